@@ -9,6 +9,8 @@ struct TTagCase {
     const char* expected;
 };
 
+void PrintTo(const TTagCase& c, std::ostream* os) { *os << '"' << c.input << '"'; }
+
 class KNTagsToHTMLTest : public ::testing::TestWithParam<TTagCase> {};
 
 TEST_P(KNTagsToHTMLTest, ConvertsSystemTags)
