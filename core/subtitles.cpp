@@ -1,5 +1,7 @@
 #include "core/subtitles.h"
 
+#include "util/timeutils.h"
+
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -25,6 +27,21 @@ void TQVSubtitles::Delete(int index)
 void TQVSubtitles::Sort(const TCompare& less)
 {
     std::stable_sort(FItems.begin(), FItems.end(), less);
+}
+
+QString TQVSubtitles::ToText() const
+{
+    QString text;
+    const QString lf = QStringLiteral("\n");
+    for (int i = 0; i < Count(); ++i) {
+        const TSubtitleItem& item = FItems[i];
+        text += QString::number(i + 1) + lf;
+        text += TimeToString(item.InitialTime, QStringLiteral("hh:mm:ss,zzz"), 25) + QStringLiteral(" --> ")
+            + TimeToString(item.FinalTime, QStringLiteral("hh:mm:ss,zzz"), 25) + lf;
+        text += KNTagsToHTML(item.Text).replace(u'|', QStringLiteral("\r\n")) + lf;
+        text += lf;
+    }
+    return text;
 }
 
 QString KNTagsToHTML(const QString& text)

@@ -102,6 +102,9 @@ public:
     // Stable, so rows with equal keys keep their order.
     void Sort(const TCompare& less);
 
+    // Numbered text blocks (number, times, text with tags as HTML), each line ended by LF.
+    QString ToText() const;
+
     QList<TSubtitleItem>::iterator begin() { return FItems.begin(); }
     QList<TSubtitleItem>::iterator end() { return FItems.end(); }
     QList<TSubtitleItem>::const_iterator begin() const { return FItems.begin(); }

@@ -2,6 +2,8 @@
 
 #include "core/subtitles.h"
 
+#include <vector>
+
 namespace {
 
 struct TTagCase {
@@ -31,6 +33,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, KNTagsToHTMLTest,
         TTagCase{"{C:#FF0000 red", "{C:#FF0000 red"},
         TTagCase{"{b}lower{/b} {i}", "{b}lower{/b} {i}"},
         TTagCase{"a < b & c > d|{B}x", "a < b & c > d|<b>x"}));
+
+struct TToTextCase {
+    const char* name;
+    std::vector<TSubtitleItem> items;
+    const char* expected;
+};
+
+void PrintTo(const TToTextCase& c, std::ostream* os) { *os << c.name; }
+
+TSubtitleItem Item(uint32_t initial, uint32_t final, const char* text)
+{
+    TSubtitleItem i;
+    i.InitialTime = initial;
+    i.FinalTime = final;
+    i.Text = QString::fromUtf8(text);
+    return i;
+}
+
+class ToTextTest : public ::testing::TestWithParam<TToTextCase> {};
+
+TEST_P(ToTextTest, WritesNumberedBlocks)
+{
+    TQVSubtitles list;
+    for (const TSubtitleItem& i : GetParam().items)
+        list.Add(i);
+    EXPECT_EQ(list.ToText(), QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ToTextTest,
+    ::testing::Values(
+        TToTextCase{"Empty", {}, ""},
+        TToTextCase{"TwoLinesWithTag", {Item(1000, 3500, "{I}first{/I}|second")},
+            "1\n00:00:01,000 --> 00:00:03,500\n<i>first</i>\r\nsecond\n\n"},
+        TToTextCase{"BlocksSeparatedByLF", {Item(0, 1, "a"), Item(3723004, 3723999, "{C:#FF0000}b{/C}")},
+            "1\n00:00:00,000 --> 00:00:00,001\na\n\n"
+            "2\n01:02:03,004 --> 01:02:03,999\n<font color=#FF0000>b</font>\n\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TSubtitleErrorTypeSet, HoldsFourteenBits)
 {
