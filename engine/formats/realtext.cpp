@@ -68,7 +68,8 @@ u16 CueText(u16v raw, bool tags)
         flat.push_back(c);
     }
     u16 out;
-    for (u16v line : SplitLines(HtmlToSys(flat, tags, kFlavour))) {
+    const u16 styled = HtmlToSys(flat, tags, kFlavour);
+    for (u16v line : SplitLines(styled)) {
         if (!out.empty())
             out.append(kCrLf);
         out.append(Trim(line));

@@ -63,7 +63,8 @@ bool WriteSasamiScript(const TWriteInput& in, TWriteOutput& out)
         t.append(u";Set.Time.Start=");
         AppendInt(t, s.initialTime);
         t.append(kCrLf);
-        for (u16v line : SplitLines(StripSysTags(s.text))) {
+        const u16 plain = StripSysTags(s.text);
+        for (u16v line : SplitLines(plain)) {
             if (StartsWith(line, u";"))
                 t.push_back(u' ');
             t.append(line);

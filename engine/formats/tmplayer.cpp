@@ -24,7 +24,10 @@ bool ParseEntry(u16v line, int64_t& ms, u16v& text)
         return false;
     ms = ((h * 60 + m) * 60 + s) * 1000;
     text = line.substr(pos + 1);
-    return true;
+    // "hh:mm:ss:ff" followed by more timecode is a frame-based format, not a stamp.
+    const bool frames = text.size() >= 2 && IsDigit(text[0]) && IsDigit(text[1]) &&
+        (text.size() == 2 || IsSpace(text[2]) || text[2] == u',');
+    return !frames;
 }
 
 } // namespace

@@ -63,7 +63,8 @@ bool WriteUlead(const TWriteInput& in, TWriteOutput& out)
         t.push_back(u' ');
         AppendTime(t, s.finalTime, "hh;mm;ss;ff", in.fps);
         t.append(kCrLf);
-        for (u16v line : SplitLines(StripSysTags(s.text))) {
+        const u16 plain = StripSysTags(s.text);
+        for (u16v line : SplitLines(plain)) {
             // A text line starting with "#" would read as a marker.
             if (StartsWith(line, u"#"))
                 t.push_back(u' ');
