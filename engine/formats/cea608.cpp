@@ -162,15 +162,25 @@ std::u16string TCea608Decoder::RowsText(const TRow* rows, int first, int last)
             text += u'\n';
         for (size_t i = begin; i < end; ++i) {
             const TCell& c = row[i];
-            if (c.ch != u' ') {
-                TTagState wanted;
-                wanted.italic = c.italic;
-                wanted.underline = c.underline;
-                wanted.color = c.color;
+            TTagState wanted;
+            wanted.italic = c.italic;
+            wanted.underline = c.underline;
+            wanted.color = c.color;
+            if (c.ch == u' ') {
+                // Styling that ends at a space closes before it; styling that starts waits for text.
+                TTagState kept = shown;
+                kept.italic = kept.italic && wanted.italic;
+                kept.underline = kept.underline && wanted.underline;
+                if (kept.color != wanted.color)
+                    kept.color = -1;
+                SyncTags(text, shown, kept);
+            } else {
                 SyncTags(text, shown, wanted);
             }
             text += c.ch;
         }
+        // Rows are separate lines: styling closes at the end of each.
+        SyncTags(text, shown, TTagState{});
     }
     SyncTags(text, shown, TTagState{});
     return text;
@@ -222,9 +232,9 @@ void TCea608Decoder::Control(uint8_t base, uint8_t second, uint32_t ms)
         return;
     }
     if (base == 0x11 && second >= 0x20 && second <= 0x2F) {
-        if (!WriteRow().empty())
-            Put(u' ', ms); // a mid-row code takes one cell
         ApplyAttribute(second & 0x0F, m_style.italic, m_style.underline, m_style.color);
+        if (!WriteRow().empty())
+            Put(u' ', ms); // a mid-row code takes one cell, shown in the new styling
         return;
     }
     if (base == 0x11 && second >= 0x30 && second <= 0x3F) {

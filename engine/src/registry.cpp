@@ -37,7 +37,7 @@ const TFormatInfo kFormats[] = {
     /* 19 */ {u"RealText", u"*.rt", u"RealText", false, false, CC_PENDING},
     /* 20 */ {u"SAMI", u"*.smi;*.sami", u"SAMI", false, false, CC_PENDING},
     /* 21 */ {u"Sasami Script", u"*.s2k", u"Sasami Script", false, false, CC_PENDING},
-    /* 22 */ {u"Scenarist SCC", u"*.scc", u"Scenarist SCC", true, false, CC_FORMAT(Scc)},
+    /* 22 */ {u"Scenarist SCC", u"*.scc", u"Scenarist SCC", true, true, CC_FORMAT(Scc)},
     /* 23 */ {u"Sony DVD Architect", u"*.sub;*.txt", u"Sony DVD Architect", true, false, CC_PENDING},
     /* 24 */ {u"Spruce STL", u"*.stl", u"Spruce STL", true, false, CC_PENDING},
     /* 25 */ {u"SubRip", u"*.srt", u"SubRip", false, false, CC_FORMAT(SubRip)},
