@@ -167,13 +167,8 @@ std::u16string TCea608Decoder::RowsText(const TRow* rows, int first, int last)
             wanted.underline = c.underline;
             wanted.color = c.color;
             if (c.ch == u' ') {
-                // Styling that ends at a space closes before it; styling that starts waits for text.
-                TTagState kept = shown;
-                kept.italic = kept.italic && wanted.italic;
-                kept.underline = kept.underline && wanted.underline;
-                if (kept.color != wanted.color)
-                    kept.color = -1;
-                SyncTags(text, shown, kept);
+                // Styling that starts at a space waits for the text after it.
+                CloseUnwanted(text, shown, wanted);
             } else {
                 SyncTags(text, shown, wanted);
             }

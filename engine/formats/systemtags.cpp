@@ -163,6 +163,18 @@ void SyncTags(std::u16string& out, TTagState& shown, const TTagState& wanted)
     }
 }
 
+void CloseUnwanted(std::u16string& out, TTagState& shown, const TTagState& wanted)
+{
+    TTagState kept = shown;
+    kept.italic = kept.italic && wanted.italic;
+    kept.bold = kept.bold && wanted.bold;
+    kept.underline = kept.underline && wanted.underline;
+    kept.strike = kept.strike && wanted.strike;
+    if (kept.color != wanted.color)
+        kept.color = -1;
+    SyncTags(out, shown, kept);
+}
+
 void ApplyTag(TTagState& state, const TTagPiece& piece)
 {
     switch (piece.kind) {

@@ -144,8 +144,6 @@ private:
     void Container(const pugi::xml_node& node, const TContext& context, int depth);
     void Paragraph(const pugi::xml_node& p, const TContext& context);
     void Text(const pugi::xml_node& node, const TTagState& wanted, bool preserve, int depth);
-    // Tags that end before a space or a line break close before it, not after.
-    void CloseUnwanted(const TTagState& wanted);
 
     std::vector<TTtmlCue>& m_cues;
     TTtmlTiming m_timing;
@@ -326,18 +324,6 @@ void TTtmlReader::Paragraph(const pugi::xml_node& p, const TContext& context)
     m_cues.push_back(std::move(cue));
 }
 
-void TTtmlReader::CloseUnwanted(const TTagState& wanted)
-{
-    TTagState kept = m_shown;
-    kept.italic = kept.italic && wanted.italic;
-    kept.bold = kept.bold && wanted.bold;
-    kept.underline = kept.underline && wanted.underline;
-    kept.strike = kept.strike && wanted.strike;
-    if (kept.color != wanted.color)
-        kept.color = -1;
-    SyncTags(m_out, m_shown, kept);
-}
-
 void TTtmlReader::Text(const pugi::xml_node& node, const TTagState& wanted, bool preserve, int depth)
 {
     if (depth > kMaxDepth)
@@ -357,7 +343,7 @@ void TTtmlReader::Text(const pugi::xml_node& node, const TTagState& wanted, bool
                 if (ch == u'\r')
                     continue;
                 if (m_pendingSpace) {
-                    CloseUnwanted(wanted);
+                    CloseUnwanted(m_out, m_shown, wanted);
                     m_out += u' ';
                     m_pendingSpace = false;
                 }
@@ -368,7 +354,7 @@ void TTtmlReader::Text(const pugi::xml_node& node, const TTagState& wanted, bool
         } else if (child.type() == pugi::node_element) {
             const std::string_view name = LocalName(child.name());
             if (name == "br") {
-                CloseUnwanted(wanted);
+                CloseUnwanted(m_out, m_shown, wanted);
                 m_out += u'\n';
                 m_lineHasText = m_pendingSpace = false;
             } else if (name == "span") {

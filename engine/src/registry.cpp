@@ -3,10 +3,13 @@
 #include "formats/adobeencore.h"
 #include "formats/ass.h"
 #include "formats/avidds.h"
+#include "formats/cavena890.h"
+#include "formats/cheetahcap.h"
 #include "formats/dks.h"
 #include "formats/dvdstudiopro.h"
 #include "formats/dvdsubtitle.h"
 #include "formats/ebustl.h"
+#include "formats/gpacttxt.h"
 #include "formats/jacosub.h"
 #include "formats/karaokelrc.h"
 #include "formats/microdvd.h"
@@ -45,13 +48,13 @@ namespace {
 const TFormatInfo kFormats[] = {
     /* 1 */ {u"Adobe Encore", u"*.txt", u"Adobe Encore", true, false, CC_FORMAT(AdobeEncore)},
     /* 2 */ {u"Avid DS", u"*.txt", u"Avid DS", true, false, CC_FORMAT(AvidDs)},
-    /* 3 */ {u"Cheetah CAP", u"*.cap", u"Cheetah CAP", true, true, CC_PENDING},
+    /* 3 */ {u"Cheetah CAP", u"*.cap", u"Cheetah CAP", true, true, CC_FORMAT(CheetahCap)},
     /* 4 */ {u"iTunes Timed Text", u"*.itt", u"iTunes Timed Text", true, false, CC_FORMAT(ItunesTimedText)},
     /* 5 */ {u"DKS", u"*.dks", u"DKS", false, false, CC_FORMAT(Dks)},
     /* 6 */ {u"DVD Studio Pro", u"*.txt", u"DVD Studio Pro", true, false, CC_FORMAT(DvdStudioPro)},
     /* 7 */ {u"DVDSubtitle", u"*.sub", u"DVDSubtitle", false, false, CC_FORMAT(DvdSubtitle)},
-    /* 8 */ {u"GPAC TTXT", u"*.ttxt", u"GPAC TTXT", false, false, CC_PENDING},
-    /* 9 */ {u"Cavena 890", u"*.890", u"Cavena 890", true, true, CC_PENDING},
+    /* 8 */ {u"GPAC TTXT", u"*.ttxt", u"GPAC TTXT", false, false, CC_FORMAT(GpacTtxt)},
+    /* 9 */ {u"Cavena 890", u"*.890", u"Cavena 890", true, true, CC_FORMAT(Cavena890)},
     /* 10 */ {u"JACOSub", u"*.jss;*.js", u"JACOSub", false, false, CC_FORMAT(JacoSub)},
     /* 11 */ {u"Karaoke LRC", u"*.lrc", u"Karaoke LRC", false, false, CC_FORMAT(KaraokeLrc)},
     /* 12 */ {u"MicroDVD", u"*.sub;*.txt", u"MicroDVD", true, false, CC_FORMAT(MicroDvd)},
