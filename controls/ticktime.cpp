@@ -1,6 +1,6 @@
 #include "controls/ticktime.h"
 
-#include "controls/timetext.h"
+#include "util/timeutils.h"
 
 #include <QPainter>
 
@@ -41,7 +41,7 @@ void TQVTickTime::LayoutTicks(std::vector<TTick>& Ticks, std::vector<int>& SubTi
                 SubTicks.push_back(static_cast<int>((w * t) / value + 14));
         }
         const uint32_t ms = static_cast<uint32_t>(i * step / 10000 + FFakeStart);
-        Ticks.push_back({x, TimeToStringLabel(ms, false)});
+        Ticks.push_back({x, TimeToString(ms, QStringLiteral("h:mm:ss"))});
     }
 }
 

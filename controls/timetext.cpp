@@ -16,14 +16,3 @@ QString TimeMSToShortString(uint32_t MS, uint32_t Precision)
     }
     return QStringLiteral("%1.").arg(seconds) + frac;
 }
-
-QString TimeToStringLabel(uint32_t MS, bool WithMilliseconds)
-{
-    const uint32_t h = MS / 3600000;
-    const uint32_t m = MS / 60000 % 60;
-    const uint32_t s = MS / 1000 % 60;
-    QString t = QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QChar(u'0')).arg(s, 2, 10, QChar(u'0'));
-    if (WithMilliseconds)
-        t += QStringLiteral(".%1").arg(MS % 1000, 3, 10, QChar(u'0'));
-    return t;
-}

@@ -6,6 +6,3 @@
 // Short time-line label: "m:ss.f" or "s.f", the fraction in units of Precision ms. The fraction keeps its
 // leading zeros: 61050 ms at precision 10 reads "1:01.05".
 QString TimeMSToShortString(uint32_t MS, uint32_t Precision);
-
-// "h:mm:ss", or "h:mm:ss.zzz" with milliseconds: the ruler's and the waveform's clock labels.
-QString TimeToStringLabel(uint32_t MS, bool WithMilliseconds);

@@ -1,5 +1,6 @@
 // Drawing of the waveform display: the wave layer, the composed items and the cursors.
 #include "controls/timetext.h"
+#include "util/timeutils.h"
 #include "controls/waveformdisplay.h"
 
 #include <QFontMetrics>
@@ -223,14 +224,14 @@ void TQVWaveformDisplay::DrawRanges(QPainter& P, const TQVTimeRangeList& List, i
             if (xr - it.Xs > 70)
                 P.drawText(QRect(QPoint(it.Xs + 5, LaneBottom - 18), QPoint(xr, LaneBottom)),
                            Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                           TimeToStringLabel(static_cast<uint32_t>(r->InitialTime), true));
+                           TimeToString(static_cast<uint32_t>(r->InitialTime), QStringLiteral("h:mm:ss.zzz")));
         }
         if (it.EndVisible) {
             const int xl = it.StartVisible ? it.Xs : 0;
             if (it.Xe - xl > 140)
                 P.drawText(QRect(QPoint(xl, LaneBottom - 18), QPoint(it.Xe - 5, LaneBottom)),
                            Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
-                           TimeToStringLabel(static_cast<uint32_t>(r->FinalTime), true));
+                           TimeToString(static_cast<uint32_t>(r->FinalTime), QStringLiteral("h:mm:ss.zzz")));
         }
     }
     if (OnCustomDrawTimeRange) {
@@ -254,7 +255,7 @@ void TQVWaveformDisplay::DrawCursors(QPainter& P)
             bold.setBold(true);
             P.setFont(bold);
             P.setPen(QColor::fromRgba(CursorColor));
-            const QString label = TimeToStringLabel(static_cast<uint32_t>(std::max(FCursorMS, 0)), true);
+            const QString label = TimeToString(static_cast<uint32_t>(std::max(FCursorMS, 0)), QStringLiteral("h:mm:ss.zzz"));
             if (x < W / 2)
                 P.drawText(QRect(QPoint(x + 2, FTimeLineHeight + 1), QPoint(W, H - ScrollBarHeight - 1)),
                            Qt::AlignLeft | Qt::AlignVCenter, label);

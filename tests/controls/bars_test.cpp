@@ -205,8 +205,6 @@ TEST(TimeText, ShortLabelsKeepLeadingZeros)
     };
     for (const auto& c : cases)
         EXPECT_EQ(TimeMSToShortString(c.MS, c.Precision), c.Text) << c.MS << "/" << c.Precision;
-    EXPECT_EQ(TimeToStringLabel(3723456, true), "1:02:03.456");
-    EXPECT_EQ(TimeToStringLabel(3723456, false), "1:02:03");
 }
 
 } // namespace
