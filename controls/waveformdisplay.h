@@ -180,4 +180,11 @@ private:
     QImage FBackBuffer;
     QImage FBackBufferWAVE;
     TQVFlatScrollBar* FScrollBar = nullptr;
+    struct TDrawItem
+    {
+        TQVTimeRange* Range;
+        int Xs, Xe;
+        bool StartVisible, EndVisible;
+    };
+    std::vector<TDrawItem> FDrawItems;
 };
