@@ -149,10 +149,15 @@ void MeasureRedraws(const QString& CacheName)
     for (int i = 0; i < 50; ++i) {
         QElapsedTimer t;
         t.start();
-        w.SetPlayCursorMS(3600000 + i * 100);
+        const int ms = 3600000 + i * 100;
+        w.SetPlayCursorMS(ms);
+        // What the tick repaints: the strips at the old and the new cursor, from the cached image.
+        const int x = w.TimeToPixel(ms - w.PositionMS());
+        const QRegion strips = QRegion(x - 2, 0, 5, w.height()) + QRegion(x - 22, 0, 5, w.height());
+        w.render(&target, strips.boundingRect().topLeft(), strips);
         ticks.push_back(t.nsecsElapsed() / 1e6);
     }
-    std::printf("play-cursor tick (no layer work): %.3f ms\n", Median(ticks));
+    std::printf("play-cursor tick with its repaint: %.3f ms\n", Median(ticks));
 }
 
 } // namespace
