@@ -1,9 +1,9 @@
 #include "core/ocrscript.h"
 
+#include "util/log.h"
 #include "util/pcreregex.h"
 #include "util/strutils.h"
 
-#include <QDebug>
 #include <QFile>
 
 #include <pugixml.hpp>
@@ -72,14 +72,14 @@ bool TQVOCRScript::Parse(const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "OCR script cannot be read:" << fileName;
+        Debug(QStringLiteral("OCR script cannot be read: %1").arg(fileName));
         return false;
     }
     const QByteArray data = file.readAll();
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_buffer(data.constData(), size_t(data.size()));
     if (!parsed) {
-        qWarning().noquote() << "OCR script is not valid XML:" << fileName << parsed.description();
+        Debug(QStringLiteral("OCR script is not valid XML: %1: %2").arg(fileName, QString::fromUtf8(parsed.description())));
         return false;
     }
     try {
@@ -94,14 +94,14 @@ bool TQVOCRScript::Parse(const QString& fileName)
             item.UseRE = StringToBoolean(Attribute(node, "UseRE"), true);
             item.Method = MethodFromText(Attribute(node, "Method"));
             if (item.Find.isEmpty()) {
-                qWarning().noquote() << "OCR script rule without a find text dropped:" << fileName;
+                Debug(QStringLiteral("OCR script rule without a find text dropped: %1").arg(fileName));
                 continue;
             }
             if (item.UseRE && item.Method == rmNone) {
                 auto regex = std::make_shared<const TPcreRegex>(item.Find);
                 if (!regex->IsValid() || !IsValidReplacement(item.ReplaceBy)) {
-                    qWarning().noquote() << "OCR script rule dropped:" << item.Find << "->" << item.ReplaceBy
-                                         << regex->ErrorText();
+                    Debug(QStringLiteral("OCR script rule dropped: %1: %2 -> %3 %4")
+                              .arg(fileName, item.Find, item.ReplaceBy, regex->ErrorText()));
                     continue;
                 }
                 item.Regex = std::move(regex);
@@ -109,7 +109,7 @@ bool TQVOCRScript::Parse(const QString& fileName)
             FOCRList.append(item);
         }
     } catch (const std::exception& e) {
-        qWarning().noquote() << "OCR script cannot be read:" << fileName << e.what();
+        Debug(QStringLiteral("OCR script cannot be read: %1: %2").arg(fileName, QString::fromUtf8(e.what())));
         return false;
     }
     return true;

@@ -66,7 +66,7 @@ TEST_F(ItemProcsTest, TextProceduresChangeTextAndTranslationAndNothingElse)
 {
     Options.TextColor = 0xFF3366CC;
     Options.MaxLineLength = 10;
-    struct Case { void (*proc)(TSubtitleItem*); const char* text; const char* translation; const char* newText;
+    struct Case { void (*proc)(TSubtitleItem&); const char* text; const char* translation; const char* newText;
                   const char* newTranslation; };
     const Case cases[] = {
         {ApplyFontBold, "Hi", "", "{B}Hi{/B}", ""},
@@ -90,7 +90,7 @@ TEST_F(ItemProcsTest, TextProceduresChangeTextAndTranslationAndNothingElse)
         TSubtitleItem expected = item;
         expected.Text = U(c.newText);
         expected.Translation = U(c.newTranslation);
-        c.proc(&item);
+        c.proc(item);
         EXPECT_EQ(item, expected) << c.text;
     }
 }
@@ -101,7 +101,7 @@ TEST_F(ItemProcsTest, FontColorUsesTheRedGreenBlueBytes)
                               std::pair{0xFF000000u, "{C:#000000}"}}) {
         Options.TextColor = color;
         TSubtitleItem item = Item(0, 1, "Hi");
-        ApplyFontColor(&item);
+        ApplyFontColor(item);
         EXPECT_EQ(item.Text, U(tag) + U("Hi{/C}"));
     }
 }
@@ -112,20 +112,20 @@ TEST(ItemProcs, AlignAndPosition)
     const Case cases[] = {{true, false, true, 1}, {false, true, true, 2}, {false, false, true, 3}, {false, false, false, 0}};
     for (const Case& c : cases) {
         TSubtitleItem item = Item(0, 1, "a");
-        ApplyAlign(&item, c.left, c.center, c.right);
+        ApplyAlign(item, c.left, c.center, c.right);
         EXPECT_EQ(item.Align, c.expected);
     }
     TSubtitleItem item = Item(0, 1, "a");
-    ApplyXY(&item, 10.9, -3.7, 200, 40);
+    ApplyXY(item, 10.9, -3.7, 200, 40);
     EXPECT_EQ(item.R, (TSubtitleRect{10, -3, 200, 40}));
-    ApplyXY(&item, 1e20, -1e20, std::nan(""), 0.5);
+    ApplyXY(item, 1e20, -1e20, std::nan(""), 0.5);
     EXPECT_EQ(item.R, (TSubtitleRect{INT32_MAX, INT32_MIN, 0, 0}));
 }
 
 TEST_F(ItemProcsTest, ShiftTimes)
 {
     Options.ShiftTime = 500;
-    struct Case { void (*proc)(TSubtitleItem*); uint32_t initial, final, newInitial, newFinal; };
+    struct Case { void (*proc)(TSubtitleItem&); uint32_t initial, final, newInitial, newFinal; };
     const Case cases[] = {
         {ApplyShiftTimeMore, 1000, 2000, 1500, 2500},
         {ApplyShiftTimeLess, 1000, 2000, 500, 1500},
@@ -135,7 +135,7 @@ TEST_F(ItemProcsTest, ShiftTimes)
     };
     for (const Case& c : cases) {
         TSubtitleItem item = Item(c.initial, c.final, "a");
-        c.proc(&item);
+        c.proc(item);
         EXPECT_EQ(item.InitialTime, c.newInitial);
         EXPECT_EQ(item.FinalTime, c.newFinal);
         EXPECT_EQ(item.Text, U("a"));
@@ -147,7 +147,7 @@ TEST_F(ItemProcsTest, ChangeFPSKeepsTheFrameCount)
     Options.FPS = 25;
     Options.NewFPS = 23.976f;
     TSubtitleItem item = Item(1000, 2000, "a");
-    ApplyChangeFPS(&item);
+    ApplyChangeFPS(item);
     EXPECT_EQ(item.InitialTime, 1043u);
     EXPECT_EQ(item.FinalTime, 2085u);
     // A rate of 0 would turn every time into 0: the item stays as it is.
@@ -155,7 +155,7 @@ TEST_F(ItemProcsTest, ChangeFPSKeepsTheFrameCount)
         Options.FPS = fps;
         Options.NewFPS = newFps;
         TSubtitleItem unchanged = Item(1000, 2000, "a");
-        ApplyChangeFPS(&unchanged);
+        ApplyChangeFPS(unchanged);
         EXPECT_EQ(unchanged.InitialTime, 1000u);
         EXPECT_EQ(unchanged.FinalTime, 2000u);
     }
@@ -177,7 +177,7 @@ TEST(ItemProcs, ExtendLengthNeverEndsBeforeTheStart)
         TSubtitleItem item = Item(c.initial, c.final, "a");
         TSubtitleItem next = Item(c.nextInitial, c.nextInitial + 1000, "b");
         const TSubtitleItem nextBefore = next;
-        ApplyExtendLength(&item, &next);
+        ApplyExtendLength(item, next);
         EXPECT_EQ(item.FinalTime, c.expectedFinal) << c.nextInitial;
         EXPECT_EQ(item.InitialTime, c.initial);
         EXPECT_EQ(next, nextBefore);
