@@ -1,0 +1,171 @@
+#include "util/pcreregex.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+#include <unordered_map>
+
+namespace {
+
+// Patterns come from user input and script files: bound the work one match may do.
+constexpr uint32_t kMatchLimit = 5'000'000;
+constexpr uint32_t kDepthLimit = 100'000;
+constexpr size_t kCacheSize = 64;
+
+PCRE2_SPTR16 Data(const QString& s)
+{
+    return reinterpret_cast<PCRE2_SPTR16>(s.utf16());
+}
+
+QString PcreErrorText(int code)
+{
+    PCRE2_UCHAR16 buffer[256];
+    const int n = pcre2_get_error_message_16(code, buffer, sizeof buffer / sizeof buffer[0]);
+    if (n < 0)
+        return QStringLiteral("regular expression error %1").arg(code);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), n);
+}
+
+struct TMatchContext {
+    pcre2_match_context_16* Context = pcre2_match_context_create_16(nullptr);
+    TMatchContext()
+    {
+        if (Context) {
+            pcre2_set_match_limit_16(Context, kMatchLimit);
+            pcre2_set_depth_limit_16(Context, kDepthLimit);
+        }
+    }
+    ~TMatchContext() { pcre2_match_context_free_16(Context); }
+};
+
+pcre2_match_context_16* MatchContext()
+{
+    thread_local TMatchContext context;
+    return context.Context;
+}
+
+struct TMatchData {
+    pcre2_match_data_16* Data;
+    explicit TMatchData(const pcre2_code_16* code) : Data(pcre2_match_data_create_from_pattern_16(code, nullptr)) {}
+    ~TMatchData() { pcre2_match_data_free_16(Data); }
+};
+
+} // namespace
+
+QString TPcreMatch::Captured(const QString& subject, int group) const
+{
+    if (group < 0 || group >= Groups.size() || Groups[group].Start < 0)
+        return {};
+    return subject.mid(Groups[group].Start, Groups[group].Length);
+}
+
+TPcreRegex::TPcreRegex(const QString& pattern, unsigned options)
+{
+    // UTF mode with invalid-UTF tolerance: a QString may hold a lone surrogate and must still be searchable.
+    uint32_t flags = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+    if (options & poCaseless)
+        flags |= PCRE2_CASELESS;
+    if (options & poMultiLine)
+        flags |= PCRE2_MULTILINE;
+    if (options & poDotAll)
+        flags |= PCRE2_DOTALL;
+
+    pcre2_compile_context_16* context = pcre2_compile_context_create_16(nullptr);
+    if (context)
+        pcre2_set_newline_16(context, PCRE2_NEWLINE_ANYCRLF);
+    int errorCode = 0;
+    PCRE2_SIZE errorOffset = 0;
+    FCode = pcre2_compile_16(Data(pattern), static_cast<PCRE2_SIZE>(pattern.size()), flags, &errorCode, &errorOffset,
+                             context);
+    pcre2_compile_context_free_16(context);
+    if (!FCode) {
+        FErrorText = QStringLiteral("%1 at position %2").arg(PcreErrorText(errorCode)).arg(errorOffset + 1);
+        return;
+    }
+    uint32_t count = 0;
+    pcre2_pattern_info_16(FCode, PCRE2_INFO_CAPTURECOUNT, &count);
+    FCaptureCount = static_cast<int>(count);
+}
+
+TPcreRegex::~TPcreRegex()
+{
+    pcre2_code_free_16(FCode);
+}
+
+TPcreResult TPcreRegex::Match(const QString& subject, qsizetype offset, TPcreMatch& match, bool notEmpty) const
+{
+    match.Groups.clear();
+    if (!FCode) {
+        return TPcreResult::Failed;
+    }
+    if (offset < 0 || offset > subject.size())
+        return TPcreResult::NoMatch;
+    TMatchData data(FCode);
+    if (!data.Data) {
+        FErrorText = QStringLiteral("out of memory");
+        return TPcreResult::Failed;
+    }
+    const int rc = pcre2_match_16(FCode, Data(subject), static_cast<PCRE2_SIZE>(subject.size()),
+                                  static_cast<PCRE2_SIZE>(offset), notEmpty ? PCRE2_NOTEMPTY : 0, data.Data,
+                                  MatchContext());
+    if (rc == PCRE2_ERROR_NOMATCH)
+        return TPcreResult::NoMatch;
+    if (rc < 0) {
+        FErrorText = PcreErrorText(rc);
+        return TPcreResult::Failed;
+    }
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer_16(data.Data);
+    const uint32_t pairs = pcre2_get_ovector_count_16(data.Data);
+    const int groups = FCaptureCount + 1;
+    match.Groups.resize(groups);
+    for (int i = 0; i < groups && static_cast<uint32_t>(i) < pairs; ++i) {
+        if (ovector[2 * i] == PCRE2_UNSET)
+            continue;
+        match.Groups[i].Start = static_cast<qsizetype>(ovector[2 * i]);
+        match.Groups[i].Length = static_cast<qsizetype>(ovector[2 * i + 1] - ovector[2 * i]);
+    }
+    return TPcreResult::Matched;
+}
+
+bool TPcreRegex::ReplaceAll(const QString& subject, const QString& replacement, QString& result) const
+{
+    if (!FCode)
+        return false;
+    const uint32_t options = PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH | PCRE2_SUBSTITUTE_UNKNOWN_UNSET |
+                             PCRE2_SUBSTITUTE_UNSET_EMPTY | PCRE2_NOTEMPTY;
+    // A first try with room for the subject and some growth; the library reports the size it needs when short.
+    PCRE2_SIZE length = static_cast<PCRE2_SIZE>(subject.size() + replacement.size() + 64);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::u16string buffer(length + 1, u'\0');
+        PCRE2_SIZE outLength = length + 1; // in: capacity; out: length written or needed
+        const int rc = pcre2_substitute_16(FCode, Data(subject), static_cast<PCRE2_SIZE>(subject.size()), 0, options,
+                                           nullptr, MatchContext(), Data(replacement),
+                                           static_cast<PCRE2_SIZE>(replacement.size()),
+                                           reinterpret_cast<PCRE2_UCHAR16*>(buffer.data()), &outLength);
+        if (rc >= 0) {
+            result = QString::fromUtf16(buffer.data(), static_cast<qsizetype>(outLength));
+            return true;
+        }
+        if (rc != PCRE2_ERROR_NOMEMORY) {
+            FErrorText = PcreErrorText(rc);
+            return false;
+        }
+        length = outLength; // the size needed, terminating zero included
+    }
+    FErrorText = PcreErrorText(PCRE2_ERROR_NOMEMORY);
+    return false;
+}
+
+std::shared_ptr<const TPcreRegex> TPcreRegex::Cached(const QString& pattern, unsigned options)
+{
+    // Per thread, so a compiled pattern is never shared across threads' error texts.
+    thread_local std::unordered_map<QString, std::shared_ptr<const TPcreRegex>> cache[8];
+    auto& bucket = cache[options & 7];
+    if (const auto it = bucket.find(pattern); it != bucket.end())
+        return it->second;
+    if (bucket.size() >= kCacheSize)
+        bucket.clear();
+    auto regex = std::make_shared<const TPcreRegex>(pattern, options);
+    bucket.emplace(pattern, regex);
+    return regex;
+}
