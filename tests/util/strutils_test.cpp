@@ -1,5 +1,7 @@
 #include "util/strutils.h"
 
+#include "printers.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>

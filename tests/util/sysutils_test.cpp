@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include "printers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
