@@ -1,5 +1,7 @@
 #include "core/timingfuncs.h"
 
+#include "util/strutils.h"
+
 #include <algorithm>
 
 namespace {
@@ -7,33 +9,6 @@ namespace {
 uint32_t ClampToTime(int64_t value)
 {
     return static_cast<uint32_t>(std::clamp<int64_t>(value, 0, UINT32_MAX));
-}
-
-bool IsWordDelimiter(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u <= 32)
-        return true;
-    switch (u) {
-    case u'!': case u'"': case u'(': case u')': case u',': case u'-': case u'.': case u'/': case u':':
-    case u';': case u'<': case u'>': case u'?': case u'\\': case u'_': case u'|': case 0x00A1: case 0x00BF:
-        return true;
-    default:
-        return false;
-    }
-}
-
-int64_t CountWords(const QString& text)
-{
-    int64_t words = 0;
-    bool inWord = false;
-    for (const QChar c : text) {
-        const bool delimiter = IsWordDelimiter(c);
-        if (!delimiter && !inWord)
-            ++words;
-        inWord = !delimiter;
-    }
-    return words;
 }
 
 } // namespace
@@ -76,9 +51,9 @@ uint32_t ExtendLength(uint32_t nextInitialTime)
 uint32_t AutomaticDurations(const QString& text, uint32_t duration, uint32_t msPerChar, uint32_t msPerWord,
                             uint32_t msPerLine, int mode)
 {
-    const int64_t lines = text.count(u'|') + 1;
+    const int64_t lines = LineCount(text, QStringLiteral("|"));
     const uint32_t computed =
-        ClampToTime(int64_t(text.size()) * msPerChar + CountWords(text) * msPerWord + lines * msPerLine);
+        ClampToTime(int64_t(text.size()) * msPerChar + int64_t(WordCount(text)) * msPerWord + lines * msPerLine);
     switch (mode) {
     case 0:
         return computed;
