@@ -98,16 +98,21 @@ private:
         if (On(etEmpty) && text.isEmpty())
             Add(Finding(i), etEmpty);
         if (On(etFixTags)) {
-            // The angle-bracket fix goes on top of the brace fix, so its finding holds both.
+            // The angle-bracket fix goes on top of the brace fix, so its finding holds both. Every
+            // form a repair touches starts with the open character: without one there is nothing to do.
             QString current = text;
-            const QString braces = FixTags(current, QStringLiteral("{"), QStringLiteral("}"));
-            if (braces != current) {
-                TextFix(i, etFixTags, braces);
-                current = braces;
+            if (current.contains(QLatin1Char('{'))) {
+                const QString braces = FixTags(current, QStringLiteral("{"), QStringLiteral("}"));
+                if (braces != current) {
+                    TextFix(i, etFixTags, braces);
+                    current = braces;
+                }
             }
-            const QString angles = FixTags(current, QStringLiteral("<"), QStringLiteral(">"));
-            if (angles != current)
-                TextFix(i, etFixTags, angles);
+            if (current.contains(QLatin1Char('<'))) {
+                const QString angles = FixTags(current, QStringLiteral("<"), QStringLiteral(">"));
+                if (angles != current)
+                    TextFix(i, etFixTags, angles);
+            }
         }
         if (On(etProhibitedChars) && HasProhibitedChars(text, FOptions.ProhibitedChars))
             Add(Finding(i), etProhibitedChars);
