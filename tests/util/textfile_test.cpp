@@ -1,0 +1,107 @@
+#include "util/textfile.h"
+
+#include "printers.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void WriteAll(const QString& name, const QByteArray& bytes)
+{
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class TextFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+};
+
+TEST_F(TextFileTest, ReadsEveryLineEndAndSkipsByteOrderMark)
+{
+    const QString name = Path("in.txt");
+    WriteAll(name, "\xEF\xBB\xBF" "one\r\ntwo\rthree\n\nf\xC3\xBCnf");
+    TQVTextFile file(name, 0, false);
+    ASSERT_TRUE(file.Ready());
+    QStringList lines;
+    QString line;
+    while (!file.Eof()) {
+        ASSERT_TRUE(file.ReadLn(line));
+        lines += line;
+    }
+    EXPECT_EQ(lines, (QStringList{"one", "two", "three", "", QStringLiteral("f\u00FCnf")}));
+    EXPECT_FALSE(file.ReadLn(line)); // at the end: no line, no endless loop
+    EXPECT_FALSE(file.WriteLn("x")); // open for reading only
+    EXPECT_NE(file.ErrorCode(), 0);
+}
+
+TEST_F(TextFileTest, MissingFileOpenedForReadingIsCreatedEmpty)
+{
+    const QString name = Path("new.txt");
+    TQVTextFile file(name, 0, false);
+    EXPECT_TRUE(file.Ready());
+    EXPECT_TRUE(file.Eof());
+    EXPECT_TRUE(QFile::exists(name));
+}
+
+TEST_F(TextFileTest, AppendAndOverwrite)
+{
+    const QString name = Path("log.txt");
+    for (const char* text : {"first", "second"}) {
+        TQVTextFile file(name, 34, false);
+        ASSERT_TRUE(file.Ready());
+        EXPECT_TRUE(file.WriteLn(text));
+    }
+    EXPECT_EQ(ReadAll(name), "first\nsecond\n");
+    {
+        TQVTextFile file(name, 33, true);
+        ASSERT_TRUE(file.WriteLn(QStringLiteral("\u00E9t\u00E9")));
+        EXPECT_EQ(ReadAll(name), "first\nsecond\n"); // replaced only when closed
+    }
+    EXPECT_EQ(ReadAll(name), "\xC3\xA9t\xC3\xA9\n");
+}
+
+TEST_F(TextFileTest, NotReadyObjectsFailEverything)
+{
+    QString line = "stale";
+    TQVTextFile unnamed(QString(), 0, false);
+    EXPECT_FALSE(unnamed.Ready());
+    EXPECT_FALSE(unnamed.ReadLn(line));
+    EXPECT_FALSE(unnamed.WriteLn("x"));
+    EXPECT_FALSE(unnamed.Eof());
+
+    TQVTextFile unwritable(Path("no/such/folder/file.txt"), 34, false);
+    EXPECT_FALSE(unwritable.Ready());
+    EXPECT_NE(unwritable.ErrorCode(), 0);
+    EXPECT_FALSE(unwritable.WriteLn("x"));
+}
+
+TEST_F(TextFileTest, Sizes)
+{
+    struct Case {
+        int32_t count;
+        const char* expected;
+    } cases[] = {{1536, "1.5 kb"},      {1024, "1024 bytes"}, {1500000, "1.43 mb"}, {1048576, "1024 kb"},
+                 {0, " bytes"},         {1, "1 bytes"},       {1025, "1 kb"},       {2147483647, "2 gb"},
+                 {1610612736, "1.5 gb"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatBytesSize(c.count), QString(c.expected)) << c.count;
+
+    const QString name = Path("five.bin");
+    WriteAll(name, "12345");
+    EXPECT_EQ(GetFileSize(name), 5);
+    EXPECT_FALSE(GetFileSize(Path("missing.bin")).has_value());
+}
+
+} // namespace

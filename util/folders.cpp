@@ -1,0 +1,80 @@
+#include "util/folders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+QString WithSlash(const QString& folder)
+{
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+QString DataFolder(const QString& name)
+{
+    const QString beside = WithSlash(QCoreApplication::applicationDirPath()) + name;
+    if (QFileInfo(beside).isDir())
+        return WithSlash(beside);
+    const QString installed = QStandardPaths::locate(QStandardPaths::AppDataLocation, name, QStandardPaths::LocateDirectory);
+    if (!installed.isEmpty())
+        return WithSlash(installed);
+    // Nothing found: the folder beside the executable, so callers simply find no files there.
+    return WithSlash(beside);
+}
+
+QString UserFolder(const QString& name)
+{
+    const QString folder = UserDataFolder() + name;
+    QDir().mkpath(folder);
+    return WithSlash(folder);
+}
+
+} // namespace
+
+QString UserDataFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(folder);
+    return WithSlash(folder);
+}
+
+QString CCORFolder() { return DataFolder(QStringLiteral("CaptionCore")); }
+QString CustomFormatFolder() { return DataFolder(QStringLiteral("CustomFormats")); }
+QString OCRFolder() { return DataFolder(QStringLiteral("OCR")); }
+QString DictionariesFolder() { return DataFolder(QStringLiteral("Dictionaries")); }
+QString LanguageFolder() { return DataFolder(QStringLiteral("Languages")); }
+QString WaveformFolder() { return UserFolder(QStringLiteral("Waveforms")); }
+
+QString StylesFileName() { return UserDataFolder() + QStringLiteral("CUDR.kns"); }
+QString ActorsFileName() { return UserDataFolder() + QStringLiteral("CUDR.act"); }
+QString ShortcutFileName() { return UserDataFolder() + QStringLiteral("CUDR.key"); }
+QString SettingsFileName() { return UserDataFolder() + QStringLiteral("CUDR.xml"); }
+QString MRUFileName() { return UserDataFolder() + QStringLiteral("CUDR.mru"); }
+QString DebugFileName() { return UserDataFolder() + QStringLiteral("CUDR.log"); }
+
+QString LanguageFileName(const QString& language)
+{
+    return LanguageFolder() + language + QStringLiteral(".xml");
+}
+
+QString AutoBackupFileName(const QString& textFileName, const QDateTime& now)
+{
+    const QString name = textFileName.isEmpty() ? QStringLiteral("untitled") : QFileInfo(textFileName).fileName();
+    return UserFolder(QStringLiteral("AutoBackup")) + now.toString(QStringLiteral("ddMMyyyy_HHmmss_")) + name;
+}
+
+QString WaveformFileName(const QString& mediaFileName)
+{
+    return WaveformFolder() + QFileInfo(mediaFileName).completeBaseName() + QStringLiteral(".wav");
+}
+
+QString FindWaveformFile(const QString& fileName)
+{
+    const QString folder = WaveformFolder();
+    if (QFileInfo(fileName).isFile())
+        return fileName;
+    const QString inFolder = folder + QFileInfo(fileName).fileName();
+    return QFileInfo(inFolder).isFile() ? inFolder : QString();
+}

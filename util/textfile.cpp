@@ -1,0 +1,155 @@
+#include "util/textfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+
+TQVCustomFile::TQVCustomFile(const QString& fileName, uint8_t mode, bool overwrite)
+    : FFileName(fileName), FFileMode(mode), FOverwrite(overwrite)
+{
+}
+
+TQVTextFile::TQVTextFile(const QString& fileName, uint8_t mode, bool overwrite) : TQVCustomFile(fileName, mode, overwrite)
+{
+    Open();
+}
+
+TQVTextFile::~TQVTextFile()
+{
+    Close();
+}
+
+void TQVTextFile::StoreResult()
+{
+    FErrorCode = FFile ? static_cast<int32_t>(FFile->error()) : 0;
+}
+
+void TQVTextFile::Open()
+{
+    if (FFileName.isEmpty() || FFile)
+        return;
+    const bool exists = QFileInfo::exists(FFileName);
+    bool opened;
+    if (exists && FFileMode == 0) {
+        FFile = std::make_unique<QFile>(FFileName);
+        opened = FFile->open(QIODevice::ReadOnly);
+        // A UTF-8 byte-order mark is not part of the first line.
+        if (opened && FFile->peek(3) == QByteArray("\xEF\xBB\xBF", 3))
+            FFile->skip(3);
+    } else if (exists && FOverwrite) {
+        FFile = std::make_unique<QSaveFile>(FFileName);
+        opened = FFile->open(QIODevice::WriteOnly);
+    } else {
+        FFile = std::make_unique<QFile>(FFileName);
+        opened = FFile->open(exists ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly);
+    }
+    FReady = opened;
+    FErrorCode = opened ? 0 : static_cast<int32_t>(FFile->error() != QFileDevice::NoError ? FFile->error() : QFileDevice::OpenError);
+}
+
+void TQVTextFile::Close()
+{
+    if (!FReady || !FFile || !FFile->isOpen())
+        return;
+    if (auto* save = dynamic_cast<QSaveFile*>(FFile.get())) {
+        if (!save->commit())
+            FErrorCode = static_cast<int32_t>(save->error() != QFileDevice::NoError ? save->error() : QFileDevice::WriteError);
+        return;
+    }
+    if (!FFile->flush())
+        FErrorCode = static_cast<int32_t>(QFileDevice::WriteError);
+    FFile->close();
+}
+
+bool TQVTextFile::Eof()
+{
+    if (!FReady || !FFile->isOpen())
+        return false;
+    if (!FFile->isReadable())
+        return true; // a file open for writing is always at its end
+    return FFile->atEnd();
+}
+
+bool TQVTextFile::ReadLn(QString& line)
+{
+    line.clear();
+    if (!FReady || !FFile->isOpen())
+        return false;
+    if (!FFile->isReadable()) {
+        FErrorCode = static_cast<int32_t>(QFileDevice::ReadError);
+        return false;
+    }
+    if (FFile->atEnd())
+        return false;
+    QByteArray bytes;
+    char c;
+    while (FFile->getChar(&c)) {
+        if (c == '\n')
+            break;
+        if (c == '\r') {
+            char next;
+            if (FFile->peek(&next, 1) == 1 && next == '\n')
+                FFile->skip(1);
+            break;
+        }
+        bytes += c;
+    }
+    StoreResult();
+    line = QString::fromUtf8(bytes);
+    return FErrorCode == 0;
+}
+
+bool TQVTextFile::WriteLn(const QString& line)
+{
+    if (!FReady || !FFile->isOpen())
+        return false;
+    if (!FFile->isWritable()) {
+        FErrorCode = static_cast<int32_t>(QFileDevice::WriteError);
+        return false;
+    }
+    const QByteArray bytes = line.toUtf8() + '\n';
+    const bool written = FFile->write(bytes) == bytes.size();
+    StoreResult();
+    if (!written && FErrorCode == 0)
+        FErrorCode = static_cast<int32_t>(QFileDevice::WriteError);
+    return written;
+}
+
+QString FormatBytesSize(int32_t count)
+{
+    double value = count;
+    const char* unit = " bytes";
+    if (count > 1073741824) {
+        value /= 1073741824.0;
+        unit = " gb";
+    } else if (count > 1048576) {
+        value /= 1048576.0;
+        unit = " mb";
+    } else if (count > 1024) {
+        value /= 1024.0;
+        unit = " kb";
+    }
+    // "#.##": at most two decimals, no trailing zeros, no leading zero before the separator.
+    QString number = QString::number(value, 'f', 2);
+    while (number.endsWith(u'0'))
+        number.chop(1);
+    if (number.endsWith(u'.'))
+        number.chop(1);
+    if (number.startsWith(QLatin1String("0.")))
+        number.remove(0, 1);
+    else if (number.startsWith(QLatin1String("-0.")))
+        number.remove(1, 1);
+    if (number == QLatin1String("0") || number == QLatin1String("-0"))
+        number.clear();
+    number.replace(u'.', QLocale().decimalPoint());
+    return number + QLatin1String(unit);
+}
+
+std::optional<int64_t> GetFileSize(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return static_cast<int64_t>(file.size());
+}
