@@ -1,5 +1,6 @@
 #include "encodings.h"
 
+#include "fileio.h"
 #include "textutil.h"
 
 #include <iconv.h>
@@ -512,6 +513,69 @@ bool DecodeBytes(std::string_view bytes, int32_t codePage, std::u16string& out, 
     return true;
 }
 
+bool CanEncodeInPieces(int32_t codePage) { return codePage == -1 || codePage == 65001 || codePage == 1200 || codePage == 1201; }
+
+bool EncodePiece(std::u16string_view text, int32_t codePage, bool first, const std::function<bool(std::string_view)>& sink)
+{
+    if (!CanEncodeInPieces(codePage)) {
+        std::string whole;
+        return EncodeText(text, codePage, whole) && sink(whole);
+    }
+    const bool utf8 = codePage == -1 || codePage == 65001;
+    const bool bigEndian = codePage == 1201;
+    // Reused between pieces: a fresh large block per piece would be paged in every time.
+    static thread_local std::string piece;
+    piece.clear();
+    if (first)
+        piece = utf8 ? "\xEF\xBB\xBF" : bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    constexpr size_t kChunk = 1 << 16;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t n = std::min(kChunk, text.size() - pos);
+        // Keep a surrogate pair in one piece.
+        if (pos + n < text.size() && text[pos + n - 1] >= 0xD800 && text[pos + n - 1] <= 0xDBFF)
+            --n;
+        const std::u16string_view part = text.substr(pos, n);
+        if (utf8) {
+            AppendUtf8(piece, part);
+        } else {
+            const size_t start = piece.size();
+            piece.resize(start + part.size() * 2);
+            char* dst = piece.data() + start;
+            for (char16_t c : part) {
+                *dst++ = bigEndian ? char(c >> 8) : char(c & 0xFF);
+                *dst++ = bigEndian ? char(c & 0xFF) : char(c >> 8);
+            }
+        }
+        if (!sink(piece))
+            return false;
+        piece.clear();
+        pos += n;
+    }
+    return piece.empty() || sink(piece);
+}
+
+bool EncodeTextTo(std::u16string_view text, int32_t codePage, const std::function<bool(std::string_view)>& sink)
+{
+    return EncodePiece(text, codePage, true, sink);
+}
+
+bool DecodeUtf8Fast(std::string_view bytes, int32_t codePage, TBigBuffer& buffer, size_t& units)
+{
+    if (codePage != -1 && codePage != 65001)
+        return false;
+    const bool bom = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+    if (!bom && (codePage != -1 || bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF" ||
+                    bytes.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4) || !IsStrictUtf8(bytes)))
+        return false;
+    if (bom)
+        bytes.remove_prefix(3);
+    if (!buffer.Allocate(bytes.size() * sizeof(char16_t)))
+        return false;
+    units = Utf8ToUtf16(bytes, reinterpret_cast<char16_t*>(buffer.Data()));
+    return true;
+}
+
 bool EncodeText(std::u16string_view text, int32_t codePage, std::string& out)
 {
     out.clear();
@@ -520,7 +584,7 @@ bool EncodeText(std::u16string_view text, int32_t codePage, std::string& out)
     switch (codePage) {
     case 65001:
         out = "\xEF\xBB\xBF";
-        out += Utf16ToUtf8(text);
+        AppendUtf8(out, text);
         return true;
     case 1200:
     case 1201: {
