@@ -370,6 +370,8 @@ bool WriteScc(const TWriteInput& in, TWriteOutput& out)
     cues.reserve(in.subtitles.size());
     for (const TEngineSubtitle& sub : in.subtitles)
         cues.push_back(TCaptionCue{TimeOf(sub.initialTime), TimeOf(sub.finalTime), FromEngineText(sub.text, in.tags)});
+    // Time codes only go forward in the file.
+    std::stable_sort(cues.begin(), cues.end(), [](const TCaptionCue& a, const TCaptionCue& b) { return a.start < b.start; });
     out.bytes = SccWrite(cues);
     out.binary = true; // plain ASCII, never a byte-order mark
     return true;

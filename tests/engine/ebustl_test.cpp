@@ -1,5 +1,6 @@
 #include "formattestutil.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -83,7 +84,8 @@ TEST_F(EbuStl, DefaultHeaderFieldsSitAtTheirOffsets)
     EXPECT_EQ(Field(b, 12, 2), "00");
     EXPECT_EQ(Field(b, 14, 2), "0A");
     EXPECT_EQ(Field(b, 16, 208 - 16), std::string(192, ' ')); // titles, translator, list reference
-    EXPECT_TRUE(QByteArray(b.mid(224, 6)).toInt() >= 0 && b.mid(224, 6) == b.mid(230, 6));
+    EXPECT_TRUE(QString::fromLatin1(b.mid(224, 12)).contains(QRegularExpression("^[0-9]{12}$"))); // dates YYMMDD
+    EXPECT_EQ(b.mid(224, 6), b.mid(230, 6));
     EXPECT_EQ(Field(b, 236, 2), "01");
     EXPECT_EQ(Field(b, 238, 5), "00002"); // blocks
     EXPECT_EQ(Field(b, 243, 5), "00002"); // subtitles
