@@ -134,7 +134,9 @@ bool ReadJacoSub(const TReadInput& in, TReadResult& out)
         TEngineSubtitle sub;
         sub.initialTime = ClampTime(start);
         sub.finalTime = ClampTime(end);
-        sub.text = CueToSys(joined, in.tags);
+        sub.text = CueToSys(TrimRight(joined), in.tags);
+        while (!sub.text.empty() && IsSpace(sub.text.back()))
+            sub.text.pop_back();
         out.subtitles.push_back(std::move(sub));
     }
     return !out.subtitles.empty();

@@ -77,7 +77,10 @@ void AppendAscii(u16& out, std::string_view ascii);
 u16 FromAscii(std::string_view ascii);
 // Lenient UTF-8 to UTF-16 and back (invalid bytes become U+FFFD).
 u16 Utf8ToUtf16(std::string_view s);
+// Into a caller's block of at least s.size() code units; returns the units written.
+size_t Utf8ToUtf16(std::string_view s, char16_t* dst);
 std::string Utf16ToUtf8(u16v s);
+void AppendUtf8(std::string& out, u16v s);
 
 // Rounds a / b to the nearest integer, halves to even (b > 0).
 int64_t RoundDiv(int64_t a, int64_t b);
