@@ -163,6 +163,7 @@ u16 EventTextToSys(u16v text, bool tagsOn, TExtraInfoKind3& pos, bool& hasPos)
 {
     u16 out;
     out.reserve(text.size());
+    TNextChar nextClose(text, u'}');
     for (size_t i = 0; i < text.size();) {
         const char16_t c = text[i];
         if (c == u'\\' && i + 1 < text.size() && text[i + 1] == u'N') {
@@ -171,7 +172,7 @@ u16 EventTextToSys(u16v text, bool tagsOn, TExtraInfoKind3& pos, bool& hasPos)
             continue;
         }
         if (c == u'{') {
-            const size_t close = text.find(u'}', i + 1);
+            const size_t close = nextClose.From(i + 1);
             if (close != u16v::npos) {
                 const u16v block = text.substr(i + 1, close - i - 1);
                 i = close + 1;

@@ -48,10 +48,11 @@ u16 ParagraphClass(u16v block)
 u16 BlockText(u16v block, bool tags)
 {
     u16 flat;
+    TNextChar nextClose(block, u'>');
     for (size_t i = 0; i < block.size(); ++i) {
         const char16_t c = block[i];
         if (c == u'<') {
-            const size_t close = block.find(u'>', i);
+            const size_t close = nextClose.From(i);
             if (close != u16v::npos) {
                 const u16v body = Trim(block.substr(i + 1, close - i - 1));
                 if (StartsWithNoCase(body, "br")) {

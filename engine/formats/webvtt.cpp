@@ -31,6 +31,8 @@ bool ParseTiming(u16v line, int64_t& start, int64_t& end, u16v& settings)
 // '<' opening a tag or timestamp stays; any other '<', '&' and '>' become references.
 void AppendCueText(u16& out, u16v text)
 {
+    TNextChar nextCloseChar(text, u'>');
+    TNextChar nextOpenChar(text, u'<');
     for (size_t i = 0; i < text.size(); ++i) {
         size_t run = i;
         while (run < text.size() && text[run] != u'<' && text[run] != u'&' && text[run] != u'>')
@@ -42,8 +44,8 @@ void AppendCueText(u16& out, u16v text)
         }
         const char16_t c = text[i];
         if (c == u'<') {
-            const size_t close = text.find(u'>', i);
-            const size_t nextOpen = text.find(u'<', i + 1);
+            const size_t close = nextCloseChar.From(i);
+            const size_t nextOpen = nextOpenChar.From(i + 1);
             const bool tag = close != u16v::npos && close < nextOpen && i + 1 < text.size() &&
                 (text[i + 1] == u'/' || IsDigit(text[i + 1]) || (LowerAscii(text[i + 1]) >= u'a' && LowerAscii(text[i + 1]) <= u'z'));
             if (tag) {

@@ -1,5 +1,7 @@
 #include "tags.h"
 
+#include <algorithm>
+
 namespace cc {
 
 namespace {
@@ -185,7 +187,8 @@ u16 DecodeEntities(u16v s)
             out.push_back(s[i]);
             continue;
         }
-        const size_t semi = s.find(u';', i);
+        // Entity names are short: look no further than that.
+        const size_t semi = s.substr(0, std::min(s.size(), i + 12)).find(u';', i);
         if (semi == u16v::npos || semi - i > 10) {
             out.push_back(s[i]);
             continue;
@@ -280,12 +283,13 @@ void HtmlToSysAppend(u16v s, bool tags, const THtmlFlavour& flavour, u16& out)
                 out.append(s.substr(plainStart, end - plainStart));
         }
     };
+    TNextChar nextClose(s, u'>');
     while (i < s.size()) {
         if (s[i] != u'<') {
             ++i;
             continue;
         }
-        const size_t close = s.find(u'>', i + 1);
+        const size_t close = nextClose.From(i + 1);
         if (close == u16v::npos)
             break;
         const u16v whole = s.substr(i, close - i + 1);
