@@ -198,6 +198,21 @@ TEST_F(EbuStl, CharacterTablesOfTheHeader)
     }
 }
 
+TEST_F(EbuStl, TeletextRowsAreBoxedInDoubleHeight)
+{
+    TEBU_Info info = DefaultEbuInfo();
+    info.DisplayStandardCode = '1';
+    const std::vector<TCue> cues = {{1000, 2000, u"{I}Top{/I}\r\nBottom"}};
+    FillDocument(cues);
+    ASSERT_TRUE(SaveFile(Path("tt.stl"), kEbu, -1, 25, &info));
+    const QByteArray b = ReadBytes(Path("tt.stl"));
+    EXPECT_EQ(b[11], '1');
+    EXPECT_EQ(b.mid(1024 + 16, 23), QByteArray("\x0D\x0B\x0B\x80Top\x81\x0A\x0A\x8A\x8A\x0D\x0B\x0B" "Bottom\x0A\x0A"));
+    EXPECT_EQ(b[1024 + 13], 20) << "two double-height rows end on row 22";
+    ASSERT_TRUE(LoadFile(Path("tt.stl")));
+    EXPECT_EQ(EngineCues(), cues);
+}
+
 TEST_F(EbuStl, LoadsAThirdPartyTeletextFile)
 {
     // 25 frames per second, teletext level 1, ISO 6937 accents, double height and box codes
