@@ -172,6 +172,24 @@ TEST_F(Ttml, BadDocuments)
     }
 }
 
+TEST_F(Ttml, StyleReferencesThatFanOutStillLoad)
+{
+    // Each level names the next one twenty times: resolved naively that is 20^9 visits.
+    QByteArray xml = "<tt xmlns=\"http://www.w3.org/ns/ttml\" xmlns:tts=\"http://www.w3.org/ns/ttml#styling\">"
+                     "<head><styling>";
+    for (int level = 0; level < 10; ++level) {
+        QByteArray refs;
+        for (int i = 0; i < 20 && level < 9; ++i)
+            refs += "s" + QByteArray::number(level + 1) + " ";
+        xml += "<style xml:id=\"s" + QByteArray::number(level) + "\" style=\"" + refs.trimmed() + "\"" +
+            (level == 9 ? " tts:fontStyle=\"italic\"" : "") + "/>";
+    }
+    xml += "</styling></head><body><div><p begin=\"1s\" end=\"2s\" style=\"s0\">x</p></div></body></tt>";
+    ASSERT_TRUE(WriteBytes(Path("fan.ttml"), xml));
+    ASSERT_TRUE(LoadFile(Path("fan.ttml")));
+    EXPECT_EQ(GetSubtitleCount(), 1);
+}
+
 TEST_F(Ttml, ItunesTimedTextCarriesTheHeader)
 {
     TXAS_Info info{};
