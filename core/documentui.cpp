@@ -53,6 +53,7 @@ public:
     void SetStatusText(const QString&, int) override {}
     void SetUndoEnabled(bool) override {}
     void SetRedoEnabled(bool) override {}
+    void SetFindNextEnabled(bool) override {}
 };
 
 TDocumentUI Registered;

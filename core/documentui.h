@@ -70,6 +70,7 @@ public:
     virtual void SetStatusText(const QString& text, int panel) = 0;
     virtual void SetUndoEnabled(bool value) = 0;
     virtual void SetRedoEnabled(bool value) = 0;
+    virtual void SetFindNextEnabled(bool value) = 0;
 };
 
 struct TDocumentUI {

@@ -1,0 +1,121 @@
+// SubRip (.srt): numbered blocks "hh:mm:ss,zzz --> hh:mm:ss,zzz" followed by text lines, blocks
+// separated by blank lines. Real files drop or misnumber the counters, use "." for the
+// milliseconds, add coordinates after the times and leave blank lines inside texts; the reader
+// keys on the time line.
+#include "subrip.h"
+
+#include "tags.h"
+#include "textutil.h"
+
+namespace cc {
+
+namespace {
+
+const THtmlFlavour kFlavour{true, true, false};
+
+// "00:00:01,000 --> 00:00:04,000 X1:..." -> the two times.
+bool ParseTimeLine(u16v line, int64_t& start, int64_t& end)
+{
+    const size_t arrow = line.find(u"-->");
+    if (arrow == u16v::npos)
+        return false;
+    const u16v left = Trim(line.substr(0, arrow));
+    u16v right = TrimLeft(line.substr(arrow + 3));
+    size_t stop = 0;
+    while (stop < right.size() && !IsSpace(right[stop]))
+        ++stop;
+    right = right.substr(0, stop);
+    return ParseTime(left, TFraction::Decimal, 25, 3, 4, start) && ParseTime(right, TFraction::Decimal, 25, 3, 4, end);
+}
+
+bool IsCounter(u16v line)
+{
+    line = Trim(line);
+    int64_t v = 0;
+    return !line.empty() && ParseInt(line, v) && v >= 0;
+}
+
+} // namespace
+
+bool ReadSubRip(const TReadInput& in, TReadResult& out)
+{
+    const std::vector<u16v> lines = SplitLines(in.text);
+    const size_t n = lines.size();
+    size_t i = 0;
+    std::vector<u16v> textLines;
+    while (i < n) {
+        int64_t start = 0, end = 0;
+        if (!ParseTimeLine(lines[i], start, end)) {
+            ++i;
+            continue;
+        }
+        ++i;
+        textLines.clear();
+        // The text runs to the next time line; the counter and blank lines before it are not text.
+        while (i < n) {
+            int64_t s2 = 0, e2 = 0;
+            if (ParseTimeLine(lines[i], s2, e2))
+                break;
+            textLines.push_back(lines[i]);
+            ++i;
+        }
+        if (i < n) {
+            // Drop the next block's counter and the blank lines before it.
+            if (!textLines.empty() && IsCounter(textLines.back()))
+                textLines.pop_back();
+        }
+        while (!textLines.empty() && Trim(textLines.back()).empty())
+            textLines.pop_back();
+        TEngineSubtitle sub;
+        sub.initialTime = ClampTime(start);
+        sub.finalTime = ClampTime(end);
+        sub.text = HtmlToSys(JoinCrLf(textLines), in.tags, kFlavour);
+        out.subtitles.push_back(std::move(sub));
+    }
+    return !out.subtitles.empty();
+}
+
+bool WriteSubRip(const TWriteInput& in, TWriteOutput& out)
+{
+    u16& t = out.text;
+    t.reserve(in.subtitles.size() * 64);
+    int64_t number = 1;
+    for (const TEngineSubtitle& s : in.subtitles) {
+        AppendInt(t, number++);
+        t.append(kCrLf);
+        AppendTime(t, s.initialTime, "hh:mm:ss,zzz");
+        t.append(u" --> ");
+        AppendTime(t, s.finalTime, "hh:mm:ss,zzz");
+        t.append(kCrLf);
+        t.append(SysToHtml(s.text, in.tags, kFlavour));
+        t.append(kCrLf);
+        t.append(kCrLf);
+    }
+    return true;
+}
+
+int ProbeSubRip(const TProbeInput& in)
+{
+    TLineReader reader(in.text);
+    u16v line;
+    int checked = 0;
+    int hits = 0;
+    bool comma = false;
+    while (reader.Next(line) && checked < 200) {
+        if (Trim(line).empty())
+            continue;
+        ++checked;
+        int64_t a = 0, b = 0;
+        if (line.find(u"-->") != u16v::npos && ParseTimeLine(line, a, b)) {
+            ++hits;
+            comma = comma || line.find(u',') != u16v::npos;
+            if (hits >= 2)
+                break;
+        }
+    }
+    if (hits == 0)
+        return 0;
+    return (comma ? 80 : 60) + (hits >= 2 ? 10 : 0);
+}
+
+} // namespace cc

@@ -1,0 +1,548 @@
+#include "encodings.h"
+
+#include "textutil.h"
+
+#include <iconv.h>
+#include <unicode/ucnv.h>
+#include <unicode/ucsdet.h>
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace cc {
+
+namespace {
+
+const TCodePage kCodePages[] = {
+    {37, "IBM037"},
+    {437, "IBM437"},
+    {500, "IBM500"},
+    {708, "ASMO-708"},
+    {720, "DOS-720"},
+    {737, "ibm737"},
+    {775, "ibm775"},
+    {850, "ibm850"},
+    {852, "ibm852"},
+    {855, "IBM855"},
+    {857, "ibm857"},
+    {858, "IBM00858"},
+    {860, "IBM860"},
+    {861, "ibm861"},
+    {862, "DOS-862"},
+    {863, "IBM863"},
+    {864, "IBM864"},
+    {865, "IBM865"},
+    {866, "cp866"},
+    {869, "ibm869"},
+    {870, "IBM870"},
+    {874, "windows-874"},
+    {875, "cp875"},
+    {932, "shift_jis"},
+    {936, "gb2312"},
+    {949, "ks_c_5601-1987"},
+    {950, "big5"},
+    {1026, "IBM1026"},
+    {1047, "IBM01047"},
+    {1140, "IBM01140"},
+    {1141, "IBM01141"},
+    {1142, "IBM01142"},
+    {1143, "IBM01143"},
+    {1144, "IBM01144"},
+    {1145, "IBM01145"},
+    {1146, "IBM01146"},
+    {1147, "IBM01147"},
+    {1148, "IBM01148"},
+    {1149, "IBM01149"},
+    {1200, "utf-16"},
+    {1201, "unicode"},
+    {1250, "windows-1250"},
+    {1251, "windows-1251"},
+    {1252, "Windows-1252"},
+    {1253, "windows-1253"},
+    {1254, "windows-1254"},
+    {1255, "windows-1255"},
+    {1256, "windows-1256"},
+    {1257, "windows-1257"},
+    {1258, "windows-1258"},
+    {1361, "Johab"},
+    {10000, "macintosh"},
+    {10001, "x-mac-japanese"},
+    {10002, "x-mac-chinesetrad"},
+    {10003, "x-mac-korean"},
+    {10004, "x-mac-arabic"},
+    {10005, "x-mac-hebrew"},
+    {10006, "x-mac-greek"},
+    {10007, "x-mac-cyrillic"},
+    {10008, "x-mac-chinesesimp"},
+    {10010, "x-mac-romanian"},
+    {10017, "x-mac-ukrainian"},
+    {10021, "x-mac-thai"},
+    {10029, "x-mac-ce"},
+    {10079, "x-mac-icelandic"},
+    {10081, "x-mac-turkish"},
+    {10082, "x-mac-croatian"},
+    {12000, "utf-32"},
+    {12001, "utf-32BE"},
+    {20000, "x-Chinese-CNS"},
+    {20001, "x-cp20001"},
+    {20002, "x-Chinese-Eten"},
+    {20003, "x-cp20003"},
+    {20004, "x-cp20004"},
+    {20005, "x-cp20005"},
+    {20105, "x-IA5"},
+    {20106, "x-IA5-German"},
+    {20107, "x-IA5-Swedish"},
+    {20108, "x-IA5-Norwegian"},
+    {20127, "us-ascii"},
+    {20261, "x-cp20261"},
+    {20269, "x-cp20269"},
+    {20273, "IBM273"},
+    {20277, "IBM277"},
+    {20278, "IBM278"},
+    {20280, "IBM280"},
+    {20284, "IBM284"},
+    {20285, "IBM285"},
+    {20290, "IBM290"},
+    {20297, "IBM297"},
+    {20420, "IBM420"},
+    {20423, "IBM423"},
+    {20424, "IBM424"},
+    {20833, "x-EBCDIC-KoreanExtended"},
+    {20838, "IBM-Thai"},
+    {20866, "koi8-r"},
+    {20871, "IBM871"},
+    {20880, "IBM880"},
+    {20905, "IBM905"},
+    {20924, "IBM00924"},
+    {20932, "EUC-JP"},
+    {20936, "x-cp20936"},
+    {20949, "x-cp20949"},
+    {21025, "cp1025"},
+    {21866, "koi8-u"},
+    {28591, "iso-8859-1"},
+    {28592, "iso-8859-2"},
+    {28593, "iso-8859-3"},
+    {28594, "iso-8859-4"},
+    {28595, "iso-8859-5"},
+    {28596, "iso-8859-6"},
+    {28597, "iso-8859-7"},
+    {28598, "iso-8859-8"},
+    {28599, "iso-8859-9"},
+    {28603, "iso-8859-13"},
+    {28605, "iso-8859-15"},
+    {29001, "x-Europa"},
+    {38598, "iso-8859-8-i"},
+    {50220, "iso-2022-jp"},
+    {50221, "csISO2022JP"},
+    {50222, "iso-2022-jp"},
+    {50225, "iso-2022-kr"},
+    {50227, "x-cp50227"},
+    {51932, "euc-jp"},
+    {51936, "EUC-CN"},
+    {51949, "euc-kr"},
+    {52936, "hz-gb-2312"},
+    {54936, "GB18030"},
+    {57002, "x-iscii-de"},
+    {57003, "x-iscii-be"},
+    {57004, "x-iscii-ta"},
+    {57005, "x-iscii-te"},
+    {57006, "x-iscii-as"},
+    {57007, "x-iscii-or"},
+    {57008, "x-iscii-ka"},
+    {57009, "x-iscii-ma"},
+    {57010, "x-iscii-gu"},
+    {57011, "x-iscii-pa"},
+    {65000, "utf-7"},
+    {65001, "utf-8"},
+};
+
+// Converter names where the listed name is not what ICU or iconv call the same table.
+struct TAlias {
+    int32_t codePage;
+    const char* names[3];
+};
+const TAlias kAliases[] = {
+    {437, {"ibm-437", "CP437", nullptr}},
+    {708, {"ISO-8859-6", "ASMO-708", nullptr}},
+    {720, {"ibm-720", "CP720", nullptr}},
+    {858, {"ibm-858", "CP858", nullptr}},
+    {862, {"ibm-862", "CP862", nullptr}},
+    {932, {"windows-31j", "CP932", "Shift_JIS"}},
+    {936, {"windows-936", "CP936", "GBK"}},
+    {949, {"windows-949", "CP949", "UHC"}},
+    {950, {"windows-950", "CP950", "BIG5"}},
+    {1200, {"UTF-16LE", nullptr, nullptr}},
+    {1201, {"UTF-16BE", nullptr, nullptr}},
+    {1361, {"JOHAB", "ibm-1361", nullptr}},
+    {12000, {"UTF-32LE", nullptr, nullptr}},
+    {12001, {"UTF-32BE", nullptr, nullptr}},
+    {20127, {"US-ASCII", nullptr, nullptr}},
+    {20866, {"KOI8-R", nullptr, nullptr}},
+    {20932, {"EUC-JP", nullptr, nullptr}},
+    {20936, {"GB2312", "EUC-CN", nullptr}},
+    {21866, {"KOI8-U", nullptr, nullptr}},
+    {38598, {"ISO-8859-8-I", "ISO-8859-8", nullptr}},
+    {50220, {"ISO-2022-JP", nullptr, nullptr}},
+    {50221, {"ISO-2022-JP", nullptr, nullptr}},
+    {50222, {"ISO-2022-JP", nullptr, nullptr}},
+    {51936, {"EUC-CN", "GB2312", nullptr}},
+    {52936, {"HZ-GB-2312", "HZ", nullptr}},
+    {54936, {"GB18030", nullptr, nullptr}},
+    {65000, {"UTF-7", nullptr, nullptr}},
+    {65001, {"UTF-8", nullptr, nullptr}},
+};
+
+std::vector<std::string> ConverterNames(int32_t codePage)
+{
+    std::vector<std::string> names;
+    for (const TAlias& a : kAliases)
+        if (a.codePage == codePage)
+            for (const char* n : a.names)
+                if (n)
+                    names.emplace_back(n);
+    for (const TCodePage& c : kCodePages)
+        if (c.codePage == codePage)
+            names.emplace_back(c.name);
+    // std::to_string would export a libstdc++ unique symbol from the library.
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", int(codePage));
+    names.push_back(std::string("windows-") + number);
+    names.push_back(std::string("ibm-") + number);
+    names.push_back(std::string("CP") + number);
+    return names;
+}
+
+struct TIcuCloser {
+    void operator()(UConverter* c) const { ucnv_close(c); }
+};
+using TIcuConverter = std::unique_ptr<UConverter, TIcuCloser>;
+
+TIcuConverter OpenIcu(int32_t codePage)
+{
+    for (const std::string& name : ConverterNames(codePage)) {
+        UErrorCode status = U_ZERO_ERROR;
+        UConverter* conv = ucnv_open(name.c_str(), &status);
+        if (U_SUCCESS(status) && conv)
+            return TIcuConverter(conv);
+    }
+    return nullptr;
+}
+
+iconv_t OpenIconv(int32_t codePage, bool toUnicode)
+{
+    for (const std::string& name : ConverterNames(codePage)) {
+        iconv_t cd = toUnicode ? iconv_open("UTF-16LE", name.c_str()) : iconv_open(name.c_str(), "UTF-16LE");
+        if (cd != iconv_t(-1))
+            return cd;
+    }
+    return iconv_t(-1);
+}
+
+bool IconvRun(iconv_t cd, std::string_view in, std::string& out, bool toUnicode)
+{
+    out.clear();
+    std::vector<char> buffer(in.size() * 4 + 64);
+    char* inPtr = const_cast<char*>(in.data());
+    size_t inLeft = in.size();
+    while (true) {
+        char* outPtr = buffer.data();
+        size_t outLeft = buffer.size();
+        const size_t r = iconv(cd, inLeft ? &inPtr : nullptr, &inLeft, &outPtr, &outLeft);
+        out.append(buffer.data(), buffer.size() - outLeft);
+        if (r != size_t(-1)) {
+            if (inLeft == 0) {
+                outPtr = buffer.data();
+                outLeft = buffer.size();
+                iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+                out.append(buffer.data(), buffer.size() - outLeft);
+                return true;
+            }
+            continue;
+        }
+        if (errno == E2BIG)
+            continue;
+        if (errno == EILSEQ || errno == EINVAL) {
+            // Unconvertible input: replace it, as the ICU path does, and go on.
+            const size_t skip = toUnicode ? 1 : 2;
+            if (inLeft < skip)
+                return true;
+            if (toUnicode)
+                out.append("\xFD\xFF", 2);
+            else
+                out.push_back('?');
+            inPtr += skip;
+            inLeft -= skip;
+            continue;
+        }
+        return false;
+    }
+}
+
+void AppendUtf16Bytes(std::u16string& out, std::string_view bytes, bool bigEndian)
+{
+    const size_t n = bytes.size() / 2;
+    out.reserve(out.size() + n);
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char a = static_cast<unsigned char>(bytes[2 * i]);
+        const unsigned char b = static_cast<unsigned char>(bytes[2 * i + 1]);
+        out.push_back(bigEndian ? char16_t((a << 8) | b) : char16_t((b << 8) | a));
+    }
+    if (bytes.size() % 2)
+        out.push_back(0xFFFD);
+}
+
+bool DecodeWith(std::string_view bytes, int32_t codePage, std::u16string& out)
+{
+    if (codePage == 65001) {
+        out = Utf8ToUtf16(bytes);
+        return true;
+    }
+    if (codePage == 1200 || codePage == 1201) {
+        out.clear();
+        AppendUtf16Bytes(out, bytes, codePage == 1201);
+        return true;
+    }
+    if (TIcuConverter conv = OpenIcu(codePage)) {
+        UErrorCode status = U_ZERO_ERROR;
+        out.assign(bytes.size() * 2 + 16, u'\0');
+        const int32_t n = ucnv_toUChars(conv.get(), reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
+            bytes.data(), int32_t(bytes.size()), &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            status = U_ZERO_ERROR;
+            out.assign(size_t(n) + 1, u'\0');
+            ucnv_toUChars(conv.get(), reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), bytes.data(),
+                int32_t(bytes.size()), &status);
+        }
+        if (U_SUCCESS(status)) {
+            out.resize(size_t(n));
+            return true;
+        }
+    }
+    iconv_t cd = OpenIconv(codePage, true);
+    if (cd == iconv_t(-1))
+        return false;
+    std::string raw;
+    const bool ok = IconvRun(cd, bytes, raw, true);
+    iconv_close(cd);
+    if (!ok)
+        return false;
+    out.clear();
+    AppendUtf16Bytes(out, raw, false);
+    return true;
+}
+
+int32_t CodePageOfCharset(const char* name)
+{
+    struct TName {
+        const char* name;
+        int32_t codePage;
+    };
+    static const TName kNames[] = {{"UTF-8", 65001}, {"UTF-16LE", 1200}, {"UTF-16BE", 1201}, {"UTF-32LE", 12000},
+        {"UTF-32BE", 12001}, {"Shift_JIS", 932}, {"ISO-2022-JP", 50220}, {"ISO-2022-KR", 50225},
+        {"GB18030", 54936}, {"EUC-JP", 51932}, {"EUC-KR", 51949}, {"Big5", 950}, {"ISO-8859-1", 1252},
+        {"ISO-8859-2", 28592}, {"ISO-8859-5", 28595}, {"ISO-8859-6", 28596}, {"ISO-8859-7", 28597},
+        {"ISO-8859-8", 28598}, {"ISO-8859-8-I", 38598}, {"ISO-8859-9", 28599}, {"KOI8-R", 20866},
+        {"IBM424_rtl", 20424}, {"IBM424_ltr", 20424}, {"IBM420_rtl", 20420}, {"IBM420_ltr", 20420}};
+    for (const TName& n : kNames)
+        if (strcasecmp(n.name, name) == 0)
+            return n.codePage;
+    for (const TCodePage& c : kCodePages)
+        if (strcasecmp(c.name, name) == 0)
+            return c.codePage;
+    return 0;
+}
+
+int32_t DetectCharset(std::string_view bytes)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UCharsetDetector* det = ucsdet_open(&status);
+    if (U_FAILURE(status))
+        return 0;
+    int32_t codePage = 0;
+    const size_t sample = std::min<size_t>(bytes.size(), 1 << 20);
+    ucsdet_setText(det, bytes.data(), int32_t(sample), &status);
+    const UCharsetMatch* match = ucsdet_detect(det, &status);
+    if (U_SUCCESS(status) && match) {
+        const char* name = ucsdet_getName(match, &status);
+        const int32_t confidence = ucsdet_getConfidence(match, &status);
+        if (U_SUCCESS(status) && name && confidence >= 10)
+            codePage = CodePageOfCharset(name);
+    }
+    ucsdet_close(det);
+    return codePage;
+}
+
+} // namespace
+
+const TCodePage* CodePages(size_t& count)
+{
+    count = std::size(kCodePages);
+    return kCodePages;
+}
+
+bool IsListedCodePage(int32_t codePage)
+{
+    for (const TCodePage& c : kCodePages)
+        if (c.codePage == codePage)
+            return true;
+    return false;
+}
+
+bool IsStrictUtf8(std::string_view s)
+{
+    const size_t n = s.size();
+    size_t i = 0;
+    while (i < n) {
+        // Fast path over ASCII runs, 8 bytes at a time.
+        while (i + 8 <= n) {
+            uint64_t w;
+            std::memcpy(&w, s.data() + i, 8);
+            if (w & 0x8080808080808080ULL)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra;
+        uint32_t cp;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + size_t(extra) >= n)
+            return false;
+        for (int k = 1; k <= extra; ++k) {
+            const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+            (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        i += size_t(extra) + 1;
+    }
+    return true;
+}
+
+bool DecodeBytes(std::string_view bytes, int32_t codePage, std::u16string& out, int32_t& usedCodePage)
+{
+    const auto hasPrefix = [&](std::string_view p) { return bytes.substr(0, p.size()) == p; };
+    struct TBom {
+        std::string_view bytes;
+        int32_t codePage;
+    };
+    // UTF-32LE's mark starts with UTF-16LE's, so it is tested first.
+    static const TBom kBoms[] = {{std::string_view("\xFF\xFE\0\0", 4), 12000},
+        {std::string_view("\0\0\xFE\xFF", 4), 12001}, {"\xEF\xBB\xBF", 65001}, {"\xFF\xFE", 1200}, {"\xFE\xFF", 1201}};
+    int32_t bomCodePage = 0;
+    size_t bomSize = 0;
+    for (const TBom& b : kBoms)
+        if (hasPrefix(b.bytes)) {
+            bomCodePage = b.codePage;
+            bomSize = b.bytes.size();
+            break;
+        }
+    if (codePage == -1) {
+        if (bomCodePage)
+            codePage = bomCodePage;
+        else if (IsStrictUtf8(bytes))
+            codePage = 65001;
+        else if (!(codePage = DetectCharset(bytes)) || codePage == 65001)
+            codePage = 1252;
+    }
+    if (bomCodePage == codePage)
+        bytes.remove_prefix(bomSize);
+    if (!DecodeWith(bytes, codePage, out)) {
+        out.clear();
+        return false;
+    }
+    usedCodePage = codePage;
+    return true;
+}
+
+bool EncodeText(std::u16string_view text, int32_t codePage, std::string& out)
+{
+    out.clear();
+    if (codePage == -1)
+        codePage = 65001;
+    switch (codePage) {
+    case 65001:
+        out = "\xEF\xBB\xBF";
+        out += Utf16ToUtf8(text);
+        return true;
+    case 1200:
+    case 1201: {
+        const bool be = codePage == 1201;
+        out.reserve(text.size() * 2 + 2);
+        out += be ? "\xFE\xFF" : "\xFF\xFE";
+        for (char16_t c : text) {
+            const char hi = char(c >> 8), lo = char(c & 0xFF);
+            out.push_back(be ? hi : lo);
+            out.push_back(be ? lo : hi);
+        }
+        return true;
+    }
+    default:
+        break;
+    }
+    std::string body;
+    bool done = false;
+    if (TIcuConverter conv = OpenIcu(codePage)) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t need = ucnv_fromUChars(conv.get(), nullptr, 0, reinterpret_cast<const UChar*>(text.data()),
+            int32_t(text.size()), &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR || U_SUCCESS(status)) {
+            status = U_ZERO_ERROR;
+            body.assign(size_t(need) + 1, '\0');
+            ucnv_fromUChars(conv.get(), body.data(), int32_t(body.size()), reinterpret_cast<const UChar*>(text.data()),
+                int32_t(text.size()), &status);
+            if (U_SUCCESS(status)) {
+                body.resize(size_t(need));
+                done = true;
+            }
+        }
+    }
+    if (!done) {
+        iconv_t cd = OpenIconv(codePage, false);
+        if (cd == iconv_t(-1))
+            return false;
+        std::string utf16;
+        utf16.reserve(text.size() * 2);
+        for (char16_t c : text) {
+            utf16.push_back(char(c & 0xFF));
+            utf16.push_back(char(c >> 8));
+        }
+        done = IconvRun(cd, utf16, body, false);
+        iconv_close(cd);
+        if (!done)
+            return false;
+    }
+    if (codePage == 12000)
+        out = std::string("\xFF\xFE\0\0", 4);
+    else if (codePage == 12001)
+        out = std::string("\0\0\xFE\xFF", 4);
+    out += body;
+    return true;
+}
+
+} // namespace cc

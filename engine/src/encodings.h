@@ -1,0 +1,30 @@
+#pragma once
+// The engine's encoding layer: the code pages of the program's encoding list, converted through
+// ICU first and iconv second, plus the default detection chain for loads.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace cc {
+
+struct TCodePage {
+    int32_t codePage;
+    const char* name;
+};
+
+// The encoding list, in the program's order.
+const TCodePage* CodePages(size_t& count);
+bool IsListedCodePage(int32_t codePage);
+
+// Decodes bytes. codePage -1: byte-order mark, then strict UTF-8, then ICU charset detection, then
+// Windows-1252. usedCodePage receives what was used. A byte-order mark that matches the code page
+// is dropped. False when no converter handles the code page.
+bool DecodeBytes(std::string_view bytes, int32_t codePage, std::u16string& out, int32_t& usedCodePage);
+// Encodes text; codePage -1 is UTF-8. Unicode code pages get their byte-order mark. False when
+// no converter handles the code page.
+bool EncodeText(std::u16string_view text, int32_t codePage, std::string& out);
+// Whether the bytes are well-formed UTF-8 (no overlongs, surrogates or values past U+10FFFF).
+bool IsStrictUtf8(std::string_view bytes);
+
+} // namespace cc

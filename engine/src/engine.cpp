@@ -1,0 +1,497 @@
+// The exported entry points: one engine document at a time, guarded by one lock; no exception
+// leaves an entry point.
+
+#include "captioncore.h"
+#include "encodings.h"
+#include "fileio.h"
+#include "formatapi.h"
+#include "textutil.h"
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+struct TEngineDocument {
+    std::vector<TEngineSubtitle> subtitles;
+    int32_t formatIndex = 0;
+    int32_t codePage = 0;
+    int32_t extraInfoType = 0;
+    std::u16string formatHeader;
+    int32_t formatHeaderOwner = 0;
+    // Position records of loaded files; pointers handed out stay valid until the document closes.
+    std::vector<std::unique_ptr<unsigned char[]>> extraPool;
+    // Kind of each subtitle's record: the loaded file's kind, or 0 for a caller's record.
+    std::vector<uint8_t> extraKinds;
+};
+
+std::mutex gLock;
+std::optional<TEngineDocument> gDocument;
+bool gWorkWithTags = true;
+
+constexpr int32_t kVersion = 0x100;
+constexpr char16_t kDescription[] = u"Cuewright subtitle format engine";
+
+template <typename F, typename R>
+R Guarded(R fallback, F&& body)
+{
+    try {
+        std::lock_guard<std::mutex> lock(gLock);
+        return body();
+    } catch (...) {
+        return fallback;
+    }
+}
+
+std::u16string_view View(const char16_t* s) { return s ? std::u16string_view(s) : std::u16string_view(); }
+
+std::string PathOf(const char16_t* fileName) { return cc::Utf16ToUtf8(View(fileName)); }
+
+// Incoming texts get CR LF between lines, whatever they used.
+std::u16string NormalizeText(std::u16string_view s)
+{
+    bool clean = true;
+    for (size_t i = 0; i < s.size() && clean; ++i)
+        if ((s[i] == u'\r' && (i + 1 >= s.size() || s[i + 1] != u'\n')) || (s[i] == u'\n' && (i == 0 || s[i - 1] != u'\r')))
+            clean = false;
+    if (clean)
+        return std::u16string(s);
+    return cc::JoinLines(s, cc::kCrLf);
+}
+
+int32_t PutText(std::u16string_view s, char16_t* buffer, int32_t* length)
+{
+    if (!length)
+        return 0;
+    const int32_t capacity = *length;
+    if (buffer && capacity > 0)
+        std::copy_n(s.data(), std::min<size_t>(size_t(capacity), s.size()), buffer);
+    *length = int32_t(s.size());
+    return 1;
+}
+
+uint8_t ExtraKindOf(int32_t formatIndex)
+{
+    switch (formatIndex) {
+    case CC_FORMAT_EBUSTL: return CC_EXTRAINFO_EBU;
+    case 26:
+    case CC_FORMAT_ASS: return CC_EXTRAINFO_XY;
+    case CC_FORMAT_TTML: return CC_EXTRAINFO_RECT;
+    default: return 0;
+    }
+}
+
+bool ReadWith(int32_t formatIndex, std::string_view bytes, std::u16string_view text, float fps, TReadResult& out)
+{
+    const TFormatInfo* info = FormatAt(formatIndex);
+    if (!info || !info->reader)
+        return false;
+    TReadInput input;
+    input.bytes = bytes;
+    input.text = info->binary ? std::u16string_view() : text;
+    input.fps = EffectiveFps(fps);
+    input.tags = gWorkWithTags;
+    if (!info->reader(input, out))
+        return false;
+    for (TEngineSubtitle& s : out.subtitles) {
+        s.initialTime = std::max(0, s.initialTime);
+        s.finalTime = std::max(0, s.finalTime);
+        if (!s.formatData.empty())
+            s.formatDataOwner = formatIndex;
+    }
+    return true;
+}
+
+void Install(TReadResult&& result, int32_t formatIndex, int32_t codePage, bool append)
+{
+    if (!append || !gDocument)
+        gDocument.emplace();
+    TEngineDocument& doc = *gDocument;
+    const bool keepHeader = !append || doc.subtitles.empty();
+    doc.formatIndex = formatIndex;
+    doc.codePage = codePage;
+    if (result.extraInfoType)
+        doc.extraInfoType = result.extraInfoType;
+    if (keepHeader || doc.formatHeader.empty()) {
+        doc.formatHeader = std::move(result.formatHeader);
+        doc.formatHeaderOwner = formatIndex;
+    }
+    doc.extraKinds.resize(doc.subtitles.size(), 0);
+    doc.subtitles.reserve(doc.subtitles.size() + result.subtitles.size());
+    for (TEngineSubtitle& s : result.subtitles) {
+        doc.extraKinds.push_back(s.extra ? uint8_t(result.extraInfoType) : 0);
+        doc.subtitles.push_back(std::move(s));
+    }
+    for (auto& block : result.extraPool)
+        doc.extraPool.push_back(std::move(block));
+}
+
+bool LoadBytes(std::string_view bytes, const std::string& extension, float fps, int32_t formatIndex, int32_t encoding,
+    bool append)
+{
+    if (formatIndex < 0 || formatIndex > FormatsCount())
+        return false;
+    const TFormatInfo* info = FormatAt(formatIndex);
+    std::u16string text;
+    int32_t used = 0;
+    const bool needText = !info || !info->binary;
+    if (needText && !cc::DecodeBytes(bytes, encoding, text, used))
+        return false;
+    if (formatIndex == 0) {
+        formatIndex = DetectFormat(bytes, text, extension);
+        if (formatIndex == 0)
+            return false;
+        info = FormatAt(formatIndex);
+    }
+    TReadResult result;
+    if (!ReadWith(formatIndex, bytes, text, fps, result))
+        return false;
+    Install(std::move(result), formatIndex, info->binary ? encoding : used, append);
+    return true;
+}
+
+} // namespace
+
+CC_API int32_t GetModuleVersion(void) { return kVersion; }
+
+CC_API int32_t GetModuleDescription(char16_t* buffer, int32_t* length)
+{
+    return Guarded(0, [&] { return PutText(kDescription, buffer, length); });
+}
+
+CC_API int32_t GetSupportedFormatsCount(void) { return FormatsCount(); }
+
+CC_API int32_t LoadSubtitleFromText(const char16_t* text, float fps, int32_t formatIndex)
+{
+    return Guarded(0, [&]() -> int32_t {
+        const std::u16string_view view = View(text);
+        const std::string bytes = cc::Utf16ToUtf8(view);
+        if (formatIndex < 0 || formatIndex > FormatsCount())
+            return 0;
+        if (formatIndex == 0)
+            formatIndex = DetectFormat(bytes, view, {});
+        TReadResult result;
+        if (formatIndex == 0 || !ReadWith(formatIndex, bytes, view, fps, result))
+            return 0;
+        Install(std::move(result), formatIndex, 1200, false);
+        return 1;
+    });
+}
+
+CC_API int32_t LoadSubtitleFile(const char16_t* fileName, float fps, int32_t formatIndex, int32_t encoding,
+    int32_t append)
+{
+    return Guarded(0, [&]() -> int32_t {
+        const std::string path = PathOf(fileName);
+        std::string bytes;
+        if (path.empty() || !cc::ReadWholeFile(path, bytes))
+            return 0;
+        return LoadBytes(bytes, cc::LowerExtension(path), fps, formatIndex, encoding, append != 0) ? 1 : 0;
+    });
+}
+
+CC_API void CreateNewSubtitle(void)
+{
+    Guarded(0, [&] {
+        gDocument.emplace();
+        return 0;
+    });
+}
+
+CC_API int32_t GetFileFormat(const char16_t* fileName)
+{
+    return Guarded(0, [&]() -> int32_t {
+        const std::string path = PathOf(fileName);
+        std::string bytes;
+        if (path.empty() || !cc::ReadWholeFile(path, bytes))
+            return 0;
+        std::u16string text;
+        int32_t used = 0;
+        if (!cc::DecodeBytes(bytes, -1, text, used))
+            text.clear();
+        return DetectFormat(bytes, text, cc::LowerExtension(path));
+    });
+}
+
+CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, float fps, int32_t encoding,
+    int32_t fromIndex, int32_t toIndex, const void* header)
+{
+    return Guarded(0, [&]() -> int32_t {
+        const TFormatInfo* info = FormatAt(formatIndex);
+        const std::string path = PathOf(fileName);
+        if (!gDocument || !info || !info->writer || path.empty())
+            return 0;
+        TEngineDocument& doc = *gDocument;
+        const int32_t count = int32_t(doc.subtitles.size());
+        const int32_t from = fromIndex < 0 ? 0 : fromIndex;
+        const int32_t to = toIndex < 0 || toIndex >= count ? count - 1 : toIndex;
+        std::span<const TEngineSubtitle> range;
+        if (from <= to && from < count)
+            range = std::span<const TEngineSubtitle>(doc.subtitles).subspan(size_t(from), size_t(to - from + 1));
+        // Records of another kind than the target's are hidden from its writer.
+        const uint8_t kind = ExtraKindOf(formatIndex);
+        doc.extraKinds.resize(doc.subtitles.size(), 0);
+        std::vector<TEngineSubtitle> filtered;
+        bool mismatch = false;
+        for (int32_t i = from; i <= to && i < count && !mismatch; ++i)
+            mismatch = doc.subtitles[size_t(i)].extra && (kind == 0 || (doc.extraKinds[size_t(i)] && doc.extraKinds[size_t(i)] != kind));
+        if (mismatch) {
+            filtered.assign(range.begin(), range.end());
+            for (size_t i = 0; i < filtered.size(); ++i) {
+                const uint8_t k = doc.extraKinds[size_t(from) + i];
+                if (kind == 0 || (k && k != kind))
+                    filtered[i].extra = nullptr;
+            }
+            range = filtered;
+        }
+        TWriteInput input;
+        input.subtitles = range;
+        input.fps = EffectiveFps(fps);
+        input.tags = gWorkWithTags;
+        input.header = header;
+        input.formatIndex = formatIndex;
+        input.headerFromSameFormat = doc.formatHeaderOwner == formatIndex;
+        if (input.headerFromSameFormat)
+            input.formatHeader = doc.formatHeader;
+        TWriteOutput output;
+        if (!info->writer(input, output))
+            return 0;
+        std::string bytes;
+        if (output.binary)
+            bytes = std::move(output.bytes);
+        else if (!cc::EncodeText(output.text, encoding, bytes))
+            return 0;
+        return cc::WriteFileAtomic(path, bytes) ? 1 : 0;
+    });
+}
+
+CC_API int32_t CloseSubtitleFile(void)
+{
+    return Guarded(0, [&] {
+        gDocument.reset();
+        return 1;
+    });
+}
+
+CC_API int32_t AddSubtitle(int32_t initialTime, int32_t finalTime, const char16_t* text, const void* extraInfo)
+{
+    return Guarded(-1, [&]() -> int32_t {
+        if (!gDocument)
+            return -1;
+        TEngineSubtitle s;
+        s.initialTime = initialTime;
+        s.finalTime = finalTime;
+        s.text = NormalizeText(View(text));
+        s.extra = extraInfo;
+        gDocument->extraKinds.resize(gDocument->subtitles.size(), 0);
+        gDocument->subtitles.push_back(std::move(s));
+        gDocument->extraKinds.push_back(0);
+        return int32_t(gDocument->subtitles.size() - 1);
+    });
+}
+
+CC_API int32_t InsertSubtitle(int32_t index, int32_t initialTime, int32_t finalTime, const char16_t* text)
+{
+    return Guarded(0, [&]() -> int32_t {
+        if (!gDocument || index < 0 || size_t(index) > gDocument->subtitles.size())
+            return 0;
+        TEngineSubtitle s;
+        s.initialTime = initialTime;
+        s.finalTime = finalTime;
+        s.text = NormalizeText(View(text));
+        gDocument->extraKinds.resize(gDocument->subtitles.size(), 0);
+        gDocument->subtitles.insert(gDocument->subtitles.begin() + index, std::move(s));
+        gDocument->extraKinds.insert(gDocument->extraKinds.begin() + index, 0);
+        return 1;
+    });
+}
+
+CC_API int32_t MoveSubtitle(int32_t oldIndex, int32_t newIndex)
+{
+    return Guarded(0, [&]() -> int32_t {
+        if (!gDocument)
+            return 0;
+        auto& subs = gDocument->subtitles;
+        auto& kinds = gDocument->extraKinds;
+        kinds.resize(subs.size(), 0);
+        const int32_t n = int32_t(subs.size());
+        if (oldIndex < 0 || oldIndex >= n || newIndex < 0 || newIndex >= n)
+            return 0;
+        if (oldIndex < newIndex) {
+            std::rotate(subs.begin() + oldIndex, subs.begin() + oldIndex + 1, subs.begin() + newIndex + 1);
+            std::rotate(kinds.begin() + oldIndex, kinds.begin() + oldIndex + 1, kinds.begin() + newIndex + 1);
+        } else if (oldIndex > newIndex) {
+            std::rotate(subs.begin() + newIndex, subs.begin() + oldIndex, subs.begin() + oldIndex + 1);
+            std::rotate(kinds.begin() + newIndex, kinds.begin() + oldIndex, kinds.begin() + oldIndex + 1);
+        }
+        return 1;
+    });
+}
+
+CC_API int32_t DeleteSubtitle(int32_t index)
+{
+    return Guarded(0, [&]() -> int32_t {
+        if (!gDocument || index < 0 || size_t(index) >= gDocument->subtitles.size())
+            return 0;
+        gDocument->extraKinds.resize(gDocument->subtitles.size(), 0);
+        gDocument->subtitles.erase(gDocument->subtitles.begin() + index);
+        gDocument->extraKinds.erase(gDocument->extraKinds.begin() + index);
+        return 1;
+    });
+}
+
+CC_API int32_t ClearSubtitles(void)
+{
+    return Guarded(0, [&]() -> int32_t {
+        if (!gDocument)
+            return 0;
+        gDocument->subtitles.clear();
+        gDocument->extraKinds.clear();
+        return 1;
+    });
+}
+
+CC_API int32_t GetSubtitleText(int32_t time, char16_t* buffer, int32_t* length)
+{
+    return Guarded(0, [&]() -> int32_t {
+        if (!gDocument)
+            return 0;
+        for (const TEngineSubtitle& s : gDocument->subtitles)
+            if (time >= s.initialTime && time < s.finalTime)
+                return PutText(s.text, buffer, length);
+        PutText({}, buffer, length);
+        return 0;
+    });
+}
+
+CC_API int32_t GetSubtitle(int32_t index, int32_t* initialTime, int32_t* finalTime, char16_t* buffer, int32_t* length)
+{
+    return Guarded(0, [&]() -> int32_t {
+        if (!gDocument || index < 0 || size_t(index) >= gDocument->subtitles.size() || !length)
+            return 0;
+        const TEngineSubtitle& s = gDocument->subtitles[size_t(index)];
+        if (initialTime)
+            *initialTime = s.initialTime;
+        if (finalTime)
+            *finalTime = s.finalTime;
+        return PutText(s.text, buffer, length);
+    });
+}
+
+CC_API int32_t GetSubtitleExtraInfoType(void)
+{
+    return Guarded(0, [&]() -> int32_t { return gDocument ? gDocument->extraInfoType : 0; });
+}
+
+CC_API int32_t GetSubtitleExtraInfo(int32_t index, void** extraInfo)
+{
+    return Guarded(0, [&]() -> int32_t {
+        if (!extraInfo)
+            return 0;
+        *extraInfo = nullptr;
+        if (!gDocument || index < 0 || size_t(index) >= gDocument->subtitles.size())
+            return 0;
+        *extraInfo = const_cast<void*>(gDocument->subtitles[size_t(index)].extra);
+        return *extraInfo ? 1 : 0;
+    });
+}
+
+CC_API int32_t SetSubtitle(int32_t index, int32_t initialTime, int32_t finalTime, const char16_t* text)
+{
+    return Guarded(0, [&]() -> int32_t {
+        if (!gDocument || index < 0 || size_t(index) >= gDocument->subtitles.size())
+            return 0;
+        TEngineSubtitle& s = gDocument->subtitles[size_t(index)];
+        s.initialTime = initialTime;
+        s.finalTime = finalTime;
+        s.text = NormalizeText(View(text));
+        return 1;
+    });
+}
+
+CC_API int32_t GetSubtitleCount(void)
+{
+    return Guarded(0, [&]() -> int32_t { return gDocument ? int32_t(gDocument->subtitles.size()) : 0; });
+}
+
+CC_API int32_t GetCurrentFormat(char16_t* buffer, int32_t* formatIndex, int32_t* length)
+{
+    return Guarded(0, [&]() -> int32_t {
+        if (!gDocument)
+            return 0;
+        if (formatIndex)
+            *formatIndex = gDocument->formatIndex;
+        const TFormatInfo* info = FormatAt(gDocument->formatIndex);
+        return PutText(info ? info->name : u"", buffer, length);
+    });
+}
+
+CC_API int32_t GetCurrentCodePage(void)
+{
+    return Guarded(0, [&]() -> int32_t { return gDocument ? gDocument->codePage : 0; });
+}
+
+CC_API void SetAbsoluteDelay(int32_t time, int32_t fromIndex, int32_t toIndex)
+{
+    Guarded(0, [&] {
+        if (!gDocument)
+            return 0;
+        auto& subs = gDocument->subtitles;
+        const int64_t count = int64_t(subs.size());
+        const int64_t from = fromIndex < 0 ? 0 : fromIndex;
+        const int64_t to = toIndex < 0 || toIndex >= count ? count - 1 : toIndex;
+        for (int64_t i = from; i <= to; ++i) {
+            subs[size_t(i)].initialTime = cc::ClampTime(int64_t(subs[size_t(i)].initialTime) + time);
+            subs[size_t(i)].finalTime = cc::ClampTime(int64_t(subs[size_t(i)].finalTime) + time);
+        }
+        return 0;
+    });
+}
+
+CC_API int32_t GetSubtitleWorkWithTags(void)
+{
+    return Guarded(0, [&]() -> int32_t { return gWorkWithTags ? 1 : 0; });
+}
+
+CC_API void SetSubtitleWorkWithTags(int32_t value)
+{
+    Guarded(0, [&] {
+        gWorkWithTags = (value & 0xFF) != 0;
+        return 0;
+    });
+}
+
+CC_API int32_t GetFormatInformation(int32_t formatIndex, char16_t* description, char16_t* extensions,
+    int32_t* descriptionLength, int32_t* extensionsLength)
+{
+    return Guarded(0, [&]() -> int32_t {
+        const TFormatInfo* info = FormatAt(formatIndex);
+        if (!info || !descriptionLength || !extensionsLength)
+            return 0;
+        PutText(info->description, description, descriptionLength);
+        PutText(info->extensions, extensions, extensionsLength);
+        return 1;
+    });
+}
+
+CC_API int32_t IsFrameBased(int32_t formatIndex)
+{
+    const TFormatInfo* info = FormatAt(formatIndex);
+    return info && info->frameBased ? 1 : 0;
+}
+
+CC_API int32_t GetFormatName(int32_t formatIndex, char16_t* buffer, int32_t* length)
+{
+    return Guarded(0, [&]() -> int32_t {
+        const TFormatInfo* info = FormatAt(formatIndex);
+        if (!info)
+            return 0;
+        return PutText(info->name, buffer, length);
+    });
+}
+
+CC_API int32_t GetFormatIndex(const char16_t* name)
+{
+    return Guarded(-1, [&]() -> int32_t { return FindFormat(View(name)); });
+}

@@ -1,0 +1,136 @@
+#pragma once
+// How a format plugs into the engine
+// ----------------------------------
+// Every format is one row of the table in registry.cpp (TFormatInfo): description, extension
+// patterns ("*.srt" or "*.sub;*.txt"), short name, frame-based flag, binary flag and three
+// functions. A row whose reader or writer is null answers its information but refuses load or
+// save; a row whose probe is null is never picked by detection. Rows never move: the row's
+// position is the 1-based format index the program stores.
+//
+// Reader  bool (*)(const TReadInput&, TReadResult&)
+//   in.bytes  the raw file (for a load from text: that text as UTF-8).
+//   in.text   the bytes decoded to UTF-16 by the encoding layer; empty for binary rows, which
+//             decode their own bytes (encodings.h offers DecodeBytes for text inside them).
+//   in.fps    frames per second, already > 0 (0 or less became 25).
+//   in.tags   tag handling: when on, map the format's styling to {B} {I} {U} {S} {C:#RRGGBB}
+//             and {/B} ... {/C} (tags.h); styling without a system tag stays verbatim in braces;
+//             when off, drop all styling.
+//   out.subtitles gets one TEngineSubtitle per cue: times in ms, text with "\r\n" between lines.
+//   Position records: set out.extraInfoType (2, 3 or 5) and give a subtitle
+//   `extra = out.KeepExtra(&rec, sizeof rec)`; the engine owns that copy until the document closes.
+//   Data only a save in the same format can use (styles, headers, cue settings) goes to
+//   out.formatHeader and each subtitle's formatData with formatData owner = the reader's index
+//   (set by the engine). Return false when the input is not this format or holds nothing usable;
+//   skip a broken cue and go on when the rest is sound. Never read past the input, never loop on
+//   input that does not advance.
+//
+// Writer  bool (*)(const TWriteInput&, TWriteOutput&)
+//   in.subtitles the cues to write (text with "\r\n" and system tags), in.fps (> 0), in.tags,
+//   in.header: the header record passed to SaveSubtitleFile (TXAS_Info*, T890_Info*,
+//   TEBU_Info*) or null; each subtitle's `extra` is null or the position record of this format's
+//   kind as the caller built it. in.formatHeader / subtitle.formatData are what a reader of the
+//   same format kept (use them only when in.SameFormat(sub) / in.headerFromSameFormat).
+//   Text rows fill out.text (UTF-16, "\r\n" line ends); the engine encodes it in the requested
+//   code page (default UTF-8 with BOM) and writes the file atomically. Binary rows fill out.bytes
+//   and set out.binary; the engine writes those bytes unchanged. Return false to refuse.
+//
+// Probe   int (*)(const TProbeInput&)
+//   in.bytes the first bytes of the file, in.text their decoded text (empty for a huge or
+//   undecodable head), in.extension the lower-case extension with its dot (may be empty). Return
+//   a content score 0..100, 0 meaning "not this format". Detection takes the highest score; the
+//   extension only breaks ties between equal scores.
+
+#include "captioncore.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TEngineSubtitle {
+    int32_t initialTime = 0;
+    int32_t finalTime = 0;
+    std::u16string text;
+    // Format-private data of the cue (ASS layer and style, WebVTT settings, ...), with the index
+    // of the format that wrote it.
+    std::u16string formatData;
+    int32_t formatDataOwner = 0;
+    // Position record: owned by the document (loaded files) or by the caller of AddSubtitle.
+    const void* extra = nullptr;
+};
+
+struct TReadInput {
+    std::string_view bytes;
+    std::u16string_view text;
+    float fps = 25;
+    bool tags = true;
+};
+
+struct TReadResult {
+    std::vector<TEngineSubtitle> subtitles;
+    int32_t extraInfoType = 0;
+    std::u16string formatHeader;
+    std::vector<std::unique_ptr<unsigned char[]>> extraPool;
+
+    const void* KeepExtra(const void* record, size_t size);
+};
+
+struct TWriteInput {
+    std::span<const TEngineSubtitle> subtitles;
+    float fps = 25;
+    bool tags = true;
+    const void* header = nullptr;
+    int32_t formatIndex = 0;
+    std::u16string_view formatHeader;
+    bool headerFromSameFormat = false;
+
+    bool SameFormat(const TEngineSubtitle& sub) const { return sub.formatDataOwner == formatIndex; }
+};
+
+struct TWriteOutput {
+    std::u16string text;
+    std::string bytes;
+    bool binary = false;
+};
+
+struct TProbeInput {
+    std::string_view bytes;
+    std::u16string_view text;
+    std::string_view extension;
+};
+
+using TFormatReader = bool (*)(const TReadInput&, TReadResult&);
+using TFormatWriter = bool (*)(const TWriteInput&, TWriteOutput&);
+using TFormatProbe = int (*)(const TProbeInput&);
+
+struct TFormatInfo {
+    const char16_t* description;
+    const char16_t* extensions;
+    const char16_t* name;
+    bool frameBased;
+    bool binary;
+    TFormatReader reader;
+    TFormatWriter writer;
+    TFormatProbe probe;
+};
+
+// Fixed slots of the table.
+enum : int32_t {
+    CC_FORMAT_ITT = 4,
+    CC_FORMAT_CAVENA890 = 9,
+    CC_FORMAT_EBUSTL = 17,
+    CC_FORMAT_ASS = 27,
+    CC_FORMAT_TTML = 33
+};
+
+int32_t FormatsCount();
+// Null when the index is outside 1..FormatsCount().
+const TFormatInfo* FormatAt(int32_t index);
+// Index of a format whose name or description equals the text (case-insensitive), -1 when none.
+int32_t FindFormat(std::u16string_view name);
+// Best format for the content, the extension breaking ties; 0 when no probe claims it.
+int32_t DetectFormat(std::string_view bytes, std::u16string_view text, std::string_view extension);
+// Frame rate a frame-based format uses: 0, negative, NaN or absurd rates become 25.
+inline float EffectiveFps(float fps) { return fps > 0 && fps <= 1000 ? fps : 25.0f; }

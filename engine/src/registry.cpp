@@ -1,0 +1,124 @@
+#include "formatapi.h"
+
+#include "formats/subrip.h"
+#include "textutil.h"
+
+#include <cstring>
+
+namespace {
+
+#define CC_FORMAT(prefix) cc::Read##prefix, cc::Write##prefix, cc::Probe##prefix
+#define CC_PENDING nullptr, nullptr, nullptr
+
+// Indexes are stored by the program and in its settings: rows never move. Rows 4, 9, 17, 27 and 33
+// are fixed; the rest are ordered by name.
+const TFormatInfo kFormats[] = {
+    /* 1 */ {u"Adobe Encore", u"*.txt", u"Adobe Encore", true, false, CC_PENDING},
+    /* 2 */ {u"Avid DS", u"*.txt", u"Avid DS", true, false, CC_PENDING},
+    /* 3 */ {u"Cheetah CAP", u"*.cap", u"Cheetah CAP", true, true, CC_PENDING},
+    /* 4 */ {u"iTunes Timed Text", u"*.itt", u"iTunes Timed Text", true, false, CC_PENDING},
+    /* 5 */ {u"DKS", u"*.dks", u"DKS", false, false, CC_PENDING},
+    /* 6 */ {u"DVD Studio Pro", u"*.txt", u"DVD Studio Pro", true, false, CC_PENDING},
+    /* 7 */ {u"DVDSubtitle", u"*.sub", u"DVDSubtitle", false, false, CC_PENDING},
+    /* 8 */ {u"GPAC TTXT", u"*.ttxt", u"GPAC TTXT", false, false, CC_PENDING},
+    /* 9 */ {u"Cavena 890", u"*.890", u"Cavena 890", true, true, CC_PENDING},
+    /* 10 */ {u"JACOSub", u"*.jss;*.js", u"JACOSub", false, false, CC_PENDING},
+    /* 11 */ {u"Karaoke LRC", u"*.lrc", u"Karaoke LRC", false, false, CC_PENDING},
+    /* 12 */ {u"MicroDVD", u"*.sub;*.txt", u"MicroDVD", true, false, CC_PENDING},
+    /* 13 */ {u"MPL2", u"*.txt;*.mpl", u"MPL2", false, false, CC_PENDING},
+    /* 14 */ {u"MPSub", u"*.sub", u"MPSub", false, false, CC_PENDING},
+    /* 15 */ {u"Phoenix Japanimation Society", u"*.pjs", u"Phoenix Japanimation Society", true, false, CC_PENDING},
+    /* 16 */ {u"PowerDivX", u"*.psb;*.txt", u"PowerDivX", false, false, CC_PENDING},
+    /* 17 */ {u"EBU STL", u"*.stl", u"EBU STL", true, true, CC_PENDING},
+    /* 18 */ {u"QuickTime Text", u"*.txt", u"QuickTime Text", false, false, CC_PENDING},
+    /* 19 */ {u"RealText", u"*.rt", u"RealText", false, false, CC_PENDING},
+    /* 20 */ {u"SAMI", u"*.smi;*.sami", u"SAMI", false, false, CC_PENDING},
+    /* 21 */ {u"Sasami Script", u"*.s2k", u"Sasami Script", false, false, CC_PENDING},
+    /* 22 */ {u"Scenarist SCC", u"*.scc", u"Scenarist SCC", true, false, CC_PENDING},
+    /* 23 */ {u"Sony DVD Architect", u"*.sub;*.txt", u"Sony DVD Architect", true, false, CC_PENDING},
+    /* 24 */ {u"Spruce STL", u"*.stl", u"Spruce STL", true, false, CC_PENDING},
+    /* 25 */ {u"SubRip", u"*.srt", u"SubRip", false, false, CC_FORMAT(SubRip)},
+    /* 26 */ {u"SubStation Alpha", u"*.ssa", u"SubStation Alpha", false, false, CC_PENDING},
+    /* 27 */ {u"Advanced SubStation Alpha", u"*.ass", u"Advanced SubStation Alpha", false, false, CC_PENDING},
+    /* 28 */ {u"SubViewer 1.0", u"*.sub", u"SubViewer 1.0", false, false, CC_PENDING},
+    /* 29 */ {u"SubViewer 2.0", u"*.sub", u"SubViewer 2.0", false, false, CC_PENDING},
+    /* 30 */ {u"TMPlayer", u"*.txt;*.sub", u"TMPlayer", false, false, CC_PENDING},
+    /* 31 */ {u"Ulead DVD Workshop 2.0", u"*.txt", u"Ulead DVD Workshop 2.0", true, false, CC_PENDING},
+    /* 32 */ {u"WebVTT", u"*.vtt", u"WebVTT", false, false, CC_PENDING},
+    /* 33 */ {u"TTML/DFXP", u"*.ttml;*.dfxp;*.xml", u"TTML/DFXP", false, false, CC_PENDING},
+    /* 34 */ {u"YouTube SBV", u"*.sbv", u"YouTube SBV", false, false, CC_PENDING},
+    /* 35 */ {u"ZeroG", u"*.zeg", u"ZeroG", false, false, CC_PENDING},
+};
+
+bool ExtensionListed(const char16_t* list, std::string_view extension)
+{
+    if (extension.empty())
+        return false;
+    const cc::u16v patterns(list);
+    size_t start = 0;
+    while (start <= patterns.size()) {
+        size_t end = patterns.find(u';', start);
+        if (end == cc::u16v::npos)
+            end = patterns.size();
+        cc::u16v p = patterns.substr(start, end - start);
+        if (cc::StartsWith(p, u"*"))
+            p.remove_prefix(1);
+        if (cc::EqualsNoCase(p, extension))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+const void* TReadResult::KeepExtra(const void* record, size_t size)
+{
+    auto block = std::make_unique<unsigned char[]>(size);
+    std::memcpy(block.get(), record, size);
+    extraPool.push_back(std::move(block));
+    return extraPool.back().get();
+}
+
+int32_t FormatsCount() { return int32_t(std::size(kFormats)); }
+
+const TFormatInfo* FormatAt(int32_t index)
+{
+    if (index < 1 || index > FormatsCount())
+        return nullptr;
+    return &kFormats[index - 1];
+}
+
+int32_t FindFormat(std::u16string_view name)
+{
+    const cc::u16v wanted = cc::Trim(name);
+    if (wanted.empty())
+        return -1;
+    for (int32_t i = 1; i <= FormatsCount(); ++i)
+        if (cc::EqualsNoCase(wanted, kFormats[i - 1].name) || cc::EqualsNoCase(wanted, kFormats[i - 1].description))
+            return i;
+    return -1;
+}
+
+int32_t DetectFormat(std::string_view bytes, std::u16string_view text, std::string_view extension)
+{
+    const TProbeInput input{bytes, text, extension};
+    int32_t best = 0;
+    int bestScore = 0;
+    bool bestByExtension = false;
+    for (int32_t i = 1; i <= FormatsCount(); ++i) {
+        const TFormatInfo& f = kFormats[i - 1];
+        if (!f.probe || !f.reader)
+            continue;
+        const int score = f.probe(input);
+        if (score <= 0)
+            continue;
+        const bool byExtension = ExtensionListed(f.extensions, extension);
+        if (score > bestScore || (score == bestScore && byExtension && !bestByExtension)) {
+            best = i;
+            bestScore = score;
+            bestByExtension = byExtension;
+        }
+    }
+    return best;
+}

@@ -1,0 +1,391 @@
+#include "tags.h"
+
+namespace cc {
+
+namespace {
+
+int HexValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    c = LowerAscii(c);
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    return -1;
+}
+
+bool ParseHexRgb(u16v s, uint32_t& rgb)
+{
+    if (s.size() != 6)
+        return false;
+    uint32_t v = 0;
+    for (char16_t c : s) {
+        const int h = HexValue(c);
+        if (h < 0)
+            return false;
+        v = v * 16 + uint32_t(h);
+    }
+    rgb = v;
+    return true;
+}
+
+// Tag names dropped when tag handling is off.
+bool IsStylingTag(u16v name)
+{
+    static const char* const kNames[] = {"i", "b", "u", "s", "font", "em", "strong", "c", "v", "ruby", "rt", "lang",
+        "span"};
+    for (const char* n : kNames)
+        if (EqualsNoCase(name, n))
+            return true;
+    return false;
+}
+
+// Value of attribute `attr` inside a tag body such as `font color="#FF0000" face=Arial`.
+bool AttributeValue(u16v body, std::string_view attr, u16v& value, bool& others)
+{
+    bool found = false;
+    others = false;
+    size_t pos = 0;
+    while (pos < body.size() && !IsSpace(body[pos]))
+        ++pos;
+    while (pos < body.size()) {
+        while (pos < body.size() && IsSpace(body[pos]))
+            ++pos;
+        const size_t nameStart = pos;
+        while (pos < body.size() && body[pos] != u'=' && !IsSpace(body[pos]))
+            ++pos;
+        const u16v name = body.substr(nameStart, pos - nameStart);
+        if (name.empty())
+            break;
+        u16v v;
+        if (pos < body.size() && body[pos] == u'=') {
+            ++pos;
+            if (pos < body.size() && (body[pos] == u'"' || body[pos] == u'\'')) {
+                const char16_t q = body[pos++];
+                const size_t end = body.find(q, pos);
+                const size_t stop = end == u16v::npos ? body.size() : end;
+                v = body.substr(pos, stop - pos);
+                pos = end == u16v::npos ? body.size() : end + 1;
+            } else {
+                const size_t start = pos;
+                while (pos < body.size() && !IsSpace(body[pos]))
+                    ++pos;
+                v = body.substr(start, pos - start);
+            }
+        }
+        if (EqualsNoCase(name, attr)) {
+            value = v;
+            found = true;
+        } else {
+            others = true;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+void AppendHex(u16& out, uint32_t value, int digits)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    for (int i = digits - 1; i >= 0; --i)
+        out.push_back(char16_t(kHex[(value >> (i * 4)) & 0xF]));
+}
+
+size_t ParseSysTag(u16v s, size_t pos, TSysTag& tag)
+{
+    if (pos >= s.size() || s[pos] != u'{')
+        return 0;
+    const u16v rest = s.substr(pos);
+    size_t i = 1;
+    tag = TSysTag();
+    if (i < rest.size() && rest[i] == u'/') {
+        tag.closing = true;
+        ++i;
+    }
+    if (i >= rest.size())
+        return 0;
+    const char16_t k = rest[i];
+    if (k != u'B' && k != u'I' && k != u'U' && k != u'S' && k != u'C')
+        return 0;
+    tag.kind = k;
+    ++i;
+    if (k == u'C' && !tag.closing) {
+        if (rest.size() < i + 9 || rest[i] != u':' || rest[i + 1] != u'#' || !ParseHexRgb(rest.substr(i + 2, 6), tag.rgb))
+            return 0;
+        i += 8;
+    }
+    if (i >= rest.size() || rest[i] != u'}')
+        return 0;
+    return i + 1;
+}
+
+void AppendSysTag(u16& out, const TSysTag& tag)
+{
+    out.push_back(u'{');
+    if (tag.closing)
+        out.push_back(u'/');
+    out.push_back(tag.kind);
+    if (tag.kind == u'C' && !tag.closing) {
+        out.append(u":#");
+        AppendHex(out, tag.rgb, 6);
+    }
+    out.push_back(u'}');
+}
+
+u16 StripSysTags(u16v s)
+{
+    u16 out;
+    out.reserve(s.size());
+    TSysTag tag;
+    for (size_t i = 0; i < s.size();) {
+        const size_t n = s[i] == u'{' ? ParseSysTag(s, i, tag) : 0;
+        if (n) {
+            i += n;
+        } else {
+            out.push_back(s[i]);
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool ParseHtmlColor(u16v s, uint32_t& rgb)
+{
+    s = Trim(s);
+    if (!s.empty() && s[0] == u'#')
+        s.remove_prefix(1);
+    if (ParseHexRgb(s, rgb))
+        return true;
+    struct TNamed {
+        const char* name;
+        uint32_t rgb;
+    };
+    static const TNamed kColors[] = {{"white", 0xFFFFFF}, {"black", 0x000000}, {"red", 0xFF0000},
+        {"green", 0x008000}, {"blue", 0x0000FF}, {"yellow", 0xFFFF00}, {"cyan", 0x00FFFF}, {"aqua", 0x00FFFF},
+        {"magenta", 0xFF00FF}, {"fuchsia", 0xFF00FF}, {"silver", 0xC0C0C0}, {"gray", 0x808080},
+        {"grey", 0x808080}, {"maroon", 0x800000}, {"olive", 0x808000}, {"lime", 0x00FF00}, {"teal", 0x008080},
+        {"navy", 0x000080}, {"purple", 0x800080}, {"orange", 0xFFA500}};
+    for (const TNamed& c : kColors)
+        if (EqualsNoCase(s, c.name)) {
+            rgb = c.rgb;
+            return true;
+        }
+    return false;
+}
+
+u16 DecodeEntities(u16v s)
+{
+    if (s.find(u'&') == u16v::npos)
+        return u16(s);
+    u16 out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != u'&') {
+            out.push_back(s[i]);
+            continue;
+        }
+        const size_t semi = s.find(u';', i);
+        if (semi == u16v::npos || semi - i > 10) {
+            out.push_back(s[i]);
+            continue;
+        }
+        const u16v name = s.substr(i + 1, semi - i - 1);
+        char32_t cp = 0;
+        if (!name.empty() && name[0] == u'#') {
+            int64_t v = 0;
+            bool ok = false;
+            if (name.size() > 1 && (name[1] == u'x' || name[1] == u'X')) {
+                v = 0;
+                ok = name.size() > 2;
+                for (size_t k = 2; k < name.size() && ok; ++k) {
+                    const int h = HexValue(name[k]);
+                    ok = h >= 0;
+                    v = v * 16 + h;
+                }
+            } else {
+                ok = ParseInt(name.substr(1), v);
+            }
+            if (ok && v > 0 && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF))
+                cp = char32_t(v);
+        } else if (EqualsNoCase(name, "amp")) {
+            cp = u'&';
+        } else if (EqualsNoCase(name, "lt")) {
+            cp = u'<';
+        } else if (EqualsNoCase(name, "gt")) {
+            cp = u'>';
+        } else if (EqualsNoCase(name, "quot")) {
+            cp = u'"';
+        } else if (EqualsNoCase(name, "apos")) {
+            cp = u'\'';
+        } else if (EqualsNoCase(name, "nbsp")) {
+            cp = 0xA0;
+        }
+        if (!cp) {
+            out.push_back(s[i]);
+            continue;
+        }
+        if (cp >= 0x10000) {
+            out.push_back(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
+            out.push_back(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(char16_t(cp));
+        }
+        i = semi;
+    }
+    return out;
+}
+
+void AppendEscaped(u16& out, u16v s)
+{
+    for (char16_t c : s) {
+        switch (c) {
+        case u'&': out.append(u"&amp;"); break;
+        case u'<': out.append(u"&lt;"); break;
+        case u'>': out.append(u"&gt;"); break;
+        default: out.push_back(c);
+        }
+    }
+}
+
+u16 HtmlToSys(u16v s, bool tags, const THtmlFlavour& flavour)
+{
+    u16 out;
+    out.reserve(s.size());
+    std::u16string fontStack; // per open <font>: C for a colour tag, V for one kept verbatim
+    size_t i = 0;
+    size_t plainStart = 0;
+    const auto flushPlain = [&](size_t end) {
+        if (end > plainStart) {
+            if (flavour.entities)
+                out.append(DecodeEntities(s.substr(plainStart, end - plainStart)));
+            else
+                out.append(s.substr(plainStart, end - plainStart));
+        }
+    };
+    while (i < s.size()) {
+        if (s[i] != u'<') {
+            ++i;
+            continue;
+        }
+        const size_t close = s.find(u'>', i + 1);
+        if (close == u16v::npos)
+            break;
+        const u16v whole = s.substr(i, close - i + 1);
+        u16v body = Trim(s.substr(i + 1, close - i - 1));
+        bool closing = false;
+        if (!body.empty() && body[0] == u'/') {
+            closing = true;
+            body = Trim(body.substr(1));
+        }
+        size_t nameEnd = 0;
+        while (nameEnd < body.size() && !IsSpace(body[nameEnd]) && body[nameEnd] != u'.' && body[nameEnd] != u'/')
+            ++nameEnd;
+        const u16v name = body.substr(0, nameEnd);
+        bool isName = !name.empty();
+        for (char16_t c : name)
+            isName = isName && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'));
+        if (!isName) {
+            ++i;
+            continue;
+        }
+        flushPlain(i);
+        plainStart = close + 1;
+        i = close + 1;
+        char16_t kind = 0;
+        if (EqualsNoCase(name, "i") || EqualsNoCase(name, "em"))
+            kind = u'I';
+        else if (EqualsNoCase(name, "b") || EqualsNoCase(name, "strong"))
+            kind = u'B';
+        else if (EqualsNoCase(name, "u"))
+            kind = u'U';
+        else if (EqualsNoCase(name, "s"))
+            kind = u'S';
+        if (kind && body.size() == name.size()) {
+            if (tags)
+                AppendSysTag(out, TSysTag{kind, closing, 0});
+            continue;
+        }
+        if (EqualsNoCase(name, "font")) {
+            if (closing) {
+                const char16_t top = fontStack.empty() ? u'V' : fontStack.back();
+                if (!fontStack.empty())
+                    fontStack.pop_back();
+                if (tags && top == u'C')
+                    AppendSysTag(out, TSysTag{u'C', true, 0});
+                else if (tags)
+                    out.append(whole);
+                continue;
+            }
+            u16v value;
+            bool others = false;
+            uint32_t rgb = 0;
+            if (AttributeValue(body, "color", value, others) && !others && ParseHtmlColor(value, rgb)) {
+                fontStack.push_back(u'C');
+                if (tags)
+                    AppendSysTag(out, TSysTag{u'C', false, rgb});
+            } else {
+                fontStack.push_back(u'V');
+                if (tags)
+                    out.append(whole);
+            }
+            continue;
+        }
+        if (tags || !IsStylingTag(name))
+            out.append(whole);
+    }
+    plainStart = std::min(plainStart, s.size());
+    flushPlain(s.size());
+    return out;
+}
+
+u16 SysToHtml(u16v s, bool tags, const THtmlFlavour& flavour)
+{
+    u16 out;
+    out.reserve(s.size() + 16);
+    TSysTag tag;
+    size_t plainStart = 0;
+    const auto flushPlain = [&](size_t end) {
+        if (end > plainStart) {
+            if (flavour.entities)
+                AppendEscaped(out, s.substr(plainStart, end - plainStart));
+            else
+                out.append(s.substr(plainStart, end - plainStart));
+        }
+    };
+    for (size_t i = 0; i < s.size();) {
+        const size_t n = s[i] == u'{' ? ParseSysTag(s, i, tag) : 0;
+        if (!n) {
+            ++i;
+            continue;
+        }
+        flushPlain(i);
+        i += n;
+        plainStart = i;
+        if (!tags)
+            continue;
+        if (tag.kind == u'C') {
+            if (!flavour.font)
+                continue;
+            if (tag.closing) {
+                out.append(u"</font>");
+            } else {
+                out.append(u"<font color=\"#");
+                AppendHex(out, tag.rgb, 6);
+                out.append(u"\">");
+            }
+            continue;
+        }
+        if (tag.kind == u'S' && !flavour.strike)
+            continue;
+        out.push_back(u'<');
+        if (tag.closing)
+            out.push_back(u'/');
+        out.push_back(LowerAscii(tag.kind));
+        out.push_back(u'>');
+    }
+    flushPlain(s.size());
+    return out;
+}
+
+} // namespace cc

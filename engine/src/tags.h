@@ -1,0 +1,36 @@
+#pragma once
+// The system's formatting tags inside engine texts: {B} {I} {U} {S} {C:#RRGGBB} and their closings
+// {/B} ... {/C}, and their mapping to and from HTML-like markup (SubRip, SAMI, WebVTT, RealText).
+
+#include "textutil.h"
+
+namespace cc {
+
+struct TSysTag {
+    char16_t kind = 0; // B I U S C
+    bool closing = false;
+    uint32_t rgb = 0;
+};
+
+// Length of the system tag at s[pos], 0 when none starts there.
+size_t ParseSysTag(u16v s, size_t pos, TSysTag& tag);
+void AppendSysTag(u16& out, const TSysTag& tag);
+u16 StripSysTags(u16v s);
+// Parses "#RRGGBB", "RRGGBB" or a basic colour name.
+bool ParseHtmlColor(u16v s, uint32_t& rgb);
+void AppendHex(u16& out, uint32_t value, int digits);
+
+struct THtmlFlavour {
+    bool font = true;      // <font color> for {C}
+    bool strike = true;    // <s> for {S}
+    bool entities = false; // &amp; &lt; &gt; (and &nbsp; ... when reading)
+};
+
+// Markup to system tags (tags on) or to plain text (tags off). Markup with no system tag stays
+// verbatim when tags are on.
+u16 HtmlToSys(u16v s, bool tags, const THtmlFlavour& flavour);
+u16 SysToHtml(u16v s, bool tags, const THtmlFlavour& flavour);
+u16 DecodeEntities(u16v s);
+void AppendEscaped(u16& out, u16v s);
+
+} // namespace cc

@@ -1,0 +1,479 @@
+#include "textutil.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cc {
+
+bool TLineReader::Next(u16v& line)
+{
+    if (FPos >= FText.size())
+        return false;
+    size_t i = FPos;
+    const size_t n = FText.size();
+    while (i < n && FText[i] != u'\n' && FText[i] != u'\r')
+        ++i;
+    line = FText.substr(FPos, i - FPos);
+    if (i < n && FText[i] == u'\r') {
+        ++i;
+        if (i < n && FText[i] == u'\n')
+            ++i;
+    } else if (i < n) {
+        ++i;
+    }
+    FPos = i;
+    return true;
+}
+
+std::vector<u16v> SplitLines(u16v text)
+{
+    std::vector<u16v> lines;
+    TLineReader reader(text);
+    u16v line;
+    while (reader.Next(line))
+        lines.push_back(line);
+    return lines;
+}
+
+u16v TrimLeft(u16v s)
+{
+    size_t i = 0;
+    while (i < s.size() && (IsSpace(s[i])))
+        ++i;
+    return s.substr(i);
+}
+
+u16v TrimRight(u16v s)
+{
+    size_t n = s.size();
+    while (n > 0 && IsSpace(s[n - 1]))
+        --n;
+    return s.substr(0, n);
+}
+
+u16v Trim(u16v s) { return TrimRight(TrimLeft(s)); }
+
+bool StartsWith(u16v s, u16v prefix) { return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix; }
+
+bool StartsWithNoCase(u16v s, std::string_view p)
+{
+    if (s.size() < p.size())
+        return false;
+    for (size_t i = 0; i < p.size(); ++i)
+        if (LowerAscii(s[i]) != LowerAscii(char16_t(static_cast<unsigned char>(p[i]))))
+            return false;
+    return true;
+}
+
+bool EqualsNoCase(u16v a, std::string_view b) { return a.size() == b.size() && StartsWithNoCase(a, b); }
+
+bool EqualsNoCase(u16v a, u16v b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+size_t FindNoCase(u16v s, std::string_view p, size_t from)
+{
+    if (p.empty())
+        return from <= s.size() ? from : u16v::npos;
+    for (size_t i = from; i + p.size() <= s.size(); ++i)
+        if (StartsWithNoCase(s.substr(i), p))
+            return i;
+    return u16v::npos;
+}
+
+bool ParseInt(u16v s, int64_t& value)
+{
+    size_t pos = 0;
+    bool negative = false;
+    if (pos < s.size() && (s[pos] == u'-' || s[pos] == u'+'))
+        negative = s[pos++] == u'-';
+    int64_t v = 0;
+    if (ReadDigits(s, pos, v, 18) == 0 || pos != s.size())
+        return false;
+    value = negative ? -v : v;
+    return true;
+}
+
+int ReadDigits(u16v s, size_t& pos, int64_t& value, int maxDigits)
+{
+    int count = 0;
+    int64_t v = 0;
+    while (pos < s.size() && IsDigit(s[pos]) && count < maxDigits) {
+        v = v * 10 + (s[pos] - u'0');
+        ++pos;
+        ++count;
+    }
+    if (count > 0)
+        value = v;
+    return count;
+}
+
+bool ParseDecimalMilli(u16v s, int64_t& milli)
+{
+    s = Trim(s);
+    size_t pos = 0;
+    bool negative = false;
+    if (pos < s.size() && (s[pos] == u'-' || s[pos] == u'+'))
+        negative = s[pos++] == u'-';
+    int64_t whole = 0;
+    const int wholeDigits = ReadDigits(s, pos, whole, 12);
+    int64_t frac = 0;
+    int fracDigits = 0;
+    if (pos < s.size() && (s[pos] == u'.' || s[pos] == u',')) {
+        ++pos;
+        int64_t f = 0;
+        int digits = 0;
+        while (pos < s.size() && IsDigit(s[pos])) {
+            if (digits < 3) {
+                f = f * 10 + (s[pos] - u'0');
+                ++digits;
+            }
+            ++pos;
+            ++fracDigits;
+        }
+        while (digits < 3) {
+            f *= 10;
+            ++digits;
+        }
+        frac = f;
+    }
+    if (pos != s.size() || (wholeDigits == 0 && fracDigits == 0))
+        return false;
+    milli = whole * 1000 + frac;
+    if (negative)
+        milli = -milli;
+    return true;
+}
+
+bool ParseClock(u16v s, TClock& clock)
+{
+    clock = TClock();
+    size_t pos = 0;
+    while (true) {
+        if (clock.count >= 6)
+            return false;
+        int64_t v = 0;
+        const int digits = ReadDigits(s, pos, v, 9);
+        if (digits == 0)
+            return false;
+        clock.value[clock.count] = v;
+        clock.digits[clock.count] = digits;
+        ++clock.count;
+        if (pos == s.size())
+            return true;
+        const char16_t c = s[pos];
+        if (c != u':' && c != u'.' && c != u',' && c != u';')
+            return false;
+        if (clock.count > 5)
+            return false;
+        clock.sep[clock.count - 1] = c;
+        ++pos;
+    }
+}
+
+bool ClockToMs(const TClock& clock, TFraction fraction, float fps, int64_t& ms)
+{
+    int whole = clock.count;
+    int64_t fracMs = 0;
+    if (fraction != TFraction::None) {
+        if (whole < 2)
+            return false;
+        --whole;
+        const int64_t f = clock.value[whole];
+        const int digits = clock.digits[whole];
+        if (fraction == TFraction::Decimal) {
+            int64_t v = f;
+            int d = digits;
+            while (d < 3) {
+                v *= 10;
+                ++d;
+            }
+            while (d > 3) {
+                v /= 10;
+                --d;
+            }
+            fracMs = v;
+        } else {
+            fracMs = FramesToMs(f, fps);
+        }
+    }
+    if (whole < 1 || whole > 3)
+        return false;
+    int64_t seconds = 0;
+    for (int i = 0; i < whole; ++i)
+        seconds = seconds * 60 + clock.value[i];
+    ms = seconds * 1000 + fracMs;
+    return ms <= kMaxTime;
+}
+
+bool ParseTime(u16v s, TFraction fraction, float fps, int minGroups, int maxGroups, int64_t& ms)
+{
+    TClock clock;
+    if (!ParseClock(s, clock) || clock.count < minGroups || clock.count > maxGroups)
+        return false;
+    return ClockToMs(clock, fraction, fps, ms);
+}
+
+int64_t RoundDiv(int64_t a, int64_t b)
+{
+    const bool negative = a < 0;
+    if (negative)
+        a = -a;
+    int64_t q = a / b;
+    const int64_t r = a % b;
+    if (r * 2 > b || (r * 2 == b && (q & 1)))
+        ++q;
+    return negative ? -q : q;
+}
+
+int64_t FramesToMs(int64_t frames, float fps)
+{
+    const double v = std::nearbyint(double(frames) * 1000.0 / double(fps));
+    return v > double(kMaxTime) ? kMaxTime : (v < -double(kMaxTime) ? -kMaxTime : int64_t(v));
+}
+
+int64_t MsToFrames(int64_t ms, float fps)
+{
+    const double v = std::nearbyint(double(ms) * double(fps) / 1000.0);
+    return v > 1e15 ? int64_t(1e15) : (v < -1e15 ? int64_t(-1e15) : int64_t(v));
+}
+
+int32_t ClampTime(int64_t ms) { return ms < 0 ? 0 : (ms > kMaxTime ? int32_t(kMaxTime) : int32_t(ms)); }
+
+void AppendInt(u16& out, int64_t value, int width)
+{
+    char buf[24];
+    int n = 0;
+    const bool negative = value < 0;
+    uint64_t v = negative ? uint64_t(-(value + 1)) + 1 : uint64_t(value);
+    do {
+        buf[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (negative)
+        out.push_back(u'-');
+    for (int i = n; i < width; ++i)
+        out.push_back(u'0');
+    while (n > 0)
+        out.push_back(char16_t(buf[--n]));
+}
+
+void AppendAscii(u16& out, std::string_view ascii)
+{
+    for (char c : ascii)
+        out.push_back(char16_t(static_cast<unsigned char>(c)));
+}
+
+u16 FromAscii(std::string_view ascii)
+{
+    u16 out;
+    AppendAscii(out, ascii);
+    return out;
+}
+
+void AppendTime(u16& out, int64_t ms, std::string_view pattern, float fps)
+{
+    if (ms < 0)
+        ms = 0;
+    bool hasH = false, hasM = false;
+    int64_t unitsPerSecond = 1;
+    bool frames = false;
+    for (char c : pattern) {
+        if (c == 'h')
+            hasH = true;
+        else if (c == 'm')
+            hasM = true;
+        else if (c == 'z')
+            unitsPerSecond = 1000;
+        else if (c == 'c' && unitsPerSecond < 100)
+            unitsPerSecond = 100;
+        else if (c == 'd' && unitsPerSecond < 10)
+            unitsPerSecond = 10;
+        else if (c == 'f')
+            frames = true;
+    }
+    int64_t seconds, frac;
+    if (frames) {
+        seconds = ms / 1000;
+        const int64_t maxFrame = std::max<int64_t>(1, int64_t(std::ceil(double(fps))));
+        frac = MsToFrames(ms % 1000, fps);
+        if (frac >= maxFrame) {
+            frac = 0;
+            ++seconds;
+        }
+    } else {
+        const int64_t units = RoundDiv(ms, 1000 / unitsPerSecond);
+        seconds = units / unitsPerSecond;
+        frac = units % unitsPerSecond;
+    }
+    int64_t h = 0, m = 0, s = seconds;
+    if (hasH) {
+        h = seconds / 3600;
+        m = seconds / 60 % 60;
+        s = seconds % 60;
+    } else if (hasM) {
+        m = seconds / 60;
+        s = seconds % 60;
+    }
+    for (size_t i = 0; i < pattern.size();) {
+        const char c = pattern[i];
+        size_t n = 1;
+        while (i + n < pattern.size() && pattern[i + n] == c)
+            ++n;
+        switch (c) {
+        case 'h': AppendInt(out, h, int(n)); break;
+        case 'm': AppendInt(out, m, int(n)); break;
+        case 's': AppendInt(out, s, int(n)); break;
+        case 'z': AppendInt(out, frac, 3); break;
+        case 'c': AppendInt(out, unitsPerSecond == 100 ? frac : frac / 10, 2); break;
+        case 'd': AppendInt(out, frac, 1); break;
+        case 'f': AppendInt(out, frac, int(n)); break;
+        default:
+            for (size_t k = 0; k < n; ++k)
+                out.push_back(char16_t(static_cast<unsigned char>(c)));
+        }
+        i += n;
+    }
+}
+
+u16 FormatTime(int64_t ms, std::string_view pattern, float fps)
+{
+    u16 out;
+    AppendTime(out, ms, pattern, fps);
+    return out;
+}
+
+u16 Utf8ToUtf16(std::string_view s)
+{
+    u16 out;
+    out.reserve(s.size());
+    size_t i = 0;
+    const size_t n = s.size();
+    while (i < n) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        int extra = c >= 0xF0 && c <= 0xF4 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
+        if (c >= 0xF5)
+            extra = -1;
+        uint32_t cp = extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+        bool ok = extra > 0 && i + size_t(extra) < n;
+        for (int k = 1; ok && k <= extra; ++k) {
+            const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (ok && ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+                      (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))))
+            ok = false;
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(char16_t(0xD800 + (cp >> 10)));
+            out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(char16_t(cp));
+        }
+        i += size_t(extra) + 1;
+    }
+    return out;
+}
+
+std::string Utf16ToUtf8(u16v s)
+{
+    std::string out;
+    out.reserve(s.size() + s.size() / 4);
+    for (size_t i = 0; i < s.size(); ++i) {
+        uint32_t cp = s[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        if (cp < 0x80) {
+            out.push_back(char(cp));
+        } else if (cp < 0x800) {
+            out.push_back(char(0xC0 | (cp >> 6)));
+            out.push_back(char(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(char(0xE0 | (cp >> 12)));
+            out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(char(0xF0 | (cp >> 18)));
+            out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+u16 ReplaceAll(u16v s, u16v from, u16v to)
+{
+    u16 out;
+    if (from.empty())
+        return u16(s);
+    out.reserve(s.size());
+    size_t pos = 0;
+    while (true) {
+        const size_t hit = s.find(from, pos);
+        if (hit == u16v::npos) {
+            out.append(s.substr(pos));
+            return out;
+        }
+        out.append(s.substr(pos, hit - pos));
+        out.append(to);
+        pos = hit + from.size();
+    }
+}
+
+u16 JoinLines(u16v text, u16v sep)
+{
+    u16 out;
+    out.reserve(text.size());
+    TLineReader reader(text);
+    u16v line;
+    bool first = true;
+    while (reader.Next(line)) {
+        if (!first)
+            out.append(sep);
+        out.append(line);
+        first = false;
+    }
+    return out;
+}
+
+u16 SplitToCrLf(u16v text, u16v sep) { return ReplaceAll(text, sep, kCrLf); }
+
+u16 JoinCrLf(const std::vector<u16v>& lines)
+{
+    size_t n = lines.size();
+    while (n > 0 && Trim(lines[n - 1]).empty())
+        --n;
+    u16 out;
+    for (size_t i = 0; i < n; ++i) {
+        if (i)
+            out.append(kCrLf);
+        out.append(lines[i]);
+    }
+    return out;
+}
+
+} // namespace cc

@@ -1,0 +1,168 @@
+#include "enginetestutil.h"
+
+#include <gtest/gtest.h>
+
+#include "common/testenv.h"
+
+namespace {
+
+class EntryPoints : public ::testing::Test {
+protected:
+    void SetUp() override { SetSubtitleWorkWithTags(1); }
+    void TearDown() override { CloseSubtitleFile(); }
+    QTemporaryDir dir;
+};
+
+TEST_F(EntryPoints, InformationAndNames)
+{
+    EXPECT_EQ(GetModuleVersion(), 0x100);
+    EXPECT_FALSE(EngineText(GetModuleDescription).empty());
+    ASSERT_GE(GetSupportedFormatsCount(), 35);
+
+    const struct {
+        int32_t index;
+        const char16_t* name;
+        const char16_t* extensions;
+    } fixed[] = {{4, u"iTunes Timed Text", u"*.itt"}, {9, u"Cavena 890", u"*.890"}, {17, u"EBU STL", u"*.stl"},
+        {27, u"Advanced SubStation Alpha", u"*.ass"}, {33, u"TTML/DFXP", u"*.ttml;*.dfxp;*.xml"}};
+    for (const auto& f : fixed) {
+        int32_t dl = 0, el = 0;
+        char16_t e1 = 0, e2 = 0;
+        ASSERT_TRUE(GetFormatInformation(f.index, &e1, &e2, &dl, &el));
+        std::u16string d(size_t(dl), u'\0'), e(size_t(el), u'\0');
+        ASSERT_TRUE(GetFormatInformation(f.index, d.data(), e.data(), &dl, &el));
+        EXPECT_EQ(d, f.name);
+        EXPECT_EQ(e, f.extensions);
+        EXPECT_EQ(GetFormatIndex(f.name), f.index);
+    }
+    // Every index answers; each extension list is made of *.ext patterns.
+    for (int32_t i = 1; i <= GetSupportedFormatsCount(); ++i) {
+        int32_t dl = 0, el = 0;
+        char16_t e1 = 0, e2 = 0;
+        ASSERT_TRUE(GetFormatInformation(i, &e1, &e2, &dl, &el)) << i;
+        std::u16string d(size_t(dl), u'\0'), e(size_t(el), u'\0');
+        GetFormatInformation(i, d.data(), e.data(), &dl, &el);
+        EXPECT_GT(dl, 0);
+        EXPECT_EQ(e.substr(0, 2), u"*.") << i;
+        int32_t nl = 0;
+        char16_t e3 = 0;
+        GetFormatName(i, &e3, &nl);
+        std::u16string name(size_t(nl), u'\0');
+        GetFormatName(i, name.data(), &nl);
+        EXPECT_EQ(GetFormatIndex(name.c_str()), i);
+    }
+    int32_t dl = 0, el = 0;
+    char16_t e1 = 0, e2 = 0;
+    EXPECT_FALSE(GetFormatInformation(0, &e1, &e2, &dl, &el));
+    EXPECT_FALSE(GetFormatInformation(GetSupportedFormatsCount() + 1, &e1, &e2, &dl, &el));
+    EXPECT_EQ(dl, 0);
+    EXPECT_EQ(GetFormatIndex(u"no such format"), -1);
+    EXPECT_EQ(GetFormatIndex(nullptr), -1);
+    EXPECT_TRUE(IsFrameBased(GetFormatIndex(u"MicroDVD")));
+    EXPECT_FALSE(IsFrameBased(GetFormatIndex(u"SubRip")));
+}
+
+TEST_F(EntryPoints, NothingOpenIsHarmless)
+{
+    CloseSubtitleFile();
+    EXPECT_TRUE(CloseSubtitleFile());
+    EXPECT_EQ(GetSubtitleCount(), 0);
+    EXPECT_EQ(AddSubtitle(0, 1, u"x", nullptr), -1);
+    EXPECT_FALSE(DeleteSubtitle(0));
+    EXPECT_EQ(CurrentFormatIndex(), -1);
+    EXPECT_FALSE(SaveFile(dir.filePath("x.srt"), 25));
+    EXPECT_FALSE(QFile::exists(dir.filePath("x.srt")));
+    SetAbsoluteDelay(100, -1, -1);
+}
+
+TEST_F(EntryPoints, EditingTheDocument)
+{
+    CreateNewSubtitle();
+    EXPECT_EQ(AddSubtitle(1000, 2000, u"one\r\ntwo", nullptr), 0);
+    EXPECT_EQ(AddSubtitle(3000, 4000, u"lf\nonly", nullptr), 1);
+    EXPECT_EQ(AddSubtitle(5000, 6000, u"", nullptr), 2);
+    EXPECT_TRUE(InsertSubtitle(0, 0, 500, u"first"));
+    EXPECT_FALSE(InsertSubtitle(9, 0, 500, u"bad"));
+    EXPECT_TRUE(MoveSubtitle(0, 3));
+    EXPECT_FALSE(MoveSubtitle(0, 4));
+    EXPECT_TRUE(DeleteSubtitle(1));
+    EXPECT_TRUE(SetSubtitle(0, 1100, 2100, u"changed"));
+    std::vector<TCue> expected = {{1100, 2100, u"changed"}, {5000, 6000, u""}, {0, 500, u"first"}};
+    EXPECT_EQ(EngineCues(), expected);
+
+    SetAbsoluteDelay(-1000, 1, -1);
+    expected[1] = {4000, 5000, u""};
+    expected[2] = {0, 0, u"first"}; // never below 0
+    EXPECT_EQ(EngineCues(), expected);
+
+    int32_t length = 0;
+    char16_t empty = 0;
+    EXPECT_TRUE(GetSubtitleText(1500, &empty, &length));
+    EXPECT_EQ(length, 7);
+    EXPECT_FALSE(GetSubtitleText(3000, &empty, &length));
+
+    // A first call with length 0 writes nothing; a short buffer is never overrun.
+    char16_t buffer[4] = {u'#', u'#', u'#', u'#'};
+    length = 2;
+    int32_t a = 0, b = 0;
+    ASSERT_TRUE(GetSubtitle(0, &a, &b, buffer, &length));
+    EXPECT_EQ(length, 7);
+    EXPECT_EQ(buffer[0], u'c');
+    EXPECT_EQ(buffer[2], u'#');
+    EXPECT_FALSE(GetSubtitle(7, &a, &b, buffer, &length));
+
+    EXPECT_TRUE(ClearSubtitles());
+    EXPECT_EQ(GetSubtitleCount(), 0);
+}
+
+TEST_F(EntryPoints, TagHandlingFlagUsesTheLowByte)
+{
+    SetSubtitleWorkWithTags(0x7F00);
+    EXPECT_EQ(GetSubtitleWorkWithTags(), 0);
+    SetSubtitleWorkWithTags(0x1);
+    EXPECT_EQ(GetSubtitleWorkWithTags(), 1);
+}
+
+TEST_F(EntryPoints, SaveIsAtomicAndFailureLeavesOldFile)
+{
+    const QString path = dir.filePath("keep.srt");
+    ASSERT_TRUE(WriteBytes(path, "old content"));
+    FillDocument({{0, 1000, u"x"}});
+    // A code page no converter knows fails before anything is written.
+    EXPECT_FALSE(SaveFile(path, 25, 99999));
+    EXPECT_EQ(ReadBytes(path), QByteArray("old content"));
+    // A missing folder fails too.
+    EXPECT_FALSE(SaveFile(dir.filePath("missing/x.srt"), 25));
+    EXPECT_TRUE(SaveFile(path, 25));
+    EXPECT_TRUE(ReadBytes(path).contains("00:00:00,000 --> 00:00:01,000"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(EntryPoints, LoadFailuresKeepNothingHalfDone)
+{
+    EXPECT_FALSE(LoadFile(dir.filePath("absent.srt")));
+    EXPECT_FALSE(LoadFile(dir.path())); // a folder
+    const QString junk = dir.filePath("junk.srt");
+    ASSERT_TRUE(WriteBytes(junk, QByteArray("\x00\x01\x02 not a subtitle", 20)));
+    EXPECT_FALSE(LoadFile(junk));
+    EXPECT_EQ(GetFileFormat(U16(junk).c_str()), 0);
+    EXPECT_FALSE(LoadFile(junk, 999));
+    EXPECT_FALSE(LoadFile(junk, -3));
+}
+
+TEST_F(EntryPoints, AppendJoinsFilesInOrder)
+{
+    const QString a = dir.filePath("a.srt"), b = dir.filePath("b.srt");
+    ASSERT_TRUE(WriteBytes(a, "1\n00:00:01,000 --> 00:00:02,000\nA\n"));
+    ASSERT_TRUE(WriteBytes(b, "1\n00:00:03,000 --> 00:00:04,000\nB\n"));
+    CreateNewSubtitle();
+    ASSERT_TRUE(LoadSubtitleFile(U16(a).c_str(), 25, 0, -1, -1));
+    ASSERT_TRUE(LoadSubtitleFile(U16(b).c_str(), 25, 0, -1, -1));
+    const std::vector<TCue> expected = {{1000, 2000, u"A"}, {3000, 4000, u"B"}};
+    EXPECT_EQ(EngineCues(), expected);
+    // Without append the second load replaces the document.
+    ASSERT_TRUE(LoadFile(b));
+    EXPECT_EQ(GetSubtitleCount(), 1);
+}
+
+} // namespace
