@@ -233,8 +233,11 @@ TSubtitleGrid::TSubtitleGrid(QWidget* parent)
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
+    // Time columns fit their texts in this font, never narrower than their designed widths.
+    const int timeWidth = fontMetrics().horizontalAdvance(QStringLiteral("00:00:00.000")) + 12;
     for (int c = 0; c < GridColumnCount; ++c) {
-        setColumnWidth(c, Columns[c].Width);
+        const bool isTime = c == scPause || c == scShow || c == scHide || c == scDuration;
+        setColumnWidth(c, isTime ? std::max(Columns[c].Width, timeWidth) : Columns[c].Width);
         setColumnHidden(c, !Columns[c].Visible);
     }
     FSelection.SetColCount(GridColumnCount);
@@ -397,6 +400,12 @@ void TSubtitleGrid::keyReleaseEvent(QKeyEvent* event)
     QTableView::keyReleaseEvent(event);
     if (!event->isAutoRepeat())
         emit GridKeyUp(event->key());
+}
+
+void TSubtitleGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    emit GridResized();
 }
 
 void TSubtitleGrid::dragEnterEvent(QDragEnterEvent* event)
