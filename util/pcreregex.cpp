@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -50,6 +51,37 @@ struct TMatchData {
     ~TMatchData() { pcre2_match_data_free_16(Data); }
 };
 
+// A lone surrogate becomes U+FFFD: the length, and so every position, stays the same, and such a text cannot be
+// saved as UTF-8 anyway.
+QString ValidUtf16(const QString& text)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    if (i == n)
+        return text;
+    QString fixed = text;
+    for (; i < n; ++i) {
+        const QChar c = fixed[i];
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < n && fixed[i + 1].isLowSurrogate())
+            ++i;
+        else
+            fixed[i] = QChar::ReplacementCharacter;
+    }
+    return fixed;
+}
+
 } // namespace
 
 QString TPcreMatch::Captured(const QString& subject, int group) const
@@ -61,8 +93,8 @@ QString TPcreMatch::Captured(const QString& subject, int group) const
 
 TPcreRegex::TPcreRegex(const QString& pattern, unsigned options)
 {
-    // UTF mode with invalid-UTF tolerance: a QString may hold a lone surrogate and must still be searchable.
-    uint32_t flags = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+    // UTF mode: a surrogate pair is one character and caseless matching covers every script.
+    uint32_t flags = PCRE2_UTF;
     if (options & poCaseless)
         flags |= PCRE2_CASELESS;
     if (options & poMultiLine)
@@ -92,30 +124,22 @@ TPcreRegex::~TPcreRegex()
     pcre2_code_free_16(FCode);
 }
 
-TPcreResult TPcreRegex::Match(const QString& subject, qsizetype offset, TPcreMatch& match, bool notEmpty) const
+TPcreResult TPcreRegex::Run(const QString& subject, qsizetype offset, TPcreMatch& match, bool notEmpty,
+                            pcre2_match_data_16* data) const
 {
-    match.Groups.clear();
-    if (!FCode) {
-        return TPcreResult::Failed;
-    }
-    if (offset < 0 || offset > subject.size())
-        return TPcreResult::NoMatch;
-    TMatchData data(FCode);
-    if (!data.Data) {
-        FErrorText = QStringLiteral("out of memory");
-        return TPcreResult::Failed;
-    }
+    // The subject is valid UTF-16 here (see ValidUtf16): the library's own check would rescan the whole
+    // subject on every call and make a loop over the matches quadratic.
     const int rc = pcre2_match_16(FCode, Data(subject), static_cast<PCRE2_SIZE>(subject.size()),
-                                  static_cast<PCRE2_SIZE>(offset), notEmpty ? PCRE2_NOTEMPTY : 0, data.Data,
-                                  MatchContext());
+                                  static_cast<PCRE2_SIZE>(offset), (notEmpty ? PCRE2_NOTEMPTY : 0) | PCRE2_NO_UTF_CHECK,
+                                  data, MatchContext());
     if (rc == PCRE2_ERROR_NOMATCH)
         return TPcreResult::NoMatch;
     if (rc < 0) {
         FErrorText = PcreErrorText(rc);
         return TPcreResult::Failed;
     }
-    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer_16(data.Data);
-    const uint32_t pairs = pcre2_get_ovector_count_16(data.Data);
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer_16(data);
+    const uint32_t pairs = pcre2_get_ovector_count_16(data);
     const int groups = FCaptureCount + 1;
     match.Groups.resize(groups);
     for (int i = 0; i < groups && static_cast<uint32_t>(i) < pairs; ++i) {
@@ -127,20 +151,62 @@ TPcreResult TPcreRegex::Match(const QString& subject, qsizetype offset, TPcreMat
     return TPcreResult::Matched;
 }
 
+TPcreResult TPcreRegex::Match(const QString& subject, qsizetype offset, TPcreMatch& match, bool notEmpty) const
+{
+    match.Groups.clear();
+    if (!FCode)
+        return TPcreResult::Failed;
+    if (offset < 0 || offset > subject.size())
+        return TPcreResult::NoMatch;
+    TMatchData data(FCode);
+    if (!data.Data) {
+        FErrorText = PcreErrorText(PCRE2_ERROR_NOMEMORY);
+        return TPcreResult::Failed;
+    }
+    return Run(ValidUtf16(subject), offset, match, notEmpty, data.Data);
+}
+
+TPcreResult TPcreRegex::MatchAll(const QString& subject, QList<TPcreMatch>& matches) const
+{
+    matches.clear();
+    if (!FCode)
+        return TPcreResult::Failed;
+    TMatchData data(FCode);
+    if (!data.Data) {
+        FErrorText = PcreErrorText(PCRE2_ERROR_NOMEMORY);
+        return TPcreResult::Failed;
+    }
+    const QString valid = ValidUtf16(subject);
+    qsizetype offset = 0;
+    TPcreMatch match;
+    TPcreResult found;
+    while (offset <= valid.size() && (found = Run(valid, offset, match, true, data.Data)) == TPcreResult::Matched) {
+        matches += match;
+        offset = match.Groups[0].Start + match.Groups[0].Length;
+    }
+    if (found == TPcreResult::Failed) {
+        matches.clear();
+        return TPcreResult::Failed;
+    }
+    return matches.isEmpty() ? TPcreResult::NoMatch : TPcreResult::Matched;
+}
+
 bool TPcreRegex::ReplaceAll(const QString& subject, const QString& replacement, QString& result) const
 {
     if (!FCode)
         return false;
     const uint32_t options = PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH | PCRE2_SUBSTITUTE_UNKNOWN_UNSET |
-                             PCRE2_SUBSTITUTE_UNSET_EMPTY | PCRE2_NOTEMPTY;
+                             PCRE2_SUBSTITUTE_UNSET_EMPTY | PCRE2_NOTEMPTY | PCRE2_NO_UTF_CHECK;
+    const QString validSubject = ValidUtf16(subject);
+    const QString validReplacement = ValidUtf16(replacement);
     // A first try with room for the subject and some growth; the library reports the size it needs when short.
     PCRE2_SIZE length = static_cast<PCRE2_SIZE>(subject.size() + replacement.size() + 64);
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::u16string buffer(length + 1, u'\0');
         PCRE2_SIZE outLength = length + 1; // in: capacity; out: length written or needed
-        const int rc = pcre2_substitute_16(FCode, Data(subject), static_cast<PCRE2_SIZE>(subject.size()), 0, options,
-                                           nullptr, MatchContext(), Data(replacement),
-                                           static_cast<PCRE2_SIZE>(replacement.size()),
+        const int rc = pcre2_substitute_16(FCode, Data(validSubject), static_cast<PCRE2_SIZE>(validSubject.size()), 0,
+                                           options, nullptr, MatchContext(), Data(validReplacement),
+                                           static_cast<PCRE2_SIZE>(validReplacement.size()),
                                            reinterpret_cast<PCRE2_UCHAR16*>(buffer.data()), &outLength);
         if (rc >= 0) {
             result = QString::fromUtf16(buffer.data(), static_cast<qsizetype>(outLength));

@@ -9,6 +9,7 @@
 #include <memory>
 
 struct pcre2_real_code_16;
+struct pcre2_real_match_data_16;
 
 enum TPcreOption : unsigned {
     poNone = 0,
@@ -43,6 +44,8 @@ public:
 
     // Searches from a 0-based offset; notEmpty rejects empty matches.
     TPcreResult Match(const QString& subject, qsizetype offset, TPcreMatch& match, bool notEmpty = false) const;
+    // Every non-empty match, left to right.
+    TPcreResult MatchAll(const QString& subject, QList<TPcreMatch>& matches) const;
     // Replaces every non-empty match; "$1", "${1}" and "$$" are expanded, unset groups give "".
     bool ReplaceAll(const QString& subject, const QString& replacement, QString& result) const;
 
@@ -50,6 +53,9 @@ public:
     static std::shared_ptr<const TPcreRegex> Cached(const QString& pattern, unsigned options = poNone);
 
 private:
+    TPcreResult Run(const QString& subject, qsizetype offset, TPcreMatch& match, bool notEmpty,
+                    pcre2_real_match_data_16* data) const;
+
     pcre2_real_code_16* FCode = nullptr;
     int FCaptureCount = 0;
     mutable QString FErrorText;

@@ -254,21 +254,20 @@ bool SplitRegExpr(const QString& pattern, const QString& text, QStringList& list
         return false;
     if (text.isEmpty())
         return true;
+    QList<TPcreMatch> matches;
+    // Empty matches are not taken: they would split between every character.
+    if (regex->MatchAll(text, matches) == TPcreResult::Failed)
+        return false;
     QStringList items;
     const int lastGroup = regex->CaptureCount();
     qsizetype position = 0;
-    TPcreMatch match;
-    TPcreResult found;
-    // Empty matches are not taken: they would split between every character and never advance.
-    while ((found = regex->Match(text, position, match, true)) == TPcreResult::Matched) {
+    for (const TPcreMatch& match : matches) {
         const TPcreGroup whole = match.Groups[0];
         items += text.mid(position, whole.Start - position);
         if (lastGroup > 0)
             items += match.Captured(text, lastGroup);
         position = whole.Start + whole.Length;
     }
-    if (found == TPcreResult::Failed)
-        return false;
     items += text.mid(position);
     list = items;
     return true;

@@ -119,7 +119,8 @@ int PosCS(const QString& subText, const QString& text)
 {
     if (subText.isEmpty())
         return 0;
-    return static_cast<int>(text.toLower().indexOf(subText.toLower()) + 1);
+    // Case-insensitive search in place, so the position is one of the original text.
+    return static_cast<int>(text.indexOf(subText, 0, Qt::CaseInsensitive) + 1);
 }
 
 std::optional<int32_t> ReadInteger(const QString& text)

@@ -177,6 +177,7 @@ TEST(StrUtils, ReplaceRegExpr)
         {"rn", "corn", "m", "com"},
         {QStringLiteral("\u00E9"), QStringLiteral("caf\u00E9 \U0001F600"), "e", QStringLiteral("cafe \U0001F600")},
         {"b", "", "x", ""},
+        {"c", QString("a") + QChar(0xDC00) + "c", "d", QString("a") + QChar(0xFFFD) + "d"},
     };
     for (const Case& c : cases) {
         bool ok = false;
@@ -228,6 +229,12 @@ TEST(StrUtils, SplitRegExpr)
         EXPECT_TRUE(SplitRegExpr(c.pattern, c.text, list)) << c.pattern.toStdString();
         EXPECT_EQ(list, c.expected) << c.pattern.toStdString() << " / " << c.text.toStdString();
     }
+
+    // A lone surrogate (from a damaged file) keeps the text searchable, positions unchanged.
+    const QString damaged = QString("a||b||") + QChar(0xD800) + "c";
+    QStringList pieces;
+    EXPECT_TRUE(SplitRegExpr("\\|\\|", damaged, pieces));
+    EXPECT_EQ(pieces, (QStringList{"a", "b", QString(QChar(0xD800)) + "c"}));
 
     QStringList untouched{"keep"};
     EXPECT_TRUE(SplitRegExpr("\\|", "", untouched));
