@@ -1,6 +1,7 @@
 #include "app/subtitlegrid.h"
 
 #include "core/settings.h"
+#include "controls/tagrenderer.h"
 #include "core/subtitles.h"
 #include "util/timeutils.h"
 
@@ -193,7 +194,11 @@ void TSubtitleGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->setPen(selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
     painter->setFont(option.font);
     const QRect textRect = r.adjusted(3, 0, -3, 0);
-    if (column == scText || column == scTranslation) {
+    if ((column == scText || column == scTranslation) && Options.WorkWithTags) {
+        DrawHTMLTextEx(painter, textRect, text, QStringLiteral("{"), QStringLiteral("}"), QStringLiteral("B"),
+                       QStringLiteral("I"), QStringLiteral("U"), QStringLiteral("S"), QStringLiteral("C"),
+                       QStringLiteral("|"));
+    } else if (column == scText || column == scTranslation) {
         // Plain single line: tags and "|" marks appear as they are, cut with an ellipsis.
         const QString shown = option.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width());
         painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
