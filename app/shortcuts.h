@@ -1,0 +1,18 @@
+#pragma once
+// The shortcut file: "KEYWORD,shortcut" lines that replace every built-in shortcut.
+#include <QHash>
+#include <QKeySequence>
+#include <QString>
+
+class QAction;
+
+// The key sequence a shortcut text of the file stands for: upper-cased, "CMD+" and "CTRL+" both mean
+// the platform's command modifier (Qt's Ctrl). Empty when the text names no usable key.
+QKeySequence ShortCutFromText(const QString& text);
+
+// Applies one line of the file; unknown keywords and lines without a comma do nothing.
+void ParseShortCuts(const QString& line, const QHash<QString, QAction*>& actions);
+
+// Reads the file when it exists: every action loses its shortcut, then each line assigns one.
+// Returns whether the file was read.
+bool ReadShortCutsFromFile(const QString& fileName, const QHash<QString, QAction*>& actions);

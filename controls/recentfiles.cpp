@@ -1,0 +1,121 @@
+#include "controls/recentfiles.h"
+
+#include <QAction>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QSaveFile>
+
+namespace {
+
+const QString MRUKey = QStringLiteral("MRU");
+
+#if defined(Q_OS_LINUX)
+constexpr Qt::CaseSensitivity FileNameCase = Qt::CaseSensitive;
+#else
+constexpr Qt::CaseSensitivity FileNameCase = Qt::CaseInsensitive;
+#endif
+
+}  // namespace
+
+TQVMRU::TQVMRU(QMenu* parent, QObject* owner)
+    : QObject(owner)
+    , FParent(parent)
+{
+}
+
+bool TQVMRU::SameFile(const QString& a, const QString& b)
+{
+    return a.compare(b, FileNameCase) == 0;
+}
+
+void TQVMRU::Add(const QString& fileName)
+{
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < FStrings.size(); ++i)
+        if (SameFile(FStrings[i], fileName)) {
+            found = i;
+            break;
+        }
+    if (found < 0)
+        FStrings.prepend(fileName);
+    else
+        FStrings.move(found, 0);
+    while (FStrings.size() > FMax)
+        FStrings.removeAt(FMax);
+    RebuildMenu();
+}
+
+void TQVMRU::Clear()
+{
+    FStrings.clear();
+    RebuildMenu();
+}
+
+bool TQVMRU::SaveToJSON(const QString& fileName) const
+{
+    if (FStrings.isEmpty())
+        return true;
+    QJsonObject root;
+    root.insert(MRUKey, QJsonArray::fromStringList(FStrings));
+    // The JSON writer escapes quotes, backslashes and control characters, so any name reads back.
+    const QByteArray text = QByteArray("\xEF\xBB\xBF") + QJsonDocument(root).toJson(QJsonDocument::Compact) + '\n';
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(text) != text.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void TQVMRU::LoadFromJSON(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.exists())
+        return;
+    FStrings.clear();
+    if (file.open(QIODevice::ReadOnly)) {
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+        for (const QJsonValue& v : doc.object().value(MRUKey).toArray()) {
+            if (!v.isString() || v.toString().isEmpty())
+                continue;
+            const QString name = v.toString();
+            bool duplicate = false;
+            for (const QString& s : FStrings)
+                duplicate = duplicate || SameFile(s, name);
+            if (!duplicate)
+                FStrings.append(name);
+        }
+    }
+    RebuildMenu();
+}
+
+void TQVMRU::RebuildMenu()
+{
+    if (!FParent)
+        return;
+    FParent->setUpdatesEnabled(false);
+    for (QAction* a : FParent->actions()) {
+        FParent->removeAction(a);
+        if (a->parent() == FParent)
+            a->deleteLater();
+    }
+    FParent->setEnabled(!FStrings.isEmpty());
+    for (qsizetype i = 0; i < FStrings.size(); ++i) {
+        QString caption = FStrings[i];
+        caption.replace(QLatin1Char('&'), QLatin1String("&&"));  // a file name is not a mnemonic
+        QAction* item = new QAction(caption, FParent);
+        item->setObjectName(QStringLiteral("mru_%1").arg(i));
+        item->setData(FStrings[i]);
+        connect(item, &QAction::triggered, this, [this, item] {
+            if (FOnMRUItemClick)
+                FOnMRUItemClick(item->data().toString());
+        });
+        FParent->addAction(item);
+    }
+    FParent->setUpdatesEnabled(true);
+}

@@ -1,0 +1,109 @@
+#include "core/documentstate.h"
+
+#include "core/document.h"
+#include "core/enginebridge.h"
+#include "core/settings.h"
+#include "util/log.h"
+#include "util/timeutils.h"
+
+void SubtitleChanged(int column, bool value)
+{
+    if (column == 0)
+        SubtitleInfo.Original.Changed = value;
+    else if (column == 1)
+        SubtitleInfo.Translation.Changed = value;
+}
+
+void SubtitlesChanged()
+{
+    SubtitleChanged(0, true);
+    if (HostUI().TranslatorMode())
+        SubtitleChanged(1, true);
+}
+
+QString SaveQuestionText(const QString& fileName)
+{
+    return QStringLiteral("File \"%1\" has changed.%2Do you want to save the changes?.").arg(fileName, QStringLiteral("\r\n"));
+}
+
+TSaveAnswer MsgSaveSubtitle(const QString& fileName)
+{
+    return HostUI().MsgSaveSubtitle(fileName);
+}
+
+namespace {
+
+// Asks for one modified column; false when the close must stop.
+bool ConfirmColumn(int column, const TSubtitleFileInfo& info)
+{
+    if (!info.Changed)
+        return true;
+    switch (MsgSaveSubtitle(info.FileName)) {
+    case TSaveAnswer::No:
+        return true;
+    case TSaveAnswer::Yes:
+        // A cancelled save dialog or a failed save keeps the document: the changes are never lost.
+        return HostUI().SaveSubtitleAs(column) && !info.Changed;
+    case TSaveAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+bool CloseSubtitle()
+{
+    Debug(QStringLiteral("Close subtitle"));
+    if (GridUI().Enabled()) {
+        if (!ConfirmColumn(0, SubtitleInfo.Original))
+            return false;
+        // Asked whenever the translation holds changes, so leaving translator mode never drops them.
+        if (!ConfirmColumn(1, SubtitleInfo.Translation))
+            return false;
+    }
+    if (Engine)
+        Engine->CloseSubtitle();
+    HostUI().RestoreWorkArea();
+    HostUI().EnableWorkArea(false);
+    for (int panel = 0; panel <= 2; ++panel)
+        HostUI().SetStatusText(QString(), panel);
+    return true;
+}
+
+void ResetDocument()
+{
+    if (Subtitles)
+        Subtitles->Clear();
+    SubtitleInfo.Original = TSubtitleFileInfo{};
+    SubtitleInfo.Translation = TSubtitleFileInfo{};
+}
+
+QString FixFileName(const QString& fileName, int32_t formatIndex)
+{
+    QString description, extensions;
+    if (!Engine || !Engine->GetFormatInfo(formatIndex, description, extensions))
+        return fileName;
+    const qsizetype semicolon = extensions.indexOf(u';');
+    const QString extension = extensions.mid(1, semicolon < 0 ? -1 : semicolon - 1);
+    if (extension.isEmpty())
+        return fileName;
+    const qsizetype slash = fileName.lastIndexOf(u'/');
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return (dot > slash ? fileName.left(dot) : fileName) + extension;
+}
+
+int64_t CalcTimeValue(uint32_t time)
+{
+    return Options.FPSMode ? TimeToFrames(time, Options.FPS) : static_cast<int64_t>(time);
+}
+
+QString CalcTimeString(uint32_t time, const QString& format)
+{
+    return Options.FPSMode ? QString::number(CalcTimeValue(time)) : TimeToString(time, format, 25);
+}
+
+int32_t CalcDuration(uint32_t initialTime, uint32_t finalTime)
+{
+    return static_cast<int32_t>(finalTime - initialTime);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/documentui.h"
+
+#include <QString>
+#include <cstdint>
+
+// Modified flag of column 0 (text) or 1 (translation); other columns do nothing.
+void SubtitleChanged(int column, bool value);
+// Marks the document modified: the text, and the translation too in translator mode.
+void SubtitlesChanged();
+
+// "File "%s" has changed.%sDo you want to save the changes?." with the name and CR LF.
+QString SaveQuestionText(const QString& fileName);
+TSaveAnswer MsgSaveSubtitle(const QString& fileName);
+
+// Closes the document after asking to save each modified file. False means the user cancelled, or
+// chose to save and the save did not happen: the caller stops with the document untouched.
+[[nodiscard]] bool CloseSubtitle();
+
+// The list and both file records emptied (the project name is kept).
+void ResetDocument();
+
+// The name with the format's first extension; unchanged when the engine cannot describe the format.
+QString FixFileName(const QString& fileName, int32_t formatIndex);
+
+// The time itself, or its frame number at the settings' frame rate in frame mode.
+int64_t CalcTimeValue(uint32_t time);
+QString CalcTimeString(uint32_t time, const QString& format);
+// final - initial; negative when the subtitle ends before it starts.
+int32_t CalcDuration(uint32_t initialTime, uint32_t finalTime);

@@ -1,0 +1,416 @@
+#include "core/enginebridge.h"
+
+#include <QFileInfo>
+#include <dlfcn.h>
+
+namespace {
+
+const char16_t EmptyText[1] = {0};
+
+// Strings cross as NUL-terminated UTF-16; an empty one as a pointer to a single NUL, never null.
+const char16_t* Utf16(const QString& s)
+{
+    return s.isEmpty() ? EmptyText : reinterpret_cast<const char16_t*>(s.utf16());
+}
+
+char16_t* Buffer(QString& s)
+{
+    return s.isEmpty() ? const_cast<char16_t*>(EmptyText) : reinterpret_cast<char16_t*>(s.data());
+}
+
+// Makes the text as long as the engine asked; a negative length counts as none.
+void SizeTo(QString& s, int32_t length)
+{
+    s = length > 0 ? QString(length, QChar(u'\0')) : QString();
+}
+
+// The engine may report less on the second call; never keep code units it did not fill.
+void TrimTo(QString& s, int32_t length)
+{
+    if (length >= 0 && length < s.size())
+        s.truncate(length);
+}
+
+} // namespace
+
+QString EngineLibraryFileName()
+{
+#if defined(Q_OS_MACOS)
+    return QStringLiteral("libCaptionCore.dylib");
+#else
+    return QStringLiteral("libCaptionCore.so");
+#endif
+}
+
+TCaptionCore::TCaptionCore(const QString& libraryPath)
+{
+    Initialize(libraryPath);
+}
+
+TCaptionCore::~TCaptionCore()
+{
+    UnInitialize();
+}
+
+bool TCaptionCore::Initialize(const QString& libraryPath)
+{
+    if (libraryPath.isEmpty() || !QFileInfo(libraryPath).isFile())
+        return false;
+    UnInitialize();
+    FHandle = dlopen(QFile::encodeName(libraryPath).constData(), RTLD_NOW | RTLD_LOCAL);
+    return FHandle != nullptr;
+}
+
+bool TCaptionCore::UnInitialize()
+{
+    if (!FHandle)
+        return false;
+    CloseSubtitle();
+    FEntries.clear();
+    const bool closed = dlclose(FHandle) == 0;
+    FHandle = nullptr;
+    return closed;
+}
+
+template <typename F>
+F TCaptionCore::Entry(const char* name)
+{
+    if (!FHandle)
+        return nullptr;
+    const QByteArray key(name);
+    auto it = FEntries.constFind(key);
+    if (it == FEntries.constEnd())
+        it = FEntries.insert(key, dlsym(FHandle, name));
+    return reinterpret_cast<F>(it.value());
+}
+
+int32_t TCaptionCore::ModuleVersion()
+{
+    auto f = Entry<TCC_GetModuleVersion>("GetModuleVersion");
+    return f ? f() : 0;
+}
+
+QString TCaptionCore::Description()
+{
+    QString result;
+    auto f = Entry<TCC_GetModuleDescription>("GetModuleDescription");
+    if (!f)
+        return result;
+    int32_t length = 0;
+    f(const_cast<char16_t*>(EmptyText), &length);
+    if (length > 0) {
+        SizeTo(result, length);
+        f(Buffer(result), &length);
+        TrimTo(result, length);
+    }
+    return result;
+}
+
+int32_t TCaptionCore::FormatsCount()
+{
+    auto f = Entry<TCC_GetSupportedFormatsCount>("GetSupportedFormatsCount");
+    return f ? f() : 0;
+}
+
+bool TCaptionCore::LoadSubtitleFromString(const QString& text, float fps, int32_t formatIndex, bool, bool)
+{
+    auto f = Entry<TCC_LoadSubtitleFromText>("LoadSubtitleFromText");
+    return f && f(Utf16(text), fps, formatIndex) != 0;
+}
+
+bool TCaptionCore::LoadSubtitle(const QString& fileName, float fps, int32_t formatIndex, int32_t encoding, bool append,
+    bool)
+{
+    if (fileName.isEmpty() || !QFileInfo::exists(fileName))
+        return false;
+    auto f = Entry<TCC_LoadSubtitleFile>("LoadSubtitleFile");
+    return f && f(Utf16(fileName), fps, formatIndex, encoding, append ? -1 : 0) != 0;
+}
+
+void TCaptionCore::CreateNewSubtitle()
+{
+    if (auto f = Entry<TCC_CreateNewSubtitle>("CreateNewSubtitle"))
+        f();
+}
+
+int32_t TCaptionCore::GetFileFormat(const QString& fileName)
+{
+    auto f = Entry<TCC_GetFileFormat>("GetFileFormat");
+    return f ? f(Utf16(fileName)) : 0;
+}
+
+bool TCaptionCore::SaveSubtitle(const QString& fileName, int32_t formatIndex, float fps, int32_t encoding,
+    int32_t fromIndex, int32_t toIndex, const void* header)
+{
+    auto f = Entry<TCC_SaveSubtitleFile>("SaveSubtitleFile");
+    return f && f(Utf16(fileName), formatIndex, fps, encoding, fromIndex, toIndex, header) != 0;
+}
+
+bool TCaptionCore::CloseSubtitle()
+{
+    auto f = Entry<TCC_CloseSubtitleFile>("CloseSubtitleFile");
+    if (!f)
+        return false;
+    f();
+    return true;
+}
+
+int32_t TCaptionCore::AddSubtitle(int32_t initialTime, int32_t finalTime, const QString& text, const void* extraInfo)
+{
+    auto f = Entry<TCC_AddSubtitle>("AddSubtitle");
+    return f ? f(initialTime, finalTime, Utf16(text), extraInfo) : -1;
+}
+
+bool TCaptionCore::InsertSubtitle(int32_t index, int32_t initialTime, int32_t finalTime, const QString& text)
+{
+    auto f = Entry<TCC_InsertSubtitle>("InsertSubtitle");
+    return f && f(index, initialTime, finalTime, Utf16(text)) != 0;
+}
+
+bool TCaptionCore::MoveSubtitle(int32_t oldIndex, int32_t newIndex)
+{
+    auto f = Entry<TCC_MoveSubtitle>("MoveSubtitle");
+    return f && f(oldIndex, newIndex) != 0;
+}
+
+bool TCaptionCore::DeleteSubtitle(int32_t index)
+{
+    auto f = Entry<TCC_DeleteSubtitle>("DeleteSubtitle");
+    return f && f(index) != 0;
+}
+
+bool TCaptionCore::ClearSubtitles()
+{
+    auto f = Entry<TCC_ClearSubtitles>("ClearSubtitles");
+    if (!f)
+        return false;
+    f();
+    return true;
+}
+
+QString TCaptionCore::GetSubtitleText(int32_t time)
+{
+    QString result;
+    auto f = Entry<TCC_GetSubtitleText>("GetSubtitleText");
+    if (!f)
+        return result;
+    int32_t length = 0;
+    f(time, const_cast<char16_t*>(EmptyText), &length);
+    if (length > 0) {
+        SizeTo(result, length);
+        f(time, Buffer(result), &length);
+        TrimTo(result, length);
+    }
+    return result;
+}
+
+bool TCaptionCore::GetSubtitle(int32_t index, int32_t& initialTime, int32_t& finalTime, QString& text)
+{
+    text.clear();
+    auto f = Entry<TCC_GetSubtitle>("GetSubtitle");
+    if (!f)
+        return false;
+    int32_t length = 0;
+    int32_t initial = initialTime;
+    int32_t final = finalTime;
+    if (f(index, &initial, &final, const_cast<char16_t*>(EmptyText), &length) == 0)
+        return false;
+    QString buffer;
+    SizeTo(buffer, length);
+    const bool ok = f(index, &initial, &final, Buffer(buffer), &length) != 0;
+    TrimTo(buffer, length);
+    initialTime = initial;
+    finalTime = final;
+    text = buffer;
+    return ok;
+}
+
+int32_t TCaptionCore::GetInitialTime(int32_t index)
+{
+    int32_t initial = 0, final = 0;
+    QString text;
+    GetSubtitle(index, initial, final, text);
+    return initial;
+}
+
+int32_t TCaptionCore::GetFinalTime(int32_t index)
+{
+    int32_t initial = 0, final = 0;
+    QString text;
+    GetSubtitle(index, initial, final, text);
+    return final;
+}
+
+QString TCaptionCore::GetText(int32_t index)
+{
+    int32_t initial = 0, final = 0;
+    QString text;
+    GetSubtitle(index, initial, final, text);
+    return text;
+}
+
+int32_t TCaptionCore::ExtraInfoType()
+{
+    auto f = Entry<TCC_GetSubtitleExtraInfoType>("GetSubtitleExtraInfoType");
+    return f ? f() : 0;
+}
+
+const void* TCaptionCore::GetExtraInfo(int32_t index)
+{
+    auto f = Entry<TCC_GetSubtitleExtraInfo>("GetSubtitleExtraInfo");
+    void* record = nullptr;
+    if (f)
+        f(index, &record);
+    return record;
+}
+
+bool TCaptionCore::SetSubtitle(int32_t index, int32_t initialTime, int32_t finalTime, const QString& text)
+{
+    auto f = Entry<TCC_SetSubtitle>("SetSubtitle");
+    return f && f(index, initialTime, finalTime, Utf16(text)) != 0;
+}
+
+int32_t TCaptionCore::SubtitleCount()
+{
+    auto f = Entry<TCC_GetSubtitleCount>("GetSubtitleCount");
+    return f ? f() : 0;
+}
+
+QString TCaptionCore::CurrentFormatName()
+{
+    QString result;
+    auto f = Entry<TCC_GetCurrentFormat>("GetCurrentFormat");
+    if (!f)
+        return result;
+    int32_t index = -1;
+    int32_t length = 0;
+    f(const_cast<char16_t*>(EmptyText), &index, &length);
+    if (length > 0) {
+        SizeTo(result, length);
+        f(Buffer(result), &index, &length);
+        TrimTo(result, length);
+    }
+    return result;
+}
+
+int32_t TCaptionCore::CurrentFormatIndex()
+{
+    auto f = Entry<TCC_GetCurrentFormat>("GetCurrentFormat");
+    if (!f)
+        return -1;
+    int32_t index = -1;
+    int32_t length = 0;
+    f(const_cast<char16_t*>(EmptyText), &index, &length);
+    if (length > 0) {
+        QString name;
+        SizeTo(name, length);
+        f(Buffer(name), &index, &length);
+    }
+    return index;
+}
+
+int32_t TCaptionCore::CodePage()
+{
+    auto f = Entry<TCC_GetCurrentCodePage>("GetCurrentCodePage");
+    return f ? f() : 0;
+}
+
+void TCaptionCore::SetAbsoluteDelay(int32_t time, int32_t fromIndex, int32_t toIndex)
+{
+    if (auto f = Entry<TCC_SetAbsoluteDelay>("SetAbsoluteDelay"))
+        f(time, fromIndex, toIndex);
+}
+
+bool TCaptionCore::WorkWithTags()
+{
+    auto f = Entry<TCC_GetSubtitleWorkWithTags>("GetSubtitleWorkWithTags");
+    return f && f() != 0;
+}
+
+void TCaptionCore::SetWorkWithTags(bool value)
+{
+    if (auto f = Entry<TCC_SetSubtitleWorkWithTags>("SetSubtitleWorkWithTags"))
+        f(value ? 1 : 0);
+}
+
+bool TCaptionCore::GetFormatInfo(int32_t index, QString& description, QString& extensions)
+{
+    description.clear();
+    extensions.clear();
+    auto f = Entry<TCC_GetFormatInformation>("GetFormatInformation");
+    if (!f)
+        return false;
+    int32_t descriptionLength = 0;
+    int32_t extensionsLength = 0;
+    if (f(index, const_cast<char16_t*>(EmptyText), const_cast<char16_t*>(EmptyText), &descriptionLength,
+            &extensionsLength)
+        == 0)
+        return false;
+    QString d, e;
+    SizeTo(d, descriptionLength);
+    SizeTo(e, extensionsLength);
+    const bool ok = f(index, Buffer(d), Buffer(e), &descriptionLength, &extensionsLength) != 0;
+    TrimTo(d, descriptionLength);
+    TrimTo(e, extensionsLength);
+    description = d;
+    extensions = e;
+    return ok;
+}
+
+bool TCaptionCore::IsFrameBased(int32_t formatIndex)
+{
+    auto f = Entry<TCC_IsFrameBased>("IsFrameBased");
+    return f && f(formatIndex) != 0;
+}
+
+QString TCaptionCore::GetFormatName(int32_t index)
+{
+    QString result;
+    auto f = Entry<TCC_GetFormatName>("GetFormatName");
+    if (!f)
+        return result;
+    int32_t length = 0;
+    f(index, const_cast<char16_t*>(EmptyText), &length);
+    if (length > 0) {
+        SizeTo(result, length);
+        f(index, Buffer(result), &length);
+        TrimTo(result, length);
+    }
+    return result;
+}
+
+int32_t TCaptionCore::GetFormatIndex(const QString& name)
+{
+    auto f = Entry<TCC_GetFormatIndex>("GetFormatIndex");
+    return f ? f(Utf16(name)) : -1;
+}
+
+QList<TDialogFilterEntry> TCaptionCore::DialogFilterEntries(const QString& allFormatsCaption)
+{
+    QList<TDialogFilterEntry> entries;
+    if (!Initialized())
+        return entries;
+    const int32_t count = FormatsCount();
+    if (count <= 0)
+        return entries;
+    QString all;
+    for (int32_t i = 1; i <= count; ++i) {
+        QString description, extensions;
+        if (!GetFormatInfo(i, description, extensions))
+            continue;
+        entries.append({description + QStringLiteral(" (") + extensions + QLatin1Char(')'), extensions, i});
+        if (!all.contains(extensions))
+            all += extensions + QLatin1Char(';');
+    }
+    if (!allFormatsCaption.isEmpty())
+        entries.prepend({allFormatsCaption + QStringLiteral(" (") + all + QLatin1Char(')'), all, 0});
+    return entries;
+}
+
+QString TCaptionCore::FillDialogFilter(const QString& allFormatsCaption)
+{
+    QString result;
+    for (const TDialogFilterEntry& e : DialogFilterEntries(allFormatsCaption))
+        result += e.Caption + QLatin1Char('|') + e.Patterns + QLatin1Char('|');
+    return result;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "captioncore.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <cstdint>
+
+// One entry of a file-dialog filter with the engine format it stands for (0: all formats, detect).
+struct TDialogFilterEntry {
+    QString Caption;  // "Description (*.ext;*.ext2)"
+    QString Patterns; // "*.ext;*.ext2"
+    int32_t FormatIndex = 0;
+};
+
+// The bridge to the format engine loaded at run time. Every operation answers its default when no
+// library is loaded or the library lacks the entry point, so no caller handles a missing engine.
+class TCaptionCore {
+public:
+    explicit TCaptionCore(const QString& libraryPath = QString());
+    ~TCaptionCore();
+    TCaptionCore(const TCaptionCore&) = delete;
+    TCaptionCore& operator=(const TCaptionCore&) = delete;
+
+    // False, doing nothing, when the path is empty or names no existing file.
+    bool Initialize(const QString& libraryPath);
+    // Closes the engine document and unloads the library; true when the loader reports success.
+    bool UnInitialize();
+    bool Initialized() const { return FHandle != nullptr; }
+
+    int32_t ModuleVersion();
+    QString Description();
+    int32_t FormatsCount();
+    bool LoadSubtitleFromString(const QString& text, float fps, int32_t formatIndex, bool append = false,
+        bool reCalcTimeValues = false);
+    // False without reaching the library when the file does not exist.
+    bool LoadSubtitle(const QString& fileName, float fps, int32_t formatIndex, int32_t encoding, bool append = false,
+        bool reCalcTimeValues = false);
+    void CreateNewSubtitle();
+    int32_t GetFileFormat(const QString& fileName);
+    bool SaveSubtitle(const QString& fileName, int32_t formatIndex, float fps, int32_t encoding, int32_t fromIndex,
+        int32_t toIndex, const void* header);
+    bool CloseSubtitle();
+    int32_t AddSubtitle(int32_t initialTime, int32_t finalTime, const QString& text, const void* extraInfo);
+    bool InsertSubtitle(int32_t index, int32_t initialTime, int32_t finalTime, const QString& text);
+    bool MoveSubtitle(int32_t oldIndex, int32_t newIndex);
+    bool DeleteSubtitle(int32_t index);
+    bool ClearSubtitles();
+    QString GetSubtitleText(int32_t time);
+    // On failure the times keep the caller's values and the text is empty.
+    bool GetSubtitle(int32_t index, int32_t& initialTime, int32_t& finalTime, QString& text);
+    int32_t GetInitialTime(int32_t index);
+    int32_t GetFinalTime(int32_t index);
+    QString GetText(int32_t index);
+    int32_t ExtraInfoType();
+    // The engine's record, valid until the engine document is closed; null for none.
+    const void* GetExtraInfo(int32_t index);
+    bool SetSubtitle(int32_t index, int32_t initialTime, int32_t finalTime, const QString& text);
+    int32_t SubtitleCount();
+    QString CurrentFormatName();
+    int32_t CurrentFormatIndex();
+    int32_t CodePage();
+    void SetAbsoluteDelay(int32_t time, int32_t fromIndex, int32_t toIndex);
+    bool WorkWithTags();
+    void SetWorkWithTags(bool value);
+    bool GetFormatInfo(int32_t index, QString& description, QString& extensions);
+    bool IsFrameBased(int32_t formatIndex);
+    QString GetFormatName(int32_t index);
+    int32_t GetFormatIndex(const QString& name);
+
+    // "Description (patterns)|patterns|" per format, after an all-formats entry when a caption is given.
+    QString FillDialogFilter(const QString& allFormatsCaption);
+    // The same entries, each holding its format index, so a format the engine cannot describe is
+    // skipped without shifting a later choice onto the wrong format.
+    QList<TDialogFilterEntry> DialogFilterEntries(const QString& allFormatsCaption);
+
+private:
+    template <typename F>
+    F Entry(const char* name);
+
+    void* FHandle = nullptr;
+    QHash<QByteArray, void*> FEntries; // looked-up addresses, for the life of the loaded library
+};
+
+// The engine library's file name on this platform.
+QString EngineLibraryFileName();

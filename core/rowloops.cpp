@@ -1,0 +1,271 @@
+#include "core/rowloops.h"
+
+#include "core/document.h"
+#include "core/documentstate.h"
+#include "core/documentui.h"
+#include "core/gridselection.h"
+#include "core/settings.h"
+#include "util/strutils.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+int ItemCount() { return Subtitles ? Subtitles->Count() : 0; }
+
+bool ValidRow(int row) { return row >= 0 && row < ItemCount(); }
+
+// Rows visited by scopes 0 and 2 end at the grid's last row, never past the list.
+int LastRow() { return std::min(GridUI().RowCount(), ItemCount()) - 1; }
+
+int StartRow(uint8_t scope)
+{
+    if (scope == lsAll)
+        return 0;
+    const int current = GridUI().Selected();
+    return current > ItemCount() || current < 0 ? 0 : current;
+}
+
+// The closing block every loop runs, also after a failed procedure.
+class TLoopScope {
+public:
+    explicit TLoopScope(bool refresh) : FRefresh(refresh) { GridUI().BeginUpdate(); }
+    ~TLoopScope()
+    {
+        GridUI().EndUpdate();
+        SubtitlesChanged();
+        if (FRefresh)
+            RefreshSubtitleGrid(false);
+    }
+    TLoopScope(const TLoopScope&) = delete;
+    TLoopScope& operator=(const TLoopScope&) = delete;
+
+private:
+    bool FRefresh;
+};
+
+// Runs one procedure call; a failure ends the loop instead of leaving through the event loop.
+template <typename F>
+bool Guarded(F&& call)
+{
+    try {
+        call();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+void CopySubtitleData(TSubtitleItem& destination, const TSubtitleItem& source)
+{
+    destination = source;
+}
+
+void ClearSubtitleData(TSubtitleItem& item)
+{
+    item = TSubtitleItem{};
+}
+
+TSubtitleItem NewSubtitleItem(uint32_t initialTime, uint32_t finalTime, const QString& text, const QString& translation)
+{
+    TSubtitleItem item;
+    item.InitialTime = initialTime;
+    item.FinalTime = finalTime;
+    item.Text = text;
+    item.Translation = translation;
+    return item;
+}
+
+namespace {
+
+int InsertItem(int index, const TSubtitleItem& item)
+{
+    if (index >= 0 && index < Subtitles->Count()) {
+        Subtitles->Insert(index, item);
+        return index;
+    }
+    return Subtitles->Add(item);
+}
+
+} // namespace
+
+int InsertSubtitle(int index, uint32_t initialTime, uint32_t finalTime, const QString& text, const QString& translation,
+    bool select)
+{
+    if (!Subtitles)
+        return -1;
+    const int row = InsertItem(index, NewSubtitleItem(initialTime, finalTime, text, translation));
+    GridUI().SetRowCount(Subtitles->Count());
+    if (select && GridUI().GetSelectedRows().Count() == 1)
+        GridUI().SelectRow(row);
+    SubtitlesChanged();
+    RefreshSubtitleGrid(false);
+    if (WaveformUI().IsPeakDataLoaded()) {
+        WaveformUI().AddRange(row, initialTime, finalTime, false);
+        WaveformUI().SelectRange(row, true);
+    }
+    return row;
+}
+
+int InsertSubtitle(int index, const TSubtitleItem& item)
+{
+    if (!Subtitles)
+        return -1;
+    const int row = InsertItem(index, item);
+    GridUI().SetRowCount(Subtitles->Count());
+    SubtitlesChanged();
+    RefreshSubtitleGrid(false);
+    if (WaveformUI().IsPeakDataLoaded())
+        WaveformUI().AddRange(row, item.InitialTime, item.FinalTime, true);
+    return row;
+}
+
+void DeleteSubtitle(int index)
+{
+    if (!ValidRow(index))
+        return;
+    Subtitles->Delete(index);
+    if (WaveformUI().IsPeakDataLoaded())
+        WaveformUI().DeleteRangeAtIdx(index, true);
+    RefreshSubtitleGrid(true);
+}
+
+void RefreshSubtitleGrid(bool updateRowCount)
+{
+    if (updateRowCount)
+        GridUI().SetRowCount(ItemCount());
+    GridUI().Repaint();
+    EditorUI().UpdateSubtitlesValue();
+}
+
+QString GetSubtitleAtTime(uint32_t time)
+{
+    QString result;
+    for (int i = 0; i < ItemCount(); ++i) {
+        const TSubtitleItem& item = (*Subtitles)[i];
+        if (item.InitialTime <= time && time <= item.FinalTime) {
+            switch (Options.ShowSubtitleMode) {
+            case TShowSubtitleMode::ssOriginal:
+                result = item.Text;
+                break;
+            case TShowSubtitleMode::ssTranslation:
+                result = item.Translation;
+                break;
+            case TShowSubtitleMode::ssBoth:
+                result = item.Text + QLatin1Char('\n') + item.Translation;
+                break;
+            }
+            if (i != LastSubtitleIndex) {
+                LastSubtitleIndex = i;
+                if (HostUI().VideoAutoScroll()) {
+                    GridUI().SelectRow(i);
+                    EditorUI().UpdateSubtitlesValue();
+                }
+            }
+            break;
+        }
+        if (time < item.FinalTime)
+            break;
+    }
+    return result;
+}
+
+int32_t GetPauseTime(int index)
+{
+    if (index <= 0 || index >= ItemCount())
+        return 0;
+    return static_cast<int32_t>((*Subtitles)[index].InitialTime - (*Subtitles)[index - 1].FinalTime);
+}
+
+bool GridDoLoop(const TSubtitleItemProc& proc, uint8_t scope, bool refresh)
+{
+    return GridDoLoopCB(proc, nullptr, scope, refresh);
+}
+
+bool GridDoLoopCB(const TSubtitleItemProc& proc, const TLoopProgressProc& progress, uint8_t scope, bool refresh)
+{
+    TLoopScope loop(refresh);
+    bool ok = true;
+    // Each step reads the selection and the list afresh: the progress procedure lets other events run.
+    auto visit = [&](int row, int index, int last) {
+        if (ValidRow(row) && !Guarded([&] { proc((*Subtitles)[row]); }))
+            return ok = false;
+        if (!progress)
+            return true;
+        bool cancel = false;
+        if (!Guarded([&] { progress(index, last, cancel); }))
+            return ok = false;
+        QCoreApplication::processEvents();
+        return !cancel;
+    };
+    if (scope == lsSelected) {
+        for (int k = 0; k < GridUI().GetSelectedRows().Count(); ++k)
+            if (!visit(GridUI().GetSelectedRows()[k], k, GridUI().GetSelectedRows().Count() - 1))
+                break;
+    } else {
+        for (int row = StartRow(scope); row <= LastRow(); ++row)
+            if (!visit(row, row, GridUI().RowCount() - 1))
+                break;
+    }
+    return ok;
+}
+
+bool GridDoLoopEx(const TSubtitlePairProc& proc, uint8_t scope, bool refresh)
+{
+    if (scope == lsSelected && GridUI().GetSelectedRows().Count() < 2)
+        return true;
+    TLoopScope loop(refresh);
+    auto pair = [&](int row, int next) {
+        return !ValidRow(row) || !ValidRow(next) || Guarded([&] { proc((*Subtitles)[row], (*Subtitles)[next]); });
+    };
+    if (scope == lsSelected) {
+        TUniqueList& rows = GridUI().GetSelectedRows();
+        rows.Sort();
+        for (int k = 0; k + 1 < rows.Count(); ++k)
+            if (!pair(rows[k], rows[k + 1]))
+                return false;
+    } else {
+        for (int row = StartRow(scope); row < LastRow(); ++row)
+            if (!pair(row, row + 1))
+                return false;
+    }
+    return true;
+}
+
+bool GridDoFind(const QString& text, bool caseSensitive, bool fromFirst, bool replace, const QString& replacement,
+    bool replaceAll, bool preserveCase)
+{
+    HostUI().SetFindNextEnabled(true);
+    if (ItemCount() == 0 || text.isEmpty())
+        return false;
+    Options.SearchedText = text;
+    bool found = false;
+    const int start = fromFirst ? 0 : StartRow(lsFromCurrent);
+    const QLocale locale;
+    const QString needle = caseSensitive ? text : locale.toLower(text);
+    GridUI().BeginUpdate();
+    for (int row = start; row < ItemCount(); ++row) {
+        const QString& rowText = (*Subtitles)[row].Text;
+        const bool match = caseSensitive ? rowText.contains(text, Qt::CaseSensitive)
+                                         : locale.toLower(rowText).contains(needle, Qt::CaseSensitive);
+        if (!match)
+            continue;
+        found = true;
+        GridUI().SelectRow(row);
+        if (!replace)
+            break;
+        TSubtitleItem& item = (*Subtitles)[row];
+        item.Text = ReplaceRegExpr(text, item.Text, preserveCase ? PreserveCase(text, replacement) : replacement);
+        SubtitlesChanged();
+        if (!replaceAll)
+            break;
+    }
+    GridUI().EndUpdate();
+    RefreshSubtitleGrid(false);
+    return found;
+}

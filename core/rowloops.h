@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/subtitles.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+// Per-item work handed to the row loops: the item lives inside Subtitles for the length of one call.
+using TSubtitleItemProc = std::function<void(TSubtitleItem& item)>;
+using TSubtitlePairProc = std::function<void(TSubtitleItem& item, TSubtitleItem& next)>;
+// Set cancel to stop the loop after the current item.
+using TLoopProgressProc = std::function<void(int index, int last, bool& cancel)>;
+
+// Loop scope: every row, the grid's selected rows, or the rows from the current one (any other value).
+enum : uint8_t {
+    lsAll = 0,
+    lsSelected = 1,
+    lsFromCurrent = 2,
+};
+
+void CopySubtitleData(TSubtitleItem& destination, const TSubtitleItem& source);
+void ClearSubtitleData(TSubtitleItem& item);
+TSubtitleItem NewSubtitleItem(uint32_t initialTime, uint32_t finalTime, const QString& text, const QString& translation);
+
+// Inserts at the index (appends outside 0..count-1), marks the document modified, refreshes the grid
+// and adds the waveform range at the same index. Returns the item's index.
+int InsertSubtitle(int index, uint32_t initialTime, uint32_t finalTime, const QString& text, const QString& translation,
+    bool select);
+int InsertSubtitle(int index, const TSubtitleItem& item);
+// Removes the row (and its waveform range, keeping ranges and rows in step); outside the list nothing.
+void DeleteSubtitle(int index);
+void RefreshSubtitleGrid(bool updateRowCount);
+
+// The text to show over the video at a time; the list is taken to be in time order.
+QString GetSubtitleAtTime(uint32_t time);
+// Gap between the row and the previous one, negative when they overlap; 0 for the first row.
+int32_t GetPauseTime(int index);
+
+// The loops suspend the grid's painting and finally resume it, mark the document modified and, with
+// refresh, refresh the grid, also when a procedure fails. False when a procedure failed.
+bool GridDoLoop(const TSubtitleItemProc& proc, uint8_t scope, bool refresh);
+bool GridDoLoopEx(const TSubtitlePairProc& proc, uint8_t scope, bool refresh);
+bool GridDoLoopCB(const TSubtitleItemProc& proc, const TLoopProgressProc& progress, uint8_t scope, bool refresh);
+
+// Finds the text in the rows' texts and selects the matching row; optionally replaces (the search text
+// as a case-sensitive pattern). True when a row matched.
+bool GridDoFind(const QString& text, bool caseSensitive, bool fromFirst, bool replace, const QString& replacement,
+    bool replaceAll, bool preserveCase);

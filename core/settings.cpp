@@ -1,0 +1,93 @@
+#include "core/settings.h"
+
+#include <QFileInfo>
+
+const QString AudioExtractParamsVLC = QStringLiteral(
+    "%s -I dummy --no-sout-video --sout-audio --audio-track=0 --no-sout-rtp-sap --no-sout-standard-sap "
+    "--ttl=1 --sout-keep --sout \"#transcode{acodec=s16l,channels=1}:std{access=file,mux=wav,dst=%s}\" vlc://quit");
+const QString AudioExtractParamsFFmpeg = QStringLiteral("-i %s -vn -ac 1 -ar 44100 -acodec pcm_s16le %s");
+const QString AudioExtractParamsMPlayer = QStringLiteral("%s -ao pcm:fast:file=%s -vo null -vc null");
+
+TOptions Options;
+TNetwork Network;
+TOpenSubtitles OpenSubtitles;
+TAudioExtract AudioExtract;
+TWorkspaceMode WorkspaceMode = TWorkspaceMode::wsmClassic;
+
+TOptions DefaultOptions()
+{
+    TOptions o;
+    o.CheckForUpdates = true;
+    o.ShowAtStartup = true;
+    o.Language = QStringLiteral("en-US");
+    o.TimeFormat = QStringLiteral("hh:mm:ss.zzz");
+    o.DurationFormat = QStringLiteral("mm:ss.zzz");
+    o.FPS = 23.976f;
+    o.NewFPS = 23.976f;
+    o.FPSMode = false;
+    o.FakeStart = 0;
+    o.SearchedText.clear();
+    o.ShiftTime = 500;
+    o.MaxLineLength = 43;
+    o.MaxCharsPerSec = 25.0;
+    o.MinDuration = 1000;
+    o.MaxDuration = 8000;
+    o.SeekValue = 5000;
+    o.NewSubtitleMS = 1000;
+    o.SubtitlePause = 200;
+    o.WorkWithTags = true;
+    o.AskToExtractWav = true;
+    o.AutoBackup = 5;
+    o.ProhibitedChars = QStringLiteral("@,http,www");
+    o.RepeatableChars = QStringLiteral("-\u00A1!\u00BF?\";\\/_[]=");
+    o.DotsOnSplit = false;
+    o.TextColor = 0;
+    o.CCORBusy = false;
+    o.MaxUndoHistory = 50;
+    o.HunspellLang = QStringLiteral("en_US");
+    o.WaveformWidth = 393.0f;
+    o.DblClickMode = TDoubleClickMode::dmGoSubtitleTime;
+    o.DblClickModeVal = 1;
+    o.ShiftDblClickMode = TDoubleClickMode::dmGoNBeforeSubtitleTime;
+    o.ShiftDblClickModeVal = 1;
+    o.ShowSubtitleMode = TShowSubtitleMode::ssOriginal;
+    return o;
+}
+
+QString VLClocation()
+{
+#if defined(Q_OS_MACOS)
+    const QString path = QStringLiteral("/Applications/VLC.app/Contents/MacOS/VLC");
+#else
+    const QString path = QStringLiteral("/usr/bin/vlc");
+#endif
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+QString AudioExtractParamsFor(const QString& programFileName)
+{
+    QString name = QFileInfo(programFileName).fileName().toLower();
+    if (name == QLatin1String("vlc"))
+        return AudioExtractParamsVLC;
+    if (name == QLatin1String("ffmpeg"))
+        return AudioExtractParamsFFmpeg;
+    if (name == QLatin1String("mplayer"))
+        return AudioExtractParamsMPlayer;
+    return QString();
+}
+
+void DefaultValues()
+{
+    const bool fpsMode = Options.FPSMode;
+    Options = DefaultOptions();
+    Options.FPSMode = fpsMode;
+    Network.User.clear();
+    Network.Key.clear();
+    Network.Poll = 5;
+    Network.UserID = -1;
+    Network.ProjectID = -1;
+    Network.Online = false;
+    OpenSubtitles = TOpenSubtitles{};
+    AudioExtract.FileName = VLClocation();
+    AudioExtract.Params = AudioExtract.FileName.isEmpty() ? QString() : AudioExtractParamsVLC;
+}

@@ -1,0 +1,64 @@
+#include "core/subtitles.h"
+
+#include "util/timeutils.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+int TQVSubtitles::Add(const TSubtitleItem& item)
+{
+    FItems.append(item);
+    return Count() - 1;
+}
+
+void TQVSubtitles::Insert(int index, const TSubtitleItem& item)
+{
+    if (index < 0 || index > Count())
+        index = Count();
+    FItems.insert(index, item);
+}
+
+void TQVSubtitles::Delete(int index)
+{
+    if (index >= 0 && index < Count())
+        FItems.removeAt(index);
+}
+
+void TQVSubtitles::Sort(const TCompare& less)
+{
+    std::stable_sort(FItems.begin(), FItems.end(), less);
+}
+
+QString TQVSubtitles::ToText() const
+{
+    QString text;
+    const QString lf = QStringLiteral("\n");
+    for (int i = 0; i < Count(); ++i) {
+        const TSubtitleItem& item = FItems[i];
+        text += QString::number(i + 1) + lf;
+        text += TimeToString(item.InitialTime, QStringLiteral("hh:mm:ss,zzz"), 25) + QStringLiteral(" --> ")
+            + TimeToString(item.FinalTime, QStringLiteral("hh:mm:ss,zzz"), 25) + lf;
+        text += KNTagsToHTML(item.Text).replace(u'|', QStringLiteral("\r\n")) + lf;
+        text += lf;
+    }
+    return text;
+}
+
+QString KNTagsToHTML(const QString& text)
+{
+    static const QRegularExpression colorOpen(QStringLiteral("\\{C:(.*?|var)\\}"));
+    static const QRegularExpression colorClose(QStringLiteral("\\{/C\\}"));
+    QString result = text;
+    result.replace(colorOpen, QStringLiteral("<font color=\\1>"));
+    result.replace(colorClose, QStringLiteral("</font>"));
+    static const struct {
+        const char16_t* tag;
+        const char16_t* html;
+    } pairs[] = {
+        {u"{B}", u"<b>"}, {u"{I}", u"<i>"}, {u"{U}", u"<u>"}, {u"{S}", u"<s>"},
+        {u"{/B}", u"</b>"}, {u"{/I}", u"</i>"}, {u"{/U}", u"</u>"}, {u"{/S}", u"</s>"},
+    };
+    for (const auto& p : pairs)
+        result.replace(QString::fromUtf16(p.tag), QString::fromUtf16(p.html), Qt::CaseSensitive);
+    return result;
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+// Check results an item can carry; the ordinals are the bit numbers of TSubtitleErrorTypeSet.
+enum TSubtitleErrorType : uint8_t {
+    etUnnecessarySpaces,
+    etUnnecessaryDots,
+    etFixTags,
+    etOverlapping,
+    etBadValues,
+    etEmpty,
+    etBreakLongLines,
+    etTimeTooShort,
+    etTimeTooLong,
+    etProhibitedChars,
+    etOCR,
+    etHearingImpaired,
+    etRepeatedSubtitle,
+    etRepeatedChars,
+};
+inline constexpr int SubtitleErrorTypeCount = 14;
+
+// A set of TSubtitleErrorType in 16 bits: bit n is the value of ordinal n, bits 14 and 15 stay 0.
+class TSubtitleErrorTypeSet {
+public:
+    constexpr TSubtitleErrorTypeSet() = default;
+    constexpr TSubtitleErrorTypeSet(std::initializer_list<TSubtitleErrorType> values)
+    {
+        for (TSubtitleErrorType v : values)
+            Include(v);
+    }
+    static constexpr TSubtitleErrorTypeSet FromBits(uint16_t bits)
+    {
+        TSubtitleErrorTypeSet s;
+        s.FBits = bits & Mask;
+        return s;
+    }
+
+    constexpr void Include(TSubtitleErrorType value) { FBits |= Bit(value); }
+    constexpr void Exclude(TSubtitleErrorType value) { FBits &= ~Bit(value); }
+    constexpr bool Contains(TSubtitleErrorType value) const { return (FBits & Bit(value)) != 0; }
+    constexpr bool IsEmpty() const { return FBits == 0; }
+    constexpr void Clear() { FBits = 0; }
+    constexpr uint16_t Bits() const { return FBits; }
+    constexpr bool operator==(const TSubtitleErrorTypeSet&) const = default;
+
+private:
+    static constexpr uint16_t Mask = (1u << SubtitleErrorTypeCount) - 1;
+    static constexpr uint16_t Bit(TSubtitleErrorType value)
+    {
+        return static_cast<unsigned>(value) < SubtitleErrorTypeCount ? static_cast<uint16_t>(1u << value) : 0;
+    }
+    uint16_t FBits = 0;
+};
+
+// Position values as the subtitle format gives them (X, Y, W, H in the editor).
+struct TSubtitleRect {
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Right = 0;
+    int32_t Bottom = 0;
+    bool operator==(const TSubtitleRect&) const = default;
+};
+
+// One subtitle, a plain value; line breaks inside Text and Translation are "|".
+struct TSubtitleItem {
+    uint32_t InitialTime = 0;
+    uint32_t FinalTime = 0;
+    QString Text;
+    QString Translation;
+    bool Marked = false;
+    TSubtitleErrorTypeSet ErrorType;
+    int32_t Align = 0; // 0 none, 1 left, 2 centre, 3 right
+    TSubtitleRect R;
+    QString Style;
+    QString Actor;
+    QString User;
+    bool operator==(const TSubtitleItem&) const = default;
+};
+
+// The document: an ordered list of items owned by value; an item's index is its grid row.
+class TQVSubtitles {
+public:
+    using TCompare = std::function<bool(const TSubtitleItem&, const TSubtitleItem&)>;
+
+    int Count() const { return static_cast<int>(FItems.size()); }
+    bool IsEmpty() const { return FItems.isEmpty(); }
+    const TSubtitleItem& operator[](int index) const { return FItems[index]; }
+    TSubtitleItem& operator[](int index) { return FItems[index]; }
+    TSubtitleItem Item(int index) const { return FItems.at(index); }
+    void SetItem(int index, const TSubtitleItem& item) { FItems[index] = item; }
+
+    // Appends and returns the new index.
+    int Add(const TSubtitleItem& item);
+    void Insert(int index, const TSubtitleItem& item);
+    void Delete(int index);
+    void Clear() { FItems.clear(); }
+    // Stable, so rows with equal keys keep their order.
+    void Sort(const TCompare& less);
+
+    // Numbered text blocks (number, times, text with tags as HTML), each line ended by LF.
+    QString ToText() const;
+
+    QList<TSubtitleItem>::iterator begin() { return FItems.begin(); }
+    QList<TSubtitleItem>::iterator end() { return FItems.end(); }
+    QList<TSubtitleItem>::const_iterator begin() const { return FItems.begin(); }
+    QList<TSubtitleItem>::const_iterator end() const { return FItems.end(); }
+
+private:
+    QList<TSubtitleItem> FItems;
+};
+
+// The system's formatting tags as HTML tags; nothing else is escaped.
+QString KNTagsToHTML(const QString& text);
+
+struct TSubtitleFileInfo {
+    QString FileName; // empty for an untitled or imported document
+    int32_t Format = 0; // the engine's format index, 0 when none was reported
+    bool Changed = false;
+};
+
+struct TSubtitleFiles {
+    TSubtitleFileInfo Original;    // the file of the Text column
+    TSubtitleFileInfo Translation; // the file of the Translation column
+    QString Project;
+};

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "app/actions.h"
+#include "app/shortcuts.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+namespace {
+
+// A window with the menus the table places actions in.
+struct TTestWindow
+{
+    QMainWindow window;
+    QToolBar* toolbar = new QToolBar(&window);
+    QHash<QString, QAction*> actions;
+
+    TTestWindow()
+    {
+        QSet<QString> menus;
+        for (const TActionDef& d : MainActionTable()) {
+            if (*d.Menu)
+                menus.insert(QLatin1String(d.Menu));
+            if (d.Flags & afSubmenu)
+                menus.insert(QLatin1String(d.Name));
+        }
+        for (const QString& m : menus)
+            window.menuBar()->addMenu(m)->setObjectName(m);
+        actions = CreateMainActions(&window, toolbar);
+    }
+};
+
+}  // namespace
+
+TEST(MainActions, TableIsConsistent)
+{
+    QSet<QString> names, keywords;
+    int keywordCount = 0;
+    for (const TActionDef& d : MainActionTable()) {
+        EXPECT_FALSE(names.contains(d.Name)) << d.Name;
+        names.insert(d.Name);
+        if (*d.Keyword) {
+            ++keywordCount;
+            EXPECT_FALSE(keywords.contains(d.Keyword)) << d.Keyword;
+            keywords.insert(d.Keyword);
+        }
+        if (*d.Shortcut) {
+            EXPECT_FALSE(ShortCutFromText(d.Shortcut).isEmpty()) << d.Name << " " << d.Shortcut;
+        }
+    }
+    EXPECT_EQ(keywordCount, 84);
+
+    TTestWindow w;
+    EXPECT_TRUE(w.actions.value("actSubtitleLoad")->isEnabled());
+    EXPECT_FALSE(w.actions.value("actSpellCheck")->isEnabled());   // its dialog comes later
+    EXPECT_TRUE(w.actions.value("actTranslatorMode")->isChecked());
+    EXPECT_EQ(w.actions.value("actSubtitleLoad")->shortcut(), QKeySequence("Ctrl+O"));
+    // Built-in shortcuts do not collide.
+    QHash<QKeySequence, QString> seen;
+    for (QAction* a : w.actions) {
+        if (a->shortcut().isEmpty())
+            continue;
+        EXPECT_FALSE(seen.contains(a->shortcut())) << a->objectName().toStdString() << " and " << seen.value(a->shortcut()).toStdString();
+        seen.insert(a->shortcut(), a->objectName());
+    }
+}
+
+TEST(ShortcutFile, ReplacesEveryShortcut)
+{
+    TTestWindow w;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("CUDR.key");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("// comment\r\n"
+            "/ also a comment\r\n"
+            "\r\n"
+            "save,ctrl+s\r\n"
+            "undo,Ctrl+Z\n"
+            "UNDO,cmd+shift+z\n"          // a later line for the same keyword wins
+            " LOAD,Ctrl+L\n"              // a blank before the keyword matches nothing
+            "FIND,NOSUCHKEY\n"            // an unusable text gives no shortcut
+            "NOTAKEYWORD,F5\n"
+            "no comma here\r"
+            "JUMPTONEXTLINE,Alt+Down");
+    f.close();
+
+    ASSERT_TRUE(ReadShortCutsFromFile(path, w.actions));
+    EXPECT_EQ(w.actions["actSubtitleSave"]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(w.actions["actUndo"]->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    EXPECT_TRUE(w.actions["actSubtitleLoad"]->shortcut().isEmpty());
+    EXPECT_TRUE(w.actions["actFind"]->shortcut().isEmpty());
+    EXPECT_TRUE(w.actions["actSubtitleNew"]->shortcut().isEmpty());   // cleared, no line for it
+    EXPECT_EQ(w.actions["actSubtitleNext"]->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Down));
+}
+
+TEST(ShortcutFile, MissingFileKeepsBuiltInShortcuts)
+{
+    TTestWindow w;
+    EXPECT_FALSE(ReadShortCutsFromFile("/nonexistent/CUDR.key", w.actions));
+    EXPECT_EQ(w.actions["actSubtitleNew"]->shortcut(), QKeySequence("Ctrl+N"));
+}

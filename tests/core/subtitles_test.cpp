@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "core/subtitles.h"
+
+#include <vector>
+
+namespace {
+
+struct TTagCase {
+    const char* input;
+    const char* expected;
+};
+
+void PrintTo(const TTagCase& c, std::ostream* os) { *os << '"' << c.input << '"'; }
+
+class KNTagsToHTMLTest : public ::testing::TestWithParam<TTagCase> {};
+
+TEST_P(KNTagsToHTMLTest, ConvertsSystemTags)
+{
+    EXPECT_EQ(KNTagsToHTML(QString::fromUtf8(GetParam().input)), QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KNTagsToHTMLTest,
+    ::testing::Values(
+        TTagCase{"", ""},
+        TTagCase{"{B}bold{/B} {I}it{/I} {U}u{/U} {S}s{/S}", "<b>bold</b> <i>it</i> <u>u</u> <s>s</s>"},
+        TTagCase{"{C:#FF0000}red{/C}", "<font color=#FF0000>red</font>"},
+        // Whatever stands between the colon and the brace becomes the colour value.
+        TTagCase{"{C:blue text}x{/C}", "<font color=blue text>x</font>"},
+        // The lazy group stops at the first closing brace.
+        TTagCase{"{C:#00FF00}a{/C}{C:#0000FF}b{/C}", "<font color=#00FF00>a</font><font color=#0000FF>b</font>"},
+        // No closing brace: left as it is.
+        TTagCase{"{C:#FF0000 red", "{C:#FF0000 red"},
+        TTagCase{"{b}lower{/b} {i}", "{b}lower{/b} {i}"},
+        TTagCase{"a < b & c > d|{B}x", "a < b & c > d|<b>x"}));
+
+struct TToTextCase {
+    const char* name;
+    std::vector<TSubtitleItem> items;
+    const char* expected;
+};
+
+void PrintTo(const TToTextCase& c, std::ostream* os) { *os << c.name; }
+
+TSubtitleItem Item(uint32_t initial, uint32_t final, const char* text)
+{
+    TSubtitleItem i;
+    i.InitialTime = initial;
+    i.FinalTime = final;
+    i.Text = QString::fromUtf8(text);
+    return i;
+}
+
+class ToTextTest : public ::testing::TestWithParam<TToTextCase> {};
+
+TEST_P(ToTextTest, WritesNumberedBlocks)
+{
+    TQVSubtitles list;
+    for (const TSubtitleItem& i : GetParam().items)
+        list.Add(i);
+    EXPECT_EQ(list.ToText(), QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ToTextTest,
+    ::testing::Values(
+        TToTextCase{"Empty", {}, ""},
+        TToTextCase{"TwoLinesWithTag", {Item(1000, 3500, "{I}first{/I}|second")},
+            "1\n00:00:01,000 --> 00:00:03,500\n<i>first</i>\r\nsecond\n\n"},
+        TToTextCase{"BlocksSeparatedByLF", {Item(0, 1, "a"), Item(3723004, 3723999, "{C:#FF0000}b{/C}")},
+            "1\n00:00:00,000 --> 00:00:00,001\na\n\n"
+            "2\n01:02:03,004 --> 01:02:03,999\n<font color=#FF0000>b</font>\n\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TSubtitleErrorTypeSet, HoldsFourteenBits)
+{
+    TSubtitleErrorTypeSet set;
+    EXPECT_TRUE(set.IsEmpty());
+    set.Include(etUnnecessarySpaces);
+    set.Include(etRepeatedChars);
+    EXPECT_EQ(set.Bits(), (1u << 0) | (1u << 13));
+    EXPECT_TRUE(set.Contains(etRepeatedChars));
+    EXPECT_FALSE(set.Contains(etOCR));
+    set.Exclude(etUnnecessarySpaces);
+    EXPECT_EQ(set.Bits(), 1u << 13);
+    EXPECT_EQ(TSubtitleErrorTypeSet::FromBits(0xFFFF).Bits(), 0x3FFF);
+    static_assert(sizeof(TSubtitleErrorTypeSet) == 2);
+}
+
+TEST(TQVSubtitles, InsertDeleteSortKeepIndexesSound)
+{
+    TQVSubtitles list;
+    auto make = [](uint32_t a, uint32_t b, const char* t) {
+        TSubtitleItem i;
+        i.InitialTime = a;
+        i.FinalTime = b;
+        i.Text = QString::fromUtf8(t);
+        return i;
+    };
+    EXPECT_EQ(list.Add(make(3000, 4000, "c")), 0);
+    list.Insert(0, make(1000, 2000, "a"));
+    list.Insert(99, make(1000, 1500, "b")); // beyond the end appends
+    list.Delete(7);                          // outside: nothing
+    list.Delete(-1);
+    ASSERT_EQ(list.Count(), 3);
+    list.Sort([](const TSubtitleItem& x, const TSubtitleItem& y) {
+        return x.InitialTime != y.InitialTime ? x.InitialTime < y.InitialTime : x.FinalTime < y.FinalTime;
+    });
+    EXPECT_EQ(list[0].Text, "b");
+    EXPECT_EQ(list[1].Text, "a");
+    EXPECT_EQ(list[2].Text, "c");
+    TSubtitleItem copy = list.Item(1);
+    copy.Text = "changed";
+    EXPECT_EQ(list[1].Text, "a"); // Item() is a copy
+    list[1].Marked = true;
+    EXPECT_TRUE(list[1].Marked);
+}
+
+} // namespace
