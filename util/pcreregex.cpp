@@ -49,6 +49,8 @@ struct TMatchData {
     pcre2_match_data_16* Data;
     explicit TMatchData(const pcre2_code_16* code) : Data(pcre2_match_data_create_from_pattern_16(code, nullptr)) {}
     ~TMatchData() { pcre2_match_data_free_16(Data); }
+    TMatchData(const TMatchData&) = delete;
+    TMatchData& operator=(const TMatchData&) = delete;
 };
 
 // A lone surrogate becomes U+FFFD: the length, and so every position, stays the same, and such a text cannot be

@@ -1,6 +1,9 @@
 #include "formatapi.h"
 
+#include "formats/ebustl.h"
+#include "formats/scc.h"
 #include "formats/subrip.h"
+#include "formats/ttml.h"
 #include "textutil.h"
 
 #include <cstring>
@@ -16,7 +19,7 @@ const TFormatInfo kFormats[] = {
     /* 1 */ {u"Adobe Encore", u"*.txt", u"Adobe Encore", true, false, CC_PENDING},
     /* 2 */ {u"Avid DS", u"*.txt", u"Avid DS", true, false, CC_PENDING},
     /* 3 */ {u"Cheetah CAP", u"*.cap", u"Cheetah CAP", true, true, CC_PENDING},
-    /* 4 */ {u"iTunes Timed Text", u"*.itt", u"iTunes Timed Text", true, false, CC_PENDING},
+    /* 4 */ {u"iTunes Timed Text", u"*.itt", u"iTunes Timed Text", true, false, CC_FORMAT(ItunesTimedText)},
     /* 5 */ {u"DKS", u"*.dks", u"DKS", false, false, CC_PENDING},
     /* 6 */ {u"DVD Studio Pro", u"*.txt", u"DVD Studio Pro", true, false, CC_PENDING},
     /* 7 */ {u"DVDSubtitle", u"*.sub", u"DVDSubtitle", false, false, CC_PENDING},
@@ -29,12 +32,12 @@ const TFormatInfo kFormats[] = {
     /* 14 */ {u"MPSub", u"*.sub", u"MPSub", false, false, CC_PENDING},
     /* 15 */ {u"Phoenix Japanimation Society", u"*.pjs", u"Phoenix Japanimation Society", true, false, CC_PENDING},
     /* 16 */ {u"PowerDivX", u"*.psb;*.txt", u"PowerDivX", false, false, CC_PENDING},
-    /* 17 */ {u"EBU STL", u"*.stl", u"EBU STL", true, true, CC_PENDING},
+    /* 17 */ {u"EBU STL", u"*.stl", u"EBU STL", true, true, CC_FORMAT(EbuStl)},
     /* 18 */ {u"QuickTime Text", u"*.txt", u"QuickTime Text", false, false, CC_PENDING},
     /* 19 */ {u"RealText", u"*.rt", u"RealText", false, false, CC_PENDING},
     /* 20 */ {u"SAMI", u"*.smi;*.sami", u"SAMI", false, false, CC_PENDING},
     /* 21 */ {u"Sasami Script", u"*.s2k", u"Sasami Script", false, false, CC_PENDING},
-    /* 22 */ {u"Scenarist SCC", u"*.scc", u"Scenarist SCC", true, false, CC_PENDING},
+    /* 22 */ {u"Scenarist SCC", u"*.scc", u"Scenarist SCC", true, false, CC_FORMAT(Scc)},
     /* 23 */ {u"Sony DVD Architect", u"*.sub;*.txt", u"Sony DVD Architect", true, false, CC_PENDING},
     /* 24 */ {u"Spruce STL", u"*.stl", u"Spruce STL", true, false, CC_PENDING},
     /* 25 */ {u"SubRip", u"*.srt", u"SubRip", false, false, CC_FORMAT(SubRip)},
@@ -45,7 +48,7 @@ const TFormatInfo kFormats[] = {
     /* 30 */ {u"TMPlayer", u"*.txt;*.sub", u"TMPlayer", false, false, CC_PENDING},
     /* 31 */ {u"Ulead DVD Workshop 2.0", u"*.txt", u"Ulead DVD Workshop 2.0", true, false, CC_PENDING},
     /* 32 */ {u"WebVTT", u"*.vtt", u"WebVTT", false, false, CC_PENDING},
-    /* 33 */ {u"TTML/DFXP", u"*.ttml;*.dfxp;*.xml", u"TTML/DFXP", false, false, CC_PENDING},
+    /* 33 */ {u"TTML/DFXP", u"*.ttml;*.dfxp;*.xml", u"TTML/DFXP", false, false, CC_FORMAT(Ttml)},
     /* 34 */ {u"YouTube SBV", u"*.sbv", u"YouTube SBV", false, false, CC_PENDING},
     /* 35 */ {u"ZeroG", u"*.zeg", u"ZeroG", false, false, CC_PENDING},
 };

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -80,15 +81,14 @@ TEST(Folders, AutoBackupAndWaveformNames)
 
     EXPECT_EQ(WaveformFileName("/videos/clip.final.mp4"), WaveformFolder() + "clip.final.wav");
 
-    const QString video = QDir::tempPath() + "/cw_folders_test_clip.wav";
-    QFile::remove(video);
+    const QTemporaryDir videos;
+    const QString video = videos.filePath("cw_folders_test_clip.wav");
     QFile::remove(WaveformFolder() + "cw_folders_test_clip.wav");
     EXPECT_EQ(FindWaveformFile(video), "");
     Touch(WaveformFolder() + "cw_folders_test_clip.wav");
     EXPECT_EQ(FindWaveformFile(video), WaveformFolder() + "cw_folders_test_clip.wav");
     Touch(video);
     EXPECT_EQ(FindWaveformFile(video), video);
-    QFile::remove(video);
 }
 
 TEST(Log, LineFormat)

@@ -1,0 +1,180 @@
+#include "core/engineio.h"
+
+#include "core/document.h"
+#include "core/documentstate.h"
+#include "core/enginebridge.h"
+#include "util/log.h"
+#include "util/strutils.h"
+
+#include <cstring>
+
+TXASInfoData XASInfo;
+TEBUInfoData EBUInfo;
+T890_Info Info890{};
+
+namespace {
+
+const char* TextOrNull(const QByteArray& text) { return text.isEmpty() ? nullptr : text.constData(); }
+
+QString FromEngineText(const QString& text)
+{
+    QString result = text;
+    result.replace(QStringLiteral("\r\n"), QStringLiteral("|"));
+    result.replace(u'\r', u'|');
+    result.replace(u'\n', u'|');
+    return result;
+}
+
+} // namespace
+
+THeaderRecord::THeaderRecord(int32_t formatIndex)
+{
+    switch (formatIndex) {
+    case 4:
+        FXASTexts = XASInfo;
+        FXAS.Language = TextOrNull(FXASTexts.Language);
+        FXAS.FontName = TextOrNull(FXASTexts.FontName);
+        FXAS.FontSize = FXASTexts.FontSize;
+        FXAS.FontColor = FXASTexts.FontColor;
+        FXAS.X = FXASTexts.X;
+        FXAS.Y = FXASTexts.Y;
+        FXAS.W = FXASTexts.W;
+        FXAS.H = FXASTexts.H;
+        FXAS.Alignment = FXASTexts.Alignment;
+        FData = &FXAS;
+        break;
+    case 9:
+        F890 = Info890;
+        FData = &F890;
+        break;
+    case 17:
+        FEBUTexts = EBUInfo;
+        FEBU.DiskFormatCode = FEBUTexts.DiskFormatCode;
+        FEBU.CodePageNumber = TextOrNull(FEBUTexts.CodePageNumber);
+        FEBU.DisplayStandardCode = FEBUTexts.DisplayStandardCode;
+        FEBU.CharCodeTableNumber = TextOrNull(FEBUTexts.CharCodeTableNumber);
+        FEBU.LanguageCode = TextOrNull(FEBUTexts.LanguageCode);
+        FEBU.CountryOrigin = TextOrNull(FEBUTexts.CountryOrigin);
+        FEBU.MaxNumberDisplayableChars = TextOrNull(FEBUTexts.MaxNumberDisplayableChars);
+        FEBU.MaxNumberDisplayableRows = TextOrNull(FEBUTexts.MaxNumberDisplayableRows);
+        FData = &FEBU;
+        break;
+    default:
+        break;
+    }
+}
+
+const void* TPositionRecords::Add(int32_t formatIndex, const TSubtitleItem& item)
+{
+    switch (formatIndex) {
+    case 17:
+        FKind2.push_back({0, static_cast<uint8_t>(item.R.Top), static_cast<uint8_t>(item.Align), 0});
+        return &FKind2.back();
+    case 27:
+        FKind3.push_back({item.R.Left, item.R.Top});
+        return &FKind3.back();
+    case 33:
+        FKind5.push_back({item.R.Left, item.R.Right, item.R.Top, item.R.Bottom});
+        return &FKind5.back();
+    default:
+        return nullptr;
+    }
+}
+
+void ReadExtraInfo(int32_t kind, const void* record, TSubtitleItem& item)
+{
+    if (!record)
+        return;
+    switch (kind & 0xFF) {
+    case CC_EXTRAINFO_EBU: {
+        TExtraInfoKind2 r;
+        std::memcpy(&r, record, sizeof r);
+        item.R = TSubtitleRect{0, r.VerticalPosition, 0, 0};
+        item.Align = r.Alignment;
+        break;
+    }
+    case CC_EXTRAINFO_XY: {
+        TExtraInfoKind3 r;
+        std::memcpy(&r, record, sizeof r);
+        item.R = TSubtitleRect{r.X, r.Y, 0, 0};
+        break;
+    }
+    case CC_EXTRAINFO_RECT: {
+        TExtraInfoKind5 r;
+        std::memcpy(&r, record, sizeof r);
+        item.R = TSubtitleRect{r.Left, r.Top, r.Right, r.Bottom};
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+int ReadEngineSubtitles(TQVSubtitles& list)
+{
+    if (!Engine)
+        return 0;
+    const int32_t count = Engine->SubtitleCount();
+    const int32_t kind = Engine->ExtraInfoType();
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t initial = 0, final = 0;
+        QString text;
+        Engine->GetSubtitle(i, initial, final, text);
+        TSubtitleItem item;
+        item.InitialTime = static_cast<uint32_t>(initial);
+        item.FinalTime = static_cast<uint32_t>(final);
+        item.Text = FromEngineText(text);
+        item.Marked = IsUpperCase(item.Text);
+        ReadExtraInfo(kind, Engine->GetExtraInfo(i), item);
+        list.Add(item);
+    }
+    return count > 0 ? count : 0;
+}
+
+namespace {
+
+// Closes the engine document however the save ends, before the records it read are freed.
+class TEngineDocument {
+public:
+    TEngineDocument()
+    {
+        Debug(QStringLiteral("CaptionCore.CreateNewSubtitle"));
+        Engine->CreateNewSubtitle();
+    }
+    ~TEngineDocument()
+    {
+        Debug(QStringLiteral("CaptionCore.CloseSubtitle"));
+        Engine->CloseSubtitle();
+    }
+    TEngineDocument(const TEngineDocument&) = delete;
+    TEngineDocument& operator=(const TEngineDocument&) = delete;
+};
+
+} // namespace
+
+TEngineSaveResult SaveEngineSubtitles(const TQVSubtitles& list, const QString& fileName, int column,
+    int32_t formatIndex, float fps, int32_t encoding, const std::function<bool(const QString& finalName)>& beforeWrite)
+{
+    TEngineSaveResult result;
+    result.FileName = fileName;
+    if (!Engine)
+        return result;
+    TPositionRecords records;
+    const THeaderRecord header(formatIndex);
+    {
+        TEngineDocument document;
+        for (const TSubtitleItem& item : list) {
+            QString text = column == 1 ? item.Translation : item.Text;
+            text.replace(u'|', QStringLiteral("\r\n"));
+            Engine->AddSubtitle(static_cast<int32_t>(item.InitialTime), static_cast<int32_t>(item.FinalTime), text,
+                records.Add(formatIndex, item));
+        }
+        Debug(QStringLiteral("CaptionCore.@Info"));
+        result.FileName = FixFileName(fileName, formatIndex);
+        if (!beforeWrite || beforeWrite(result.FileName)) {
+            Debug(QStringLiteral("CaptionCore.SaveSubtitle"));
+            result.Saved = Engine->SaveSubtitle(result.FileName, formatIndex, fps, encoding, -1, -1, header.Data());
+        }
+    }
+    return result;
+}
