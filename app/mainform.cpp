@@ -8,6 +8,7 @@
 #include "app/version.h"
 #include "controls/listfill.h"
 #include "controls/recentfiles.h"
+#include "controls/waveformdisplay.h"
 #include "core/document.h"
 #include "core/documentstate.h"
 #include "core/enginebridge.h"
@@ -25,8 +26,10 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QVBoxLayout>
 
 TQVMRU* MRU = nullptr;
+TQVWaveformDisplay* WaveformDisplay = nullptr;
 
 namespace {
 
@@ -52,6 +55,8 @@ TfrmMain::~TfrmMain()
         SetDocumentUI({});
         delete MRU;
         MRU = nullptr;
+        delete WaveformDisplay;
+        WaveformDisplay = nullptr;
         ui->grdSubtitles->SetSubtitles(nullptr);
         delete Subtitles;
         Subtitles = nullptr;
@@ -101,6 +106,10 @@ void TfrmMain::FormCreate()
     SetDocumentUI({ui->grdSubtitles, this, this, this});
 
     Debug(QStringLiteral("Initialize WaveForm engine"));
+    WaveformDisplay = new TQVWaveformDisplay(ui->lyoWaveformArea);
+    auto* waveformLayout = new QVBoxLayout(ui->lyoWaveformArea);
+    waveformLayout->setContentsMargins(0, 0, 0, 0);
+    waveformLayout->addWidget(WaveformDisplay);
     Debug(QStringLiteral("Initialize Undo engine"));
     Debug(QStringLiteral("Initialize Hunspell"));
 
@@ -242,6 +251,8 @@ bool TfrmMain::FormClose()
     delete MRU;
     MRU = nullptr;
     Debug(QStringLiteral("Finalize WaveForm engine"));
+    delete WaveformDisplay;
+    WaveformDisplay = nullptr;
     Debug(QStringLiteral("Finalize Subtitle Manager"));
     SetDocumentUI({});
     ui->grdSubtitles->SetSubtitles(nullptr);
@@ -269,6 +280,31 @@ void TfrmMain::dropEvent(QDropEvent* event)
             files << url.toLocalFile();
     event->acceptProposedAction();
     DropFiles(files);
+}
+
+// ---- TWaveformUI
+
+bool TfrmMain::IsPeakDataLoaded() const
+{
+    return WaveformDisplay && WaveformDisplay->IsPeakDataLoaded();
+}
+
+void TfrmMain::AddRange(int index, uint32_t initialTime, uint32_t finalTime, bool updateDisplay)
+{
+    if (WaveformDisplay)
+        WaveformDisplay->AddRange(index, static_cast<int>(initialTime), static_cast<int>(finalTime), updateDisplay);
+}
+
+void TfrmMain::SelectRange(int index, bool updateDisplay)
+{
+    if (WaveformDisplay)
+        WaveformDisplay->SelectRange(index, updateDisplay);
+}
+
+void TfrmMain::DeleteRangeAtIdx(int index, bool updateDisplay)
+{
+    if (WaveformDisplay)
+        WaveformDisplay->DeleteRangeAtIdx(index, updateDisplay);
 }
 
 // ---- TDocumentHostUI
