@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 TQVMRU* MRU = nullptr;
@@ -196,7 +197,13 @@ void TfrmMain::ConnectActions()
     on("actClose", [this] { actCloseExecute(); });
     on("actSubtitlePrev", [this] { SelectNeighbour(-1); });
     on("actSubtitleNext", [this] { SelectNeighbour(1); });
-    on("actSubtitleSelectAll", [this] { SelectAllSubtitles(); });
+    on("actSubtitleSelectAll", [this] {
+        QWidget* focused = focusWidget();
+        if (focused == ui->grdSubtitles)
+            SelectAllSubtitles();
+        else if (focused == ui->memSubtitle || focused == ui->memTranslation)
+            static_cast<QPlainTextEdit*>(focused)->selectAll();
+    });
     on("actTranslatorMode", [this](bool checked) { SetTranslatorMode(checked); });
     on("actVideoPreview", [this](bool checked) { SetVideoPreviewMode(checked); });
     on("actWaveform", [this](bool checked) { SetWaveformMode(checked); });
