@@ -343,6 +343,7 @@ void TTtmlReader::Text(const pugi::xml_node& node, const TTagState& wanted, bool
                 if (ch == u'\r')
                     continue;
                 if (m_pendingSpace) {
+                    CloseUnwanted(m_out, m_shown, wanted);
                     m_out += u' ';
                     m_pendingSpace = false;
                 }
@@ -353,6 +354,7 @@ void TTtmlReader::Text(const pugi::xml_node& node, const TTagState& wanted, bool
         } else if (child.type() == pugi::node_element) {
             const std::string_view name = LocalName(child.name());
             if (name == "br") {
+                CloseUnwanted(m_out, m_shown, wanted);
                 m_out += u'\n';
                 m_lineHasText = m_pendingSpace = false;
             } else if (name == "span") {
