@@ -1,6 +1,12 @@
 #include "core/settings.h"
 
+#include "core/document.h"
+#include "core/engineio.h"
+#include "util/log.h"
+#include "util/strutils.h"
+
 #include <QFileInfo>
+#include <cstring>
 
 const QString AudioExtractParamsVLC = QStringLiteral(
     "%s -I dummy --no-sout-video --sout-audio --audio-track=0 --no-sout-rtp-sap --no-sout-standard-sap "
@@ -76,8 +82,48 @@ QString AudioExtractParamsFor(const QString& programFileName)
     return QString();
 }
 
+void OSDefaultValues()
+{
+    Debug(QStringLiteral("Setting OS default values"));
+    T890_Info& h = Info890;
+    std::memset(&h, 0, sizeof h);
+    AnsiStringToAnsiChar(h.TapeNumber, "Tape Number");
+    AnsiStringToAnsiChar(h.TranslatedTitle, "Translated title");
+    AnsiStringToAnsiChar(h.Translator, "Translator");
+    AnsiStringToAnsiChar(h.TranslatedEpisode, "Translated Episode");
+    AnsiStringToAnsiChar(h.Comments, "Comments");
+    AnsiStringToAnsiChar(h.PrimaryFont, "HLV23N1");
+    AnsiStringToAnsiChar(h.OriginalTitle, "Original Title");
+    AnsiStringToAnsiChar(h.SecondaryFont, "HLV23N1");
+    AnsiStringToAnsiChar(h.StartTimecode, "00:00:00:00");
+    AnsiStringToAnsiChar(h.Producer, "Producer");
+    AnsiStringToAnsiChar(h.EpisodeTitle, "Episode Title");
+
+    EBUInfo.DiskFormatCode = 1;
+    EBUInfo.CodePageNumber = "850";
+    EBUInfo.DisplayStandardCode = 0x30;
+    EBUInfo.CharCodeTableNumber = "00";
+    EBUInfo.LanguageCode = "0A";
+    EBUInfo.CountryOrigin = "URY";
+    EBUInfo.MaxNumberDisplayableChars = "40";
+    EBUInfo.MaxNumberDisplayableRows = "23";
+
+    XASInfo.Language = "en";
+    XASInfo.FontName = "arialbd.ttf";
+    XASInfo.FontSize = 60;
+    XASInfo.FontColor = 0xFFFFFFFFu;
+    XASInfo.X = 10;
+    XASInfo.Y = 90;
+    XASInfo.W = 80;
+    XASInfo.H = 10;
+    XASInfo.Alignment = 0;
+}
+
 void DefaultValues()
 {
+    Debug(QStringLiteral("Setting default values"));
+    SubtitleInfo.Original = TSubtitleFileInfo{};
+    SubtitleInfo.Translation = TSubtitleFileInfo{};
     const bool fpsMode = Options.FPSMode;
     Options = DefaultOptions();
     Options.FPSMode = fpsMode;
@@ -90,4 +136,7 @@ void DefaultValues()
     OpenSubtitles = TOpenSubtitles{};
     AudioExtract.FileName = VLClocation();
     AudioExtract.Params = AudioExtract.FileName.isEmpty() ? QString() : AudioExtractParamsVLC;
+    LastSubtitleIndex = -1;
+    VideoStartSubtitleTime = 0;
+    OSDefaultValues();
 }

@@ -98,6 +98,8 @@ QString VLClocation();
 // case ignored), or empty for an unknown program.
 QString AudioExtractParamsFor(const QString& programFileName);
 
-// Sets every settings record to its built-in defaults; run once while the main window is created,
-// before the settings file is read.
+// Sets every settings record and the document state to their built-in defaults; run once while the
+// main window is created, before the settings file is read.
 void DefaultValues();
+// The three file-level header records of the engine's output formats (engineio.h) at their defaults.
+void OSDefaultValues();

@@ -2,6 +2,8 @@
 
 #include "core/settings.h"
 
+#include "core/engineio.h"
+
 #include <cstring>
 
 TEST(SettingsDefaults, KeyValuesAndFrameRates)
@@ -40,4 +42,29 @@ TEST(SettingsDefaults, ExtractionProgramFollowsVlcPresence)
     EXPECT_EQ(Network.UserID, -1);
     EXPECT_EQ(AudioExtractParamsFor("/opt/x/FFmpeg"), AudioExtractParamsFFmpeg);
     EXPECT_TRUE(AudioExtractParamsFor("/usr/bin/avconv").isEmpty());
+}
+
+TEST(SettingsDefaults, HeaderRecords)
+{
+    std::memset(&Info890, 0x55, sizeof Info890);
+    DefaultValues();
+    const auto* b = reinterpret_cast<const unsigned char*>(&Info890);
+    auto field = [&](int offset, int length) { return QByteArray(reinterpret_cast<const char*>(b + offset), length); };
+    EXPECT_EQ(field(0, 2), QByteArray(2, '\0'));
+    EXPECT_EQ(field(2, 38), QByteArray("Tape Number").leftJustified(38, '\0'));
+    EXPECT_EQ(field(138, 10), QByteArray(10, '\0'));
+    EXPECT_EQ(field(187, 7), QByteArray("HLV23N1"));
+    EXPECT_EQ(b[194], 0);
+    EXPECT_EQ(field(246, 7), QByteArray("HLV23N1"));
+    EXPECT_EQ(b[253], 0);
+    EXPECT_EQ(field(256, 11), QByteArray("00:00:00:00"));
+    EXPECT_EQ(field(267, 26), QByteArray(26, '\0'));
+    EXPECT_EQ(field(331, 57), QByteArray("Episode Title").leftJustified(57, '\0'));
+
+    EXPECT_EQ(EBUInfo.DiskFormatCode, 1);
+    EXPECT_EQ(EBUInfo.DisplayStandardCode, '0');
+    EXPECT_EQ(EBUInfo.CountryOrigin, "URY");
+    EXPECT_EQ(XASInfo.FontName, "arialbd.ttf");
+    EXPECT_EQ(XASInfo.FontColor, 0xFFFFFFFFu);
+    EXPECT_EQ(XASInfo.Y, 90);
 }

@@ -1,0 +1,33 @@
+#pragma once
+// Interface language files: XML with sections of keys whose texts replace the windows' English texts.
+#include <QString>
+
+#include <pugixml.hpp>
+
+class QMainWindow;
+class TSubtitleGridModel;
+
+class TLanguage
+{
+public:
+    explicit TLanguage(const QString& fileName);
+
+    const QString& FileName() const { return FFileName; }
+    bool Ready() const { return FReady; }
+
+    // The first element named nodeText (depth-first), then its first direct child named childText
+    // when given and present. Returns whether a parent is set.
+    bool SetNodeParent(const QString& nodeText, const QString& childText);
+    // The trimmed text of the parent's first direct child named nodeText, else the default.
+    QString ReadChildText(const QString& nodeText, const QString& defaultText) const;
+
+private:
+    QString FFileName;
+    bool FReady = false;
+    pugi::xml_document FXmlDoc;
+    pugi::xml_node FParent;
+};
+
+// Applies the language file to the main window's actions, menus and grid headers; with no file the
+// English texts stay. Every action's tooltip becomes its text either way.
+void ReadLanguageForMain(QMainWindow* window, TSubtitleGridModel* grid, const QString& fileName);
