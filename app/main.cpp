@@ -1,13 +1,20 @@
+#include "app/mainform.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QCoreApplication::setApplicationName("cuewright");
-    QMainWindow window;
-    window.setWindowTitle("Cuewright");
-    window.resize(1024, 700);
-    window.show();
+    QCoreApplication::setApplicationName(QStringLiteral("cuewright"));
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    TfrmMain* frmMain = new TfrmMain(arguments);
+    if (!frmMain->Started()) {
+        delete frmMain;
+        return 1;
+    }
+    frmMain->setAttribute(Qt::WA_DeleteOnClose);
+    frmMain->resize(1024, 720);
+    frmMain->show();
     return app.exec();
 }

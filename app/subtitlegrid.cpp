@@ -1,6 +1,7 @@
 #include "app/subtitlegrid.h"
 
 #include "core/settings.h"
+#include "controls/tagrenderer.h"
 #include "core/subtitles.h"
 #include "util/timeutils.h"
 
@@ -193,7 +194,11 @@ void TSubtitleGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->setPen(selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
     painter->setFont(option.font);
     const QRect textRect = r.adjusted(3, 0, -3, 0);
-    if (column == scText || column == scTranslation) {
+    if ((column == scText || column == scTranslation) && Options.WorkWithTags) {
+        DrawHTMLTextEx(painter, textRect, text, QStringLiteral("{"), QStringLiteral("}"), QStringLiteral("B"),
+                       QStringLiteral("I"), QStringLiteral("U"), QStringLiteral("S"), QStringLiteral("C"),
+                       QStringLiteral("|"));
+    } else if (column == scText || column == scTranslation) {
         // Plain single line: tags and "|" marks appear as they are, cut with an ellipsis.
         const QString shown = option.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width());
         painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
@@ -233,8 +238,11 @@ TSubtitleGrid::TSubtitleGrid(QWidget* parent)
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
+    // Time columns fit their texts in this font, never narrower than their designed widths.
+    const int timeWidth = fontMetrics().horizontalAdvance(QStringLiteral("00:00:00.000")) + 12;
     for (int c = 0; c < GridColumnCount; ++c) {
-        setColumnWidth(c, Columns[c].Width);
+        const bool isTime = c == scPause || c == scShow || c == scHide || c == scDuration;
+        setColumnWidth(c, isTime ? std::max(Columns[c].Width, timeWidth) : Columns[c].Width);
         setColumnHidden(c, !Columns[c].Visible);
     }
     FSelection.SetColCount(GridColumnCount);
@@ -397,6 +405,12 @@ void TSubtitleGrid::keyReleaseEvent(QKeyEvent* event)
     QTableView::keyReleaseEvent(event);
     if (!event->isAutoRepeat())
         emit GridKeyUp(event->key());
+}
+
+void TSubtitleGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    emit GridResized();
 }
 
 void TSubtitleGrid::dragEnterEvent(QDragEnterEvent* event)

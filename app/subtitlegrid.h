@@ -114,6 +114,7 @@ signals:
     void GridDblClick();
     void GridContextMenu(const QPoint& globalPos);
     void FilesDropped(const QStringList& files);
+    void GridResized();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -125,6 +126,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void AfterSelect(bool currentChanged);

@@ -40,9 +40,13 @@ void FixTagLetter(QString& r, const QString& o, const QString& x, const QString&
 
 QString FixTags(const QString& text, const QString& openChar, const QString& closeChar)
 {
+    // Most texts hold no tag at all; only letters that occur can need a repair.
+    if (openChar.isEmpty() || !text.contains(openChar))
+        return text;
     QString result = text;
-    for (const char* letter : {"B", "b", "I", "i", "U", "u", "S", "s"})
-        FixTagLetter(result, openChar, QString::fromLatin1(letter), closeChar);
+    for (const char16_t letter : {u'B', u'b', u'I', u'i', u'U', u'u', u'S', u's'})
+        if (result.contains(QChar(letter)))
+            FixTagLetter(result, openChar, QString(QChar(letter)), closeChar);
     return result;
 }
 

@@ -1,0 +1,353 @@
+#include "app/mainform.h"
+
+#include "app/actions.h"
+#include "app/languages.h"
+#include "app/messages.h"
+#include "app/shortcuts.h"
+#include "app/subtitlegrid.h"
+#include "app/version.h"
+#include "controls/listfill.h"
+#include "controls/recentfiles.h"
+#include "core/document.h"
+#include "core/documentstate.h"
+#include "core/enginebridge.h"
+#include "core/settings.h"
+#include "util/folders.h"
+#include "util/log.h"
+#include "util/sysutils.h"
+
+#include "ui_frmmain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+
+TQVMRU* MRU = nullptr;
+
+namespace {
+
+// Where the engine library is published, named in the message shown when it cannot be loaded.
+const char* const CaptionCoreDownloadPage = "https://cuewright.org/download";
+
+}  // namespace
+
+TfrmMain::TfrmMain(const QStringList& arguments, const QString& engineLibrary, QWidget* parent)
+    : QMainWindow(parent)
+    , ui(new Ui::frmMain)
+    , FArguments(arguments)
+    , FEngineLibrary(engineLibrary.isEmpty() ? CCORFolder() + EngineLibraryFileName() : engineLibrary)
+{
+    ui->setupUi(this);
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain()
+{
+    if (FStarted && !FClosed) {
+        // Destroyed without a close (a test, an aborted start): release without the close steps.
+        SetDocumentUI({});
+        delete MRU;
+        MRU = nullptr;
+        ui->grdSubtitles->SetSubtitles(nullptr);
+        delete Subtitles;
+        Subtitles = nullptr;
+        delete Engine;
+        Engine = nullptr;
+    }
+    delete ui;
+}
+
+QAction* TfrmMain::Action(const QString& name) const
+{
+    return FActions.value(name);
+}
+
+TSubtitleGrid* TfrmMain::Grid() const
+{
+    return ui->grdSubtitles;
+}
+
+void TfrmMain::FormCreate()
+{
+    setWindowTitle(QString::fromLatin1(ProductName));
+    Debug(QStringLiteral("%1 v%2 %3").arg(QLatin1String(ProductName), VersionText(ProgramVersion), KN_VerSTR(ProgramVersion)));
+
+    Debug(QStringLiteral("Initialize CaptionCore"));
+    Engine = new TCaptionCore(FEngineLibrary);
+    Engine->SetWorkWithTags(true);
+    if (!Engine->Initialized()) {
+        Debug(QStringLiteral("Fail to Initialize CaptionCore"));
+        ShowMessage(this, QStringLiteral("Could not initialize CaptionCore. Please download the file from %1 and copy it to the \"%2\" directory.")
+                              .arg(QLatin1String(CaptionCoreDownloadPage), QFileInfo(FEngineLibrary).absolutePath()));
+        delete Engine;
+        Engine = nullptr;
+        return;
+    }
+    FActions = CreateMainActions(this, ui->tlbMain);
+    ui->tlbMain->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    MakeMenuProxies();
+    SetStatusText(QStringLiteral("CCOR v%1").arg(CCOR_VER(Engine->ModuleVersion())), 2);
+
+    Debug(QStringLiteral("Initialize Clipboard services"));
+    QApplication::clipboard();
+
+    Debug(QStringLiteral("Initialize Subtitle Manager"));
+    Subtitles = new TQVSubtitles;
+    ui->grdSubtitles->SetSubtitles(Subtitles);
+    SetDocumentUI({ui->grdSubtitles, this, this, this});
+
+    Debug(QStringLiteral("Initialize WaveForm engine"));
+    Debug(QStringLiteral("Initialize Undo engine"));
+    Debug(QStringLiteral("Initialize Hunspell"));
+
+    Debug(QStringLiteral("Initialize MRU engine"));
+    MRU = new TQVMRU(ui->mnuMainFileRecent, this);
+    MRU->SetOnMRUItemClick([this](const QString& name) { OpenSubtitleFile(name, 0, -1, true, false); });
+    Debug(QStringLiteral("Load MRU..."));
+    MRU->LoadFromJSON(MRUFileName());
+
+    DefaultValues();
+
+    FillComboWithFormats(ui->cboFormat, Engine->FormatsCount(), [](int index) {
+        QString description, extensions;
+        return Engine->GetFormatInfo(index, description, extensions) ? description : QString();
+    });
+    FillComboWithEncodings(ui->cboEncoding);
+    FillComboWithStyles(ui->cboStyle, StylesFileName());
+    FillComboWithActors(ui->cboActor, ActorsFileName());
+    FillComboWithFPS(ui->cboFPS, true);
+
+    Debug(QStringLiteral("Setting some combos"));
+    for (int i = 0; i < ui->cboFPS->count(); ++i)
+        ui->cboInputFPS->addItem(ui->cboFPS->itemText(i), ui->cboFPS->itemData(i));
+    ui->cboInputFPS->setCurrentText(SingleToStr(23.976f));
+    ui->cboFPS->setCurrentText(ui->cboInputFPS->currentText());
+
+    Debug(QStringLiteral("Setting positions"));
+    ui->prbProgress->hide();
+    ui->sptSplitterVisual->setStretchFactor(0, 1);
+    ui->sptSplitterVisual->setStretchFactor(1, 0);
+    ui->sptSplitterVideo->setStretchFactor(0, 0);
+    ui->sptSplitterVideo->setStretchFactor(1, 1);
+    ui->sptSplitterVideo->setStretchFactor(2, 0);
+
+    ConnectActions();
+    ConnectGrid();
+
+    RestoreWorkArea();
+    EnableWorkArea(false);
+    EnableVideoControls(false);
+    EnableWaveformControls(false);
+    ui->grdSubtitles->SetMultiSelect(true);
+
+    // No settings file is read yet: the modes checked in the layout are executed once, which flips
+    // each of them off before it is applied.
+    for (const char* name : {"actTranslatorMode", "actVideoPreview", "actWaveform"})
+        if (FActions.value(QLatin1String(name))->isChecked())
+            FActions.value(QLatin1String(name))->trigger();
+
+    auto* dictionaries = new QMenu(QStringLiteral("Dictionary"), this);
+    dictionaries->setObjectName(QStringLiteral("mnuPopupMemoDictionary"));
+    FillMenuWithDictionaries(dictionaries, DictionariesFolder(), Options.HunspellLang, [dictionaries](const QString& name) {
+        Options.HunspellLang = name;
+        for (QAction* a : dictionaries->actions())
+            a->setChecked(a->text() == name);
+    });
+
+    ReadLanguageForMain(this, ui->grdSubtitles->Model(), LanguageFileName(Options.Language));
+    Debug(QStringLiteral("Read shortcuts"));
+    ReadShortCutsFromFile(ShortcutFileName(), FActions);
+    RegisterMissingMediaCodecs();
+    FStarted = true;
+}
+
+void TfrmMain::RegisterMissingMediaCodecs()
+{
+    // The media player here takes .mpg and .mkv files as they are; the video extensions are our own list.
+    Debug(QStringLiteral("Register missing media codecs"));
+}
+
+void TfrmMain::ConnectActions()
+{
+    auto on = [this](const char* name, auto&& slot) {
+        connect(FActions.value(QLatin1String(name)), &QAction::triggered, this, slot);
+    };
+    on("actExit", [this] { close(); });
+    on("actSubtitleNew", [this] { NewSubtitle(); });
+    on("actSubtitleLoad", [this] { actSubtitleLoadExecute(); });
+    on("actSubtitleLoadOriginal", [this] { actSubtitleLoadColumnExecute(0); });
+    on("actSubtitleLoadTranslation", [this] { actSubtitleLoadColumnExecute(1); });
+    on("actTextsFromFile", [this] { actReadFromFileExecute(false); });
+    on("actTimingsFromFile", [this] { actReadFromFileExecute(true); });
+    on("actSubtitleLoadProject", [this] { actSubtitleLoadProjectExecute(); });
+    on("actClose", [this] { actCloseExecute(); });
+    on("actSubtitlePrev", [this] { SelectNeighbour(-1); });
+    on("actSubtitleNext", [this] { SelectNeighbour(1); });
+    on("actSubtitleSelectAll", [this] { SelectAllSubtitles(); });
+    on("actTranslatorMode", [this](bool checked) { SetTranslatorMode(checked); });
+    on("actVideoPreview", [this](bool checked) { SetVideoPreviewMode(checked); });
+    on("actWaveform", [this](bool checked) { SetWaveformMode(checked); });
+    on("actViewSimpleMode", [this](bool checked) { SetSimpleMode(checked); });
+    const std::pair<const char*, int> columns[] = {{"actViewColNum", scNo},         {"actViewColPause", scPause},
+                                                    {"actViewColShow", scShow},       {"actViewColHide", scHide},
+                                                    {"actViewColDuration", scDuration}, {"actViewColStyle", scStyle},
+                                                    {"actViewColActor", scActor}};
+    for (const auto& [name, column] : columns)
+        on(name, [this, column = column](bool checked) { SetColumnVisible(column, checked); });
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!FShown && FStarted) {
+        FShown = true;
+        FormShow();
+    }
+}
+
+void TfrmMain::FormShow()
+{
+    Debug(QStringLiteral("Param count: %1").arg(FArguments.size()));
+    for (const QString& argument : FArguments) {
+        Debug(QStringLiteral("Param: ") + argument);
+        CommandLineProcess(argument);
+    }
+    // The update check and the start window come with their own windows; nothing is fetched here.
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    if (!FStarted || FClosed || FormClose()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+bool TfrmMain::FormClose()
+{
+    if (!CloseSubtitle())
+        return false;
+    Debug(QStringLiteral("Terminating..."));
+    Debug(QStringLiteral("Save MRU..."));
+    MRU->SaveToJSON(MRUFileName());
+    Debug(QStringLiteral("Finalize Hunspell"));
+    Debug(QStringLiteral("Finalize Undo engine"));
+    Debug(QStringLiteral("Finalize Clipboard services"));
+    Debug(QStringLiteral("Finalize MRU engine"));
+    delete MRU;
+    MRU = nullptr;
+    Debug(QStringLiteral("Finalize WaveForm engine"));
+    Debug(QStringLiteral("Finalize Subtitle Manager"));
+    SetDocumentUI({});
+    ui->grdSubtitles->SetSubtitles(nullptr);
+    delete Subtitles;
+    Subtitles = nullptr;
+    Debug(QStringLiteral("Finalize CaptionCore"));
+    delete Engine;
+    Engine = nullptr;
+    Debug(QStringLiteral("Bye!"));
+    FClosed = true;
+    return true;
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event)
+{
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    event->acceptProposedAction();
+    DropFiles(files);
+}
+
+// ---- TDocumentHostUI
+
+bool TfrmMain::TranslatorMode() const
+{
+    const QAction* a = Action(QStringLiteral("actTranslatorMode"));
+    return a && a->isChecked();
+}
+
+bool TfrmMain::VideoAutoScroll() const
+{
+    const QAction* a = Action(QStringLiteral("actVideoAutoScroll"));
+    return a && a->isChecked();
+}
+
+TSaveAnswer TfrmMain::MsgSaveSubtitle(const QString& fileName)
+{
+    switch (AskYesNoCancel(this, SaveQuestionText(fileName))) {
+    case TMessageAnswer::Yes:
+        return TSaveAnswer::Yes;
+    case TMessageAnswer::No:
+        return TSaveAnswer::No;
+    default:
+        return TSaveAnswer::Cancel;
+    }
+}
+
+bool TfrmMain::SaveSubtitleAs(int)
+{
+    // Saving comes with the save roads; until then a Yes keeps the document open.
+    return false;
+}
+
+void TfrmMain::SetStatusText(const QString& text, int panel)
+{
+    switch (panel) {
+    case 1:
+        ui->lblStatusCenter->setText(text);
+        break;
+    case 2:
+        ui->lblStatusRight->setText(text);
+        break;
+    default:
+        ui->lblStatusLeft->setText(text);
+        break;
+    }
+}
+
+QString TfrmMain::StatusText(int panel) const
+{
+    switch (panel) {
+    case 1:
+        return ui->lblStatusCenter->text();
+    case 2:
+        return ui->lblStatusRight->text();
+    default:
+        return ui->lblStatusLeft->text();
+    }
+}
+
+void TfrmMain::SetUndoEnabled(bool value)
+{
+    SetEnabledUnlessLater(QStringLiteral("actUndo"), value);
+}
+
+void TfrmMain::SetRedoEnabled(bool value)
+{
+    SetEnabledUnlessLater(QStringLiteral("actRedo"), value);
+}
+
+void TfrmMain::SetFindNextEnabled(bool value)
+{
+    SetEnabledUnlessLater(QStringLiteral("actFindNext"), value);
+}
+
+void TfrmMain::SetEnabledUnlessLater(const QString& name, bool value)
+{
+    const TActionDef* d = FindActionDef(name);
+    if (QAction* a = Action(name))
+        a->setEnabled(value && !(d && (d->Flags & afLater)));
+}

@@ -1,0 +1,136 @@
+#pragma once
+// The main window: creates and releases the long-lived objects, hosts the grid, editors, video and
+// waveform areas, and implements the small interfaces through which the core reaches the window.
+// Its work is split by role: mainform.cpp (start-up and shut-down), mainlayout.cpp (work area and
+// view modes), maingrid.cpp (grid handlers and editor refresh), openroads.cpp (opening documents).
+#include "core/documentui.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QStringList>
+
+class QAction;
+class QMenu;
+class TQVMRU;
+class TQVSubtitles;
+class TSubtitleGrid;
+namespace Ui {
+class frmMain;
+}
+
+extern TQVMRU* MRU;
+
+class TfrmMain : public QMainWindow, public TEditorUI, public TWaveformUI, public TDocumentHostUI
+{
+    Q_OBJECT
+public:
+    // engineLibrary: the engine library to load (empty: the one in the CaptionCore folder).
+    // arguments: the command-line arguments after the program name, opened on first show.
+    explicit TfrmMain(const QStringList& arguments = {}, const QString& engineLibrary = QString(),
+                      QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // False when the engine could not be loaded: nothing else was created and the program ends.
+    bool Started() const { return FStarted; }
+
+    QAction* Action(const QString& name) const;
+    const QHash<QString, QAction*>& Actions() const { return FActions; }
+    TSubtitleGrid* Grid() const;
+    Ui::frmMain* Form() const { return ui; }
+
+    // ---- opening documents (openroads.cpp)
+    // False when nothing was opened (cancelled, unreadable, empty name).
+    bool OpenSubtitleFile(const QString& fileName, int32_t formatIndex = 0, int32_t encoding = -1,
+                          bool focus = true, bool plainText = false);
+    bool OpenSubtitleFromText(const QString& text, int32_t formatIndex = 0, bool focus = true);
+    bool ReadSubtitleFile(const QString& fileName, int column, int32_t formatIndex, bool timingsOnly);
+    bool ReadPlainText(const QString& fileName);
+    bool OpenProjectFile(const QString& fileName);
+    void NewSubtitle();
+    void CommandLineProcess(const QString& argument);
+    void DropFiles(const QStringList& files);
+    // The video beside an opened file; until playback lands it is only recorded.
+    void OpenVideoFile(const QString& fileName, int64_t position);
+    const QString& VideoFileName() const { return FVideoFileName; }
+
+    // ---- work area and modes (mainlayout.cpp)
+    void RestoreWorkArea() override;
+    void EnableWorkArea(bool value) override;
+    void EnableEditor(bool value);
+    void EnableVideoControls(bool value);
+    void EnableWaveformControls(bool value);
+    void SetTranslatorMode(bool value);
+    void SetVideoPreviewMode(bool value);
+    void SetWaveformMode(bool value);
+    void SetSimpleMode(bool value);
+    void FormResize();
+    void SetColumnVisible(int column, bool visible);
+
+    // ---- grid (maingrid.cpp)
+    void grdSubtitlesSelChanged();
+    void grdSubtitlesClick();
+    void grdSubtitlesDblClick();
+    void SelectAllSubtitles();
+    void SelectNeighbour(int step);
+    QString StatusText(int panel) const;
+
+    // TEditorUI
+    void UpdateSubtitlesValue() override;
+    void GetMemoSelection(int memo, int& start, int& length) const override;
+    void SetMemoSelection(int memo, int start, int length) override;
+    QObject* FocusedControl() const override;
+    void SetFocusedControl(QObject* control) override;
+
+    // TWaveformUI: no waveform display yet, so no ranges to keep in step.
+    bool IsPeakDataLoaded() const override { return false; }
+    void AddRange(int, uint32_t, uint32_t, bool) override {}
+    void SelectRange(int, bool) override {}
+    void DeleteRangeAtIdx(int, bool) override {}
+
+    // TDocumentHostUI
+    bool TranslatorMode() const override;
+    bool VideoAutoScroll() const override;
+    TSaveAnswer MsgSaveSubtitle(const QString& fileName) override;
+    bool SaveSubtitleAs(int column) override;
+    void SetStatusText(const QString& text, int panel) override;
+    void SetUndoEnabled(bool value) override;
+    void SetRedoEnabled(bool value) override;
+    void SetFindNextEnabled(bool value) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    // False when the user cancelled: the window stays open.
+    bool FormClose();
+    void ConnectActions();
+    void ConnectGrid();
+    void MakeMenuProxies();
+    void ApplyModesFromChecks();
+    void RegisterMissingMediaCodecs();
+    void SetEnabledUnlessLater(const QString& name, bool value);
+
+    // ---- open roads (openroads.cpp)
+    void FillDocument(TQVSubtitles&& items, int32_t format, int32_t codePage);
+    void CreateEngineDocument();
+    void actSubtitleLoadExecute();
+    void actSubtitleLoadColumnExecute(int column);
+    void actReadFromFileExecute(bool timingsOnly);
+    void actSubtitleLoadProjectExecute();
+    void actCloseExecute();
+
+    Ui::frmMain* ui;
+    QHash<QString, QAction*> FActions;
+    QStringList FArguments;
+    QString FEngineLibrary;
+    QString FVideoFileName;
+    bool FStarted = false;
+    bool FShown = false;
+    bool FClosed = false;
+};

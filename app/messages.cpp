@@ -1,0 +1,42 @@
+#include "app/messages.h"
+
+#include <QMessageBox>
+
+namespace {
+
+TMessageHook& Hook()
+{
+    static TMessageHook hook;
+    return hook;
+}
+
+}  // namespace
+
+void SetMessageHook(TMessageHook hook)
+{
+    Hook() = std::move(hook);
+}
+
+void ShowMessage(QWidget* parent, const QString& text)
+{
+    if (Hook()) {
+        Hook()(TMessageKind::Information, text);
+        return;
+    }
+    QMessageBox::information(parent, QStringLiteral("Cuewright"), text);
+}
+
+TMessageAnswer AskYesNoCancel(QWidget* parent, const QString& text)
+{
+    if (Hook())
+        return Hook()(TMessageKind::YesNoCancel, text);
+    switch (QMessageBox::question(parent, QStringLiteral("Cuewright"), text,
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        return TMessageAnswer::Yes;
+    case QMessageBox::No:
+        return TMessageAnswer::No;
+    default:
+        return TMessageAnswer::Cancel;
+    }
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The message boxes of the main window. Tests install a hook that answers instead of a modal box.
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+enum class TMessageKind { Information, YesNoCancel };
+enum class TMessageAnswer { Ok, Yes, No, Cancel };
+
+using TMessageHook = std::function<TMessageAnswer(TMessageKind kind, const QString& text)>;
+
+// Replaces the modal boxes (an empty hook restores them).
+void SetMessageHook(TMessageHook hook);
+
+void ShowMessage(QWidget* parent, const QString& text);
+TMessageAnswer AskYesNoCancel(QWidget* parent, const QString& text);

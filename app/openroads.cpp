@@ -1,0 +1,378 @@
+// Every road by which a document enters the main window: subtitle files through the engine, subtitles
+// held in a text, plain-text files, texts or timings of a second file, projects, drops, the recent
+// files, the command line and the new-document action.
+#include "app/mainform.h"
+#include "app/mediafiles.h"
+#include "app/messages.h"
+#include "app/subtitlegrid.h"
+#include "controls/listfill.h"
+#include "controls/recentfiles.h"
+#include "core/document.h"
+#include "core/documentstate.h"
+#include "core/enginebridge.h"
+#include "core/projectfile.h"
+#include "core/settings.h"
+#include "util/log.h"
+#include "util/strutils.h"
+
+#include "captioncore.h"
+#include "ui_frmmain.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace {
+
+// Engine texts come with CR LF between lines; the document keeps "|".
+QString FromEngineText(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("|"));
+    text.replace(QLatin1Char('\n'), QLatin1Char('|'));
+    text.replace(QLatin1Char('\r'), QLatin1Char('|'));
+    return text;
+}
+
+void ApplyPositionRecord(uint8_t kind, const void* record, TSubtitleItem& item)
+{
+    if (!record)
+        return;
+    switch (kind) {
+    case CC_EXTRAINFO_EBU: {
+        const auto* r = static_cast<const TExtraInfoKind2*>(record);
+        item.R = {0, r->VerticalPosition, 0, 0};
+        item.Align = r->Alignment;
+        break;
+    }
+    case CC_EXTRAINFO_XY: {
+        const auto* r = static_cast<const TExtraInfoKind3*>(record);
+        item.R = {r->X, r->Y, 0, 0};
+        break;
+    }
+    case CC_EXTRAINFO_RECT: {
+        const auto* r = static_cast<const TExtraInfoKind5*>(record);
+        item.R = {r->Left, r->Top, r->Right, r->Bottom};
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// The engine document's subtitles as document items.
+TQVSubtitles ItemsFromEngine()
+{
+    TQVSubtitles items;
+    const int count = Engine->SubtitleCount();
+    const uint8_t kind = static_cast<uint8_t>(Engine->ExtraInfoType() & 0xFF);
+    for (int i = 0; i < count; ++i) {
+        int32_t initial = 0, final = 0;
+        QString text;
+        if (!Engine->GetSubtitle(i, initial, final, text))
+            break;
+        TSubtitleItem item;
+        item.InitialTime = static_cast<uint32_t>(initial);
+        item.FinalTime = static_cast<uint32_t>(final);
+        item.Text = FromEngineText(std::move(text));
+        item.Marked = IsUpperCase(item.Text);
+        if (kind == CC_EXTRAINFO_EBU || kind == CC_EXTRAINFO_XY || kind == CC_EXTRAINFO_RECT)
+            ApplyPositionRecord(kind, Engine->GetExtraInfo(i), item);
+        items.Add(item);
+    }
+    return items;
+}
+
+// The lines of a text file: a byte-order mark decides the encoding, otherwise UTF-8. Empty when the
+// file cannot be read or holds nothing.
+QStringList PlainTextLines(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = file.readAll();
+    QString text;
+    if (auto enc = QStringConverter::encodingForData(data))
+        text = QStringDecoder(*enc)(data);
+    else
+        text = QString::fromUtf8(data);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    if (text.isEmpty())
+        return {};
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// Qt file dialogs read the patterns between parentheses separated by blanks.
+QString QtFilterCaption(const TDialogFilterEntry& entry)
+{
+    QString caption = entry.Caption;
+    const qsizetype open = caption.lastIndexOf(QLatin1Char('('));
+    if (open >= 0)
+        caption.truncate(open);
+    return caption.trimmed() + QStringLiteral(" (") + QString(entry.Patterns).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+}  // namespace
+
+void TfrmMain::FillDocument(TQVSubtitles&& items, int32_t format, int32_t codePage)
+{
+    SubtitleInfo.Original.Format = format;
+    SelectFormatIndex(ui->cboFormat, format);
+    if (codePage > 0)
+        SelectCodePage(ui->cboEncoding, codePage);
+    SetStatusText(QString(), 0);
+
+    TSubtitleGrid* grid = ui->grdSubtitles;
+    grid->BeginUpdate();
+    *Subtitles = std::move(items);
+    grid->SetRowCount(Subtitles->Count());
+    grid->GetSelectedRows().Clear();
+    grid->SelectRow(0);
+    grid->EndUpdate();
+}
+
+bool TfrmMain::OpenSubtitleFile(const QString& fileName, int32_t formatIndex, int32_t encoding, bool focus, bool plainText)
+{
+    if (fileName.isEmpty())
+        return false;
+    if (plainText) {
+        Debug(QStringLiteral("Open subitle: ") + fileName);
+        return ReadPlainText(fileName);
+    }
+    // Loaded before the open document is closed, so a file that cannot be read changes nothing.
+    if (!Engine->LoadSubtitle(fileName, Options.FPS, formatIndex, encoding)) {
+        Engine->CloseSubtitle();
+        ShowMessage(this, QStringLiteral("Unable to load: ") + fileName);
+        return false;
+    }
+    const int32_t format = Engine->CurrentFormatIndex();
+    const int32_t codePage = Engine->CodePage();
+    TQVSubtitles items = ItemsFromEngine();
+    Engine->CloseSubtitle();
+    if (!CloseSubtitle())
+        return false;
+    Debug(QStringLiteral("Open subitle: ") + fileName);
+
+    SubtitleInfo.Original.FileName = fileName;
+    FillDocument(std::move(items), format, codePage);
+    EnableWorkArea(true);
+    grdSubtitlesSelChanged();
+    grdSubtitlesClick();
+    if (focus)
+        ui->grdSubtitles->setFocus(Qt::OtherFocusReason);
+    OpenVideoFile(MediaExists(fileName), 0);
+    MRU->Add(fileName);
+    return true;
+}
+
+bool TfrmMain::OpenSubtitleFromText(const QString& text, int32_t formatIndex, bool focus)
+{
+    if (text.isEmpty())
+        return false;
+    if (!Engine->LoadSubtitleFromString(text, Options.FPS, formatIndex)) {
+        Engine->CloseSubtitle();
+        ShowMessage(this, QStringLiteral("Unable to import subtitle!"));
+        return false;
+    }
+    const int32_t format = Engine->CurrentFormatIndex();
+    TQVSubtitles items = ItemsFromEngine();
+    Engine->CloseSubtitle();
+    if (!CloseSubtitle())
+        return false;
+    SubtitleInfo.Original.FileName.clear();
+    SubtitleInfo.Original.Changed = true;  // an imported document counts as modified
+    FillDocument(std::move(items), format, 0);
+    EnableWorkArea(true);
+    grdSubtitlesSelChanged();
+    if (focus)
+        ui->grdSubtitles->setFocus(Qt::OtherFocusReason);
+    UpdateSubtitlesValue();
+    return true;
+}
+
+bool TfrmMain::ReadSubtitleFile(const QString& fileName, int column, int32_t formatIndex, bool timingsOnly)
+{
+    if (fileName.isEmpty())
+        return false;
+    if (!Engine->LoadSubtitle(fileName, Options.FPS, formatIndex, -1)) {
+        Engine->CloseSubtitle();
+        ShowMessage(this, QStringLiteral("Unable to read: ") + fileName);
+        return false;
+    }
+    TSubtitleGrid* grid = ui->grdSubtitles;
+    grid->BeginUpdate();
+    const int n = std::min({grid->RowCount(), Subtitles->Count(), Engine->SubtitleCount()});
+    for (int i = 0; i < n; ++i) {
+        int32_t initial = 0, final = 0;
+        QString text;
+        if (!Engine->GetSubtitle(i, initial, final, text))
+            break;
+        TSubtitleItem& item = (*Subtitles)[i];
+        if (timingsOnly) {
+            item.InitialTime = static_cast<uint32_t>(initial);
+            item.FinalTime = static_cast<uint32_t>(final);
+        } else if (column == 1) {
+            item.Translation = FromEngineText(std::move(text));
+        } else {
+            item.Text = FromEngineText(std::move(text));
+        }
+    }
+    Engine->CloseSubtitle();
+    grid->EndUpdate();
+    UpdateSubtitlesValue();
+    SubtitlesChanged();
+    return true;
+}
+
+bool TfrmMain::ReadPlainText(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return false;
+    const QStringList lines = PlainTextLines(fileName);
+    if (lines.isEmpty()) {
+        ShowMessage(this, QStringLiteral("Unable to read textfile: ") + fileName);
+        return false;
+    }
+    if (!CloseSubtitle())
+        return false;
+    TQVSubtitles items;
+    const uint64_t step = uint64_t(Options.NewSubtitleMS) + 1;
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        const uint32_t initial = static_cast<uint32_t>(k * step);
+        TSubtitleItem item;
+        item.InitialTime = initial;
+        item.FinalTime = initial + Options.NewSubtitleMS;
+        item.Text = lines[k];
+        items.Add(item);
+    }
+    FillDocument(std::move(items), 0, 0);
+    ui->grdSubtitles->SelectRow(Subtitles->Count() - 1);
+    SubtitlesChanged();
+    EnableWorkArea(true);
+    grdSubtitlesSelChanged();
+    UpdateSubtitlesValue();
+    return true;
+}
+
+bool TfrmMain::OpenProjectFile(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return false;
+    TQVProjectFile project(fileName);
+    if (!project.ReadProject()) {
+        ShowMessage(this, QStringLiteral("Unable to load: ") + fileName);
+        return false;
+    }
+    if (!OpenSubtitleFile(project.Original(), 0, -1, true, false))
+        return false;
+    ReadSubtitleFile(project.Translation(), 1, 0, false);
+    OpenVideoFile(project.Movie(), int64_t(project.MoviePos()) * 10000);
+    return true;
+}
+
+void TfrmMain::CreateEngineDocument()
+{
+    Engine->CreateNewSubtitle();
+}
+
+void TfrmMain::CommandLineProcess(const QString& argument)
+{
+    if (QFileInfo(argument).isFile())
+        OpenSubtitleFile(argument, 0, -1, true, false);
+}
+
+void TfrmMain::DropFiles(const QStringList& files)
+{
+    if (files.isEmpty() || files.first().isEmpty())
+        return;
+    const QString file = files.first();
+    const QString extension = QLatin1Char('.') + QFileInfo(file).suffix().toLower();
+    if (extension == QLatin1String(".stp"))
+        OpenProjectFile(file);
+    else if (isVideoFile(extension))
+        OpenVideoFile(file, 0);
+    else if (TranslatorMode() && ui->grdSubtitles->RowCount() > 0)
+        ReadSubtitleFile(file, 1, 0, false);
+    else
+        OpenSubtitleFile(file, 0, -1, true, false);
+}
+
+void TfrmMain::OpenVideoFile(const QString& fileName, int64_t)
+{
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
+        return;
+    // Playback comes with the video panel; the file is kept for it.
+    FVideoFileName = fileName;
+}
+
+// ---- open actions
+
+void TfrmMain::actSubtitleLoadExecute()
+{
+    const QList<TDialogFilterEntry> entries = Engine->DialogFilterEntries(QStringLiteral("All supported files"));
+    QStringList filters;
+    for (const TDialogFilterEntry& e : entries)
+        filters << QtFilterCaption(e);
+    const QString plainText = QStringLiteral("Plain text (*.txt)");
+    filters << plainText;
+    QFileDialog dialog(this, QStringLiteral("Open subtitle"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(filters);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const int chosen = filters.indexOf(dialog.selectedNameFilter());
+    const bool plain = chosen == filters.size() - 1;
+    const int32_t format = chosen >= 0 && chosen < entries.size() ? entries[chosen].FormatIndex : 0;
+    OpenSubtitleFile(dialog.selectedFiles().first(), format, -1, true, plain);
+}
+
+void TfrmMain::actSubtitleLoadColumnExecute(int column)
+{
+    if (ui->grdSubtitles->RowCount() == 0) {
+        actSubtitleLoadExecute();
+        return;
+    }
+    const QList<TDialogFilterEntry> entries = Engine->DialogFilterEntries(QStringLiteral("All supported files"));
+    QStringList filters;
+    for (const TDialogFilterEntry& e : entries)
+        filters << QtFilterCaption(e);
+    filters << QStringLiteral("Plain text (*.txt)");
+    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Open subtitle"), QString(), filters.join(QLatin1String(";;")));
+    ReadSubtitleFile(name, column, 0, false);
+}
+
+void TfrmMain::actReadFromFileExecute(bool timingsOnly)
+{
+    const QList<TDialogFilterEntry> entries = Engine->DialogFilterEntries(QStringLiteral("All supported files"));
+    QStringList filters;
+    for (const TDialogFilterEntry& e : entries)
+        filters << QtFilterCaption(e);
+    QFileDialog dialog(this, QStringLiteral("Read subtitle"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(filters);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const int chosen = filters.indexOf(dialog.selectedNameFilter());
+    const int32_t format = chosen >= 0 && chosen < entries.size() ? entries[chosen].FormatIndex : 0;
+    const int column = !timingsOnly && TranslatorMode() ? 1 : 0;
+    ReadSubtitleFile(dialog.selectedFiles().first(), column, format, timingsOnly);
+}
+
+void TfrmMain::actSubtitleLoadProjectExecute()
+{
+    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Open project"), QString(),
+                                                      QStringLiteral("CUDR Translation Project (*.stp)"));
+    OpenProjectFile(name);
+}
+
+void TfrmMain::actCloseExecute()
+{
+    (void)CloseSubtitle();
+}

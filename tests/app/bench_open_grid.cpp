@@ -1,0 +1,115 @@
+// Opens a generated SubRip file of 100,000 cues through the main window's open road into the grid,
+// offscreen, and reports the time to the first painted grid, a full scroll, select-all, and the peak
+// memory, beside the engine's own load time for the same file.
+#include "app/mainform.h"
+#include "app/messages.h"
+#include "app/subtitlegrid.h"
+#include "core/document.h"
+#include "core/enginebridge.h"
+#include "core/settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+QString TimeText(int64_t ms)
+{
+    return QString::asprintf("%02lld:%02lld:%02lld,%03lld", (long long)(ms / 3600000), (long long)(ms / 60000 % 60),
+                             (long long)(ms / 1000 % 60), (long long)(ms % 1000));
+}
+
+void WriteSubRip(const QString& path, int cues)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    QByteArray out;
+    out.reserve(cues * 80);
+    for (int i = 0; i < cues; ++i) {
+        const int64_t start = int64_t(i) * 3000;
+        out += QByteArray::number(i + 1) + "\r\n" + TimeText(start).toLatin1() + " --> " +
+               TimeText(start + 2500).toLatin1() + "\r\n";
+        out += (i % 3 == 0) ? "<i>Line " + QByteArray::number(i) + "</i>\r\nsecond line\r\n\r\n"
+                            : "Subtitle number " + QByteArray::number(i) + " with some text\r\n\r\n";
+    }
+    f.write(out);
+}
+
+long PeakMemoryMB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName("cuewright");
+    SetMessageHook([](TMessageKind, const QString& text) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return TMessageAnswer::No;
+    });
+
+    const int cues = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const QString file = home.filePath("big.srt");
+    WriteSubRip(file, cues);
+
+    auto* form = new TfrmMain({}, QCoreApplication::applicationDirPath() + "/CaptionCore/" + EngineLibraryFileName());
+    if (!form->Started())
+        return 1;
+    form->resize(1200, 800);
+    form->show();
+    app.processEvents();
+
+    // The engine's own load of the same file, as the yardstick.
+    QElapsedTimer timer;
+    timer.start();
+    Engine->LoadSubtitle(file, Options.FPS, 0, -1);
+    const int engineCount = Engine->SubtitleCount();
+    const double engineMs = timer.nsecsElapsed() / 1e6;
+    Engine->CloseSubtitle();
+
+    timer.restart();
+    form->OpenSubtitleFile(file);
+    form->Grid()->viewport()->repaint();
+    const double openMs = timer.nsecsElapsed() / 1e6;
+
+    TSubtitleGrid* grid = form->Grid();
+    timer.restart();
+    QScrollBar* bar = grid->verticalScrollBar();
+    for (int step = 0; step <= 100; ++step) {
+        bar->setValue(bar->maximum() * step / 100);
+        grid->viewport()->repaint();
+    }
+    const double scrollMs = timer.nsecsElapsed() / 1e6;
+
+    grid->setFocus();
+    timer.restart();
+    form->Action("actSubtitleSelectAll")->trigger();
+    grid->viewport()->repaint();
+    const double selectMs = timer.nsecsElapsed() / 1e6;
+
+    std::printf("cues: %d (engine %d, grid %d)\n", cues, engineCount, grid->RowCount());
+    std::printf("engine load: %.1f ms\n", engineMs);
+    std::printf("open road to first painted grid: %.1f ms (%.2fx engine load)\n", openMs, openMs / engineMs);
+    std::printf("scroll top to bottom in 100 painted steps: %.1f ms\n", scrollMs);
+    std::printf("select all and paint: %.1f ms (%d rows selected)\n", selectMs, grid->GetSelectedRows().Count());
+    std::printf("peak memory: %ld MB\n", PeakMemoryMB());
+    form->close();
+    delete form;
+    return 0;
+}

@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include "app/mainform.h"
+#include "app/messages.h"
+#include "app/subtitlegrid.h"
+#include "controls/recentfiles.h"
+#include "core/document.h"
+#include "core/enginebridge.h"
+#include "core/projectfile.h"
+#include "core/settings.h"
+#include "common/testenv.h"
+#include "util/folders.h"
+
+#include "ui_frmmain.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString EnginePath()
+{
+    return BuildPath(QStringLiteral("CaptionCore/") + EngineLibraryFileName());
+}
+
+QString Fixture(const char* name)
+{
+    return TestDataPath(QStringLiteral("app/") + QLatin1String(name));
+}
+
+QStringList LogLines()
+{
+    QFile f(DebugFileName());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (!l.isEmpty())
+            lines << QString::fromUtf8(l).mid(17);   // drop "ddMMyyyy_HHmmss: "
+    return lines;
+}
+
+// A started main window whose message boxes are recorded and answered.
+class MainFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QFile::remove(DebugFileName());
+        QFile::remove(MRUFileName());
+        SetMessageHook([this](TMessageKind kind, const QString& text) {
+            Messages << text;
+            return kind == TMessageKind::YesNoCancel ? Answer : TMessageAnswer::Ok;
+        });
+    }
+    void TearDown() override
+    {
+        if (Form) {
+            Answer = TMessageAnswer::No;
+            Form->close();
+            delete Form;
+        }
+        SetMessageHook({});
+    }
+    TfrmMain* Start(const QStringList& arguments = {})
+    {
+        Form = new TfrmMain(arguments, EnginePath());
+        EXPECT_TRUE(Form->Started());
+        Form->resize(1000, 700);
+        return Form;
+    }
+    TSubtitleGrid* Grid() { return Form->Grid(); }
+
+    TfrmMain* Form = nullptr;
+    QStringList Messages;
+    TMessageAnswer Answer = TMessageAnswer::Cancel;
+};
+
+}  // namespace
+
+TEST_F(MainFormTest, OpensSubtitleFileIntoGrid)
+{
+    QTemporaryDir dir;
+    const QString srt = dir.filePath("Movie.en.srt");
+    ASSERT_TRUE(QFile::copy(Fixture("four.srt"), srt));
+    QFile(dir.filePath("Movie.avi")).open(QIODevice::WriteOnly);
+
+    Start();
+    ASSERT_TRUE(Form->OpenSubtitleFile(srt));
+    ASSERT_EQ(Subtitles->Count(), 4);
+    EXPECT_EQ(Grid()->RowCount(), 4);
+    EXPECT_EQ(Grid()->Selected(), 0);
+    const TSubtitleItem& first = (*Subtitles)[0];
+    EXPECT_EQ(first.InitialTime, 1000u);
+    EXPECT_EQ(first.FinalTime, 3500u);
+    EXPECT_EQ(first.Text, "{I}First{/I} line|second line");
+    // Capitals (and texts without letters) are marked on opening.
+    EXPECT_FALSE((*Subtitles)[0].Marked);
+    EXPECT_TRUE((*Subtitles)[1].Marked);
+    EXPECT_TRUE((*Subtitles)[2].Marked);
+    EXPECT_FALSE((*Subtitles)[3].Marked);
+
+    EXPECT_EQ(SubtitleInfo.Original.FileName, srt);
+    EXPECT_FALSE(SubtitleInfo.Original.Changed);
+    EXPECT_GT(SubtitleInfo.Original.Format, 0);
+    EXPECT_EQ(Form->Form()->cboFormat->currentData().toInt(), SubtitleInfo.Original.Format);
+    EXPECT_EQ(Form->Form()->cboFormat->currentText(), "SubRip");
+    EXPECT_EQ(Form->Form()->cboEncoding->currentText(), "65001: utf-8");
+    EXPECT_EQ(Form->StatusText(2), "1/4");
+    EXPECT_EQ(Form->Form()->memSubtitle->toPlainText(), "{I}First{/I} line\nsecond line");
+    EXPECT_TRUE(Form->Action("actClose")->isEnabled());
+    EXPECT_EQ(Form->VideoFileName(), dir.filePath("Movie.avi"));
+    EXPECT_EQ(MRU->Items().first(), srt);
+
+    TSubtitleGridModel* model = Grid()->Model();
+    EXPECT_EQ(model->CellText(scNo, 3), "4");
+    EXPECT_EQ(model->CellText(scShow, 0), "00:00:01.000");
+    EXPECT_EQ(model->CellText(scHide, 0), "00:00:03.500");
+    EXPECT_EQ(model->CellText(scDuration, 0), "00:02.500");
+    EXPECT_EQ(model->CellText(scPause, 1), "00:00:00.500");
+    EXPECT_EQ(model->CellText(scText, 1), "ALL CAPS|TWO LINES");
+}
+
+TEST_F(MainFormTest, BadFilesKeepTheOpenDocument)
+{
+    Start();
+    ASSERT_TRUE(Form->OpenSubtitleFile(Fixture("four.srt")));
+    for (const char* bad : {"missing.srt", "empty.srt", "garbage.srt"}) {
+        Messages.clear();
+        EXPECT_FALSE(Form->OpenSubtitleFile(Fixture(bad))) << bad;
+        EXPECT_EQ(Messages, QStringList{"Unable to load: " + Fixture(bad)});
+        EXPECT_EQ(Subtitles->Count(), 4);
+        EXPECT_EQ(SubtitleInfo.Original.FileName, Fixture("four.srt"));
+        EXPECT_EQ(MRU->Items().size(), 1);
+    }
+    Messages.clear();
+    EXPECT_FALSE(Form->ReadPlainText(Fixture("empty.srt")));
+    EXPECT_EQ(Messages, QStringList{"Unable to read textfile: " + Fixture("empty.srt")});
+    EXPECT_EQ(Subtitles->Count(), 4);
+}
+
+TEST_F(MainFormTest, ModifiedDocumentAsksBeforeItIsReplaced)
+{
+    Start();
+    ASSERT_TRUE(Form->OpenSubtitleFromText("1\r\n00:00:01,000 --> 00:00:02,000\r\nimported\r\n"));
+    EXPECT_TRUE(SubtitleInfo.Original.Changed);
+    EXPECT_TRUE(SubtitleInfo.Original.FileName.isEmpty());
+    EXPECT_EQ((*Subtitles)[0].Text, "imported");
+
+    Answer = TMessageAnswer::Cancel;
+    EXPECT_FALSE(Form->OpenSubtitleFile(Fixture("four.srt")));
+    EXPECT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Subtitles->Count(), 1);
+    EXPECT_TRUE(SubtitleInfo.Original.Changed);
+
+    Answer = TMessageAnswer::No;
+    EXPECT_TRUE(Form->OpenSubtitleFile(Fixture("four.srt")));
+    EXPECT_EQ(Subtitles->Count(), 4);
+    EXPECT_FALSE(SubtitleInfo.Original.Changed);
+
+    Messages.clear();
+    EXPECT_FALSE(Form->OpenSubtitleFromText("no subtitle in here"));
+    EXPECT_EQ(Messages, QStringList{"Unable to import subtitle!"});
+    EXPECT_EQ(Subtitles->Count(), 4);
+}
+
+TEST_F(MainFormTest, PlainTextGivesOneSubtitlePerLine)
+{
+    Start();
+    ASSERT_TRUE(Form->OpenSubtitleFile(Fixture("lines.txt"), 0, -1, true, true));
+    ASSERT_EQ(Subtitles->Count(), 3);
+    const uint32_t expected[3][2] = {{0, 1000}, {1001, 2001}, {2002, 3002}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ((*Subtitles)[i].InitialTime, expected[i][0]);
+        EXPECT_EQ((*Subtitles)[i].FinalTime, expected[i][1]);
+    }
+    EXPECT_EQ((*Subtitles)[1].Text, "");
+    EXPECT_EQ((*Subtitles)[2].Text, "third line");
+    EXPECT_TRUE(SubtitleInfo.Original.FileName.isEmpty());
+    EXPECT_TRUE(SubtitleInfo.Original.Changed);
+}
+
+TEST_F(MainFormTest, SecondFileGivesTextsOrTimingsAndProjectsOpenBoth)
+{
+    Start();
+    ASSERT_TRUE(Form->OpenSubtitleFile(Fixture("four.srt")));
+    ASSERT_TRUE(Form->ReadSubtitleFile(Fixture("two.srt"), 1, 0, false));
+    EXPECT_EQ((*Subtitles)[0].Translation, "uno");
+    EXPECT_EQ((*Subtitles)[1].Translation, "dos");
+    EXPECT_EQ((*Subtitles)[2].Translation, "");
+    EXPECT_EQ((*Subtitles)[0].InitialTime, 1000u);
+    EXPECT_TRUE(SubtitleInfo.Original.Changed);
+
+    ASSERT_TRUE(Form->ReadSubtitleFile(Fixture("two.srt"), 0, 0, true));
+    EXPECT_EQ((*Subtitles)[1].InitialTime, 22000u);
+    EXPECT_EQ((*Subtitles)[1].Text, "ALL CAPS|TWO LINES");
+    EXPECT_TRUE((*Subtitles)[1].Marked);
+    EXPECT_EQ((*Subtitles)[2].InitialTime, 7000u);
+
+    Messages.clear();
+    EXPECT_FALSE(Form->ReadSubtitleFile(Fixture("garbage.srt"), 0, 0, false));
+    EXPECT_EQ(Messages, QStringList{"Unable to read: " + Fixture("garbage.srt")});
+
+    QTemporaryDir dir;
+    TQVProjectFile project(dir.filePath("work.stp"));
+    project.SetOriginal(Fixture("four.srt"));
+    project.SetTranslation(Fixture("two.srt"));
+    ASSERT_TRUE(project.SaveProject());
+    Answer = TMessageAnswer::No;
+    ASSERT_TRUE(Form->OpenProjectFile(dir.filePath("work.stp")));
+    EXPECT_EQ(SubtitleInfo.Original.FileName, Fixture("four.srt"));
+    EXPECT_EQ((*Subtitles)[0].Text, "{I}First{/I} line|second line");
+    EXPECT_EQ((*Subtitles)[1].Translation, "dos");
+}
+
+TEST_F(MainFormTest, DropsChooseTheirRoadByExtension)
+{
+    QTemporaryDir dir;
+    const QString video = dir.filePath("Clip.MKV");
+    QFile(video).open(QIODevice::WriteOnly);
+    Start();
+    Form->DropFiles({video, Fixture("four.srt")});
+    EXPECT_EQ(Form->VideoFileName(), video);
+    EXPECT_EQ(Grid()->RowCount(), 0);
+    Form->DropFiles({Fixture("four.srt")});
+    EXPECT_EQ(Grid()->RowCount(), 4);
+    Form->Action("actTranslatorMode")->trigger();
+    Form->DropFiles({Fixture("two.srt")});
+    EXPECT_EQ(SubtitleInfo.Original.FileName, Fixture("four.srt"));
+    EXPECT_EQ((*Subtitles)[0].Translation, "uno");
+}
+
+TEST_F(MainFormTest, GridSelectionAndStatusTexts)
+{
+    Start();
+    ASSERT_TRUE(Form->OpenSubtitleFile(Fixture("four.srt")));
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+    TSubtitleGrid* grid = Grid();
+    auto click = [&](int row, Qt::KeyboardModifiers mods) {
+        const QRect r = grid->visualRect(grid->Model()->index(row, scText));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, mods, r.center());
+    };
+    click(1, Qt::NoModifier);
+    EXPECT_EQ(Form->StatusText(2), "2/4");
+    click(3, Qt::ControlModifier);
+    click(2, Qt::ControlModifier);
+    EXPECT_EQ(grid->GetSelectedRows().Items(), (QList<int>{1, 3, 2}));
+    EXPECT_EQ(Form->StatusText(2), "3 lines selected");
+    click(0, Qt::NoModifier);
+    click(2, Qt::ShiftModifier);
+    EXPECT_EQ(grid->GetSelectedRows().Items(), (QList<int>{0, 2, 1}));
+
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(grid->Selected(), 3);
+    EXPECT_EQ(grid->GetSelectedRows().Items(), QList<int>{3});
+    EXPECT_EQ(Form->Form()->memSubtitle->toPlainText(), "Mixed Case");
+    QTest::keyClick(grid, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(grid->GetSelectedRows().Items(), (QList<int>{3, 2}));
+
+    grid->setFocus();
+    Form->Action("actSubtitleSelectAll")->trigger();
+    EXPECT_EQ(grid->GetSelectedRows().Count(), 4);
+    EXPECT_EQ(Form->StatusText(2), "4 lines selected");
+
+    Form->Action("actSubtitlePrev")->trigger();
+    EXPECT_EQ(grid->Selected(), 1);
+    EXPECT_EQ(Form->Form()->memSubtitle->toPlainText(), "ALL CAPS\nTWO LINES");
+}
+
+TEST_F(MainFormTest, CellTints)
+{
+    Start();
+    ASSERT_TRUE(Form->OpenSubtitleFile(Fixture("four.srt")));
+    (*Subtitles)[3].ErrorType.Include(etEmpty);
+    (*Subtitles)[2].Marked = true;
+    (*Subtitles)[2].ErrorType.Include(etOCR);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+    TSubtitleGrid* grid = Grid();
+    grid->SelectRow(0);
+    grid->setFocus();
+    const QImage image = grid->viewport()->grab().toImage();
+    auto at = [&](int row, int column) {
+        const QRect r = grid->visualRect(grid->Model()->index(row, column));
+        return image.pixelColor(r.right() - 2, r.top() + 2);   // a corner clear of the text
+    };
+    const QColor marked = at(1, scShow);                  // capitals: marked, green
+    const QColor error = at(3, scShow);                   // red
+    const QColor both = at(2, scShow);                    // red over green
+    EXPECT_GT(marked.green(), marked.red());
+    EXPECT_GT(error.red(), error.green());
+    EXPECT_GT(both.red(), both.blue());
+    EXPECT_NE(both, error);
+    EXPECT_NE(both, marked);
+    EXPECT_GT(at(1, scNo).blue(), at(1, scNo).red());     // the number column adds blue
+}
+
+TEST_F(MainFormTest, CommandLineAndShutDownLog)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.srt"), b = dir.filePath("b.srt");
+    ASSERT_TRUE(QFile::copy(Fixture("four.srt"), a));
+    ASSERT_TRUE(QFile::copy(Fixture("two.srt"), b));
+    Start({a, dir.filePath("missing.srt"), b});
+    Form->show();
+    EXPECT_EQ(SubtitleInfo.Original.FileName, b);
+    EXPECT_EQ(Subtitles->Count(), 2);
+    EXPECT_EQ(MRU->Items(), (QStringList{b, a}));
+    EXPECT_FALSE(Form->Action("actTranslatorMode")->isChecked());   // first start: modes flipped off
+    EXPECT_TRUE(Form->Form()->grdSubtitles->isColumnHidden(scTranslation));
+
+    // A modified document and Cancel keep the window open.
+    SubtitleInfo.Original.Changed = true;
+    Answer = TMessageAnswer::Cancel;
+    EXPECT_FALSE(Form->close());
+    EXPECT_FALSE(LogLines().contains("Terminating..."));
+
+    Answer = TMessageAnswer::No;
+    EXPECT_TRUE(Form->close());
+    EXPECT_EQ(Subtitles, nullptr);
+    EXPECT_EQ(Engine, nullptr);
+    const QStringList log = LogLines();
+    ASSERT_GE(log.size(), 10);
+    EXPECT_EQ(log.first(), "Cuewright v6.01 r7");
+    EXPECT_EQ(log.mid(log.size() - 10), (QStringList{"Terminating...", "Save MRU...", "Finalize Hunspell",
+                                                     "Finalize Undo engine", "Finalize Clipboard services",
+                                                     "Finalize MRU engine", "Finalize WaveForm engine",
+                                                     "Finalize Subtitle Manager", "Finalize CaptionCore", "Bye!"}));
+    EXPECT_TRUE(log.contains("Param count: 3"));
+    EXPECT_TRUE(log.contains("Param: " + dir.filePath("missing.srt")));
+
+    TQVMRU saved;
+    saved.LoadFromJSON(MRUFileName());
+    EXPECT_EQ(saved.Items(), (QStringList{b, a}));
+    delete Form;
+    Form = nullptr;
+}
+
+TEST_F(MainFormTest, MissingEngineEndsStartUp)
+{
+    Form = new TfrmMain({}, "/nonexistent/libCaptionCore.so");
+    EXPECT_FALSE(Form->Started());
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].startsWith("Could not initialize CaptionCore. Please download the file from "));
+    EXPECT_TRUE(Messages[0].endsWith("\"/nonexistent\" directory."));
+    EXPECT_EQ(Engine, nullptr);
+    EXPECT_EQ(Subtitles, nullptr);
+    EXPECT_EQ(LogLines().last(), "Fail to Initialize CaptionCore");
+    delete Form;
+    Form = nullptr;
+    EXPECT_FALSE(QFile::exists(MRUFileName()));
+}
