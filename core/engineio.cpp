@@ -8,10 +8,6 @@
 
 #include <cstring>
 
-TXASInfoData XASInfo;
-TEBUInfoData EBUInfo;
-T890_Info Info890{};
-
 namespace {
 
 const char* TextOrNull(const QByteArray& text) { return text.isEmpty() ? nullptr : text.constData(); }
