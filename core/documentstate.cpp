@@ -3,6 +3,7 @@
 #include "core/document.h"
 #include "core/enginebridge.h"
 #include "core/settings.h"
+#include "core/undo.h"
 #include "util/log.h"
 #include "util/timeutils.h"
 
@@ -64,6 +65,9 @@ bool CloseSubtitle()
     }
     if (Engine)
         Engine->CloseSubtitle();
+    // A step kept from this document would restore into the same row of the next one.
+    ClearUndoList(ulUndo);
+    ClearUndoList(ulRedo);
     HostUI().RestoreWorkArea();
     HostUI().EnableWorkArea(false);
     for (int panel = 0; panel <= 2; ++panel)

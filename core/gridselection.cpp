@@ -64,9 +64,11 @@ void TGridSelection::SetColCount(int value)
 
 bool TGridSelection::SelectCell(int col, int row, uint8_t shift)
 {
+    // Compared after limiting the column, so a column past the last one still counts as the current cell.
+    col = std::clamp(col, 0, FColCount - 1);
     if (col == FCol && row == FRow)
         return false;
-    FCol = std::clamp(col, 0, FColCount - 1);
+    FCol = col;
     const int old = FRow;
     const bool shiftDown = (shift & ssShift) != 0;
     if (FMultiSelect && (shiftDown || (shift & ssCtrl) != 0)) {

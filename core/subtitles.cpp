@@ -46,6 +46,8 @@ QString TQVSubtitles::ToText() const
 
 QString KNTagsToHTML(const QString& text)
 {
+    if (!text.contains(u'{'))
+        return text; // every tag starts with a brace
     static const QRegularExpression colorOpen(QStringLiteral("\\{C:(.*?|var)\\}"));
     static const QRegularExpression colorClose(QStringLiteral("\\{/C\\}"));
     QString result = text;

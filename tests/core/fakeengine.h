@@ -1,5 +1,7 @@
 #pragma once
 // Access to the stand-in engine's control functions from the tests.
+#include "qtprint.h"
+
 #include <QString>
 #include <cstdint>
 #include <dlfcn.h>

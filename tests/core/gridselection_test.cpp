@@ -62,6 +62,22 @@ TEST(GridSelection, SelectRowKeepsOrCollapses)
     EXPECT_EQ(Rows(g), (std::vector<int>{1}));
 }
 
+TEST(GridSelection, ColumnsAreLimitedBeforeComparingWithTheCurrentCell)
+{
+    TGridSelection g;
+    g.SetMultiSelect(true);
+    g.SetRowCount(10);
+    g.SetColCount(3);
+    g.SelectCell(2, 3, ssNone);
+    g.SelectCell(2, 6, ssCtrl);
+    EXPECT_FALSE(g.SelectCell(9, 6, ssCtrl)); // column 9 is column 2: the current cell, nothing happens
+    EXPECT_EQ(Rows(g), (std::vector<int>{3, 6}));
+    EXPECT_EQ(g.Col(), 2);
+    EXPECT_FALSE(g.SelectColumn(0)); // same row: the current row stays
+    EXPECT_EQ(g.Col(), 0);
+    EXPECT_EQ(Rows(g), (std::vector<int>{6}));
+}
+
 TEST(GridSelection, MultiSelectOffSelectsOneRowAndCollapsesList)
 {
     TGridSelection g;

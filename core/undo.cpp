@@ -1,0 +1,173 @@
+#include "core/undo.h"
+
+#include "core/document.h"
+#include "core/documentstate.h"
+#include "core/documentui.h"
+#include "core/rowloops.h"
+#include "core/settings.h"
+
+#include <QList>
+
+namespace {
+
+QList<TUndoAction>* UndoList = nullptr;
+QList<TUndoAction>* RedoList = nullptr;
+
+QList<TUndoAction>* ListOf(TUndoList list) { return list == ulUndo ? UndoList : RedoList; }
+
+TUndoAction MakeStep(TUndoType kind, int32_t index, const TSubtitleItem& item, int32_t originalSelStart,
+    int32_t originalSelLength, int32_t translationSelStart, int32_t translationSelLength, QObject* activeControl, bool bind)
+{
+    TUndoAction step;
+    step.UndoType = kind;
+    step.Index = index;
+    step.Subtitle = item;
+    step.OriginalSelStart = originalSelStart;
+    step.OriginalSelEnd = originalSelLength;
+    step.TranslationSelStart = translationSelStart;
+    step.TranslationSelEnd = translationSelLength;
+    step.ActiveControl = activeControl;
+    step.Bind = bind;
+    return step;
+}
+
+bool RowExists(int32_t index) { return Subtitles && index >= 0 && index < Subtitles->Count(); }
+
+// The current row's state and the editors' selections, as the opposite history records them.
+TUndoAction CounterStep(const TUndoAction& step)
+{
+    int originalStart = 0, originalLength = 0, translationStart = 0, translationLength = 0;
+    EditorUI().GetMemoSelection(0, originalStart, originalLength);
+    EditorUI().GetMemoSelection(1, translationStart, translationLength);
+    return MakeStep(uaSubtitleChange, step.Index, (*Subtitles)[step.Index], originalStart, originalLength, translationStart,
+        translationLength, EditorUI().FocusedControl(), false);
+}
+
+// Puts the recorded item back with the editors' change handlers held off by the busy flag.
+void Restore(const TUndoAction& step)
+{
+    GridUI().SelectRow(step.Index);
+    CopySubtitleData((*Subtitles)[step.Index], step.Subtitle);
+    GridUI().SetTag(2);
+    SubtitlesChanged();
+    RefreshSubtitleGrid(false);
+    GridUI().SetTag(0);
+    EditorUI().SetMemoSelection(0, step.OriginalSelStart + 1, step.OriginalSelEnd);
+    EditorUI().SetMemoSelection(1, step.TranslationSelStart + 1, step.TranslationSelEnd);
+    if (step.ActiveControl)
+        EditorUI().SetFocusedControl(step.ActiveControl);
+}
+
+} // namespace
+
+void InitializeUndoEngine()
+{
+    FinalizeUndoEngine();
+    UndoList = new QList<TUndoAction>;
+    RedoList = new QList<TUndoAction>;
+}
+
+void FinalizeUndoEngine()
+{
+    delete UndoList;
+    UndoList = nullptr;
+    delete RedoList;
+    RedoList = nullptr;
+}
+
+void AddUndo(const TUndoAction& step, bool clearRedo)
+{
+    if (!UndoList)
+        return;
+    if (UndoList->size() >= Options.MaxUndoHistory && !UndoList->isEmpty())
+        UndoList->removeFirst();
+    UndoList->append(step);
+    HostUI().SetUndoEnabled(!UndoList->isEmpty());
+    if (clearRedo) {
+        ClearUndoList(ulRedo);
+        HostUI().SetRedoEnabled(false);
+    }
+}
+
+void AddUndo(TUndoType kind, int32_t index, const TSubtitleItem& item, int32_t originalSelStart, int32_t originalSelLength,
+    int32_t translationSelStart, int32_t translationSelLength, QObject* activeControl, bool bind, bool clearRedo)
+{
+    AddUndo(MakeStep(kind, index, item, originalSelStart, originalSelLength, translationSelStart, translationSelLength,
+                activeControl, bind),
+        clearRedo);
+}
+
+void AddRedo(const TUndoAction& step)
+{
+    if (!RedoList)
+        return;
+    RedoList->append(step);
+    HostUI().SetRedoEnabled(!RedoList->isEmpty());
+}
+
+void AddRedo(TUndoType kind, int32_t index, const TSubtitleItem& item, int32_t originalSelStart, int32_t originalSelLength,
+    int32_t translationSelStart, int32_t translationSelLength, QObject* activeControl, bool bind)
+{
+    AddRedo(MakeStep(kind, index, item, originalSelStart, originalSelLength, translationSelStart, translationSelLength,
+        activeControl, bind));
+}
+
+void ClearUndoList(TUndoList list)
+{
+    if (QList<TUndoAction>* l = ListOf(list))
+        l->clear();
+}
+
+int UndoCount(TUndoList list)
+{
+    const QList<TUndoAction>* l = ListOf(list);
+    return l ? static_cast<int>(l->size()) : 0;
+}
+
+void SetUndo()
+{
+    if (!UndoList || UndoList->isEmpty())
+        return;
+    const TUndoAction step = UndoList->last();
+    switch (step.UndoType) {
+    case uaInsertLine:
+        if (RowExists(step.Index))
+            DeleteSubtitle(step.Index);
+        break;
+    case uaDeleteLine:
+        InsertSubtitle(step.Index, step.Subtitle);
+        break;
+    case uaSubtitleChange:
+        if (RowExists(step.Index)) {
+            AddRedo(CounterStep(step));
+            Restore(step);
+        }
+        break;
+    }
+    UndoList->removeLast();
+    HostUI().SetUndoEnabled(!UndoList->isEmpty());
+}
+
+void SetRedo()
+{
+    if (!RedoList || RedoList->isEmpty())
+        return;
+    const TUndoAction step = RedoList->last();
+    switch (step.UndoType) {
+    case uaInsertLine:
+        InsertSubtitle(step.Index, step.Subtitle);
+        break;
+    case uaDeleteLine:
+        if (RowExists(step.Index))
+            DeleteSubtitle(step.Index);
+        break;
+    case uaSubtitleChange:
+        if (RowExists(step.Index)) {
+            AddUndo(CounterStep(step), false);
+            Restore(step);
+        }
+        break;
+    }
+    RedoList->removeLast();
+    HostUI().SetRedoEnabled(!RedoList->isEmpty());
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/subtitles.h"
+
+#include <QObject>
+#include <QPointer>
+#include <cstdint>
+
+enum TUndoType : uint8_t { uaInsertLine, uaDeleteLine, uaSubtitleChange };
+
+// One step: the row's item as it was before the change, with the editors' selections and focus.
+struct TUndoAction {
+    TUndoType UndoType = uaSubtitleChange;
+    int32_t Index = -1;
+    TSubtitleItem Subtitle;
+    int32_t OriginalSelStart = 0;
+    int32_t OriginalSelEnd = 0; // a length
+    int32_t TranslationSelStart = 0;
+    int32_t TranslationSelEnd = 0; // a length
+    QPointer<QObject> ActiveControl; // not owned; cleared when the control goes away
+    bool Bind = false;
+};
+
+enum TUndoList : uint8_t { ulUndo, ulRedo };
+
+// The two histories exist between these calls (the main window's creation and close).
+void InitializeUndoEngine();
+void FinalizeUndoEngine();
+
+// Keeps at most Options.MaxUndoHistory steps, dropping the oldest.
+void AddUndo(const TUndoAction& step, bool clearRedo);
+void AddUndo(TUndoType kind, int32_t index, const TSubtitleItem& item, int32_t originalSelStart, int32_t originalSelLength,
+    int32_t translationSelStart, int32_t translationSelLength, QObject* activeControl, bool bind, bool clearRedo);
+void AddRedo(const TUndoAction& step);
+void AddRedo(TUndoType kind, int32_t index, const TSubtitleItem& item, int32_t originalSelStart, int32_t originalSelLength,
+    int32_t translationSelStart, int32_t translationSelLength, QObject* activeControl, bool bind);
+void ClearUndoList(TUndoList list);
+int UndoCount(TUndoList list);
+
+// Restore the newest step of a history, saving the opposite step first.
+void SetUndo();
+void SetRedo();

@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include "core/rowloops.h"
+#include "core/settings.h"
+#include "fakeui.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// Which rows a loop handed to its procedure, by the row's text ("row i").
+std::vector<int> Visited(TQVSubtitles& list, const std::vector<QString>& texts)
+{
+    std::vector<int> rows;
+    for (const QString& t : texts)
+        for (int i = 0; i < list.Count(); ++i)
+            if (list[i].Text == t)
+                rows.push_back(i);
+    return rows;
+}
+
+struct TScopeCase {
+    const char* name;
+    std::vector<std::pair<int, uint8_t>> clicks; // row and keys, in order
+    uint8_t scope;
+    std::vector<int> visits;
+    std::vector<std::pair<int, int>> pairs;
+};
+
+void PrintTo(const TScopeCase& c, std::ostream* os) { *os << c.name; }
+
+class LoopScopes : public ::testing::TestWithParam<TScopeCase> {};
+
+TEST_P(LoopScopes, VisitRowsAndPairsInScopeOrder)
+{
+    const TScopeCase& c = GetParam();
+    TFakeWindow window;
+    window.Fill(5);
+    for (const auto& [row, keys] : c.clicks)
+        window.Grid.Selection.SelectCell(0, row, keys);
+
+    std::vector<QString> texts;
+    EXPECT_TRUE(GridDoLoop([&](TSubtitleItem& item) { texts.push_back(item.Text); }, c.scope, true));
+    EXPECT_EQ(Visited(*Subtitles, texts), c.visits);
+
+    // Pairs: undo the selection sort the pair loop does, so each case starts alike.
+    window.Grid.Selection.Reset();
+    window.Grid.SetRowCount(5);
+    for (const auto& [row, keys] : c.clicks)
+        window.Grid.Selection.SelectCell(0, row, keys);
+    std::vector<std::pair<int, int>> pairs;
+    EXPECT_TRUE(GridDoLoopEx(
+        [&](TSubtitleItem& a, TSubtitleItem& b) {
+            pairs.push_back({Visited(*Subtitles, {a.Text})[0], Visited(*Subtitles, {b.Text})[0]});
+        },
+        c.scope, true));
+    EXPECT_EQ(pairs, c.pairs);
+    EXPECT_EQ(window.Grid.Updates, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoopScopes,
+    ::testing::Values(
+        TScopeCase{"AllRows", {{3, ssNone}}, lsAll, {0, 1, 2, 3, 4}, {{0, 1}, {1, 2}, {2, 3}, {3, 4}}},
+        TScopeCase{"SelectedInListOrderPairsSorted", {{4, ssNone}, {1, ssCtrl}, {2, ssCtrl}}, lsSelected, {4, 1, 2},
+            {{1, 2}, {2, 4}}},
+        TScopeCase{"FromCurrentRow", {{2, ssNone}}, lsFromCurrent, {2, 3, 4}, {{2, 3}, {3, 4}}},
+        TScopeCase{"FromCurrentOnLastRow", {{4, ssNone}}, lsFromCurrent, {4}, {}},
+        TScopeCase{"OtherScopeActsAsFromCurrent", {{3, ssNone}}, 7, {3, 4}, {{3, 4}}},
+        TScopeCase{"NoCurrentRowStartsAtFirst", {}, lsFromCurrent, {0, 1, 2, 3, 4}, {{0, 1}, {1, 2}, {2, 3}, {3, 4}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RowLoops, SelectedScopeWithNothingOrOneRowSelected)
+{
+    TFakeWindow window;
+    window.Fill(3);
+    int calls = 0;
+    // No selected row: nothing visited, yet the document is marked modified and the grid refreshed.
+    EXPECT_TRUE(GridDoLoop([&](TSubtitleItem&) { ++calls; }, lsSelected, true));
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(SubtitleInfo.Original.Changed);
+    EXPECT_EQ(window.Grid.Repaints, 1);
+    EXPECT_EQ(window.Editor.Refills, 1);
+
+    // One selected row: the pair loop returns at once, marking nothing.
+    SubtitleInfo.Original.Changed = false;
+    window.Grid.SelectRow(1);
+    EXPECT_TRUE(GridDoLoopEx([&](TSubtitleItem&, TSubtitleItem&) { ++calls; }, lsSelected, true));
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(SubtitleInfo.Original.Changed);
+    EXPECT_EQ(window.Grid.Repaints, 1);
+
+    // Without refresh the grid is left alone but the document still counts as modified.
+    EXPECT_TRUE(GridDoLoop([&](TSubtitleItem& item) { item.Marked = true; }, lsAll, false));
+    EXPECT_TRUE(SubtitleInfo.Original.Changed);
+    EXPECT_EQ(window.Grid.Repaints, 1);
+    EXPECT_TRUE((*Subtitles)[2].Marked);
+}
+
+TEST(RowLoops, FailingProcedureEndsTheLoopAndLeavesTheGridUsable)
+{
+    TFakeWindow window;
+    window.Fill(4);
+    window.Host.Translator = true;
+    int calls = 0;
+    EXPECT_FALSE(GridDoLoop(
+        [&](TSubtitleItem&) {
+            if (++calls == 2)
+                throw std::runtime_error("bad item");
+        },
+        lsAll, true));
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(window.Grid.Updates, 0);
+    EXPECT_TRUE(SubtitleInfo.Original.Changed);
+    EXPECT_TRUE(SubtitleInfo.Translation.Changed);
+    EXPECT_EQ(window.Grid.Repaints, 1);
+
+    EXPECT_FALSE(GridDoLoopEx([&](TSubtitleItem&, TSubtitleItem&) { throw std::runtime_error("bad pair"); }, lsAll, true));
+    EXPECT_EQ(window.Grid.Updates, 0);
+    EXPECT_EQ(window.Grid.Repaints, 2);
+}
+
+TEST(RowLoops, ProgressReportsPositionsAndCancels)
+{
+    TFakeWindow window;
+    window.Fill(5);
+    window.Grid.SelectRow(3);
+    window.Grid.Selection.SelectCell(0, 0, ssCtrl);
+    window.Grid.Selection.SelectCell(0, 4, ssCtrl);
+    std::vector<std::pair<int, int>> reported;
+    int calls = 0;
+    EXPECT_TRUE(GridDoLoopCB([&](TSubtitleItem&) { ++calls; },
+        [&](int index, int last, bool&) { reported.push_back({index, last}); }, lsSelected, true));
+    EXPECT_EQ(reported, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
+
+    // From the current row (4 after the last click): the index is the row, the last is the grid's last row.
+    reported.clear();
+    window.Grid.SelectRow(2);
+    EXPECT_TRUE(GridDoLoopCB([&](TSubtitleItem&) { ++calls; },
+        [&](int index, int last, bool& cancel) {
+            reported.push_back({index, last});
+            cancel = index == 3;
+        },
+        lsFromCurrent, true));
+    EXPECT_EQ(reported, (std::vector<std::pair<int, int>>{{2, 4}, {3, 4}}));
+    EXPECT_EQ(calls, 5);
+}
+
+TEST(RowLoops, ProcedureEditsItemsInPlace)
+{
+    TFakeWindow window;
+    window.Fill(3);
+    EXPECT_TRUE(GridDoLoopEx([](TSubtitleItem& a, TSubtitleItem& b) { a.FinalTime = b.InitialTime - 1; }, lsAll, true));
+    EXPECT_EQ((*Subtitles)[0].FinalTime, 999u);
+    EXPECT_EQ((*Subtitles)[1].FinalTime, 1999u);
+    EXPECT_EQ((*Subtitles)[2].FinalTime, 2500u);
+}
+
+TEST(ItemPrimitives, InsertKeepsGridSelectionAndWaveformInStep)
+{
+    TFakeWindow window;
+    window.Fill(3);
+    window.Waveform.Peaks = true;
+    window.Waveform.Ranges = {{0, 500}, {1000, 1500}, {2000, 2500}};
+    window.Grid.SelectRow(0);
+
+    EXPECT_EQ(InsertSubtitle(5, 7000, 8000, "new", "nouveau", true), 3); // beyond the end: appended
+    EXPECT_EQ(Subtitles->Count(), 4);
+    EXPECT_EQ((*Subtitles)[3].Translation, "nouveau");
+    EXPECT_EQ(window.Grid.RowCount(), 4);
+    EXPECT_EQ(window.Grid.Selected(), 3);
+    EXPECT_TRUE(SubtitleInfo.Original.Changed);
+    EXPECT_EQ(window.Waveform.Ranges[3], (std::pair<uint32_t, uint32_t>{7000, 8000}));
+    EXPECT_EQ(window.Waveform.SelectedRange, 3);
+
+    // Several rows selected: the selection stays.
+    window.Grid.Selection.SelectCell(0, 1, ssCtrl);
+    EXPECT_EQ(InsertSubtitle(1, 100, 200, "mid", "", true), 1);
+    EXPECT_EQ(window.Grid.Selected(), 1);
+    EXPECT_EQ(window.Grid.GetSelectedRows().Count(), 2);
+    EXPECT_EQ(window.Waveform.Ranges[1], (std::pair<uint32_t, uint32_t>{100, 200}));
+    EXPECT_EQ((*Subtitles)[2].Text, "row 1");
+
+    TSubtitleItem item = NewSubtitleItem(1, 2, "whole", "");
+    item.Style = "Default";
+    EXPECT_EQ(InsertSubtitle(0, item), 0);
+    EXPECT_EQ((*Subtitles)[0], item);
+    EXPECT_EQ(window.Waveform.Ranges.size(), Subtitles->Count());
+
+    DeleteSubtitle(Subtitles->Count()); // outside: nothing
+    DeleteSubtitle(-1);
+    EXPECT_EQ(window.Waveform.Ranges.size(), 6u);
+    SubtitleInfo.Original.Changed = false;
+    DeleteSubtitle(0);
+    EXPECT_EQ(Subtitles->Count(), 5);
+    EXPECT_EQ(window.Grid.RowCount(), 5);
+    EXPECT_EQ(window.Waveform.Ranges.size(), 5u);
+    EXPECT_EQ(window.Waveform.Ranges[0], (std::pair<uint32_t, uint32_t>{0, 500}));
+    EXPECT_FALSE(SubtitleInfo.Original.Changed);
+
+    window.Waveform.Peaks = false;
+    InsertSubtitle(0, 5, 6, "no wave", "", false);
+    EXPECT_EQ(window.Waveform.Ranges.size(), 5u);
+
+    TSubtitleItem cleared = item;
+    ClearSubtitleData(cleared);
+    EXPECT_EQ(cleared, TSubtitleItem{});
+    CopySubtitleData(cleared, item);
+    EXPECT_EQ(cleared, item);
+}
+
+TEST(ItemPrimitives, SubtitleAtTimeAndPause)
+{
+    TFakeWindow window;
+    window.Fill(3); // 0-500, 1000-1500, 2000-2500
+    (*Subtitles)[1].Translation = "un";
+    const TOptions saved = Options;
+    Options.ShowSubtitleMode = TShowSubtitleMode::ssOriginal;
+    LastSubtitleIndex = -1;
+
+    EXPECT_EQ(GetSubtitleAtTime(1500), "row 1"); // the exact hide time still shows it
+    EXPECT_EQ(LastSubtitleIndex, 1);
+    EXPECT_EQ(GetSubtitleAtTime(1700), "");
+    EXPECT_EQ(LastSubtitleIndex, 1);
+    Options.ShowSubtitleMode = TShowSubtitleMode::ssTranslation;
+    EXPECT_EQ(GetSubtitleAtTime(1000), "un");
+    Options.ShowSubtitleMode = TShowSubtitleMode::ssBoth;
+    EXPECT_EQ(GetSubtitleAtTime(2000), "row 2\n");
+
+    window.Host.AutoScroll = true;
+    const int refills = window.Editor.Refills;
+    EXPECT_EQ(GetSubtitleAtTime(100), "row 0\n");
+    EXPECT_EQ(window.Grid.Selected(), 0);
+    EXPECT_EQ(window.Editor.Refills, refills + 1);
+    GetSubtitleAtTime(200); // same subtitle: no new scroll
+    EXPECT_EQ(window.Editor.Refills, refills + 1);
+
+    // Out of time order, a subtitle ending after the time stops the search.
+    (*Subtitles)[0].FinalTime = 5000;
+    (*Subtitles)[0].InitialTime = 4000;
+    EXPECT_EQ(GetSubtitleAtTime(1200), "");
+    Options = saved;
+
+    (*Subtitles)[1].InitialTime = 4800;
+    EXPECT_EQ(GetPauseTime(0), 0);
+    EXPECT_EQ(GetPauseTime(1), -200);
+    EXPECT_EQ(GetPauseTime(2), 2000 - 1500);
+    EXPECT_EQ(GetPauseTime(3), 0);
+}
+
+TEST(GridFind, FindsSelectsAndReplaces)
+{
+    TFakeWindow window;
+    window.Fill(3);
+    (*Subtitles)[1].Text = "Hello world";
+    (*Subtitles)[2].Text = "hello again, hello";
+    const TOptions saved = Options;
+    Options.SearchedText = "before";
+
+    EXPECT_FALSE(GridDoFind("", false, true, false, "", false, false));
+    EXPECT_EQ(Options.SearchedText, "before");
+    EXPECT_TRUE(window.Host.FindNextEnabled);
+
+    EXPECT_TRUE(GridDoFind("hello", false, true, false, "", false, false));
+    EXPECT_EQ(window.Grid.Selected(), 1);
+    EXPECT_EQ(Options.SearchedText, "hello");
+    // From the current row the current row is found again.
+    EXPECT_TRUE(GridDoFind("hello", false, false, false, "", false, false));
+    EXPECT_EQ(window.Grid.Selected(), 1);
+    EXPECT_TRUE(GridDoFind("hello", true, false, false, "", false, false));
+    EXPECT_EQ(window.Grid.Selected(), 2);
+    EXPECT_FALSE(GridDoFind("absent", false, true, false, "", false, false));
+    EXPECT_FALSE(SubtitleInfo.Original.Changed);
+
+    // The replacement pattern is case-sensitive: the row found without regard to case keeps its text.
+    EXPECT_TRUE(GridDoFind("hello", false, true, true, "bye", false, false));
+    EXPECT_EQ((*Subtitles)[1].Text, "Hello world");
+    EXPECT_EQ((*Subtitles)[2].Text, "hello again, hello");
+    EXPECT_TRUE(SubtitleInfo.Original.Changed);
+
+    EXPECT_TRUE(GridDoFind("hello", false, true, true, "bye", true, false));
+    EXPECT_EQ((*Subtitles)[2].Text, "bye again, bye");
+    EXPECT_EQ(window.Grid.Selected(), 2);
+    EXPECT_TRUE(GridDoFind("World", false, true, true, "earth", true, true));
+    EXPECT_EQ((*Subtitles)[1].Text, "Hello world"); // "World" as a pattern does not match "world"
+    EXPECT_EQ(window.Grid.Updates, 0);
+    Options = saved;
+}
+
+} // namespace
