@@ -162,15 +162,20 @@ std::u16string TCea608Decoder::RowsText(const TRow* rows, int first, int last)
             text += u'\n';
         for (size_t i = begin; i < end; ++i) {
             const TCell& c = row[i];
-            if (c.ch != u' ') {
-                TTagState wanted;
-                wanted.italic = c.italic;
-                wanted.underline = c.underline;
-                wanted.color = c.color;
+            TTagState wanted;
+            wanted.italic = c.italic;
+            wanted.underline = c.underline;
+            wanted.color = c.color;
+            if (c.ch == u' ') {
+                // Styling that starts at a space waits for the text after it.
+                CloseUnwanted(text, shown, wanted);
+            } else {
                 SyncTags(text, shown, wanted);
             }
             text += c.ch;
         }
+        // Rows are separate lines: styling closes at the end of each.
+        SyncTags(text, shown, TTagState{});
     }
     SyncTags(text, shown, TTagState{});
     return text;
@@ -222,9 +227,9 @@ void TCea608Decoder::Control(uint8_t base, uint8_t second, uint32_t ms)
         return;
     }
     if (base == 0x11 && second >= 0x20 && second <= 0x2F) {
-        if (!WriteRow().empty())
-            Put(u' ', ms); // a mid-row code takes one cell
         ApplyAttribute(second & 0x0F, m_style.italic, m_style.underline, m_style.color);
+        if (!WriteRow().empty())
+            Put(u' ', ms); // a mid-row code takes one cell, shown in the new styling
         return;
     }
     if (base == 0x11 && second >= 0x30 && second <= 0x3F) {

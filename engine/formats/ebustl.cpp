@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <ctime>
 
@@ -158,6 +159,7 @@ std::string EbuEncodeText(const std::u16string& text, int table, bool teletext)
 {
     std::string out;
     int color = -1;
+    bool lineHasText = false, skipSpace = false;
     auto startLine = [&] {
         if (teletext)
             out.push_back(static_cast<char>(kDoubleHeight));
@@ -169,10 +171,16 @@ std::string EbuEncodeText(const std::u16string& text, int table, bool teletext)
         switch (piece.kind) {
         case tkItalic: out.push_back(static_cast<char>(piece.close ? kItalicOff : kItalicOn)); break;
         case tkUnderline: out.push_back(static_cast<char>(piece.close ? kUnderlineOff : kUnderlineOn)); break;
-        case tkColor:
+        case tkColor: {
             color = piece.close ? -1 : NearestTeletextColor(piece.color);
+            // The code shows as a space: inside a line it takes the place of one beside it.
+            const bool spaceBefore = lineHasText && !out.empty() && out.back() == ' ';
+            if (spaceBefore)
+                out.pop_back();
             out.push_back(static_cast<char>(piece.close ? kWhite : color));
+            skipSpace = lineHasText && !spaceBefore;
             break;
+        }
         case tkBold:
         case tkStrike: break; // no such attribute in the format
         case tkText:
@@ -184,9 +192,13 @@ std::string EbuEncodeText(const std::u16string& text, int table, bool teletext)
                     out.push_back(static_cast<char>(kNewLine));
                     if (teletext)
                         out.push_back(static_cast<char>(kNewLine));
+                    lineHasText = skipSpace = false;
                     startLine();
                     continue;
                 }
+                if (std::exchange(skipSpace, false) && ch == u' ')
+                    continue;
+                lineHasText = true;
                 if (ch >= 0xDC00 && ch <= 0xDFFF)
                     continue; // second half of a pair already written as '?'
                 if (!EbuEncodeChar(table, ch, out))
@@ -203,58 +215,30 @@ std::u16string EbuDecodeText(const uint8_t* data, size_t size, int table)
     std::u16string result;
     std::u16string line;
     bool lineHasText = false;
-    // Attributes wanted by the codes read so far, and those already written as tags.
-    bool italic = false, underline = false;
-    int color = -1;
-    bool shownItalic = false, shownUnderline = false;
-    int shownColor = -1;
+    size_t pendingSpaces = 0;
+    TTagState wanted, shown;
 
-    auto sync = [&] {
-        if (shownColor >= 0 && shownColor != color) {
-            line += SystemTag(tkColor, true);
-            shownColor = -1;
-        }
-        if (shownUnderline && !underline) {
-            line += SystemTag(tkUnderline, true);
-            shownUnderline = false;
-        }
-        if (shownItalic && !italic) {
-            line += SystemTag(tkItalic, true);
-            shownItalic = false;
-        }
-        if (italic && !shownItalic) {
-            line += SystemTag(tkItalic, false);
-            shownItalic = true;
-        }
-        if (underline && !shownUnderline) {
-            line += SystemTag(tkUnderline, false);
-            shownUnderline = true;
-        }
-        if (color >= 0 && shownColor != color) {
-            line += SystemTag(tkColor, false, kTeletextColors[color]);
-            shownColor = color;
-        }
-    };
     auto put = [&](char16_t ch) {
-        if (ch == u' ' && !lineHasText)
-            return; // leading blanks and spacing codes only place the text
-        sync();
+        if (ch == u' ') {
+            // Leading blanks and spacing codes only place the text; trailing ones are dropped.
+            pendingSpaces += lineHasText ? 1 : 0;
+            return;
+        }
+        if (pendingSpaces) {
+            CloseUnwanted(line, shown, wanted);
+            line.append(pendingSpaces, u' ');
+            pendingSpaces = 0;
+        }
+        SyncTags(line, shown, wanted);
         line += ch;
-        lineHasText = lineHasText || ch != u' ';
+        lineHasText = true;
     };
     auto endLine = [&] {
-        while (!line.empty() && line.back() == u' ')
-            line.pop_back();
+        pendingSpaces = 0;
+        wanted.color = -1; // teletext rows start white
         if (!lineHasText)
             return;
-        // Attributes switched off before the break close on this line; colours end with the row.
-        color = -1;
-        const bool keepItalic = italic, keepUnderline = underline;
-        italic = italic && shownItalic;
-        underline = underline && shownUnderline;
-        sync();
-        italic = keepItalic;
-        underline = keepUnderline;
+        CloseUnwanted(line, shown, wanted);
         if (!result.empty())
             result += u'\n';
         result += line;
@@ -267,14 +251,13 @@ std::u16string EbuDecodeText(const uint8_t* data, size_t size, int table)
         if (b == kNewLine) {
             endLine();
         } else if (b == kItalicOn || b == kItalicOff) {
-            italic = b == kItalicOn;
+            wanted.italic = b == kItalicOn;
         } else if (b == kUnderlineOn || b == kUnderlineOff) {
-            underline = b == kUnderlineOn;
-        } else if (b <= 0x07) {
-            color = b == kWhite ? -1 : b;
+            wanted.underline = b == kUnderlineOn;
         } else if (b < 0x20) {
-            if (lineHasText)
-                put(u' '); // other teletext codes show as a space
+            if (b <= kWhite)
+                wanted.color = b == kWhite ? -1 : static_cast<int64_t>(kTeletextColors[b]);
+            put(u' '); // teletext codes take a cell of their own
         } else if (b >= 0x80 && b < 0xA0) {
             // boxing, reserved and unused space codes carry no text
         } else if (EbuIsDiacritic(table, b)) {
@@ -297,12 +280,7 @@ std::u16string EbuDecodeText(const uint8_t* data, size_t size, int table)
         }
     }
     endLine();
-    // Close what is still open so every opening tag has its closing tag.
-    italic = underline = false;
-    color = -1;
-    line.clear();
-    sync();
-    result += line;
+    SyncTags(result, shown, TTagState{});
     return result;
 }
 

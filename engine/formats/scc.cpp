@@ -147,11 +147,14 @@ std::vector<TPair> LoadPairs(const std::u16string& text)
             const TStyledChar& c = cells[i];
             if (!(c.state == state)) {
                 state = c.state;
-                // The mid-row code takes the place of a space before it.
-                if (!pending.empty() && pending.back() == ' ')
+                // The mid-row code shows as a space: it takes the place of one beside it.
+                const bool spaceBefore = !pending.empty() && pending.back() == ' ';
+                if (spaceBefore)
                     pending.pop_back();
                 flushText();
                 AddControl(pairs, 0x11, MidRow(state));
+                if (!spaceBefore && c.ch == u' ')
+                    continue;
             }
             std::vector<uint8_t> code = Cea608EncodeChar(c.ch);
             if (code.empty())
@@ -267,21 +270,25 @@ bool SccRead(std::string_view text, std::vector<TCaptionCue>& cues)
         if (tab == std::string_view::npos || !SccParseTimeCode(line.substr(0, tab), frame))
             continue; // the header, blank lines and damaged lines carry no pairs
         line.remove_prefix(tab);
-        for (size_t i = 0; i + 4 <= line.size();) {
-            if (!IsHex(line[i])) {
+        size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
                 ++i;
-                continue;
+            size_t wordEnd = i;
+            while (wordEnd < line.size() && line[wordEnd] != ' ' && line[wordEnd] != '\t')
+                ++wordEnd;
+            if (wordEnd == i)
+                break;
+            const std::string_view word = line.substr(i, wordEnd - i);
+            i = wordEnd;
+            // A damaged word still took its frame; only its content is lost.
+            if (word.size() == 4 && IsHex(word[0]) && IsHex(word[1]) && IsHex(word[2]) && IsHex(word[3])) {
+                const uint8_t first = static_cast<uint8_t>(HexValue(word[0]) * 16 + HexValue(word[1]));
+                const uint8_t second = static_cast<uint8_t>(HexValue(word[2]) * 16 + HexValue(word[3]));
+                decoder.Feed(first, second, SccFrameToMs(frame));
             }
-            if (!IsHex(line[i + 1]) || !IsHex(line[i + 2]) || !IsHex(line[i + 3])) {
-                i += 4;
-                continue;
-            }
-            const uint8_t first = static_cast<uint8_t>(HexValue(line[i]) * 16 + HexValue(line[i + 1]));
-            const uint8_t second = static_cast<uint8_t>(HexValue(line[i + 2]) * 16 + HexValue(line[i + 3]));
-            decoder.Feed(first, second, SccFrameToMs(frame));
             lastFrame = frame;
             ++frame; // one pair per frame
-            i += 4;
         }
     }
     cues = decoder.Finish(SccFrameToMs(lastFrame + 1));
@@ -363,7 +370,8 @@ bool WriteScc(const TWriteInput& in, TWriteOutput& out)
     cues.reserve(in.subtitles.size());
     for (const TEngineSubtitle& sub : in.subtitles)
         cues.push_back(TCaptionCue{TimeOf(sub.initialTime), TimeOf(sub.finalTime), FromEngineText(sub.text, in.tags)});
-    out.text = Utf8ToUtf16(SccWrite(cues));
+    out.bytes = SccWrite(cues);
+    out.binary = true; // plain ASCII, never a byte-order mark
     return true;
 }
 

@@ -118,29 +118,61 @@ void SyncTags(std::u16string& out, TTagState& shown, const TTagState& wanted)
 {
     if (shown == wanted)
         return;
-    if (shown.color >= 0 && shown.color != wanted.color) {
-        out += SystemTag(tkColor, true);
-        shown.color = -1;
+    auto stale = [&](TTagKind kind) {
+        switch (kind) {
+        case tkBold: return !wanted.bold;
+        case tkItalic: return !wanted.italic;
+        case tkUnderline: return !wanted.underline;
+        case tkStrike: return !wanted.strike;
+        case tkColor: return wanted.color != shown.color;
+        case tkText: return false;
+        }
+        return false;
+    };
+    int keep = 0;
+    while (keep < shown.openCount && !stale(shown.open[keep]))
+        ++keep;
+    // Closing one tag closes the tags opened inside it too; those still wanted reopen below.
+    for (int i = shown.openCount - 1; i >= keep; --i) {
+        out += SystemTag(shown.open[i], true);
+        switch (shown.open[i]) {
+        case tkBold: shown.bold = false; break;
+        case tkItalic: shown.italic = false; break;
+        case tkUnderline: shown.underline = false; break;
+        case tkStrike: shown.strike = false; break;
+        case tkColor: shown.color = -1; break;
+        case tkText: break;
+        }
     }
-    if (shown.strike && !wanted.strike)
-        out += SystemTag(tkStrike, true);
-    if (shown.underline && !wanted.underline)
-        out += SystemTag(tkUnderline, true);
-    if (shown.bold && !wanted.bold)
-        out += SystemTag(tkBold, true);
-    if (shown.italic && !wanted.italic)
-        out += SystemTag(tkItalic, true);
-    if (wanted.italic && !shown.italic)
-        out += SystemTag(tkItalic, false);
-    if (wanted.bold && !shown.bold)
-        out += SystemTag(tkBold, false);
-    if (wanted.underline && !shown.underline)
-        out += SystemTag(tkUnderline, false);
-    if (wanted.strike && !shown.strike)
-        out += SystemTag(tkStrike, false);
-    if (wanted.color >= 0 && shown.color != wanted.color)
+    shown.openCount = keep;
+    auto open = [&](TTagKind kind, bool want, bool& has) {
+        if (want && !has) {
+            out += SystemTag(kind, false);
+            has = true;
+            shown.open[shown.openCount++] = kind;
+        }
+    };
+    open(tkItalic, wanted.italic, shown.italic);
+    open(tkBold, wanted.bold, shown.bold);
+    open(tkUnderline, wanted.underline, shown.underline);
+    open(tkStrike, wanted.strike, shown.strike);
+    if (wanted.color >= 0 && shown.color != wanted.color) {
         out += SystemTag(tkColor, false, static_cast<uint32_t>(wanted.color));
-    shown = wanted;
+        shown.color = wanted.color;
+        shown.open[shown.openCount++] = tkColor;
+    }
+}
+
+void CloseUnwanted(std::u16string& out, TTagState& shown, const TTagState& wanted)
+{
+    TTagState kept = shown;
+    kept.italic = kept.italic && wanted.italic;
+    kept.bold = kept.bold && wanted.bold;
+    kept.underline = kept.underline && wanted.underline;
+    kept.strike = kept.strike && wanted.strike;
+    if (kept.color != wanted.color)
+        kept.color = -1;
+    SyncTags(out, shown, kept);
 }
 
 void ApplyTag(TTagState& state, const TTagPiece& piece)

@@ -23,19 +23,29 @@ std::u16string SystemTag(TTagKind kind, bool close, uint32_t color = 0);
 // "#RRGGBB" or "RRGGBB" (case-insensitive) to 0xRRGGBB.
 bool ParseHexColor(std::u16string_view text, uint32_t& rgb);
 
-// Styling in force at a point of a text; color -1 means the default colour.
+// Styling in force at a point of a text; color -1 means the default colour. The open tags
+// are remembered in order so that they close innermost first.
 struct TTagState {
     bool bold = false;
     bool italic = false;
     bool underline = false;
     bool strike = false;
     int64_t color = -1;
-    bool operator==(const TTagState&) const = default;
+    TTagKind open[5] = {};
+    int openCount = 0;
+    bool operator==(const TTagState& o) const
+    {
+        return bold == o.bold && italic == o.italic && underline == o.underline && strike == o.strike
+            && color == o.color;
+    }
 };
 
 // Appends the closing and opening tags that turn the shown styling into the wanted one;
 // readers call it just before each visible character so empty styling leaves no tags.
 void SyncTags(std::u16string& out, TTagState& shown, const TTagState& wanted);
+// Closes only the shown styling that is no longer wanted: readers call it before a space or a
+// line break so that styling ending there closes before it.
+void CloseUnwanted(std::u16string& out, TTagState& shown, const TTagState& wanted);
 // Applies one tag piece to a state (for writers walking SplitSystemTags).
 void ApplyTag(TTagState& state, const TTagPiece& piece);
 

@@ -138,7 +138,8 @@ private:
         const char* region = nullptr;
     };
 
-    void ApplyStyle(const pugi::xml_node& node, TTagState& state, int depth) const;
+    // budget bounds the styles visited, so references that fan out cannot explode.
+    void ApplyStyle(const pugi::xml_node& node, TTagState& state, int depth, int* budget = nullptr) const;
     std::optional<TTtmlRegion> RegionRect(const char* id) const;
     bool Timing(const pugi::xml_node& node, const TContext& parent, TContext& own) const;
     void Container(const pugi::xml_node& node, const TContext& context, int depth);
@@ -157,9 +158,12 @@ private:
     bool m_pendingSpace = false;
 };
 
-void TTtmlReader::ApplyStyle(const pugi::xml_node& node, TTagState& state, int depth) const
+void TTtmlReader::ApplyStyle(const pugi::xml_node& node, TTagState& state, int depth, int* budget) const
 {
-    if (depth > 8)
+    int ownBudget = 64;
+    if (!budget)
+        budget = &ownBudget;
+    if (depth > 8 || --*budget < 0)
         return;
     if (const char* refs = Attr(node, "style")) {
         std::string_view list = refs;
@@ -167,7 +171,7 @@ void TTtmlReader::ApplyStyle(const pugi::xml_node& node, TTagState& state, int d
             const size_t space = list.find(' ');
             const std::string_view id = list.substr(0, space);
             if (auto it = m_styles.find(id); it != m_styles.end() && !id.empty())
-                ApplyStyle(it->second, state, depth + 1);
+                ApplyStyle(it->second, state, depth + 1, budget);
             if (space == std::string_view::npos)
                 break;
             list.remove_prefix(space + 1);
@@ -343,6 +347,7 @@ void TTtmlReader::Text(const pugi::xml_node& node, const TTagState& wanted, bool
                 if (ch == u'\r')
                     continue;
                 if (m_pendingSpace) {
+                    CloseUnwanted(m_out, m_shown, wanted);
                     m_out += u' ';
                     m_pendingSpace = false;
                 }
@@ -353,6 +358,7 @@ void TTtmlReader::Text(const pugi::xml_node& node, const TTagState& wanted, bool
         } else if (child.type() == pugi::node_element) {
             const std::string_view name = LocalName(child.name());
             if (name == "br") {
+                CloseUnwanted(m_out, m_shown, wanted);
                 m_out += u'\n';
                 m_lineHasText = m_pendingSpace = false;
             } else if (name == "span") {

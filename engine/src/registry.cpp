@@ -1,9 +1,39 @@
 #include "formatapi.h"
 
+#include "formats/adobeencore.h"
+#include "formats/ass.h"
+#include "formats/avidds.h"
+#include "formats/cavena890.h"
+#include "formats/cheetahcap.h"
+#include "formats/dks.h"
+#include "formats/dvdstudiopro.h"
+#include "formats/dvdsubtitle.h"
 #include "formats/ebustl.h"
+#include "formats/gpacttxt.h"
+#include "formats/jacosub.h"
+#include "formats/karaokelrc.h"
+#include "formats/microdvd.h"
+#include "formats/mpl2.h"
+#include "formats/mpsub.h"
+#include "formats/phoenix.h"
+#include "formats/powerdivx.h"
+#include "formats/quicktimetext.h"
+#include "formats/realtext.h"
+#include "formats/sami.h"
+#include "formats/sasamiscript.h"
 #include "formats/scc.h"
+#include "formats/sonydvdarchitect.h"
+#include "formats/sprucestl.h"
+#include "formats/ssa.h"
 #include "formats/subrip.h"
+#include "formats/subviewer1.h"
+#include "formats/subviewer2.h"
+#include "formats/tmplayer.h"
 #include "formats/ttml.h"
+#include "formats/ulead.h"
+#include "formats/webvtt.h"
+#include "formats/youtubesbv.h"
+#include "formats/zerog.h"
 #include "textutil.h"
 
 #include <cstring>
@@ -16,41 +46,41 @@ namespace {
 // Indexes are stored by the program and in its settings: rows never move. Rows 4, 9, 17, 27 and 33
 // are fixed; the rest are ordered by name.
 const TFormatInfo kFormats[] = {
-    /* 1 */ {u"Adobe Encore", u"*.txt", u"Adobe Encore", true, false, CC_PENDING},
-    /* 2 */ {u"Avid DS", u"*.txt", u"Avid DS", true, false, CC_PENDING},
-    /* 3 */ {u"Cheetah CAP", u"*.cap", u"Cheetah CAP", true, true, CC_PENDING},
+    /* 1 */ {u"Adobe Encore", u"*.txt", u"Adobe Encore", true, false, CC_FORMAT(AdobeEncore)},
+    /* 2 */ {u"Avid DS", u"*.txt", u"Avid DS", true, false, CC_FORMAT(AvidDs)},
+    /* 3 */ {u"Cheetah CAP", u"*.cap", u"Cheetah CAP", true, true, CC_FORMAT(CheetahCap)},
     /* 4 */ {u"iTunes Timed Text", u"*.itt", u"iTunes Timed Text", true, false, CC_FORMAT(ItunesTimedText)},
-    /* 5 */ {u"DKS", u"*.dks", u"DKS", false, false, CC_PENDING},
-    /* 6 */ {u"DVD Studio Pro", u"*.txt", u"DVD Studio Pro", true, false, CC_PENDING},
-    /* 7 */ {u"DVDSubtitle", u"*.sub", u"DVDSubtitle", false, false, CC_PENDING},
-    /* 8 */ {u"GPAC TTXT", u"*.ttxt", u"GPAC TTXT", false, false, CC_PENDING},
-    /* 9 */ {u"Cavena 890", u"*.890", u"Cavena 890", true, true, CC_PENDING},
-    /* 10 */ {u"JACOSub", u"*.jss;*.js", u"JACOSub", false, false, CC_PENDING},
-    /* 11 */ {u"Karaoke LRC", u"*.lrc", u"Karaoke LRC", false, false, CC_PENDING},
-    /* 12 */ {u"MicroDVD", u"*.sub;*.txt", u"MicroDVD", true, false, CC_PENDING},
-    /* 13 */ {u"MPL2", u"*.txt;*.mpl", u"MPL2", false, false, CC_PENDING},
-    /* 14 */ {u"MPSub", u"*.sub", u"MPSub", false, false, CC_PENDING},
-    /* 15 */ {u"Phoenix Japanimation Society", u"*.pjs", u"Phoenix Japanimation Society", true, false, CC_PENDING},
-    /* 16 */ {u"PowerDivX", u"*.psb;*.txt", u"PowerDivX", false, false, CC_PENDING},
+    /* 5 */ {u"DKS", u"*.dks", u"DKS", false, false, CC_FORMAT(Dks)},
+    /* 6 */ {u"DVD Studio Pro", u"*.txt", u"DVD Studio Pro", true, false, CC_FORMAT(DvdStudioPro)},
+    /* 7 */ {u"DVDSubtitle", u"*.sub", u"DVDSubtitle", false, false, CC_FORMAT(DvdSubtitle)},
+    /* 8 */ {u"GPAC TTXT", u"*.ttxt", u"GPAC TTXT", false, false, CC_FORMAT(GpacTtxt)},
+    /* 9 */ {u"Cavena 890", u"*.890", u"Cavena 890", true, true, CC_FORMAT(Cavena890)},
+    /* 10 */ {u"JACOSub", u"*.jss;*.js", u"JACOSub", false, false, CC_FORMAT(JacoSub)},
+    /* 11 */ {u"Karaoke LRC", u"*.lrc", u"Karaoke LRC", false, false, CC_FORMAT(KaraokeLrc)},
+    /* 12 */ {u"MicroDVD", u"*.sub;*.txt", u"MicroDVD", true, false, CC_FORMAT(MicroDvd)},
+    /* 13 */ {u"MPL2", u"*.txt;*.mpl", u"MPL2", false, false, CC_FORMAT(Mpl2)},
+    /* 14 */ {u"MPSub", u"*.sub", u"MPSub", false, false, CC_FORMAT(MpSub)},
+    /* 15 */ {u"Phoenix Japanimation Society", u"*.pjs", u"Phoenix Japanimation Society", true, false, CC_FORMAT(Phoenix)},
+    /* 16 */ {u"PowerDivX", u"*.psb;*.txt", u"PowerDivX", false, false, CC_FORMAT(PowerDivX)},
     /* 17 */ {u"EBU STL", u"*.stl", u"EBU STL", true, true, CC_FORMAT(EbuStl)},
-    /* 18 */ {u"QuickTime Text", u"*.txt", u"QuickTime Text", false, false, CC_PENDING},
-    /* 19 */ {u"RealText", u"*.rt", u"RealText", false, false, CC_PENDING},
-    /* 20 */ {u"SAMI", u"*.smi;*.sami", u"SAMI", false, false, CC_PENDING},
-    /* 21 */ {u"Sasami Script", u"*.s2k", u"Sasami Script", false, false, CC_PENDING},
-    /* 22 */ {u"Scenarist SCC", u"*.scc", u"Scenarist SCC", true, false, CC_FORMAT(Scc)},
-    /* 23 */ {u"Sony DVD Architect", u"*.sub;*.txt", u"Sony DVD Architect", true, false, CC_PENDING},
-    /* 24 */ {u"Spruce STL", u"*.stl", u"Spruce STL", true, false, CC_PENDING},
+    /* 18 */ {u"QuickTime Text", u"*.txt", u"QuickTime Text", false, false, CC_FORMAT(QuickTimeText)},
+    /* 19 */ {u"RealText", u"*.rt", u"RealText", false, false, CC_FORMAT(RealText)},
+    /* 20 */ {u"SAMI", u"*.smi;*.sami", u"SAMI", false, false, CC_FORMAT(Sami)},
+    /* 21 */ {u"Sasami Script", u"*.s2k", u"Sasami Script", false, false, CC_FORMAT(SasamiScript)},
+    /* 22 */ {u"Scenarist SCC", u"*.scc", u"Scenarist SCC", true, true, CC_FORMAT(Scc)},
+    /* 23 */ {u"Sony DVD Architect", u"*.sub;*.txt", u"Sony DVD Architect", true, false, CC_FORMAT(SonyDvdArchitect)},
+    /* 24 */ {u"Spruce STL", u"*.stl", u"Spruce STL", true, false, CC_FORMAT(SpruceStl)},
     /* 25 */ {u"SubRip", u"*.srt", u"SubRip", false, false, CC_FORMAT(SubRip)},
-    /* 26 */ {u"SubStation Alpha", u"*.ssa", u"SubStation Alpha", false, false, CC_PENDING},
-    /* 27 */ {u"Advanced SubStation Alpha", u"*.ass", u"Advanced SubStation Alpha", false, false, CC_PENDING},
-    /* 28 */ {u"SubViewer 1.0", u"*.sub", u"SubViewer 1.0", false, false, CC_PENDING},
-    /* 29 */ {u"SubViewer 2.0", u"*.sub", u"SubViewer 2.0", false, false, CC_PENDING},
-    /* 30 */ {u"TMPlayer", u"*.txt;*.sub", u"TMPlayer", false, false, CC_PENDING},
-    /* 31 */ {u"Ulead DVD Workshop 2.0", u"*.txt", u"Ulead DVD Workshop 2.0", true, false, CC_PENDING},
-    /* 32 */ {u"WebVTT", u"*.vtt", u"WebVTT", false, false, CC_PENDING},
+    /* 26 */ {u"SubStation Alpha", u"*.ssa", u"SubStation Alpha", false, false, CC_FORMAT(SubStationAlpha)},
+    /* 27 */ {u"Advanced SubStation Alpha", u"*.ass", u"Advanced SubStation Alpha", false, false, CC_FORMAT(AdvancedSubStationAlpha)},
+    /* 28 */ {u"SubViewer 1.0", u"*.sub", u"SubViewer 1.0", false, false, CC_FORMAT(SubViewer1)},
+    /* 29 */ {u"SubViewer 2.0", u"*.sub", u"SubViewer 2.0", false, false, CC_FORMAT(SubViewer2)},
+    /* 30 */ {u"TMPlayer", u"*.txt;*.sub", u"TMPlayer", false, false, CC_FORMAT(TmPlayer)},
+    /* 31 */ {u"Ulead DVD Workshop 2.0", u"*.txt", u"Ulead DVD Workshop 2.0", true, false, CC_FORMAT(Ulead)},
+    /* 32 */ {u"WebVTT", u"*.vtt", u"WebVTT", false, false, CC_FORMAT(WebVtt)},
     /* 33 */ {u"TTML/DFXP", u"*.ttml;*.dfxp;*.xml", u"TTML/DFXP", false, false, CC_FORMAT(Ttml)},
-    /* 34 */ {u"YouTube SBV", u"*.sbv", u"YouTube SBV", false, false, CC_PENDING},
-    /* 35 */ {u"ZeroG", u"*.zeg", u"ZeroG", false, false, CC_PENDING},
+    /* 34 */ {u"YouTube SBV", u"*.sbv", u"YouTube SBV", false, false, CC_FORMAT(YouTubeSbv)},
+    /* 35 */ {u"ZeroG", u"*.zeg", u"ZeroG", false, false, CC_FORMAT(ZeroG)},
 };
 
 bool ExtensionListed(const char16_t* list, std::string_view extension)

@@ -308,9 +308,11 @@ u16 HtmlToSys(u16v s, bool tags, const THtmlFlavour& flavour)
         }
         if (EqualsNoCase(name, "font")) {
             if (closing) {
-                const char16_t top = fontStack.empty() ? u'V' : fontStack.back();
-                if (!fontStack.empty())
-                    fontStack.pop_back();
+                // A stray closing tag (its opening outside this text) is dropped.
+                if (fontStack.empty())
+                    continue;
+                const char16_t top = fontStack.back();
+                fontStack.pop_back();
                 if (tags && top == u'C')
                     AppendSysTag(out, TSysTag{u'C', true, 0});
                 else if (tags)

@@ -137,7 +137,7 @@ TEST_F(EbuStl, ReadsWhatItWritesWithPositionsTagsAccentsAndLongTexts)
     const TEBU_Info info = DefaultEbuInfo();
     const std::u16string longText = u"{I}Un texto muy largo con acentos: canción, pingüino, año, "
                                     u"Łódź, Œuvre, Straße{/I}\r\ny una segunda línea que también "
-                                    u"es larga, {U}subrayada{/U} y {C:#FFFF00}amarilla{/C}.";
+                                    u"es larga, {U}subrayada{/U} y {C:#FFFF00}amarilla{/C} y más.";
     const std::vector<TCue> cues = {
         {1000, 2500, u"{I}Hola{/I} señor"},
         {2600, 5000, longText},

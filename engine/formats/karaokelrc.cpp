@@ -1,0 +1,109 @@
+// Karaoke LRC (.lrc): "[mm:ss.xx]text" lines, several stamps allowed before one text, ID tags such
+// as [ti:...] and [offset:+/-ms]. A cue lasts until the next stamp; an empty stamp ends the cue
+// before it. Lines of one cue are written joined by "|"; word stamps <mm:ss.xx> are dropped.
+#include "karaokelrc.h"
+
+#include "formatkit.h"
+#include "tags.h"
+
+#include <algorithm>
+
+namespace cc {
+
+namespace {
+
+// Parses the leading stamps of a line; returns false when it starts with none.
+bool ParseStamps(u16v line, std::vector<int64_t>& times, u16v& text)
+{
+    times.clear();
+    size_t pos = 0;
+    while (pos < line.size() && line[pos] == u'[') {
+        const size_t close = line.find(u']', pos);
+        if (close == u16v::npos)
+            break;
+        int64_t ms = 0;
+        TClock clock;
+        const u16v inner = line.substr(pos + 1, close - pos - 1);
+        if (!ParseClock(inner, clock) || clock.count < 2 || clock.count > 3 || (clock.count == 3 && clock.sep[1] == u':'))
+            break;
+        if (clock.count == 3 ? !ClockToMs(clock, TFraction::Decimal, 25, ms)
+                             : !ClockToMs(clock, TFraction::None, 25, ms))
+            break;
+        times.push_back(ms);
+        pos = close + 1;
+    }
+    text = line.substr(pos);
+    return !times.empty();
+}
+
+u16 DropWordStamps(u16v text)
+{
+    u16 out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'<') {
+            const size_t close = text.find(u'>', i);
+            TClock clock;
+            if (close != u16v::npos && ParseClock(text.substr(i + 1, close - i - 1), clock)) {
+                i = close;
+                continue;
+            }
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+} // namespace
+
+bool ReadKaraokeLrc(const TReadInput& in, TReadResult& out)
+{
+    std::vector<TTimedEntry> entries;
+    int64_t offset = 0;
+    std::vector<int64_t> times;
+    TLineReader reader(in.text);
+    u16v line;
+    while (reader.Next(line)) {
+        line = Trim(line);
+        u16v text;
+        if (ParseStamps(line, times, text)) {
+            const u16 cue = SplitToCrLf(DropWordStamps(Trim(text)), u"|");
+            for (int64_t t : times)
+                entries.push_back({t, cue});
+        } else if (StartsWithNoCase(line, "[offset:") && line.back() == u']') {
+            int64_t v = 0;
+            if (ParseInt(Trim(line.substr(8, line.size() - 9)), v) && v > -86400000 && v < 86400000)
+                offset = v;
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const TTimedEntry& a, const TTimedEntry& b) { return a.time < b.time; });
+    // A positive offset shows the lyrics sooner.
+    for (TTimedEntry& e : entries)
+        e.time = std::max<int64_t>(0, e.time - offset);
+    EntriesToCues(entries, out);
+    return !out.subtitles.empty();
+}
+
+bool WriteKaraokeLrc(const TWriteInput& in, TWriteOutput& out)
+{
+    u16& t = out.text;
+    for (size_t i = 0; i < in.subtitles.size(); ++i) {
+        const TEngineSubtitle& s = in.subtitles[i];
+        AppendTime(t, s.initialTime, "[mm:ss.cc]");
+        t.append(JoinLines(StripSysTags(s.text), u"|"));
+        t.append(kCrLf);
+        if (NeedsEndStamp(in.subtitles, i)) {
+            AppendTime(t, s.finalTime, "[mm:ss.cc]");
+            t.append(kCrLf);
+        }
+    }
+    return true;
+}
+
+int ProbeKaraokeLrc(const TProbeInput& in)
+{
+    std::vector<int64_t> times;
+    u16v text;
+    return ScoreLines(CountLines(in.text, [&](u16v l) { return ParseStamps(l, times, text); }), 85);
+}
+
+} // namespace cc

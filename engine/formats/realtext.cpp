@@ -1,0 +1,154 @@
+// RealText (.rt): a <window> holding <time begin="..." end="..."/> marks, each followed by the
+// text shown from then on (usually after <clear/>); <br/> breaks lines, <i> <b> <u> <font color>
+// style. Times are [[hh:]mm:]ss[.xx].
+#include "realtext.h"
+
+#include "formatkit.h"
+#include "tags.h"
+
+namespace cc {
+
+namespace {
+
+const THtmlFlavour kFlavour{true, false, true};
+
+bool AttributeTime(u16v body, std::string_view name, int64_t& ms)
+{
+    size_t at = 0;
+    while ((at = FindNoCase(body, name, at)) != u16v::npos) {
+        size_t pos = at + name.size();
+        while (pos < body.size() && IsSpace(body[pos]))
+            ++pos;
+        if (pos < body.size() && body[pos] == u'=') {
+            ++pos;
+            while (pos < body.size() && (IsSpace(body[pos]) || body[pos] == u'"' || body[pos] == u'\''))
+                ++pos;
+            size_t end = pos;
+            while (end < body.size() && body[end] != u'"' && body[end] != u'\'' && !IsSpace(body[end]) && body[end] != u'/')
+                ++end;
+            const u16v v = body.substr(pos, end - pos);
+            TClock clock;
+            if (!ParseClock(v, clock))
+                return false;
+            const bool frac = clock.count > 1 && clock.sep[clock.count - 2] == u'.';
+            if (clock.count == 1) {
+                ms = clock.value[0] * 1000;
+                return ms <= kMaxTime;
+            }
+            return ClockToMs(clock, frac ? TFraction::Decimal : TFraction::None, 25, ms);
+        }
+        at += name.size();
+    }
+    return false;
+}
+
+u16 CueText(u16v raw, bool tags)
+{
+    u16 flat;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const char16_t c = raw[i];
+        if (c == u'<') {
+            const size_t close = raw.find(u'>', i);
+            if (close != u16v::npos) {
+                const u16v body = Trim(raw.substr(i + 1, close - i - 1));
+                if (StartsWithNoCase(body, "br")) {
+                    flat.append(kCrLf);
+                    i = close;
+                    continue;
+                }
+                if (StartsWithNoCase(body, "clear") || StartsWithNoCase(body, "/window") ||
+                    StartsWithNoCase(body, "center") || StartsWithNoCase(body, "/center")) {
+                    i = close;
+                    continue;
+                }
+            }
+        }
+        if (c == u'\r' || c == u'\n')
+            continue;
+        flat.push_back(c);
+    }
+    u16 out;
+    const u16 styled = HtmlToSys(flat, tags, kFlavour);
+    for (u16v line : SplitLines(styled)) {
+        if (!out.empty())
+            out.append(kCrLf);
+        out.append(Trim(line));
+    }
+    return out;
+}
+
+} // namespace
+
+bool ReadRealText(const TReadInput& in, TReadResult& out)
+{
+    const u16v text = in.text;
+    size_t pos = 0;
+    while (true) {
+        const size_t mark = FindNoCase(text, "<time", pos);
+        if (mark == u16v::npos)
+            break;
+        const size_t close = text.find(u'>', mark);
+        if (close == u16v::npos)
+            break;
+        const u16v body = text.substr(mark, close - mark);
+        const size_t next = FindNoCase(text, "<time", close);
+        const size_t stop = next == u16v::npos ? text.size() : next;
+        pos = stop;
+        int64_t start = 0, end = -1;
+        if (!AttributeTime(body, "begin", start))
+            continue;
+        const bool hasEnd = AttributeTime(body, "end", end);
+        u16 cue = CueText(text.substr(close + 1, stop - close - 1), in.tags);
+        if (Trim(StripSysTags(cue)).empty())
+            continue;
+        if (!hasEnd) {
+            int64_t nextStart = 0;
+            end = start + 3000;
+            if (next != u16v::npos) {
+                const size_t nclose = text.find(u'>', next);
+                if (nclose != u16v::npos && AttributeTime(text.substr(next, nclose - next), "begin", nextStart))
+                    end = nextStart;
+            }
+        }
+        TEngineSubtitle sub;
+        sub.initialTime = ClampTime(start);
+        sub.finalTime = ClampTime(end);
+        sub.text = std::move(cue);
+        out.subtitles.push_back(std::move(sub));
+    }
+    return !out.subtitles.empty();
+}
+
+bool WriteRealText(const TWriteInput& in, TWriteOutput& out)
+{
+    u16& t = out.text;
+    int64_t last = 0;
+    for (const TEngineSubtitle& s : in.subtitles)
+        last = std::max<int64_t>(last, s.finalTime);
+    t.append(u"<window type=\"generic\" duration=\"");
+    AppendTime(t, last, "hh:mm:ss.cc");
+    t.append(u"\" wordwrap=\"true\" bgcolor=\"black\">\r\n<font size=\"3\" face=\"Arial\" color=\"#FFFFFF\">\r\n");
+    for (const TEngineSubtitle& s : in.subtitles) {
+        t.append(u"<time begin=\"");
+        AppendTime(t, s.initialTime, "hh:mm:ss.cc");
+        t.append(u"\" end=\"");
+        AppendTime(t, s.finalTime, "hh:mm:ss.cc");
+        t.append(u"\"/><clear/>");
+        t.append(JoinLines(SysToHtml(s.text, in.tags, kFlavour), u"<br/>"));
+        t.append(kCrLf);
+    }
+    t.append(u"</font>\r\n</window>\r\n");
+    return true;
+}
+
+int ProbeRealText(const TProbeInput& in)
+{
+    const u16v head = in.text.substr(0, std::min<size_t>(in.text.size(), 8192));
+    const bool window = FindNoCase(head, "<window") != u16v::npos;
+    int64_t ms = 0;
+    const size_t mark = FindNoCase(head, "<time");
+    const bool time = mark != u16v::npos && AttributeTime(head.substr(mark, 200), "begin", ms);
+    return window && time ? 95 : time ? 60 : 0;
+}
+
+} // namespace cc

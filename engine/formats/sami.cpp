@@ -1,0 +1,169 @@
+// SAMI (.smi): HTML-like; each <SYNC Start=ms> opens a paragraph shown until the next SYNC, one
+// holding only &nbsp; clears the screen. With several language classes the first one is read.
+// <br> breaks lines; <i> <b> <u> <s> <font color> map to system tags.
+#include "sami.h"
+
+#include "formatkit.h"
+#include "tags.h"
+
+namespace cc {
+
+namespace {
+
+const THtmlFlavour kFlavour{true, true, true};
+
+// Value of Start= inside a <SYNC ...> tag body.
+bool SyncStart(u16v body, int64_t& ms)
+{
+    const size_t at = FindNoCase(body, "start");
+    if (at == u16v::npos)
+        return false;
+    size_t pos = at + 5;
+    while (pos < body.size() && (IsSpace(body[pos]) || body[pos] == u'=' || body[pos] == u'"' || body[pos] == u'\''))
+        ++pos;
+    return ReadDigits(body, pos, ms, 10) > 0;
+}
+
+// The class of the first <P Class=...> in a block, lower-cased.
+u16 ParagraphClass(u16v block)
+{
+    const size_t p = FindNoCase(block, "<p");
+    if (p == u16v::npos)
+        return {};
+    const size_t close = block.find(u'>', p);
+    const u16v body = block.substr(p, close == u16v::npos ? u16v::npos : close - p);
+    const size_t at = FindNoCase(body, "class");
+    if (at == u16v::npos)
+        return {};
+    size_t pos = at + 5;
+    while (pos < body.size() && (IsSpace(body[pos]) || body[pos] == u'=' || body[pos] == u'"' || body[pos] == u'\''))
+        ++pos;
+    u16 name;
+    while (pos < body.size() && !IsSpace(body[pos]) && body[pos] != u'"' && body[pos] != u'\'' && body[pos] != u'>')
+        name.push_back(LowerAscii(body[pos++]));
+    return name;
+}
+
+// Text of a SYNC block: line breaks from <br> and source lines collapsed as HTML does.
+u16 BlockText(u16v block, bool tags)
+{
+    u16 flat;
+    for (size_t i = 0; i < block.size(); ++i) {
+        const char16_t c = block[i];
+        if (c == u'<') {
+            const size_t close = block.find(u'>', i);
+            if (close != u16v::npos) {
+                const u16v body = Trim(block.substr(i + 1, close - i - 1));
+                if (StartsWithNoCase(body, "br")) {
+                    while (!flat.empty() && flat.back() == u' ')
+                        flat.pop_back();
+                    flat.append(kCrLf);
+                    i = close;
+                    continue;
+                }
+                if (StartsWithNoCase(body, "p") && (body.size() == 1 || IsSpace(body[1]))) {
+                    i = close;
+                    continue;
+                }
+                if (StartsWithNoCase(body, "/p") || StartsWithNoCase(body, "/sync") || StartsWithNoCase(body, "/body") ||
+                    StartsWithNoCase(body, "/sami")) {
+                    i = close;
+                    continue;
+                }
+            }
+        }
+        if (c == u'\r' || c == u'\n' || c == u'\t') {
+            if (!flat.empty() && flat.back() != u' ' && flat.back() != u'\n')
+                flat.push_back(u' ');
+            continue;
+        }
+        flat.push_back(c);
+    }
+    u16 text = HtmlToSys(flat, tags, kFlavour);
+    // Trim each line.
+    u16 out;
+    for (u16v line : SplitLines(text)) {
+        if (!out.empty())
+            out.append(kCrLf);
+        out.append(Trim(line));
+    }
+    return out;
+}
+
+} // namespace
+
+bool ReadSami(const TReadInput& in, TReadResult& out)
+{
+    const u16v text = in.text;
+    const size_t bodyAt = FindNoCase(text, "<body");
+    size_t pos = bodyAt == u16v::npos ? 0 : bodyAt;
+    std::vector<TTimedEntry> entries;
+    u16 firstClass;
+    bool classSeen = false;
+    while (true) {
+        const size_t sync = FindNoCase(text, "<sync", pos);
+        if (sync == u16v::npos)
+            break;
+        const size_t close = text.find(u'>', sync);
+        if (close == u16v::npos)
+            break;
+        int64_t ms = 0;
+        const bool ok = SyncStart(text.substr(sync, close - sync), ms);
+        size_t next = FindNoCase(text, "<sync", close);
+        const size_t stop = next == u16v::npos ? text.size() : next;
+        const u16v block = text.substr(close + 1, stop - close - 1);
+        pos = stop;
+        if (!ok)
+            continue;
+        const u16 cls = ParagraphClass(block);
+        if (!classSeen && !cls.empty()) {
+            firstClass = cls;
+            classSeen = true;
+        }
+        if (classSeen && !cls.empty() && cls != firstClass)
+            continue;
+        u16 cue = BlockText(block, in.tags);
+        // &nbsp; alone clears the screen.
+        bool blank = true;
+        for (char16_t c : StripSysTags(cue))
+            blank = blank && (IsSpace(c) || c == u'\r' || c == u'\n');
+        entries.push_back({ms, blank ? u16() : cue});
+    }
+    EntriesToCues(entries, out);
+    return !out.subtitles.empty();
+}
+
+bool WriteSami(const TWriteInput& in, TWriteOutput& out)
+{
+    u16& t = out.text;
+    t.append(u"<SAMI>\r\n<HEAD>\r\n<TITLE></TITLE>\r\n<STYLE TYPE=\"text/css\">\r\n<!--\r\n"
+             u"P { margin-left: 8pt; margin-right: 8pt; margin-bottom: 2pt; margin-top: 2pt;\r\n"
+             u"    text-align: center; font-size: 20pt; font-family: Arial, Sans-serif;\r\n"
+             u"    font-weight: normal; color: white; }\r\n"
+             u".ENCC { Name: English; lang: en-US; SAMIType: CC; }\r\n-->\r\n</STYLE>\r\n</HEAD>\r\n<BODY>\r\n");
+    for (size_t i = 0; i < in.subtitles.size(); ++i) {
+        const TEngineSubtitle& s = in.subtitles[i];
+        t.append(u"<SYNC Start=");
+        AppendInt(t, s.initialTime);
+        t.append(u"><P Class=ENCC>");
+        t.append(JoinLines(SysToHtml(s.text, in.tags, kFlavour), u"<br>"));
+        t.append(u"</P></SYNC>\r\n");
+        if (NeedsEndStamp(in.subtitles, i)) {
+            t.append(u"<SYNC Start=");
+            AppendInt(t, s.finalTime);
+            t.append(u"><P Class=ENCC>&nbsp;</P></SYNC>\r\n");
+        }
+    }
+    t.append(u"</BODY>\r\n</SAMI>\r\n");
+    return true;
+}
+
+int ProbeSami(const TProbeInput& in)
+{
+    const u16v head = in.text.substr(0, std::min<size_t>(in.text.size(), 8192));
+    if (FindNoCase(head, "<sami") != u16v::npos)
+        return 100;
+    return FindNoCase(head, "<sync start") != u16v::npos ? 70 : 0;
+}
+
+} // namespace cc

@@ -1,0 +1,168 @@
+// WebVTT (.vtt): "WEBVTT" then blocks separated by blank lines: cues (optional identifier, a
+// "start --> end settings" line, text), NOTE comments, STYLE and REGION blocks. The non-cue blocks
+// and each cue's identifier and settings are kept out of the text and restored on a save in the
+// same format. Cue text uses HTML-like markup and character references.
+#include "webvtt.h"
+
+#include "formatkit.h"
+#include "tags.h"
+
+namespace cc {
+
+namespace {
+
+const THtmlFlavour kFlavour{false, false, true};
+
+bool ParseTiming(u16v line, int64_t& start, int64_t& end, u16v& settings)
+{
+    const size_t arrow = line.find(u"-->");
+    if (arrow == u16v::npos)
+        return false;
+    const u16v left = Trim(line.substr(0, arrow));
+    u16v right = TrimLeft(line.substr(arrow + 3));
+    size_t stop = 0;
+    while (stop < right.size() && !IsSpace(right[stop]))
+        ++stop;
+    settings = Trim(right.substr(stop));
+    right = right.substr(0, stop);
+    return ParseTime(left, TFraction::Decimal, 25, 3, 4, start) && ParseTime(right, TFraction::Decimal, 25, 3, 4, end);
+}
+
+// '<' opening a tag or timestamp stays; any other '<', '&' and '>' become references.
+void AppendCueText(u16& out, u16v text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == u'<') {
+            const size_t close = text.find(u'>', i);
+            const size_t nextOpen = text.find(u'<', i + 1);
+            const bool tag = close != u16v::npos && close < nextOpen && i + 1 < text.size() &&
+                (text[i + 1] == u'/' || IsDigit(text[i + 1]) || (LowerAscii(text[i + 1]) >= u'a' && LowerAscii(text[i + 1]) <= u'z'));
+            if (tag) {
+                out.append(text.substr(i, close - i + 1));
+                i = close;
+                continue;
+            }
+            out.append(u"&lt;");
+        } else if (c == u'&') {
+            out.append(u"&amp;");
+        } else if (c == u'>') {
+            out.append(u"&gt;");
+        } else {
+            out.push_back(c);
+        }
+    }
+}
+
+} // namespace
+
+bool ReadWebVtt(const TReadInput& in, TReadResult& out)
+{
+    const std::vector<u16v> lines = SplitLines(in.text);
+    size_t i = 0;
+    if (lines.empty() || !StartsWith(TrimLeft(lines[0]), u"WEBVTT"))
+        return false;
+    // The signature line and its header lines.
+    u16& header = out.formatHeader;
+    while (i < lines.size() && !Trim(lines[i]).empty()) {
+        header.append(TrimLeft(lines[i]));
+        header.append(kCrLf);
+        ++i;
+    }
+    while (i < lines.size()) {
+        while (i < lines.size() && Trim(lines[i]).empty())
+            ++i;
+        if (i >= lines.size())
+            break;
+        size_t blockEnd = i;
+        while (blockEnd < lines.size() && !Trim(lines[blockEnd]).empty())
+            ++blockEnd;
+        int64_t start = 0, end = 0;
+        u16v settings;
+        size_t timing = i;
+        if (!ParseTiming(lines[timing], start, end, settings) &&
+            !(timing + 1 < blockEnd && ParseTiming(lines[++timing], start, end, settings))) {
+            // NOTE, STYLE, REGION and anything unknown: kept whole.
+            header.append(kCrLf);
+            for (size_t k = i; k < blockEnd; ++k) {
+                header.append(lines[k]);
+                header.append(kCrLf);
+            }
+            i = blockEnd;
+            continue;
+        }
+        TEngineSubtitle sub;
+        sub.initialTime = ClampTime(start);
+        sub.finalTime = ClampTime(end);
+        const u16v id = timing > i ? Trim(lines[i]) : u16v();
+        if (!id.empty() || !settings.empty()) {
+            sub.formatData.append(id);
+            sub.formatData.push_back(u'\n');
+            sub.formatData.append(settings);
+        }
+        std::vector<u16v> text(lines.begin() + std::ptrdiff_t(timing + 1), lines.begin() + std::ptrdiff_t(blockEnd));
+        sub.text = HtmlToSys(JoinCrLf(text), in.tags, kFlavour);
+        out.subtitles.push_back(std::move(sub));
+        i = blockEnd;
+    }
+    return !out.subtitles.empty();
+}
+
+bool WriteWebVtt(const TWriteInput& in, TWriteOutput& out)
+{
+    u16& t = out.text;
+    t.reserve(in.subtitles.size() * 64 + 64);
+    if (in.headerFromSameFormat && StartsWith(in.formatHeader, u"WEBVTT"))
+        t.append(in.formatHeader);
+    else
+        t.append(u"WEBVTT\r\n");
+    for (const TEngineSubtitle& s : in.subtitles) {
+        t.append(kCrLf);
+        u16v id, settings;
+        if (in.SameFormat(s)) {
+            const u16v data = s.formatData;
+            const size_t nl = data.find(u'\n');
+            id = data.substr(0, nl);
+            settings = nl == u16v::npos ? u16v() : data.substr(nl + 1);
+        }
+        if (!id.empty()) {
+            t.append(id);
+            t.append(kCrLf);
+        }
+        AppendTime(t, s.initialTime, "hh:mm:ss.zzz");
+        t.append(u" --> ");
+        AppendTime(t, s.finalTime, "hh:mm:ss.zzz");
+        if (!settings.empty()) {
+            t.push_back(u' ');
+            t.append(settings);
+        }
+        t.append(kCrLf);
+        // A blank line would end the cue.
+        const u16 html = SysToHtml(s.text, in.tags, THtmlFlavour{false, false, false});
+        TLineReader reader(html);
+        u16v line;
+        bool any = false;
+        while (reader.Next(line)) {
+            if (Trim(line).empty())
+                continue;
+            AppendCueText(t, line);
+            t.append(kCrLf);
+            any = true;
+        }
+        if (!any)
+            t.append(kCrLf);
+    }
+    return true;
+}
+
+int ProbeWebVtt(const TProbeInput& in)
+{
+    u16v text = in.text;
+    if (!text.empty() && text[0] == 0xFEFF)
+        text.remove_prefix(1);
+    if (!StartsWith(text, u"WEBVTT"))
+        return 0;
+    return text.size() == 6 || text[6] == u' ' || text[6] == u'\t' || text[6] == u'\r' || text[6] == u'\n' ? 100 : 0;
+}
+
+} // namespace cc

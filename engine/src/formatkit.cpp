@@ -1,0 +1,165 @@
+#include "formatkit.h"
+
+#include "tags.h"
+
+namespace cc {
+
+void EntriesToCues(const std::vector<TTimedEntry>& entries, TReadResult& out, int64_t lastDuration)
+{
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (Trim(entries[i].text).empty())
+            continue;
+        const int64_t start = entries[i].time;
+        int64_t end = start + lastDuration;
+        if (i + 1 < entries.size() && entries[i + 1].time > start)
+            end = entries[i + 1].time;
+        TEngineSubtitle sub;
+        sub.initialTime = ClampTime(start);
+        sub.finalTime = ClampTime(end);
+        sub.text = entries[i].text;
+        out.subtitles.push_back(std::move(sub));
+    }
+}
+
+bool NeedsEndStamp(std::span<const TEngineSubtitle> subs, size_t i)
+{
+    return i + 1 >= subs.size() || subs[i + 1].initialTime != subs[i].finalTime;
+}
+
+TProbeCount CountLines(u16v text, const std::function<bool(u16v)>& accept, int maxLines)
+{
+    TProbeCount count;
+    TLineReader reader(text);
+    u16v line;
+    while (count.lines < maxLines && reader.Next(line)) {
+        const u16v t = Trim(line);
+        if (t.empty())
+            continue;
+        ++count.lines;
+        if (accept(t))
+            ++count.hits;
+    }
+    return count;
+}
+
+int ScoreLines(const TProbeCount& count, int full, int minHits)
+{
+    if (count.hits < minHits || count.hits == 0)
+        return 0;
+    if (count.hits * 2 >= count.lines)
+        return full;
+    return full / 2;
+}
+
+bool FirstLineStartsWith(u16v text, std::string_view prefix)
+{
+    TLineReader reader(text);
+    u16v line;
+    while (reader.Next(line)) {
+        const u16v t = Trim(line);
+        if (!t.empty())
+            return StartsWithNoCase(t, prefix);
+    }
+    return false;
+}
+
+u16 StyledLinesToSys(const std::vector<TStyledLine>& lines, bool tags)
+{
+    u16 out;
+    static const char16_t kKinds[] = {u'B', u'I', u'U', u'S'};
+    TLineStyle open;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const TLineStyle& want = lines[i].style;
+        if (i > 0) {
+            // Close, at the end of the previous line, what this line no longer has.
+            if (tags) {
+                if (open.hasColor && (!want.hasColor || want.rgb != open.rgb)) {
+                    AppendSysTag(out, TSysTag{u'C', true, 0});
+                    open.hasColor = false;
+                }
+                for (int k = 3; k >= 0; --k)
+                    if ((open.mask & (1u << k)) && !(want.mask & (1u << k))) {
+                        AppendSysTag(out, TSysTag{kKinds[k], true, 0});
+                        open.mask &= ~(1u << k);
+                    }
+            }
+            out.append(kCrLf);
+        }
+        if (tags) {
+            for (int k = 0; k < 4; ++k)
+                if ((want.mask & (1u << k)) && !(open.mask & (1u << k))) {
+                    AppendSysTag(out, TSysTag{kKinds[k], false, 0});
+                    open.mask |= 1u << k;
+                }
+            if (want.hasColor && !open.hasColor) {
+                AppendSysTag(out, TSysTag{u'C', false, want.rgb});
+                open.hasColor = true;
+                open.rgb = want.rgb;
+            }
+        }
+        out.append(lines[i].text);
+    }
+    if (tags) {
+        if (open.hasColor)
+            AppendSysTag(out, TSysTag{u'C', true, 0});
+        for (int k = 3; k >= 0; --k)
+            if (open.mask & (1u << k))
+                AppendSysTag(out, TSysTag{kKinds[k], true, 0});
+    }
+    return out;
+}
+
+std::vector<TStyledLine> SysToStyledLines(u16v text)
+{
+    std::vector<TStyledLine> result;
+    TLineStyle state;
+    TLineReader reader(text);
+    u16v line;
+    while (reader.Next(line)) {
+        TStyledLine styled;
+        TLineStyle lineStyle = state;
+        bool leading = true;
+        TSysTag tag;
+        for (size_t i = 0; i < line.size();) {
+            const size_t n = line[i] == u'{' ? ParseSysTag(line, i, tag) : 0;
+            if (!n) {
+                leading = false;
+                styled.text.push_back(line[i]);
+                ++i;
+                continue;
+            }
+            i += n;
+            unsigned bit = 0;
+            switch (tag.kind) {
+            case u'B': bit = kStyleB; break;
+            case u'I': bit = kStyleI; break;
+            case u'U': bit = kStyleU; break;
+            case u'S': bit = kStyleS; break;
+            default: break;
+            }
+            if (tag.kind == u'C') {
+                state.hasColor = !tag.closing;
+                state.rgb = tag.closing ? 0 : tag.rgb;
+            } else if (tag.closing) {
+                state.mask &= ~bit;
+            } else {
+                state.mask |= bit;
+            }
+            // Openings before any text and anything opened inside the line style the line.
+            if (!tag.closing) {
+                lineStyle.mask |= state.mask;
+                if (tag.kind == u'C') {
+                    lineStyle.hasColor = true;
+                    lineStyle.rgb = tag.rgb;
+                }
+            } else if (leading) {
+                lineStyle = state;
+            }
+        }
+        styled.style = lineStyle;
+        result.push_back(std::move(styled));
+    }
+    return result;
+}
+
+} // namespace cc
