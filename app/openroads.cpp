@@ -10,12 +10,11 @@
 #include "core/document.h"
 #include "core/documentstate.h"
 #include "core/enginebridge.h"
+#include "core/engineio.h"
 #include "core/projectfile.h"
 #include "core/settings.h"
 #include "util/log.h"
-#include "util/strutils.h"
 
-#include "captioncore.h"
 #include "ui_frmmain.h"
 
 #include <QAction>
@@ -33,55 +32,6 @@ QString FromEngineText(QString text)
     text.replace(QLatin1Char('\n'), QLatin1Char('|'));
     text.replace(QLatin1Char('\r'), QLatin1Char('|'));
     return text;
-}
-
-void ApplyPositionRecord(uint8_t kind, const void* record, TSubtitleItem& item)
-{
-    if (!record)
-        return;
-    switch (kind) {
-    case CC_EXTRAINFO_EBU: {
-        const auto* r = static_cast<const TExtraInfoKind2*>(record);
-        item.R = {0, r->VerticalPosition, 0, 0};
-        item.Align = r->Alignment;
-        break;
-    }
-    case CC_EXTRAINFO_XY: {
-        const auto* r = static_cast<const TExtraInfoKind3*>(record);
-        item.R = {r->X, r->Y, 0, 0};
-        break;
-    }
-    case CC_EXTRAINFO_RECT: {
-        const auto* r = static_cast<const TExtraInfoKind5*>(record);
-        item.R = {r->Left, r->Top, r->Right, r->Bottom};
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-// The engine document's subtitles as document items.
-TQVSubtitles ItemsFromEngine()
-{
-    TQVSubtitles items;
-    const int count = Engine->SubtitleCount();
-    const uint8_t kind = static_cast<uint8_t>(Engine->ExtraInfoType() & 0xFF);
-    for (int i = 0; i < count; ++i) {
-        int32_t initial = 0, final = 0;
-        QString text;
-        if (!Engine->GetSubtitle(i, initial, final, text))
-            break;
-        TSubtitleItem item;
-        item.InitialTime = static_cast<uint32_t>(initial);
-        item.FinalTime = static_cast<uint32_t>(final);
-        item.Text = FromEngineText(std::move(text));
-        item.Marked = IsUpperCase(item.Text);
-        if (kind == CC_EXTRAINFO_EBU || kind == CC_EXTRAINFO_XY || kind == CC_EXTRAINFO_RECT)
-            ApplyPositionRecord(kind, Engine->GetExtraInfo(i), item);
-        items.Add(item);
-    }
-    return items;
 }
 
 // The lines of a text file: a byte-order mark decides the encoding, otherwise UTF-8. Empty when the
@@ -154,7 +104,8 @@ bool TfrmMain::OpenSubtitleFile(const QString& fileName, int32_t formatIndex, in
     }
     const int32_t format = Engine->CurrentFormatIndex();
     const int32_t codePage = Engine->CodePage();
-    TQVSubtitles items = ItemsFromEngine();
+    TQVSubtitles items;
+    ReadEngineSubtitles(items);
     Engine->CloseSubtitle();
     if (!CloseSubtitle())
         return false;
@@ -182,7 +133,8 @@ bool TfrmMain::OpenSubtitleFromText(const QString& text, int32_t formatIndex, bo
         return false;
     }
     const int32_t format = Engine->CurrentFormatIndex();
-    TQVSubtitles items = ItemsFromEngine();
+    TQVSubtitles items;
+    ReadEngineSubtitles(items);
     Engine->CloseSubtitle();
     if (!CloseSubtitle())
         return false;

@@ -8,6 +8,10 @@
 
 #include <cstring>
 
+TXASInfoData XASInfo;
+TEBUInfoData EBUInfo;
+T890_Info Info890{};
+
 namespace {
 
 const char* TextOrNull(const QByteArray& text) { return text.isEmpty() ? nullptr : text.constData(); }

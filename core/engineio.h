@@ -1,7 +1,6 @@
 #pragma once
 
 #include "captioncore.h"
-#include "core/settings.h"
 #include "core/subtitles.h"
 
 #include <QByteArray>
@@ -10,9 +9,34 @@
 #include <deque>
 #include <functional>
 
-// The file-level header records (XASInfo, EBUInfo, Info890) are the settings' records.
-using TXASInfoData = TXASInfoRecord;
-using TEBUInfoData = TEBUInfoRecord;
+// The file-level header records the engine takes for formats 4 (XASInfo), 17 (EBUInfo) and 9
+// (Info890). The texts are kept here; THeaderRecord lays them out for one save.
+struct TXASInfoData {
+    QByteArray Language;
+    QByteArray FontName;
+    uint8_t FontSize = 0;
+    uint32_t FontColor = 0;
+    uint8_t X = 0;
+    uint8_t Y = 0;
+    uint8_t W = 0;
+    uint8_t H = 0;
+    uint8_t Alignment = 0;
+};
+
+struct TEBUInfoData {
+    uint8_t DiskFormatCode = 0;
+    QByteArray CodePageNumber;
+    uint8_t DisplayStandardCode = 0;
+    QByteArray CharCodeTableNumber;
+    QByteArray LanguageCode;
+    QByteArray CountryOrigin;
+    QByteArray MaxNumberDisplayableChars;
+    QByteArray MaxNumberDisplayableRows;
+};
+
+extern TXASInfoData XASInfo;
+extern TEBUInfoData EBUInfo;
+extern T890_Info Info890;
 
 // The header record of a format as the engine reads it (texts as NUL-terminated pointers, null when
 // empty), copied from the globals so it stays valid for the whole save; null for other formats.

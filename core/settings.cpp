@@ -1,7 +1,7 @@
 #include "core/settings.h"
 
-#include "captioncore.h"
 #include "core/document.h"
+#include "core/engineio.h"
 #include "util/log.h"
 #include "util/strutils.h"
 
@@ -19,47 +19,6 @@ TNetwork Network;
 TOpenSubtitles OpenSubtitles;
 TAudioExtract AudioExtract;
 TWorkspaceMode WorkspaceMode = TWorkspaceMode::wsmClassic;
-TXASInfoRecord XASInfo;
-TEBUInfoRecord EBUInfo;
-T890_Info Info890{};
-
-namespace {
-
-const char* TextOrNull(const QByteArray& text)
-{
-    return text.isEmpty() ? nullptr : text.constData();
-}
-
-}  // namespace
-
-TXAS_Info TXASInfoRecord::ToEngine() const
-{
-    TXAS_Info info{};
-    info.Language = TextOrNull(Language);
-    info.FontName = TextOrNull(FontName);
-    info.FontSize = FontSize;
-    info.FontColor = FontColor;
-    info.X = X;
-    info.Y = Y;
-    info.W = W;
-    info.H = H;
-    info.Alignment = Alignment;
-    return info;
-}
-
-TEBU_Info TEBUInfoRecord::ToEngine() const
-{
-    TEBU_Info info{};
-    info.DiskFormatCode = DiskFormatCode;
-    info.CodePageNumber = TextOrNull(CodePageNumber);
-    info.DisplayStandardCode = DisplayStandardCode;
-    info.CharCodeTableNumber = TextOrNull(CharCodeTableNumber);
-    info.LanguageCode = TextOrNull(LanguageCode);
-    info.CountryOrigin = TextOrNull(CountryOrigin);
-    info.MaxNumberDisplayableChars = TextOrNull(MaxNumberDisplayableChars);
-    info.MaxNumberDisplayableRows = TextOrNull(MaxNumberDisplayableRows);
-    return info;
-}
 
 TOptions DefaultOptions()
 {

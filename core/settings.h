@@ -1,15 +1,9 @@
 #pragma once
 // The user settings: plain records that live for the whole run, their built-in defaults and the
 // frame-rate list. The settings file and the settings dialog read and write these same records.
-#include <QByteArray>
 #include <QString>
 #include <array>
 #include <cstdint>
-
-// The engine's header layouts (captioncore.h); only the code that fills or passes them needs them whole.
-struct TXAS_Info;
-struct TEBU_Info;
-struct T890_Info;
 
 enum class TDoubleClickMode : uint8_t { dmFocusTextBox = 0, dmGoSubtitleTime = 1, dmGoNBeforeSubtitleTime = 2 };
 enum class TShowSubtitleMode : uint8_t { ssOriginal = 0, ssTranslation = 1, ssBoth = 2 };
@@ -81,38 +75,6 @@ struct TAudioExtract
     QString SC;
 };
 
-// File-level header of the engine's output format 4. ToEngine gives the engine's view, whose text
-// pointers stay valid while the record is unchanged.
-struct TXASInfoRecord
-{
-    QByteArray Language;
-    QByteArray FontName;
-    uint8_t FontSize = 0;
-    uint32_t FontColor = 0;
-    uint8_t X = 0;
-    uint8_t Y = 0;
-    uint8_t W = 0;
-    uint8_t H = 0;
-    uint8_t Alignment = 0;
-
-    TXAS_Info ToEngine() const;
-};
-
-// File-level header of the engine's output format 17 (the EBU general subtitle information).
-struct TEBUInfoRecord
-{
-    uint8_t DiskFormatCode = 0;
-    QByteArray CodePageNumber;
-    uint8_t DisplayStandardCode = 0;
-    QByteArray CharCodeTableNumber;
-    QByteArray LanguageCode;
-    QByteArray CountryOrigin;
-    QByteArray MaxNumberDisplayableChars;
-    QByteArray MaxNumberDisplayableRows;
-
-    TEBU_Info ToEngine() const;
-};
-
 inline constexpr std::array<float, 8> FPSList{15.0f, 20.0f, 23.976f, 23.978f, 24.0f, 25.0f, 29.997f, 30.0f};
 
 // Argument templates offered for the three known extraction programs.
@@ -125,9 +87,6 @@ extern TNetwork Network;
 extern TOpenSubtitles OpenSubtitles;
 extern TAudioExtract AudioExtract;
 extern TWorkspaceMode WorkspaceMode;
-extern TXASInfoRecord XASInfo;
-extern TEBUInfoRecord EBUInfo;
-extern T890_Info Info890;
 
 // The options alone at their built-in values (no logging, no other record touched).
 TOptions DefaultOptions();
@@ -142,5 +101,5 @@ QString AudioExtractParamsFor(const QString& programFileName);
 // Sets every settings record and the document state to their built-in defaults; run once while the
 // main window is created, before the settings file is read.
 void DefaultValues();
-// The three file-level header records at their defaults.
+// The three file-level header records of the engine's output formats (engineio.h) at their defaults.
 void OSDefaultValues();

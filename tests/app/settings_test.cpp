@@ -2,7 +2,7 @@
 
 #include "core/settings.h"
 
-#include "captioncore.h"
+#include "core/engineio.h"
 
 #include <cstring>
 
@@ -61,12 +61,10 @@ TEST(SettingsDefaults, HeaderRecords)
     EXPECT_EQ(field(267, 26), QByteArray(26, '\0'));
     EXPECT_EQ(field(331, 57), QByteArray("Episode Title").leftJustified(57, '\0'));
 
-    const TEBU_Info ebu = EBUInfo.ToEngine();
-    EXPECT_EQ(ebu.DiskFormatCode, 1);
-    EXPECT_EQ(ebu.DisplayStandardCode, '0');
-    EXPECT_STREQ(ebu.CountryOrigin, "URY");
-    const TXAS_Info xas = XASInfo.ToEngine();
-    EXPECT_STREQ(xas.FontName, "arialbd.ttf");
-    EXPECT_EQ(xas.FontColor, 0xFFFFFFFFu);
-    EXPECT_EQ(xas.Y, 90);
+    EXPECT_EQ(EBUInfo.DiskFormatCode, 1);
+    EXPECT_EQ(EBUInfo.DisplayStandardCode, '0');
+    EXPECT_EQ(EBUInfo.CountryOrigin, "URY");
+    EXPECT_EQ(XASInfo.FontName, "arialbd.ttf");
+    EXPECT_EQ(XASInfo.FontColor, 0xFFFFFFFFu);
+    EXPECT_EQ(XASInfo.Y, 90);
 }
