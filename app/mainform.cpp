@@ -1,7 +1,10 @@
 #include "app/mainform.h"
 
 #include "app/actions.h"
+#include "app/editorpanel.h"
 #include "app/languages.h"
+#include "app/maineditor.h"
+#include "app/saveroads.h"
 #include "app/messages.h"
 #include "app/shortcuts.h"
 #include "app/subtitlegrid.h"
@@ -13,6 +16,7 @@
 #include "core/documentstate.h"
 #include "core/enginebridge.h"
 #include "core/settings.h"
+#include "core/undo.h"
 #include "util/folders.h"
 #include "util/log.h"
 #include "util/sysutils.h"
@@ -54,6 +58,7 @@ TfrmMain::~TfrmMain()
     if (FStarted && !FClosed) {
         // Destroyed without a close (a test, an aborted start): release without the close steps.
         SetDocumentUI({});
+        FinalizeUndoEngine();
         delete MRU;
         MRU = nullptr;
         delete WaveformDisplay;
@@ -112,6 +117,7 @@ void TfrmMain::FormCreate()
     waveformLayout->setContentsMargins(0, 0, 0, 0);
     waveformLayout->addWidget(WaveformDisplay);
     Debug(QStringLiteral("Initialize Undo engine"));
+    InitializeUndoEngine();
     Debug(QStringLiteral("Initialize Hunspell"));
 
     Debug(QStringLiteral("Initialize MRU engine"));
@@ -167,6 +173,9 @@ void TfrmMain::FormCreate()
         for (QAction* a : dictionaries->actions())
             a->setChecked(a->text() == name);
     });
+
+    FEditor = new TMainEditor(this);
+    SetDocumentUI({ui->grdSubtitles, FEditor->Panel(), this, this});
 
     ReadLanguageForMain(this, ui->grdSubtitles->Model(), LanguageFileName(Options.Language));
     Debug(QStringLiteral("Read shortcuts"));
@@ -253,6 +262,7 @@ bool TfrmMain::FormClose()
     MRU->SaveToJSON(MRUFileName());
     Debug(QStringLiteral("Finalize Hunspell"));
     Debug(QStringLiteral("Finalize Undo engine"));
+    FinalizeUndoEngine();
     Debug(QStringLiteral("Finalize Clipboard services"));
     Debug(QStringLiteral("Finalize MRU engine"));
     delete MRU;
@@ -340,10 +350,11 @@ TSaveAnswer TfrmMain::MsgSaveSubtitle(const QString& fileName)
     }
 }
 
-bool TfrmMain::SaveSubtitleAs(int)
+bool TfrmMain::SaveSubtitleAs(int column)
 {
-    // Saving comes with the save roads; until then a Yes keeps the document open.
-    return false;
+    if (!FEditor)
+        return false;
+    return column == 1 ? FEditor->Roads()->actSubtitleSaveTranslationAsExecute() : FEditor->Roads()->actSubtitleSaveAsExecute();
 }
 
 void TfrmMain::SetStatusText(const QString& text, int panel)

@@ -11,6 +11,7 @@
 
 class QAction;
 class QMenu;
+class TMainEditor;
 class TQVMRU;
 class TQVSubtitles;
 class TSubtitleGrid;
@@ -39,6 +40,8 @@ public:
     const QHash<QString, QAction*>& Actions() const { return FActions; }
     TSubtitleGrid* Grid() const;
     Ui::frmMain* Form() const { return ui; }
+    // The editor panel, save roads and automatic backup (maineditor.h).
+    TMainEditor* Editor() const { return FEditor; }
 
     // ---- opening documents (openroads.cpp)
     // False when nothing was opened (cancelled, unreadable, empty name).
@@ -129,6 +132,7 @@ private:
     void actCloseExecute();
 
     Ui::frmMain* ui;
+    TMainEditor* FEditor = nullptr;
     QHash<QString, QAction*> FActions;
     QStringList FArguments;
     QString FEngineLibrary;

@@ -1,5 +1,7 @@
 // The main window's grid handlers: selection changes, clicks, keys, double clicks, the previous and
 // next subtitle actions, select all, and filling the editors from the current row.
+#include "app/editorpanel.h"
+#include "app/maineditor.h"
 #include "app/mainform.h"
 #include "app/subtitlegrid.h"
 #include "core/document.h"
@@ -90,6 +92,8 @@ void TfrmMain::SelectNeighbour(int step)
 
 void TfrmMain::UpdateSubtitlesValue()
 {
+    if (FEditor)
+        return FEditor->Panel()->UpdateSubtitlesValue();
     const int row = ui->grdSubtitles->Selected();
     if (!Subtitles || row < 0 || row >= Subtitles->Count()) {
         ui->memSubtitle->clear();
@@ -103,6 +107,8 @@ void TfrmMain::UpdateSubtitlesValue()
 
 void TfrmMain::GetMemoSelection(int memo, int& start, int& length) const
 {
+    if (FEditor)
+        return FEditor->Panel()->GetMemoSelection(memo, start, length);
     const QTextCursor c = (memo == 1 ? ui->memTranslation : ui->memSubtitle)->textCursor();
     start = c.selectionStart();
     length = c.selectionEnd() - c.selectionStart();
@@ -110,6 +116,8 @@ void TfrmMain::GetMemoSelection(int memo, int& start, int& length) const
 
 void TfrmMain::SetMemoSelection(int memo, int start, int length)
 {
+    if (FEditor)
+        return FEditor->Panel()->SetMemoSelection(memo, start, length);
     QPlainTextEdit* edit = memo == 1 ? ui->memTranslation : ui->memSubtitle;
     QTextCursor c = edit->textCursor();
     const int size = edit->document()->characterCount() - 1;

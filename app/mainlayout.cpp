@@ -38,8 +38,12 @@ const char* const WaveformActions[] = {"actWaveformZoomIn", "actWaveformZoomOut"
 void TfrmMain::RestoreWorkArea()
 {
     Debug(QStringLiteral("Restoring work area"));
+    // Emptied with the grid busy, so the editors' change handlers record and store nothing.
+    const int tag = ui->grdSubtitles->Tag();
+    ui->grdSubtitles->SetTag(1);
     ui->memSubtitle->clear();
     ui->memTranslation->clear();
+    ui->grdSubtitles->SetTag(tag);
     ui->lblSubtitleLen->clear();
     ui->lblTranslationLen->clear();
     ui->grdSubtitles->Selection().Reset();

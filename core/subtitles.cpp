@@ -5,6 +5,71 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+uint64_t TQVSubtitles::NewLayout()
+{
+    static uint64_t last = 0; // the user-interface thread alone changes the document
+    return ++last;
+}
+
+TQVSubtitles& TQVSubtitles::operator=(const TQVSubtitles& other)
+{
+    if (this != &other) {
+        FItems = other.FItems;
+        Reordered();
+    }
+    return *this;
+}
+
+TQVSubtitles& TQVSubtitles::operator=(TQVSubtitles&& other) noexcept
+{
+    if (this != &other) {
+        FItems = std::move(other.FItems);
+        Reordered();
+    }
+    return *this;
+}
+
+void TQVSubtitles::Clear()
+{
+    FItems.clear();
+    Reordered();
+}
+
+void TQVSubtitles::Shifted(int index, int delta)
+{
+    constexpr size_t MaxChanges = 4096;
+    FLayout = NewLayout();
+    FChanges.push_back({FLayout, index, delta});
+    if (FChanges.size() > MaxChanges) {
+        FFirstLayout = FChanges.front().Layout;
+        FChanges.pop_front();
+    }
+}
+
+void TQVSubtitles::Reordered()
+{
+    FLayout = NewLayout();
+    FFirstLayout = FLayout;
+    FChanges.clear();
+}
+
+int TQVSubtitles::MapIndex(int index, uint64_t layout) const
+{
+    if (layout < FFirstLayout || layout > FLayout)
+        return -1;
+    for (const TLayoutChange& change : FChanges) {
+        if (change.Layout <= layout)
+            continue;
+        if (change.Delta > 0 && index >= change.Index)
+            ++index;
+        else if (change.Delta < 0 && index == change.Index)
+            return -1;
+        else if (change.Delta < 0 && index > change.Index)
+            --index;
+    }
+    return index >= 0 && index < Count() ? index : -1;
+}
+
 int TQVSubtitles::Add(const TSubtitleItem& item)
 {
     FItems.append(item);
@@ -16,17 +81,22 @@ void TQVSubtitles::Insert(int index, const TSubtitleItem& item)
     if (index < 0 || index > Count())
         index = Count();
     FItems.insert(index, item);
+    if (index < Count() - 1)
+        Shifted(index, 1);
 }
 
 void TQVSubtitles::Delete(int index)
 {
-    if (index >= 0 && index < Count())
+    if (index >= 0 && index < Count()) {
         FItems.removeAt(index);
+        Shifted(index, -1);
+    }
 }
 
 void TQVSubtitles::Sort(const TCompare& less)
 {
     std::stable_sort(FItems.begin(), FItems.end(), less);
+    Reordered();
 }
 
 QString TQVSubtitles::ToText() const

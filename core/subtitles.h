@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <functional>
 
 // Check results an item can carry; the ordinals are the bit numbers of TSubtitleErrorTypeSet.
@@ -87,6 +88,20 @@ class TQVSubtitles {
 public:
     using TCompare = std::function<bool(const TSubtitleItem&, const TSubtitleItem&)>;
 
+    TQVSubtitles() = default;
+    // A list made or replaced from another gets a layout of its own.
+    TQVSubtitles(const TQVSubtitles& other) : FItems(other.FItems) {}
+    TQVSubtitles(TQVSubtitles&& other) noexcept : FItems(std::move(other.FItems)) {}
+    TQVSubtitles& operator=(const TQVSubtitles& other);
+    TQVSubtitles& operator=(TQVSubtitles&& other) noexcept;
+
+    // Changes whenever rows are inserted, deleted, reordered or replaced, never when an item is edited
+    // in place or appended.
+    uint64_t Layout() const { return FLayout; }
+    // The index that now names the row which had the index at the given layout, or -1 when that row
+    // is gone, the rows were reordered or replaced since, or the layout is too old to follow.
+    int MapIndex(int index, uint64_t layout) const;
+
     int Count() const { return static_cast<int>(FItems.size()); }
     bool IsEmpty() const { return FItems.isEmpty(); }
     const TSubtitleItem& operator[](int index) const { return FItems[index]; }
@@ -98,7 +113,7 @@ public:
     int Add(const TSubtitleItem& item);
     void Insert(int index, const TSubtitleItem& item);
     void Delete(int index);
-    void Clear() { FItems.clear(); }
+    void Clear();
     // Stable, so rows with equal keys keep their order.
     void Sort(const TCompare& less);
 
@@ -111,7 +126,20 @@ public:
     QList<TSubtitleItem>::const_iterator end() const { return FItems.end(); }
 
 private:
+    static uint64_t NewLayout();
+    // Rows inserted (+1) or deleted (-1) at an index, remembered for the latest changes only.
+    void Shifted(int index, int delta);
+    void Reordered();
+
+    struct TLayoutChange {
+        uint64_t Layout; // the layout this change made
+        int Index;
+        int Delta;
+    };
     QList<TSubtitleItem> FItems;
+    uint64_t FLayout = NewLayout();
+    uint64_t FFirstLayout = FLayout; // layouts before this one cannot be followed
+    std::deque<TLayoutChange> FChanges;
 };
 
 // The system's formatting tags as HTML tags; nothing else is escaped.

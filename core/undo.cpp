@@ -33,6 +33,24 @@ TUndoAction MakeStep(TUndoType kind, int32_t index, const TSubtitleItem& item, i
 
 bool RowExists(int32_t index) { return Subtitles && index >= 0 && index < Subtitles->Count(); }
 
+// The step with its index following the rows inserted and deleted since it was recorded; false when
+// its row is gone or the rows were reordered, so nothing is restored into another row.
+bool FollowRow(TUndoAction& step)
+{
+    if (!Subtitles)
+        return false;
+    step.Index = Subtitles->MapIndex(step.Index, step.Layout);
+    step.Layout = Subtitles->Layout();
+    return step.Index >= 0;
+}
+
+TUndoAction Stamped(TUndoAction step)
+{
+    if (step.Layout == 0 && Subtitles)
+        step.Layout = Subtitles->Layout();
+    return step;
+}
+
 // The current row's state and the editors' selections, as the opposite history records them.
 TUndoAction CounterStep(const TUndoAction& step)
 {
@@ -81,7 +99,7 @@ void AddUndo(const TUndoAction& step, bool clearRedo)
         return;
     if (UndoList->size() >= Options.MaxUndoHistory && !UndoList->isEmpty())
         UndoList->removeFirst();
-    UndoList->append(step);
+    UndoList->append(Stamped(step));
     HostUI().SetUndoEnabled(!UndoList->isEmpty());
     if (clearRedo) {
         ClearUndoList(ulRedo);
@@ -101,7 +119,7 @@ void AddRedo(const TUndoAction& step)
 {
     if (!RedoList)
         return;
-    RedoList->append(step);
+    RedoList->append(Stamped(step));
     HostUI().SetRedoEnabled(!RedoList->isEmpty());
 }
 
@@ -128,7 +146,7 @@ void SetUndo()
 {
     if (!UndoList || UndoList->isEmpty())
         return;
-    const TUndoAction step = UndoList->last();
+    TUndoAction step = UndoList->last();
     switch (step.UndoType) {
     case uaInsertLine:
         if (RowExists(step.Index))
@@ -138,7 +156,7 @@ void SetUndo()
         InsertSubtitle(step.Index, step.Subtitle);
         break;
     case uaSubtitleChange:
-        if (RowExists(step.Index)) {
+        if (FollowRow(step)) {
             AddRedo(CounterStep(step));
             Restore(step);
         }
@@ -152,7 +170,7 @@ void SetRedo()
 {
     if (!RedoList || RedoList->isEmpty())
         return;
-    const TUndoAction step = RedoList->last();
+    TUndoAction step = RedoList->last();
     switch (step.UndoType) {
     case uaInsertLine:
         InsertSubtitle(step.Index, step.Subtitle);
@@ -162,7 +180,7 @@ void SetRedo()
             DeleteSubtitle(step.Index);
         break;
     case uaSubtitleChange:
-        if (RowExists(step.Index)) {
+        if (FollowRow(step)) {
             AddUndo(CounterStep(step), false);
             Restore(step);
         }

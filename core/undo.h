@@ -19,6 +19,7 @@ struct TUndoAction {
     int32_t TranslationSelEnd = 0; // a length
     QPointer<QObject> ActiveControl; // not owned; cleared when the control goes away
     bool Bind = false;
+    uint64_t Layout = 0; // the document's row layout (0: taken when added); the step applies only while it holds
 };
 
 enum TUndoList : uint8_t { ulUndo, ulRedo };

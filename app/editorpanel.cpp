@@ -1,0 +1,728 @@
+#include "app/editorpanel.h"
+
+#include "app/timebox.h"
+#include "core/document.h"
+#include "core/documentstate.h"
+#include "core/gridselection.h"
+#include "core/itemprocs.h"
+#include "core/rowloops.h"
+#include "core/settings.h"
+#include "core/textstats.h"
+#include "core/undo.h"
+#include "controls/memoutils.h"
+#include "util/folders.h"
+#include "util/sysutils.h"
+#include "util/timeutils.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QToolButton>
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t NormalBand = 0xFF000000u;
+constexpr std::array<uint32_t, 6> StartColors{0xFF000000u, 0xFFFF0000u, 0xFF0000FFu, 0xFF008000u, 0xFFFFFF00u, 0xFFFFFFFFu};
+
+// The document keeps "|" between lines; a memo shows them as lines.
+QString ToMemo(const QString& text)
+{
+    return QString(text).replace(QLatin1Char('|'), QLatin1Char('\n'));
+}
+
+QString FromMemo(const QPlainTextEdit* memo)
+{
+    return memo->toPlainText().replace(QLatin1Char('\n'), QLatin1Char('|'));
+}
+
+// The measures count CR LF as the line break.
+QString MeasuredText(const QPlainTextEdit* memo)
+{
+    return memo->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
+uint32_t ToTime(int64_t ms)
+{
+    return static_cast<uint32_t>(std::clamp<int64_t>(ms, 0, 0xFFFFFFFFLL));
+}
+
+// Holds the grid's busy flag at 1 while the panel fills itself, unless something else holds it.
+class TFilling {
+public:
+    TFilling() : FRaised(GridUI().Tag() == 0)
+    {
+        if (FRaised)
+            GridUI().SetTag(1);
+    }
+    ~TFilling()
+    {
+        if (FRaised)
+            GridUI().SetTag(0);
+    }
+    TFilling(const TFilling&) = delete;
+    TFilling& operator=(const TFilling&) = delete;
+
+private:
+    bool FRaised;
+};
+
+}  // namespace
+
+TEditorPanel::TEditorPanel(TEditorPanelParts parts, QWidget* window) : QObject(window), P(std::move(parts)), FWindow(window)
+{
+    for (QPlainTextEdit* memo : {P.memSubtitle, P.memTranslation}) {
+        // The window keeps the undo history: the memo's own would undo behind its back.
+        memo->setUndoRedoEnabled(false);
+        memo->installEventFilter(this);
+        memo->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] { memSubtitleChangeTracking(memo); });
+        connect(memo, &QWidget::customContextMenuRequested, this,
+                [this, memo](const QPoint& pos) { mnuPopupMemoPopup(memo, memo->mapToGlobal(pos)); });
+    }
+    P.memSubtitle->setProperty("Tag", 0);
+    P.memTranslation->setProperty("Tag", 1);
+    MakeTimeBoxes();
+    MakeColorBoxes();
+    MakePopupMenu();
+    if (P.cboStyle)
+        connect(P.cboStyle, &QComboBox::currentIndexChanged, this, [this] { cboStyleChange(); });
+    if (P.cboActors)
+        connect(P.cboActors, &QComboBox::currentIndexChanged, this, [this] { cboActorsChange(); });
+    if (P.cbeInputFPS)
+        connect(P.cbeInputFPS, &QComboBox::editTextChanged, this, [this] { cbeInputFPSChange(); });
+    if (P.cbeFPS)
+        connect(P.cbeFPS, &QComboBox::editTextChanged, this, [this] { cbeFPSChange(); });
+    if (QAction* a = Action("actSubtitleSetInitialTime"))
+        connect(a, &QAction::triggered, this, [this] { actSubtitleSetTimeExecute(false); });
+    if (QAction* a = Action("actSubtitleSetFinalTime"))
+        connect(a, &QAction::triggered, this, [this] { actSubtitleSetTimeExecute(true); });
+}
+
+QAction* TEditorPanel::Action(const char* name) const
+{
+    return P.Action ? P.Action(QLatin1String(name)) : nullptr;
+}
+
+void TEditorPanel::MakeTimeBoxes()
+{
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(2);
+    grid->setVerticalSpacing(2);
+    const struct {
+        TTimeBox** box;
+        const char* name;
+        const char* lock;
+        const char* caption;
+    } boxes[] = {{&tmdShow, "tmdShow", "actLockShowTime", "Show"},
+                 {&tmdHide, "tmdHide", "actLockHideTime", "Hide"},
+                 {&tmdDuration, "tmdDuration", "actLockDurationTime", "Duration"},
+                 {&tmdPause, "tmdPause", nullptr, "Pause"}};
+    FLocks = new QActionGroup(this);
+    FLocks->setExclusive(true);
+    int row = 0;
+    for (const auto& b : boxes) {
+        auto* box = new TTimeBox(P.TimesArea);
+        box->setObjectName(QLatin1String(b.name));
+        box->setProperty("Tag", row);
+        box->setToolTip(QLatin1String(b.caption));
+        *b.box = box;
+        connect(box, &TTimeBox::ValueChanged, this, [this, box] { tmdShowChange(box); });
+        grid->addWidget(box, row, 1);
+        if (QAction* lock = b.lock ? Action(b.lock) : nullptr) {
+            lock->setCheckable(true);
+            FLocks->addAction(lock);
+            auto* button = new QToolButton(P.TimesArea);
+            button->setDefaultAction(lock);
+            button->setText(QString(QLatin1Char(b.caption[0])));
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            grid->addWidget(button, row, 0);
+            const int locked = row;
+            connect(lock, &QAction::triggered, this, [this, locked] { actLockTimeExecute(locked); });
+        } else {
+            grid->addWidget(new QLabel(QString(QLatin1Char(b.caption[0])), P.TimesArea), row, 0, Qt::AlignCenter);
+        }
+        ++row;
+    }
+    recTimeDuration = new QLabel(P.TimesArea);
+    recTimeDuration->setObjectName(QStringLiteral("recTimeDuration"));
+    recTimeDuration->setFixedSize(10, 10);
+    recTimeDuration->hide();
+    grid->addWidget(recTimeDuration, 2, 2);
+
+    auto* position = new QGridLayout;
+    position->setSpacing(2);
+    const struct {
+        QSpinBox** box;
+        const char* name;
+    } numbers[] = {{&numX, "numX"}, {&numY, "numY"}, {&numW, "numW"}, {&numH, "numH"}};
+    int i = 0;
+    for (const auto& n : numbers) {
+        auto* box = new QSpinBox(P.TimesArea);
+        box->setObjectName(QLatin1String(n.name));
+        box->setRange(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+        box->setToolTip(QLatin1String(n.name + 3));
+        *n.box = box;
+        connect(box, &QSpinBox::valueChanged, this, [this] { numXChangeTracking(); });
+        position->addWidget(box, i / 2, i % 2);
+        ++i;
+    }
+    grid->addLayout(position, row, 0, 1, 3);
+    grid->setRowStretch(row + 1, 1);
+    delete P.TimesArea->layout();
+    P.TimesArea->setLayout(grid);
+
+    if (QAction* duration = Action("actLockDurationTime")) {
+        duration->setChecked(true);
+        actLockTimeExecute(2);
+    }
+}
+
+void TEditorPanel::MakeColorBoxes()
+{
+    for (int i = 0; i < 6; ++i) {
+        auto* box = new QLabel(P.ToolsArea);
+        box->setObjectName(QStringLiteral("recColor%1").arg(i + 1));
+        box->setProperty("Tag", i + 1);
+        box->setFixedSize(16, 16);
+        box->setFrameShape(QFrame::Box);
+        box->installEventFilter(this);
+        SetFill(box, StartColors[i]);
+        recColor[i] = box;
+        if (P.ToolsArea && P.ToolsArea->layout())
+            P.ToolsArea->layout()->addWidget(box);
+    }
+    copColor = new QFrame(FWindow);
+    copColor->setObjectName(QStringLiteral("copColor"));
+    copColor->setFrameShape(QFrame::StyledPanel);
+    copColor->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(copColor);
+    layout->setContentsMargins(2, 2, 2, 2);
+    clpColor = new QColorDialog(copColor);
+    clpColor->setObjectName(QStringLiteral("clpColor"));
+    clpColor->setWindowFlags(Qt::Widget);
+    clpColor->setOptions(QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
+    layout->addWidget(clpColor);
+    copColor->adjustSize();
+    copColor->hide();
+    connect(clpColor, &QColorDialog::currentColorChanged, this, &TEditorPanel::clpColorChange);
+}
+
+void TEditorPanel::MakePopupMenu()
+{
+    mnuPopupMemo = new QMenu(FWindow);
+    mnuPopupMemo->setObjectName(QStringLiteral("mnuPopupMemo"));
+    QAction* separator = mnuPopupMemo->addSeparator();
+    separator->setObjectName(QStringLiteral("mnuPopupMemoX1"));
+    if (P.DictionaryMenu) {
+        mnuPopupMemo->addMenu(P.DictionaryMenu);
+        // Choosing goes through the dictionary rule here, whatever handler filled the menu.
+        for (QAction* item : P.DictionaryMenu->actions())
+            item->disconnect(SIGNAL(triggered(bool)));
+        connect(P.DictionaryMenu, &QMenu::triggered, this, &TEditorPanel::mnuPopDictionaryClick);
+    }
+    mnuPopupMemo->addSeparator();
+    // The clipboard items work on the memo the menu was opened for.
+    const struct {
+        const char* name;
+        const char* caption;
+        void (*run)(QPlainTextEdit*);
+    } items[] = {{"mnuPopupMemoCut", "Cut", [](QPlainTextEdit* m) { m->cut(); }},
+                 {"mnuPopupMemoCopy", "Copy", [](QPlainTextEdit* m) { m->copy(); }},
+                 {"mnuPopupMemoPaste", "Paste", [](QPlainTextEdit* m) { m->paste(); }},
+                 {"mnuPopupMemoDelete", "Delete", [](QPlainTextEdit* m) { m->textCursor().removeSelectedText(); }},
+                 {nullptr, nullptr, nullptr},
+                 {"mnuPopupMemoSelectAll", "Select All", [](QPlainTextEdit* m) { m->selectAll(); }}};
+    for (const auto& item : items) {
+        if (!item.name) {
+            mnuPopupMemo->addSeparator();
+            continue;
+        }
+        QAction* a = mnuPopupMemo->addAction(QLatin1String(item.caption));
+        a->setObjectName(QLatin1String(item.name));
+        connect(a, &QAction::triggered, this, [this, run = item.run] {
+            if (QPlainTextEdit* memo = GetMemoFocused())
+                run(memo);
+        });
+    }
+}
+
+bool TEditorPanel::OneRowSelected() const
+{
+    return GridUI().GetSelectedRows().Count() == 1 && CurrentRow() >= 0;
+}
+
+int TEditorPanel::CurrentRow() const
+{
+    const int row = GridUI().Selected();
+    return Subtitles && row >= 0 && row < Subtitles->Count() && GridUI().RowCount() > 0 ? row : -1;
+}
+
+QLabel* TEditorPanel::CountLabel(QPlainTextEdit* memo) const
+{
+    return memo == P.memTranslation ? P.lblTranslationLen : P.lblSubtitleLen;
+}
+
+// ---- filling
+
+void TEditorPanel::UpdateSubtitlesValue()
+{
+    const TFilling filling;
+    const int row = CurrentRow();
+    const bool one = GridUI().GetSelectedRows().Count() == 1 && row >= 0;
+    // Several rows share the panel only for reading: a keystroke would replace the current row's text.
+    P.memSubtitle->setReadOnly(!one && GridUI().GetSelectedRows().Count() > 1);
+    P.memTranslation->setReadOnly(P.memSubtitle->isReadOnly());
+    if (!one) {
+        P.memSubtitle->clear();
+        P.memTranslation->clear();
+        for (TTimeBox* box : {tmdShow, tmdHide, tmdDuration, tmdPause})
+            box->SetValue(0);
+        for (QSpinBox* box : {numX, numY, numW, numH})
+            box->setValue(0);
+        if (GridUI().GetSelectedRows().IsEmpty())
+            if (QAction* none = Action("actSubtitleAlignNone"))
+                none->setChecked(true);
+        return;
+    }
+    const TSubtitleItem& item = (*Subtitles)[row];
+    for (QPlainTextEdit* memo : {P.memSubtitle, P.memTranslation}) {
+        memo->setPlainText(ToMemo(memo == P.memSubtitle ? item.Text : item.Translation));
+        QTextCursor caret = memo->textCursor();
+        caret.movePosition(QTextCursor::End);
+        memo->setTextCursor(caret);
+    }
+    // Also when an undo refills with the flag at 2, which keeps the change handler from counting.
+    UpdateCharCount(P.lblSubtitleLen, P.memSubtitle, item.InitialTime, item.FinalTime);
+    UpdateCharCount(P.lblTranslationLen, P.memTranslation, item.InitialTime, item.FinalTime);
+    tmdShow->SetValue(item.InitialTime);
+    tmdHide->SetValue(item.FinalTime);
+    tmdDuration->SetValue(CalcDuration(item.InitialTime, item.FinalTime));
+    tmdPause->SetValue(GetPauseTime(row));
+    ShowDurationBand(GetSubtitleCPSAsColor(GetSubtitleCPS(MeasuredText(P.memSubtitle), item.InitialTime, item.FinalTime), NormalBand));
+
+    const auto select = [](QComboBox* combo, bool& filling, const QString& text) {
+        if (!combo)
+            return;
+        filling = true;
+        int found = -1;
+        for (int i = 0; i < combo->count() && found < 0; ++i)
+            if (combo->itemText(i) == text)
+                found = i;
+        combo->setCurrentIndex(found);
+        filling = false;
+    };
+    select(P.cboStyle, FStyleFilling, item.Style);
+    select(P.cboActors, FActorFilling, item.Actor);
+
+    const char* align = item.Align == 1   ? "actSubtitleAlignLeft"
+                        : item.Align == 2 ? "actSubtitleAlignCenter"
+                        : item.Align == 3 ? "actSubtitleAlignRight"
+                                          : "actSubtitleAlignNone";
+    if (QAction* a = Action(align))
+        a->setChecked(true);
+
+    numX->setValue(item.R.Left);
+    numY->setValue(item.R.Top);
+    numW->setValue(item.R.Right);
+    numH->setValue(item.R.Bottom);
+
+    const int count = Subtitles->Count();
+    const auto text = [](uint32_t ms) { return TimeToString(ms, Options.TimeFormat, 25.0f); };
+    if (row > 0 && row < count - 1) {
+        HostUI().SetStatusText(QStringLiteral("<<%1").arg(text((*Subtitles)[row - 1].FinalTime)), 0);
+        HostUI().SetStatusText(QStringLiteral("%1>>").arg(text((*Subtitles)[row + 1].InitialTime)), 1);
+    } else if (row == 0 && count > 2) {
+        HostUI().SetStatusText(QString(), 0);
+        HostUI().SetStatusText(QStringLiteral("%1>>").arg(text((*Subtitles)[1].InitialTime)), 1);
+    } else if (row == count - 1 && count > 2) {
+        HostUI().SetStatusText(QStringLiteral("<<%1").arg(text((*Subtitles)[row - 1].FinalTime)), 0);
+        HostUI().SetStatusText(QString(), 1);
+    }
+}
+
+// ---- memos
+
+void TEditorPanel::UpdateSubtitlesText(QPlainTextEdit* memo, bool repaint)
+{
+    const int row = CurrentRow();
+    if (row < 0)
+        return;
+    int s0 = 0, l0 = 0, s1 = 0, l1 = 0;
+    GetMemoSelection(0, s0, l0);
+    GetMemoSelection(1, s1, l1);
+    AddUndo(uaSubtitleChange, row, (*Subtitles)[row], s0, l0, s1, l1, FocusedControl(), false, true);
+    TSubtitleItem& item = (*Subtitles)[row];
+    if (memo == P.memTranslation)
+        item.Translation = FromMemo(memo);
+    else
+        item.Text = FromMemo(memo);
+    UpdateCharCount(CountLabel(memo), memo, item.InitialTime, item.FinalTime);
+    if (repaint)
+        GridUI().Repaint();
+}
+
+void TEditorPanel::memSubtitleChangeTracking(QPlainTextEdit* memo)
+{
+    switch (GridUI().Tag()) {
+    case 0:
+        if (!OneRowSelected())
+            return;
+        UpdateSubtitlesText(memo, true);
+        SubtitleChanged(memo == P.memTranslation ? 1 : 0, true);
+        break;
+    case 1: {
+        const int row = CurrentRow();
+        const TSubtitleItem item = row >= 0 ? (*Subtitles)[row] : TSubtitleItem{};
+        UpdateCharCount(CountLabel(memo), memo, item.InitialTime, item.FinalTime);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TEditorPanel::ReplaceMemoText(QPlainTextEdit* memo, const QString& text, const std::function<void(QPlainTextEdit*)>& place)
+{
+    if (!OneRowSelected() || GridUI().Tag() != 0)
+        return;
+    {
+        const TFilling filling;
+        memo->setPlainText(text);
+        if (place)
+            place(memo);
+    }
+    UpdateSubtitlesText(memo, true);
+    SubtitleChanged(memo == P.memTranslation ? 1 : 0, true);
+}
+
+void TEditorPanel::UpdateCharCount(QLabel* label, QPlainTextEdit* memo, uint32_t initialTime, uint32_t finalTime)
+{
+    if (!label)
+        return;
+    const QString text = MeasuredText(memo);
+    if (text.isEmpty()) {
+        label->clear();
+        return;
+    }
+    const double cps = GetSubtitleCPS(text, initialTime, finalTime);
+    label->setText(QStringLiteral("%1 chars (%2 lines) @%3")
+                       .arg(GetLengthForEachLine(text))
+                       .arg(text.count(QStringLiteral("\r\n")) + 1)
+                       .arg(QLocale().toString(cps, 'f', 2)));
+    ShowDurationBand(GetSubtitleCPSAsColor(cps, NormalBand));
+}
+
+void TEditorPanel::ShowDurationBand(uint32_t band)
+{
+    if (band != NormalBand)
+        SetFill(recTimeDuration, band);
+    recTimeDuration->setVisible(band != NormalBand);
+}
+
+// ---- times, positions, lists
+
+void TEditorPanel::tmdShowChange(TTimeBox* sender)
+{
+    if (GridUI().Tag() != 0 || !OneRowSelected())
+        return;
+    const int row = CurrentRow();
+    TSubtitleItem& item = (*Subtitles)[row];
+    {
+        // Boxes set here follow from the edited one; their own change would write nothing new.
+        const QSignalBlocker b1(tmdShow), b2(tmdHide), b3(tmdDuration);
+        if (sender == tmdShow) {
+            item.InitialTime = ToTime(tmdShow->Value());
+            tmdDuration->SetValue(CalcDuration(item.InitialTime, item.FinalTime));
+        } else if (sender == tmdHide) {
+            item.FinalTime = ToTime(tmdHide->Value());
+            tmdDuration->SetValue(CalcDuration(item.InitialTime, item.FinalTime));
+        } else if (sender == tmdDuration) {
+            item.FinalTime = ToTime(tmdDuration->Value() + tmdShow->Value());
+            tmdHide->SetValue(item.FinalTime);
+        } else if (sender == tmdPause) {
+            if (row == 0)
+                return;
+            item.InitialTime = ToTime(tmdPause->Value() + (*Subtitles)[row - 1].FinalTime);
+            tmdShow->SetValue(item.InitialTime);
+            tmdDuration->SetValue(CalcDuration(item.InitialTime, item.FinalTime));
+        }
+    }
+    // A new time is a change the document's files do not hold yet.
+    SubtitlesChanged();
+    const QString text = QString(item.Text).replace(QLatin1Char('|'), QStringLiteral("\r\n"));
+    ShowDurationBand(GetSubtitleCPSAsColor(GetSubtitleCPS(text, item.InitialTime, item.FinalTime), NormalBand));
+    GridUI().Repaint();
+}
+
+void TEditorPanel::numXChangeTracking()
+{
+    if (GridUI().Tag() != 0 || !OneRowSelected())
+        return;
+    const TSubtitleRect r{numX->value(), numY->value(), numW->value(), numH->value()};
+    TSubtitleItem& item = (*Subtitles)[CurrentRow()];
+    if (item.R == r)
+        return;
+    item.R = r;
+    SubtitlesChanged();
+}
+
+void TEditorPanel::cboStyleChange()
+{
+    const int row = CurrentRow();
+    if (row >= 0 && P.cboStyle->currentIndex() >= 0 && !FStyleFilling) {
+        const QString style = P.cboStyle->currentText();
+        if ((*Subtitles)[row].Style != style) {
+            (*Subtitles)[row].Style = style;
+            SubtitlesChanged();
+        }
+    }
+    GridUI().Repaint();
+}
+
+void TEditorPanel::cboActorsChange()
+{
+    const int row = CurrentRow();
+    if (row >= 0 && P.cboActors->currentIndex() >= 0 && !FActorFilling) {
+        const QString actor = P.cboActors->currentText();
+        if ((*Subtitles)[row].Actor != actor) {
+            (*Subtitles)[row].Actor = actor;
+            SubtitlesChanged();
+        }
+    }
+    GridUI().Repaint();
+}
+
+void TEditorPanel::cbeInputFPSChange()
+{
+    Options.FPS = StrToSingle(P.cbeInputFPS->currentText(), 23.976f);
+    if (P.cbeFPS && !P.cbeFPS->isEnabled()) {
+        const QSignalBlocker blocker(P.cbeFPS);
+        P.cbeFPS->setEditText(P.cbeInputFPS->currentText());
+        Options.NewFPS = Options.FPS;
+    }
+}
+
+void TEditorPanel::cbeFPSChange()
+{
+    Options.NewFPS = StrToSingle(P.cbeFPS->currentText(), 23.976f);
+    GridDoLoop(ApplyChangeFPS, lsAll, true);
+    Options.FPS = Options.NewFPS;
+}
+
+void TEditorPanel::actLockTimeExecute(int locked)
+{
+    tmdShow->setEnabled(locked != 0);
+    tmdHide->setEnabled(locked != 1);
+    tmdDuration->setEnabled(locked != 2);
+}
+
+void TEditorPanel::actSubtitleSetTimeExecute(bool finalTime)
+{
+    const std::optional<int64_t> position = MediaPosition ? MediaPosition() : std::nullopt;
+    const int row = CurrentRow();
+    if (!position || row < 0 || GridUI().Tag() != 0)
+        return;
+    GridUI().SetTag(1);
+    (finalTime ? (*Subtitles)[row].FinalTime : (*Subtitles)[row].InitialTime) = ToTime(*position);
+    SubtitlesChanged();
+    RefreshSubtitleGrid(false);
+    GridUI().SetTag(0);
+    if (finalTime) {
+        GridUI().SelectRow(row + 1);
+        UpdateSubtitlesValue();
+    }
+}
+
+// ---- colours
+
+uint32_t TEditorPanel::Fill(const QWidget* box)
+{
+    return box ? box->property("Fill").toUInt() : 0;
+}
+
+void TEditorPanel::SetFill(QWidget* box, uint32_t argb)
+{
+    if (!box)
+        return;
+    box->setProperty("Fill", argb);
+    box->setStyleSheet(QStringLiteral("background-color: %1;").arg(QColor::fromRgba(argb).name(QColor::HexArgb)));
+}
+
+void TEditorPanel::recColorMouseUp(int box, Qt::MouseButton button)
+{
+    if (box < 1 || box > 6)
+        return;
+    QLabel* rec = recColor[box - 1];
+    if (button == Qt::RightButton) {
+        if (copColor->isVisible() && FPickerTag == box) {
+            copColor->hide();
+            return;
+        }
+        FPickerTag = 0;
+        clpColor->setCurrentColor(QColor::fromRgba(Fill(rec)));
+        FPickerTag = box;
+        const QPoint at = rec->mapTo(FWindow, QPoint(0, 0));
+        copColor->move(std::max(0, at.x() - int(copColor->width() / 2.3)), std::max(0, at.y() - copColor->height()));
+        copColor->raise();
+        copColor->show();
+        return;
+    }
+    copColor->hide();
+    if (button == Qt::LeftButton) {
+        Options.TextColor = Fill(rec);
+        if (QAction* color = Action("actSetFormatColor"))
+            color->trigger();
+    }
+}
+
+void TEditorPanel::clpColorChange(const QColor& color)
+{
+    if (FPickerTag >= 1 && FPickerTag <= 6)
+        SetFill(recColor[FPickerTag - 1], color.rgb() | 0xFF000000u);
+}
+
+// ---- popup
+
+void TEditorPanel::mnuPopupMemoPopup(QPlainTextEdit* memo, const QPoint& globalPos)
+{
+    memo->setFocus(Qt::PopupFocusReason);
+    if (GetMemoFocused()) {
+        auto* separator = mnuPopupMemo->findChild<QAction*>(QStringLiteral("mnuPopupMemoX1"));
+        separator->setVisible(false);
+        for (QAction* a : mnuPopupMemo->actions())
+            if (a->objectName().startsWith(QLatin1String("hs_"))) {
+                mnuPopupMemo->removeAction(a);
+                delete a;
+            }
+        const QString word = Memo_GetWordUnderCaret(memo, false);
+        const QStringList suggestions = Suggest && !word.isEmpty() ? Suggest(word) : QStringList();
+        for (int i = 0; i < suggestions.size(); ++i) {
+            auto* item = new QAction(suggestions[i], mnuPopupMemo);
+            item->setObjectName(QStringLiteral("hs_%1").arg(i));
+            connect(item, &QAction::triggered, this, [this, text = suggestions[i]] { mnuPopHunspellClick(text); });
+            mnuPopupMemo->insertAction(mnuPopupMemo->actions().value(i), item);
+        }
+        separator->setVisible(!suggestions.isEmpty());
+    }
+    if (!globalPos.isNull())
+        mnuPopupMemo->popup(globalPos);
+}
+
+void TEditorPanel::mnuPopHunspellClick(const QString& suggestion)
+{
+    QPlainTextEdit* memo = GetMemoFocused();
+    if (!memo)
+        return;
+    if (!memo->textCursor().hasSelection())
+        Memo_GetWordUnderCaret(memo, true);
+    const int previous = GridUI().Tag();
+    GridUI().SetTag(1);
+    memo->textCursor().removeSelectedText();
+    GridUI().SetTag(previous == 1 ? 1 : 0);
+    QTextCursor caret = memo->textCursor();
+    const int start = caret.position();
+    caret.insertText(suggestion); // one step through the change handler
+    caret.setPosition(start);
+    caret.setPosition(start + static_cast<int>(suggestion.size()), QTextCursor::KeepAnchor);
+    memo->setTextCursor(caret);
+}
+
+void TEditorPanel::mnuPopDictionaryClick(QAction* item)
+{
+    const QString name = item->text().remove(QLatin1Char('&'));
+    if (name == Options.HunspellLang) {
+        item->setChecked(true);
+        return;
+    }
+    for (QAction* a : P.DictionaryMenu->actions())
+        a->setChecked(a == item);
+    Options.HunspellLang = name;
+    if (LoadDictionary)
+        LoadDictionary(DictionariesFolder() + name + QStringLiteral(".aff"), DictionariesFolder() + name + QStringLiteral(".dic"));
+}
+
+// ---- focus and selections
+
+QPlainTextEdit* TEditorPanel::GetMemoFocused() const
+{
+    if (P.memSubtitle->hasFocus())
+        return P.memSubtitle;
+    if (P.memTranslation->hasFocus())
+        return P.memTranslation;
+    return nullptr;
+}
+
+QComboBox* TEditorPanel::GetComboFocused() const
+{
+    if (P.cbeInputFPS && P.cbeInputFPS->hasFocus())
+        return P.cbeInputFPS;
+    if (P.cbeFPS && P.cbeFPS->hasFocus())
+        return P.cbeFPS;
+    return nullptr;
+}
+
+void TEditorPanel::GetMemoSelection(int memo, int& start, int& length) const
+{
+    const QTextCursor c = (memo == 1 ? P.memTranslation : P.memSubtitle)->textCursor();
+    start = c.selectionStart();
+    length = c.selectionEnd() - c.selectionStart();
+}
+
+void TEditorPanel::SetMemoSelection(int memo, int start, int length)
+{
+    QPlainTextEdit* edit = memo == 1 ? P.memTranslation : P.memSubtitle;
+    QTextCursor c = edit->textCursor();
+    const int size = edit->document()->characterCount() - 1;
+    c.setPosition(std::clamp(start, 0, size));
+    c.setPosition(std::clamp(start + std::max(length, 0), 0, size), QTextCursor::KeepAnchor);
+    edit->setTextCursor(c);
+}
+
+QObject* TEditorPanel::FocusedControl() const
+{
+    return FWindow ? FWindow->focusWidget() : QApplication::focusWidget();
+}
+
+void TEditorPanel::SetFocusedControl(QObject* control)
+{
+    if (auto* w = qobject_cast<QWidget*>(control))
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+bool TEditorPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && (watched == P.memSubtitle || watched == P.memTranslation)) {
+        // The memo would take the undo keys for itself; the window's undo and redo keep the history.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (const char* name : {"actUndo", "actRedo"})
+            if (QAction* a = Action(name))
+                for (const QKeySequence& shortcut : a->shortcuts())
+                    if (shortcut.matches(pressed) == QKeySequence::ExactMatch) {
+                        event->ignore();
+                        return true;
+                    }
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (int i = 0; i < 6; ++i)
+            if (watched == recColor[i]) {
+                recColorMouseUp(i + 1, static_cast<QMouseEvent*>(event)->button());
+                return true;
+            }
+    }
+    return QObject::eventFilter(watched, event);
+}

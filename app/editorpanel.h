@@ -1,0 +1,126 @@
+#pragma once
+// The editor panel below the grid: the text and translation memos with their character counts, the
+// show, hide, duration and pause boxes with their locks, the style and actor lists, the position
+// boxes, the colour boxes for the colour tag, the two frame-rate boxes and the memos' popup menu.
+// It fills itself from the grid's current row and writes each control's change back into the
+// document; typing in a memo is the one thing that records undo steps.
+#include "core/documentui.h"
+
+#include <QColor>
+#include <QObject>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QActionGroup;
+class QColorDialog;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QSpinBox;
+class QWidget;
+class TTimeBox;
+
+// The window's controls the panel works with; the panel makes the rest itself inside the two areas.
+struct TEditorPanelParts {
+    QPlainTextEdit* memSubtitle = nullptr;
+    QPlainTextEdit* memTranslation = nullptr;
+    QLabel* lblSubtitleLen = nullptr;
+    QLabel* lblTranslationLen = nullptr;
+    QComboBox* cboStyle = nullptr;
+    QComboBox* cboActors = nullptr;
+    QComboBox* cbeFPS = nullptr;
+    QComboBox* cbeInputFPS = nullptr;
+    QWidget* TimesArea = nullptr;  // time boxes, locks and position boxes
+    QWidget* ToolsArea = nullptr;  // colour boxes (appended to its layout)
+    QMenu* DictionaryMenu = nullptr; // mnuPopupMemoDictionary
+    std::function<QAction*(const QString& name)> Action;
+};
+
+class TEditorPanel : public QObject, public TEditorUI
+{
+    Q_OBJECT
+public:
+    TEditorPanel(TEditorPanelParts parts, QWidget* window);
+
+    // TEditorUI
+    void UpdateSubtitlesValue() override;
+    void GetMemoSelection(int memo, int& start, int& length) const override;
+    void SetMemoSelection(int memo, int start, int length) override;
+    QObject* FocusedControl() const override;
+    void SetFocusedControl(QObject* control) override;
+
+    // Records one undo step and stores the memo's text into the current item.
+    void UpdateSubtitlesText(QPlainTextEdit* memo, bool repaint);
+    // Code that rewrites a memo counts as one user edit of it: the caret is placed by place().
+    void ReplaceMemoText(QPlainTextEdit* memo, const QString& text, const std::function<void(QPlainTextEdit*)>& place = {});
+
+    QPlainTextEdit* GetMemoFocused() const;
+    QComboBox* GetComboFocused() const;
+
+    // Speller hooks; without them the popup offers no suggestions and loads nothing.
+    std::function<QStringList(const QString& word)> Suggest;
+    std::function<void(const QString& affFile, const QString& dicFile)> LoadDictionary;
+    // The player's position in ms, or nothing while no media is loaded.
+    std::function<std::optional<int64_t>()> MediaPosition;
+
+    // Handlers, public so the window's actions and the tests reach them.
+    void memSubtitleChangeTracking(QPlainTextEdit* memo);
+    void tmdShowChange(TTimeBox* sender);
+    void numXChangeTracking();
+    void cboStyleChange();
+    void cboActorsChange();
+    void cbeInputFPSChange();
+    void cbeFPSChange();
+    void recColorMouseUp(int box, Qt::MouseButton button);
+    void clpColorChange(const QColor& color);
+    void actLockTimeExecute(int locked); // 0 show, 1 hide, 2 duration
+    void actSubtitleSetTimeExecute(bool finalTime);
+    void mnuPopupMemoPopup(QPlainTextEdit* memo, const QPoint& globalPos);
+    void mnuPopHunspellClick(const QString& suggestion);
+    void mnuPopDictionaryClick(QAction* item);
+    void UpdateCharCount(QLabel* label, QPlainTextEdit* memo, uint32_t initialTime, uint32_t finalTime);
+
+    TTimeBox* tmdShow = nullptr;
+    TTimeBox* tmdHide = nullptr;
+    TTimeBox* tmdDuration = nullptr;
+    TTimeBox* tmdPause = nullptr;
+    QSpinBox* numX = nullptr;
+    QSpinBox* numY = nullptr;
+    QSpinBox* numW = nullptr;
+    QSpinBox* numH = nullptr;
+    QLabel* recTimeDuration = nullptr;
+    std::array<QLabel*, 6> recColor{};
+    QFrame* copColor = nullptr;
+    QColorDialog* clpColor = nullptr;
+    QMenu* mnuPopupMemo = nullptr;
+
+    // The fill of a colour box, and of the band marker behind the duration box.
+    static uint32_t Fill(const QWidget* box);
+    static void SetFill(QWidget* box, uint32_t argb);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void MakeTimeBoxes();
+    void MakeColorBoxes();
+    void MakePopupMenu();
+    bool OneRowSelected() const;
+    int CurrentRow() const; // -1 when the grid has no current row inside the document
+    void ShowDurationBand(uint32_t band);
+    QLabel* CountLabel(QPlainTextEdit* memo) const;
+    QAction* Action(const char* name) const;
+
+    TEditorPanelParts P;
+    QWidget* FWindow;
+    QActionGroup* FLocks = nullptr;
+    bool FStyleFilling = false;
+    bool FActorFilling = false;
+    int FPickerTag = 0; // the colour box the picker edits, 0 for none
+};

@@ -1,0 +1,218 @@
+#include "app/saveroads.h"
+
+#include "app/mainform.h"
+#include "app/messages.h"
+#include "controls/listfill.h"
+#include "controls/recentfiles.h"
+#include "core/document.h"
+#include "core/documentstate.h"
+#include "core/enginebridge.h"
+#include "core/enginebusy.h"
+#include "core/engineio.h"
+#include "core/projectfile.h"
+#include "core/settings.h"
+#include "util/log.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+
+TSaveDialogHook& DialogHook()
+{
+    static TSaveDialogHook hook;
+    return hook;
+}
+
+std::optional<TSaveDialogChoice> RunSaveDialog(QWidget* parent, const TSaveDialogRequest& request)
+{
+    if (DialogHook())
+        return DialogHook()(request);
+    QFileDialog dialog(parent, request.Title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The name gets its format's extension after the dialog: the overwrite question comes then.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilters(request.Filters);
+    if (request.FilterIndex >= 0 && request.FilterIndex < request.Filters.size())
+        dialog.selectNameFilter(request.Filters[request.FilterIndex]);
+    if (!request.FileName.isEmpty())
+        dialog.selectFile(request.FileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return TSaveDialogChoice{dialog.selectedFiles().first(), static_cast<int>(request.Filters.indexOf(dialog.selectedNameFilter()))};
+}
+
+TSubtitleFileInfo& FileInfo(int column)
+{
+    return column == 1 ? SubtitleInfo.Translation : SubtitleInfo.Original;
+}
+
+}  // namespace
+
+void SetSaveDialogHook(TSaveDialogHook hook)
+{
+    DialogHook() = std::move(hook);
+}
+
+QString QtSaveFilter(const QString& caption, const QString& patterns)
+{
+    QString description = caption;
+    const qsizetype open = description.lastIndexOf(QLatin1Char('('));
+    if (open > 0)
+        description.truncate(open);
+    return description.trimmed() + QStringLiteral(" (") + QString(patterns).replace(QLatin1Char(';'), QLatin1Char(' ')) +
+           QLatin1Char(')');
+}
+
+TSaveRoads::TSaveRoads(QWidget* window, QComboBox* cboFormat, QComboBox* cboEncoding, TSaveWindowParts parts)
+    : FWindow(window), FFormat(cboFormat), FEncoding(cboEncoding), FParts(std::move(parts))
+{
+}
+
+bool TSaveRoads::HasRows() const
+{
+    return Subtitles && !Subtitles->IsEmpty();
+}
+
+TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, int32_t formatIndex, int32_t encoding,
+                                         bool autoBackup)
+{
+    if (fileName.isEmpty() || !HasRows() || Options.CCORBusy || !Engine)
+        return {};
+    Debug(QStringLiteral("Save subtitle file: ") + fileName);
+    const TEngineBusy busy;
+    bool engineAsked = false;
+    const TEngineSaveResult saved = SaveEngineSubtitles(
+        *Subtitles, fileName, column, formatIndex, Options.FPS, encoding, [&](const QString& finalName) {
+            if (!autoBackup) {
+                // Name and format together, so the next plain save writes the same file the same way;
+                // kept even when the write fails.
+                FileInfo(column).FileName = finalName;
+                FileInfo(column).Format = formatIndex;
+                if (column == 0 && FFormat)
+                    SelectFormatIndex(FFormat, formatIndex);
+            }
+            // The engine replaces a file by renaming over it, which a read-only file does not stop;
+            // its owner's write bit counts even where access rights would let the write through.
+            const QFileInfo target(finalName);
+            if (target.exists() && (!target.isWritable() || !(target.permissions() & QFileDevice::WriteOwner)))
+                return false;
+            engineAsked = true;
+            return true;
+        });
+    if (!autoBackup) {
+        if (engineAsked && MRU)
+            MRU->Add(saved.FileName);
+        if (saved.Saved)
+            SubtitleChanged(column, false);
+        else
+            ShowMessage(FWindow, QStringLiteral("Unable to save: ") + saved.FileName);
+    }
+    Debug(QStringLiteral("END Save subtitle file: ") + fileName);
+    return {saved.Saved, saved.FileName};
+}
+
+bool TSaveRoads::SaveProjectFile(const QString& fileName)
+{
+    if (fileName.isEmpty() || !FParts.RowCount || FParts.RowCount() == 0)
+        return false;
+    TQVProjectFile project(fileName);
+    project.SetOriginal(SubtitleInfo.Original.FileName);
+    project.SetTranslation(SubtitleInfo.Translation.FileName);
+    const QString movie = FParts.MovieFile ? FParts.MovieFile() : QString();
+    if (!movie.isEmpty()) {
+        project.SetMovie(movie);
+        project.SetMoviePos(FParts.MoviePosition ? FParts.MoviePosition() : 0);
+    }
+    project.SetFocusedNode(FParts.CurrentRow ? FParts.CurrentRow() : -1);
+    if (!project.SaveProject()) {
+        ShowMessage(FWindow, QStringLiteral("Unable to save: ") + fileName);
+        return false;
+    }
+    SubtitleInfo.Project = fileName;
+    return true;
+}
+
+std::optional<std::pair<QString, int32_t>> TSaveRoads::AskSubtitleFileName(int column)
+{
+    if (!HasRows() || !Engine)
+        return std::nullopt;
+    TSaveDialogRequest request;
+    request.Title = QStringLiteral("Save subtitle");
+    const int32_t preset = column == 0 ? SelectedFormatIndex(FFormat) : SubtitleInfo.Translation.Format;
+    for (const TDialogFilterEntry& entry : Engine->DialogFilterEntries(QString())) {
+        if (entry.FormatIndex == preset)
+            request.FilterIndex = static_cast<int>(request.Filters.size());
+        request.Filters << QtSaveFilter(entry.Caption, entry.Patterns);
+        request.FormatIndexes << entry.FormatIndex;
+    }
+    request.FileName = FileInfo(column).FileName;
+    const std::optional<TSaveDialogChoice> choice = RunSaveDialog(FWindow, request);
+    if (!choice || choice->FileName.isEmpty() || choice->FilterIndex < 0 ||
+        choice->FilterIndex >= request.FormatIndexes.size())
+        return std::nullopt;
+    const int32_t format = request.FormatIndexes[choice->FilterIndex];
+    const QString finalName = FixFileName(choice->FileName, format);
+    if (QFileInfo::exists(finalName) &&
+        AskYesNoCancel(FWindow, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(finalName)) !=
+            TMessageAnswer::Yes)
+        return std::nullopt;
+    return std::make_pair(finalName, format);
+}
+
+bool TSaveRoads::actSubtitleSaveExecute()
+{
+    if (SubtitleInfo.Original.FileName.isEmpty())
+        return actSubtitleSaveAsExecute();
+    return SaveSubtitleFile(SubtitleInfo.Original.FileName, 0, SubtitleInfo.Original.Format, -1, false).Written;
+}
+
+bool TSaveRoads::actSubtitleSaveAsExecute()
+{
+    const auto chosen = AskSubtitleFileName(0);
+    return chosen && SaveSubtitleFile(chosen->first, 0, chosen->second, SelectedCodePage(FEncoding), false).Written;
+}
+
+bool TSaveRoads::actSubtitleSaveTranslationExecute()
+{
+    if (SubtitleInfo.Translation.FileName.isEmpty())
+        return actSubtitleSaveTranslationAsExecute();
+    return SaveSubtitleFile(SubtitleInfo.Translation.FileName, 1, SubtitleInfo.Translation.Format, -1, false).Written;
+}
+
+bool TSaveRoads::actSubtitleSaveTranslationAsExecute()
+{
+    const auto chosen = AskSubtitleFileName(1);
+    return chosen && SaveSubtitleFile(chosen->first, 1, chosen->second, -1, false).Written;
+}
+
+bool TSaveRoads::actSubtitleSaveProjectExecute()
+{
+    if (SubtitleInfo.Project.isEmpty())
+        return actSubtitleSaveProjectAsExecute();
+    return SaveProjectFile(SubtitleInfo.Project);
+}
+
+bool TSaveRoads::actSubtitleSaveProjectAsExecute()
+{
+    if (SubtitleInfo.Original.Changed && SubtitleInfo.Original.FileName.isEmpty())
+        actSubtitleSaveAsExecute();
+    if (SubtitleInfo.Translation.Changed && SubtitleInfo.Translation.FileName.isEmpty())
+        actSubtitleSaveTranslationAsExecute();
+    if (SubtitleInfo.Original.FileName.isEmpty() || SubtitleInfo.Translation.FileName.isEmpty())
+        return false;
+    TSaveDialogRequest request;
+    request.Title = QStringLiteral("Save project");
+    request.Filters << QStringLiteral("CUDR Translation Project (*.stp)");
+    request.FormatIndexes << 0;
+    request.FileName = SubtitleInfo.Project;
+    const std::optional<TSaveDialogChoice> choice = RunSaveDialog(FWindow, request);
+    if (!choice || choice->FileName.isEmpty())
+        return false;
+    if (QFileInfo::exists(choice->FileName) &&
+        AskYesNoCancel(FWindow, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(choice->FileName)) !=
+            TMessageAnswer::Yes)
+        return false;
+    return SaveProjectFile(choice->FileName);
+}

@@ -1,0 +1,112 @@
+#include "app/timebox.h"
+
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+
+// Valid values span the unsigned 32-bit time on both sides of zero.
+constexpr int64_t TimeLimit = 0xFFFFFFFFLL;
+
+}  // namespace
+
+TTimeBox::TTimeBox(QWidget* parent) : QAbstractSpinBox(parent)
+{
+    setAlignment(Qt::AlignCenter);
+    setAccelerated(true);
+    setKeyboardTracking(false);
+    lineEdit()->setText(TimeText(0));
+    connect(this, &QAbstractSpinBox::editingFinished, this, &TTimeBox::Commit);
+}
+
+QString TTimeBox::TimeText(int64_t ms)
+{
+    const bool negative = ms < 0;
+    uint64_t v = negative ? uint64_t(-ms) : uint64_t(ms);
+    const uint64_t z = v % 1000;
+    v /= 1000;
+    const uint64_t s = v % 60;
+    v /= 60;
+    const uint64_t m = v % 60;
+    const uint64_t h = v / 60;
+    return QStringLiteral("%1%2:%3:%4.%5")
+        .arg(negative ? QStringLiteral("-") : QString())
+        .arg(h, 2, 10, QLatin1Char('0'))
+        .arg(m, 2, 10, QLatin1Char('0'))
+        .arg(s, 2, 10, QLatin1Char('0'))
+        .arg(z, 3, 10, QLatin1Char('0'));
+}
+
+std::optional<int64_t> TTimeBox::ParseTime(const QString& text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*(-?)(?:(?:(\\d{1,4}):)?(\\d{1,2}):)?(\\d{1,2})(?:[.,](\\d{1,3}))?\\s*$"));
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const int64_t h = m.captured(2).toLongLong();
+    const int64_t mi = m.captured(3).toLongLong();
+    const int64_t s = m.captured(4).toLongLong();
+    // ".5" is half a second, as written.
+    const int64_t z = m.captured(5).isEmpty() ? 0 : m.captured(5).leftJustified(3, QLatin1Char('0')).toLongLong();
+    int64_t value = ((h * 60 + mi) * 60 + s) * 1000 + z;
+    if (value > TimeLimit)
+        return std::nullopt;
+    return m.captured(1).isEmpty() ? value : -value;
+}
+
+void TTimeBox::SetValue(int64_t ms)
+{
+    ms = std::clamp(ms, -TimeLimit, TimeLimit);
+    const QString text = TimeText(ms);
+    if (lineEdit()->text() != text)
+        lineEdit()->setText(text);
+    if (ms == FValue)
+        return;
+    FValue = ms;
+    emit ValueChanged(ms);
+}
+
+void TTimeBox::Commit()
+{
+    if (const std::optional<int64_t> v = ParseTime(lineEdit()->text()))
+        SetValue(*v);
+    else
+        lineEdit()->setText(TimeText(FValue));
+}
+
+void TTimeBox::stepBy(int steps)
+{
+    Commit();
+    // The part under the caret steps: hours, minutes, seconds or milliseconds.
+    const int position = lineEdit()->cursorPosition();
+    const QString before = lineEdit()->text().left(position);
+    int64_t unit = 1;
+    if (!before.contains(QLatin1Char('.'))) {
+        const qsizetype colons = before.count(QLatin1Char(':'));
+        unit = colons == 0 ? 3600000 : colons == 1 ? 60000 : 1000;
+    }
+    SetValue(FValue + unit * steps);
+    lineEdit()->setCursorPosition(position);
+}
+
+QAbstractSpinBox::StepEnabled TTimeBox::stepEnabled() const
+{
+    if (isReadOnly())
+        return StepNone;
+    return StepUpEnabled | StepDownEnabled;
+}
+
+QValidator::State TTimeBox::validate(QString& input, int&) const
+{
+    static const QRegularExpression allowed(QStringLiteral("^\\s*-?[0-9:.,]*\\s*$"));
+    if (!allowed.match(input).hasMatch())
+        return QValidator::Invalid;
+    return ParseTime(input) ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+void TTimeBox::fixup(QString& input) const
+{
+    input = TimeText(FValue);
+}
