@@ -3,9 +3,14 @@
 #include "formats/adobeencore.h"
 #include "formats/ass.h"
 #include "formats/avidds.h"
+#include "formats/cavena890.h"
+#include "formats/cheetahcap.h"
 #include "formats/dks.h"
 #include "formats/dvdstudiopro.h"
 #include "formats/dvdsubtitle.h"
+#include "formats/ebustl.h"
+#include "formats/gpacttxt.h"
+#include "formats/itunestimedtext.h"
 #include "formats/jacosub.h"
 #include "formats/karaokelrc.h"
 #include "formats/microdvd.h"
@@ -17,6 +22,7 @@
 #include "formats/realtext.h"
 #include "formats/sami.h"
 #include "formats/sasamiscript.h"
+#include "formats/scc.h"
 #include "formats/sonydvdarchitect.h"
 #include "formats/sprucestl.h"
 #include "formats/ssa.h"
@@ -24,6 +30,7 @@
 #include "formats/subviewer1.h"
 #include "formats/subviewer2.h"
 #include "formats/tmplayer.h"
+#include "formats/ttml.h"
 #include "formats/ulead.h"
 #include "formats/webvtt.h"
 #include "formats/youtubesbv.h"
@@ -42,13 +49,13 @@ namespace {
 const TFormatInfo kFormats[] = {
     /* 1 */ {u"Adobe Encore", u"*.txt", u"Adobe Encore", true, false, CC_FORMAT(AdobeEncore)},
     /* 2 */ {u"Avid DS", u"*.txt", u"Avid DS", true, false, CC_FORMAT(AvidDs)},
-    /* 3 */ {u"Cheetah CAP", u"*.cap", u"Cheetah CAP", true, true, CC_PENDING},
-    /* 4 */ {u"iTunes Timed Text", u"*.itt", u"iTunes Timed Text", true, false, CC_PENDING},
+    /* 3 */ {u"Cheetah CAP", u"*.cap", u"Cheetah CAP", true, true, CC_FORMAT(CheetahCap)},
+    /* 4 */ {u"iTunes Timed Text", u"*.itt", u"iTunes Timed Text", true, false, CC_FORMAT(ItunesTimedText)},
     /* 5 */ {u"DKS", u"*.dks", u"DKS", false, false, CC_FORMAT(Dks)},
     /* 6 */ {u"DVD Studio Pro", u"*.txt", u"DVD Studio Pro", true, false, CC_FORMAT(DvdStudioPro)},
     /* 7 */ {u"DVDSubtitle", u"*.sub", u"DVDSubtitle", false, false, CC_FORMAT(DvdSubtitle)},
-    /* 8 */ {u"GPAC TTXT", u"*.ttxt", u"GPAC TTXT", false, false, CC_PENDING},
-    /* 9 */ {u"Cavena 890", u"*.890", u"Cavena 890", true, true, CC_PENDING},
+    /* 8 */ {u"GPAC TTXT", u"*.ttxt", u"GPAC TTXT", false, false, CC_FORMAT(GpacTtxt)},
+    /* 9 */ {u"Cavena 890", u"*.890", u"Cavena 890", true, true, CC_FORMAT(Cavena890)},
     /* 10 */ {u"JACOSub", u"*.jss;*.js", u"JACOSub", false, false, CC_FORMAT(JacoSub)},
     /* 11 */ {u"Karaoke LRC", u"*.lrc", u"Karaoke LRC", false, false, CC_FORMAT(KaraokeLrc)},
     /* 12 */ {u"MicroDVD", u"*.sub;*.txt", u"MicroDVD", true, false, CC_FORMAT(MicroDvd)},
@@ -56,12 +63,12 @@ const TFormatInfo kFormats[] = {
     /* 14 */ {u"MPSub", u"*.sub", u"MPSub", false, false, CC_FORMAT(MpSub)},
     /* 15 */ {u"Phoenix Japanimation Society", u"*.pjs", u"Phoenix Japanimation Society", true, false, CC_FORMAT(Phoenix)},
     /* 16 */ {u"PowerDivX", u"*.psb;*.txt", u"PowerDivX", false, false, CC_FORMAT(PowerDivX)},
-    /* 17 */ {u"EBU STL", u"*.stl", u"EBU STL", true, true, CC_PENDING},
+    /* 17 */ {u"EBU STL", u"*.stl", u"EBU STL", true, true, CC_FORMAT(EbuStl)},
     /* 18 */ {u"QuickTime Text", u"*.txt", u"QuickTime Text", false, false, CC_FORMAT(QuickTimeText)},
     /* 19 */ {u"RealText", u"*.rt", u"RealText", false, false, CC_FORMAT(RealText)},
     /* 20 */ {u"SAMI", u"*.smi;*.sami", u"SAMI", false, false, CC_FORMAT(Sami)},
     /* 21 */ {u"Sasami Script", u"*.s2k", u"Sasami Script", false, false, CC_FORMAT(SasamiScript)},
-    /* 22 */ {u"Scenarist SCC", u"*.scc", u"Scenarist SCC", true, false, CC_PENDING},
+    /* 22 */ {u"Scenarist SCC", u"*.scc", u"Scenarist SCC", true, true, CC_FORMAT(Scc)},
     /* 23 */ {u"Sony DVD Architect", u"*.sub;*.txt", u"Sony DVD Architect", true, false, CC_FORMAT(SonyDvdArchitect)},
     /* 24 */ {u"Spruce STL", u"*.stl", u"Spruce STL", true, false, CC_FORMAT(SpruceStl)},
     /* 25 */ {u"SubRip", u"*.srt", u"SubRip", false, false, CC_FORMAT(SubRip)},
@@ -72,7 +79,7 @@ const TFormatInfo kFormats[] = {
     /* 30 */ {u"TMPlayer", u"*.txt;*.sub", u"TMPlayer", false, false, CC_FORMAT(TmPlayer)},
     /* 31 */ {u"Ulead DVD Workshop 2.0", u"*.txt", u"Ulead DVD Workshop 2.0", true, false, CC_FORMAT(Ulead)},
     /* 32 */ {u"WebVTT", u"*.vtt", u"WebVTT", false, false, CC_FORMAT(WebVtt)},
-    /* 33 */ {u"TTML/DFXP", u"*.ttml;*.dfxp;*.xml", u"TTML/DFXP", false, false, CC_PENDING},
+    /* 33 */ {u"TTML/DFXP", u"*.ttml;*.dfxp;*.xml", u"TTML/DFXP", false, false, CC_FORMAT(Ttml)},
     /* 34 */ {u"YouTube SBV", u"*.sbv", u"YouTube SBV", false, false, CC_FORMAT(YouTubeSbv)},
     /* 35 */ {u"ZeroG", u"*.zeg", u"ZeroG", false, false, CC_FORMAT(ZeroG)},
 };

@@ -1,0 +1,202 @@
+#include "cavena890.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "ebucharset.h"
+#include "formatglue.h"
+#include "systemtags.h"
+
+namespace cc {
+
+namespace {
+
+constexpr size_t kHeaderSize = sizeof(T890_Info);
+constexpr size_t kBlockSize = 128;
+constexpr size_t kLineSize = 51;
+constexpr size_t kLine1 = 16;
+constexpr size_t kLine2 = 68;
+constexpr uint8_t kItalicOn = 0x88;
+constexpr uint8_t kItalicOff = 0x98;
+constexpr int64_t kMaxFrames = 0xFFFFFF;
+
+// The header the program starts with, for a save that passes none.
+T890_Info DefaultHeader()
+{
+    T890_Info h;
+    std::memset(&h, 0, sizeof h);
+    auto put = [](char* field, size_t size, const char* text) { std::memcpy(field, text, std::min(size, std::strlen(text))); };
+    put(h.TapeNumber, sizeof h.TapeNumber, "Tape Number");
+    put(h.TranslatedTitle, sizeof h.TranslatedTitle, "Translated title");
+    put(h.Translator, sizeof h.Translator, "Translator");
+    put(h.TranslatedEpisode, sizeof h.TranslatedEpisode, "Translated Episode");
+    put(h.Comments, sizeof h.Comments, "Comments");
+    put(h.PrimaryFont, sizeof h.PrimaryFont, "HLV23N1");
+    put(h.OriginalTitle, sizeof h.OriginalTitle, "Original Title");
+    put(h.SecondaryFont, sizeof h.SecondaryFont, "HLV23N1");
+    put(h.StartTimecode, sizeof h.StartTimecode, "00:00:00:00");
+    put(h.Producer, sizeof h.Producer, "Producer");
+    put(h.EpisodeTitle, sizeof h.EpisodeTitle, "Episode Title");
+    return h;
+}
+
+void PutFrames(std::string& block, size_t offset, int64_t frames)
+{
+    frames = std::clamp<int64_t>(frames, 0, kMaxFrames);
+    block[offset] = static_cast<char>((frames >> 16) & 0xFF);
+    block[offset + 1] = static_cast<char>((frames >> 8) & 0xFF);
+    block[offset + 2] = static_cast<char>(frames & 0xFF);
+}
+
+int64_t GetFrames(const uint8_t* p)
+{
+    return (int64_t(p[0]) << 16) | (int64_t(p[1]) << 8) | p[2];
+}
+
+// One line's bytes; italics carry over lines as their own codes.
+std::string EncodeLine(const std::u16string& line, bool& italic)
+{
+    std::string out;
+    if (italic)
+        out.push_back(static_cast<char>(kItalicOn));
+    for (const TTagPiece& piece : SplitSystemTags(line)) {
+        if (piece.kind == tkItalic) {
+            italic = !piece.close;
+            out.push_back(static_cast<char>(italic ? kItalicOn : kItalicOff));
+        } else if (piece.kind == tkText) {
+            for (char16_t ch : piece.text) {
+                if (ch >= 0xDC00 && ch <= 0xDFFF)
+                    continue;
+                if (!EbuEncodeChar(ectLatin, ch, out))
+                    out.push_back('?');
+            }
+        }
+    }
+    if (out.size() > kLineSize) {
+        // The line is cut to the field; never between an accent and its letter.
+        size_t size = kLineSize;
+        if (EbuIsDiacritic(ectLatin, static_cast<uint8_t>(out[size - 1])))
+            --size;
+        out.resize(size);
+    }
+    return out;
+}
+
+void DecodeLine(const uint8_t* p, TTagState& wanted, TTagState& shown, std::u16string& text)
+{
+    std::u16string line;
+    size_t pendingSpaces = 0;
+    for (size_t i = 0; i < kLineSize && p[i]; ++i) {
+        const uint8_t b = p[i];
+        char16_t ch = 0;
+        if (b == kItalicOn || b == kItalicOff) {
+            wanted.italic = b == kItalicOn;
+            continue;
+        }
+        if (EbuIsDiacritic(ectLatin, b) && i + 1 < kLineSize && p[i + 1] >= 0x20 && p[i + 1] < 0x7F) {
+            bool keepBase = false;
+            ch = EbuCombine(b, p[i + 1], &keepBase);
+            if (!keepBase)
+                ++i;
+        } else {
+            ch = EbuDecodeChar(ectLatin, b);
+        }
+        if (!ch)
+            continue;
+        if (ch == u' ') {
+            pendingSpaces += line.empty() ? 0 : 1;
+            continue;
+        }
+        if (pendingSpaces)
+            CloseUnwanted(line, shown, wanted);
+        line.append(pendingSpaces, u' ');
+        pendingSpaces = 0;
+        SyncTags(line, shown, wanted);
+        line += ch;
+    }
+    if (line.empty())
+        return;
+    CloseUnwanted(line, shown, wanted);
+    if (!text.empty())
+        text += u'\n';
+    text += line;
+}
+
+} // namespace
+
+bool ReadCavena890(const TReadInput& in, TReadResult& out)
+{
+    const auto* data = reinterpret_cast<const uint8_t*>(in.bytes.data());
+    const size_t size = in.bytes.size();
+    if (size < kHeaderSize + kBlockSize)
+        return false;
+    for (size_t offset = kHeaderSize; offset + kBlockSize <= size; offset += kBlockSize) {
+        const uint8_t* block = data + offset;
+        TTagState wanted, shown;
+        std::u16string text;
+        DecodeLine(block + kLine1, wanted, shown, text);
+        DecodeLine(block + kLine2, wanted, shown, text);
+        SyncTags(text, shown, TTagState{});
+        if (text.empty())
+            continue; // unused or damaged block
+        TEngineSubtitle sub;
+        sub.initialTime = ClampTime(FramesToMs(GetFrames(block + 3), in.fps));
+        sub.finalTime = ClampTime(FramesToMs(GetFrames(block + 6), in.fps));
+        sub.text = ToEngineText(text, in.tags);
+        out.subtitles.push_back(std::move(sub));
+    }
+    return !out.subtitles.empty();
+}
+
+bool WriteCavena890(const TWriteInput& in, TWriteOutput& out)
+{
+    const T890_Info header = in.header ? *static_cast<const T890_Info*>(in.header) : DefaultHeader();
+    out.bytes.assign(reinterpret_cast<const char*>(&header), kHeaderSize);
+    out.bytes.reserve(kHeaderSize + in.subtitles.size() * kBlockSize);
+    size_t number = 1;
+    for (const TEngineSubtitle& sub : in.subtitles) {
+        std::string block(kBlockSize, '\0');
+        block[0] = static_cast<char>((number >> 8) & 0xFF);
+        block[1] = static_cast<char>(number & 0xFF);
+        ++number;
+        PutFrames(block, 3, MsToFrames(sub.initialTime, in.fps));
+        PutFrames(block, 6, MsToFrames(sub.finalTime, in.fps));
+        const std::u16string text = FromEngineText(sub.text, in.tags);
+        std::vector<std::u16string> lines;
+        size_t start = 0;
+        while (true) {
+            const size_t nl = text.find(u'\n', start);
+            lines.push_back(text.substr(start, nl == std::u16string::npos ? nl : nl - start));
+            if (nl == std::u16string::npos)
+                break;
+            start = nl + 1;
+        }
+        // Two lines only: further lines join the second one.
+        while (lines.size() > 2) {
+            lines[lines.size() - 2] += u' ' + lines.back();
+            lines.pop_back();
+        }
+        bool italic = false;
+        const std::string first = lines.size() == 2 ? EncodeLine(lines[0], italic) : std::string();
+        const std::string second = EncodeLine(lines.back(), italic);
+        block[9] = static_cast<char>(lines.size());
+        std::memcpy(&block[kLine1], first.data(), first.size());
+        std::memcpy(&block[kLine2], second.data(), second.size());
+        out.bytes += block;
+    }
+    out.binary = true;
+    return true;
+}
+
+int ProbeCavena890(const TProbeInput& in)
+{
+    // The format has no signature: the extension and the usual font names in the header speak for it.
+    const bool fonts = in.bytes.size() >= 250
+        && (in.bytes.substr(187, 3) == "HLV" || in.bytes.substr(246, 3) == "HLV");
+    if (in.extension == ".890")
+        return fonts ? 60 : 40;
+    return fonts ? 20 : 0;
+}
+
+} // namespace cc

@@ -1,0 +1,59 @@
+#pragma once
+// EBU subtitling data exchange format (EBU Tech 3264): a 1024-byte general subtitle
+// information (GSI) block followed by 128-byte text and timing information (TTI) blocks.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formatapi.h"
+
+namespace cc {
+
+constexpr size_t kEbuGsiSize = 1024;
+constexpr size_t kEbuTtiSize = 128;
+constexpr size_t kEbuTextFieldSize = 112;
+
+// The header values the user chooses; the engine fills dates, counts and time codes.
+struct TEbuHeaderFields {
+    uint8_t diskFormatCode = 1;   // 0 STL25.01, 1 STL30.01
+    std::string codePage = "850";
+    char displayStandard = '0';   // ' ' undefined, '0' open, '1'/'2' teletext level 1/2
+    std::string charTable = "00";
+    std::string language = "0A";
+    std::string country = "URY";
+    std::string maxChars = "40";
+    std::string maxRows = "23";
+};
+
+struct TEbuCue {
+    uint32_t start = 0;
+    uint32_t end = 0;
+    std::u16string text;          // lines split by '\n', styling as system tags
+    uint8_t verticalPosition = 0; // 0: none given, the writer puts the text at the bottom
+    uint8_t justification = 0;    // 0 unchanged, 1 left, 2 centred, 3 right
+};
+
+struct TEbuDate {
+    int year = 2000;
+    int month = 1;
+    int day = 1;
+};
+
+std::string EbuBuildGsi(const TEbuHeaderFields& header, const TEbuDate& date, int blockCount, int subtitleCount,
+    uint32_t firstCueMs);
+// Text field bytes with line breaks and italics/underline/colour control codes.
+std::string EbuEncodeText(const std::u16string& text, int table, bool teletext);
+std::u16string EbuDecodeText(const uint8_t* data, size_t size, int table);
+double EbuFrameRate(uint8_t diskFormatCode);
+
+std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, const std::vector<TEbuCue>& cues);
+// False when the data is no EBU subtitle file; a bad TTI block is skipped.
+bool EbuReadFile(const uint8_t* data, size_t size, std::vector<TEbuCue>& cues, TEbuHeaderFields* header = nullptr);
+bool EbuProbe(const uint8_t* data, size_t size);
+
+bool ReadEbuStl(const TReadInput& in, TReadResult& out);
+bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out);
+int ProbeEbuStl(const TProbeInput& in);
+
+} // namespace cc

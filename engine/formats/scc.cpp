@@ -1,0 +1,378 @@
+#include "scc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "formatglue.h"
+#include "systemtags.h"
+
+namespace cc {
+
+namespace {
+
+constexpr char kHeader[] = "Scenarist_SCC V1.0";
+constexpr int kColumns = 32;
+
+struct TPair {
+    uint8_t first, second;
+};
+
+bool IsHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+int HexValue(char c)
+{
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
+void AddControl(std::vector<TPair>& pairs, uint8_t first, uint8_t second)
+{
+    pairs.push_back({first, second});
+    pairs.push_back({first, second});
+}
+
+// Preamble address code of a row (1..15), column 0, with italics/underline.
+TPair Preamble(int row, int indent, bool italic, bool underline)
+{
+    static const uint8_t kFirst[16] = {0, 0x11, 0x11, 0x12, 0x12, 0x15, 0x15, 0x16, 0x16, 0x17, 0x17, 0x10, 0x13, 0x13, 0x14, 0x14};
+    static const bool kUpper[16] = {false, false, true, false, true, false, true, false, true, false, true, false, false, true, false, true};
+    uint8_t second = kUpper[row] ? 0x60 : 0x40;
+    if (italic)
+        second |= 0x0E;
+    else if (indent > 0)
+        second |= static_cast<uint8_t>(0x10 + (indent / 4) * 2);
+    if (underline)
+        second |= 0x01;
+    return {kFirst[row], second};
+}
+
+// Mid-row attribute for a styling: italics, or the nearest 608 colour, with underline.
+uint8_t MidRow(const TTagState& state)
+{
+    uint8_t code = 0x20;
+    if (state.italic) {
+        code = 0x2E;
+    } else if (state.color >= 0) {
+        static const uint32_t kColors[7] = {0xFFFFFF, 0x00FF00, 0x0000FF, 0x00FFFF, 0xFF0000, 0xFFFF00, 0xFF00FF};
+        long best = -1;
+        for (int i = 0; i < 7; ++i) {
+            long d = 0;
+            for (int shift = 0; shift <= 16; shift += 8) {
+                const long c = static_cast<long>((state.color >> shift) & 0xFF) - static_cast<long>((kColors[i] >> shift) & 0xFF);
+                d += c * c;
+            }
+            if (best < 0 || d < best) {
+                best = d;
+                code = static_cast<uint8_t>(0x20 + i * 2);
+            }
+        }
+    }
+    if (state.underline)
+        code |= 0x01;
+    return code;
+}
+
+struct TStyledChar {
+    char16_t ch;
+    TTagState state;
+};
+
+// Splits a text into rows of at most 32 cells, breaking at spaces where it can.
+std::vector<std::vector<TStyledChar>> Rows(const std::u16string& text)
+{
+    std::vector<std::vector<TStyledChar>> rows(1);
+    TTagState state;
+    for (const TTagPiece& piece : SplitSystemTags(text)) {
+        if (piece.kind != tkText) {
+            ApplyTag(state, piece);
+            continue;
+        }
+        for (char16_t ch : piece.text) {
+            if (ch == u'\r')
+                continue;
+            if (ch == u'\n') {
+                rows.emplace_back();
+                continue;
+            }
+            rows.back().push_back({ch, state});
+        }
+    }
+    std::vector<std::vector<TStyledChar>> wrapped;
+    for (auto& row : rows) {
+        while (row.size() > kColumns) {
+            size_t cut = kColumns;
+            for (size_t i = kColumns; i > kColumns / 2; --i) {
+                if (row[i].ch == u' ') {
+                    cut = i;
+                    break;
+                }
+            }
+            wrapped.emplace_back(row.begin(), row.begin() + static_cast<long>(cut));
+            row.erase(row.begin(), row.begin() + static_cast<long>(cut + (row[cut].ch == u' ' ? 1 : 0)));
+        }
+        wrapped.push_back(row);
+    }
+    if (wrapped.size() > 15)
+        wrapped.erase(wrapped.begin(), wrapped.end() - 15);
+    return wrapped;
+}
+
+// The pairs that load one caption into non-displayed memory, rows at the bottom, centred.
+std::vector<TPair> LoadPairs(const std::u16string& text)
+{
+    std::vector<TPair> pairs;
+    AddControl(pairs, 0x14, 0x20); // resume caption loading
+    AddControl(pairs, 0x14, 0x2E); // erase non-displayed memory
+    const auto rows = Rows(text);
+    int row = 16 - static_cast<int>(rows.size());
+    for (const auto& cells : rows) {
+        const int column = (kColumns - static_cast<int>(cells.size())) / 2;
+        TTagState state = cells.empty() ? TTagState{} : cells.front().state;
+        const TPair pac = Preamble(row, column, state.italic, state.underline);
+        AddControl(pairs, pac.first, pac.second);
+        if (!state.italic && column % 4)
+            AddControl(pairs, 0x17, static_cast<uint8_t>(0x20 + column % 4));
+        if (state.color >= 0 && !state.italic)
+            AddControl(pairs, 0x11, MidRow(state));
+        std::vector<uint8_t> pending;
+        auto flushText = [&] {
+            for (size_t i = 0; i < pending.size(); i += 2)
+                pairs.push_back({pending[i], i + 1 < pending.size() ? pending[i + 1] : uint8_t(0)});
+            pending.clear();
+        };
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const TStyledChar& c = cells[i];
+            if (!(c.state == state)) {
+                state = c.state;
+                // The mid-row code shows as a space: it takes the place of one beside it.
+                const bool spaceBefore = !pending.empty() && pending.back() == ' ';
+                if (spaceBefore)
+                    pending.pop_back();
+                flushText();
+                AddControl(pairs, 0x11, MidRow(state));
+                if (!spaceBefore && c.ch == u' ')
+                    continue;
+            }
+            std::vector<uint8_t> code = Cea608EncodeChar(c.ch);
+            if (code.empty())
+                code = {'?'};
+            if (code.front() >= 0x20)
+                pending.push_back(code.front());
+            if (code.size() > 1 && code[code.size() - 2] < 0x20) {
+                flushText();
+                pairs.push_back({code[code.size() - 2], code.back()});
+            }
+        }
+        flushText();
+        ++row;
+    }
+    return pairs;
+}
+
+void WriteLine(std::string& out, int64_t frame, const std::vector<TPair>& pairs)
+{
+    out += SccTimeCode(frame, true);
+    out += '\t';
+    char buf[8];
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        std::snprintf(buf, sizeof buf, "%02x%02x", Cea608Parity(pairs[i].first), Cea608Parity(pairs[i].second));
+        if (i)
+            out += ' ';
+        out += buf;
+    }
+    out += "\r\n\r\n";
+}
+
+} // namespace
+
+uint32_t SccFrameToMs(int64_t frame)
+{
+    const double ms = std::nearbyint(static_cast<double>(frame) * 1001.0 / 30.0);
+    return ms < 0 ? 0 : ms > 4294967295.0 ? 4294967295u : static_cast<uint32_t>(ms);
+}
+
+int64_t SccMsToFrame(uint32_t ms)
+{
+    return std::llrint(static_cast<double>(ms) * 30.0 / 1001.0);
+}
+
+std::string SccTimeCode(int64_t frame, bool dropFrame)
+{
+    if (dropFrame) {
+        // Frame labels 0 and 1 of every minute not divisible by ten are skipped.
+        const int64_t tens = frame / 17982, rest = frame % 17982;
+        frame += 18 * tens + (rest > 2 ? 2 * ((rest - 2) / 1798) : 0);
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld%c%02lld", static_cast<long long>(frame / 108000),
+        static_cast<long long>(frame / 1800 % 60), static_cast<long long>(frame / 30 % 60), dropFrame ? ';' : ':',
+        static_cast<long long>(frame % 30));
+    return buf;
+}
+
+bool SccParseTimeCode(std::string_view text, int64_t& frame)
+{
+    int64_t parts[4] = {0, 0, 0, 0};
+    bool drop = false;
+    size_t pos = 0;
+    for (int i = 0; i < 4; ++i) {
+        const size_t startDigits = pos;
+        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - startDigits < 6)
+            parts[i] = parts[i] * 10 + (text[pos++] - '0');
+        if (pos == startDigits)
+            return false;
+        if (i < 3) {
+            if (pos >= text.size())
+                return false;
+            const char sep = text[pos++];
+            if (sep != ':' && sep != ';' && sep != '.' && sep != ',')
+                return false;
+            if (i == 2)
+                drop = sep == ';' || sep == ',';
+        }
+    }
+    if (pos != text.size() || parts[1] > 59 || parts[2] > 59 || parts[3] > 29)
+        return false;
+    frame = ((parts[0] * 60 + parts[1]) * 60 + parts[2]) * 30 + parts[3];
+    if (drop) {
+        const int64_t minutes = parts[0] * 60 + parts[1];
+        frame -= 2 * (minutes - minutes / 10);
+    }
+    return frame >= 0;
+}
+
+bool SccProbe(std::string_view text)
+{
+    if (text.size() >= 3 && static_cast<uint8_t>(text[0]) == 0xEF && static_cast<uint8_t>(text[1]) == 0xBB
+        && static_cast<uint8_t>(text[2]) == 0xBF)
+        text.remove_prefix(3);
+    return text.substr(0, sizeof kHeader - 1) == kHeader;
+}
+
+bool SccRead(std::string_view text, std::vector<TCaptionCue>& cues)
+{
+    if (!SccProbe(text))
+        return false;
+    TCea608Decoder decoder;
+    int64_t lastFrame = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t eol = text.find_first_of("\r\n", pos);
+        if (eol == std::string_view::npos)
+            eol = text.size();
+        std::string_view line = text.substr(pos, eol - pos);
+        pos = eol + 1;
+        const size_t tab = line.find_first_of("\t ");
+        int64_t frame = 0;
+        if (tab == std::string_view::npos || !SccParseTimeCode(line.substr(0, tab), frame))
+            continue; // the header, blank lines and damaged lines carry no pairs
+        line.remove_prefix(tab);
+        size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+                ++i;
+            size_t wordEnd = i;
+            while (wordEnd < line.size() && line[wordEnd] != ' ' && line[wordEnd] != '\t')
+                ++wordEnd;
+            if (wordEnd == i)
+                break;
+            const std::string_view word = line.substr(i, wordEnd - i);
+            i = wordEnd;
+            // A damaged word still took its frame; only its content is lost.
+            if (word.size() == 4 && IsHex(word[0]) && IsHex(word[1]) && IsHex(word[2]) && IsHex(word[3])) {
+                const uint8_t first = static_cast<uint8_t>(HexValue(word[0]) * 16 + HexValue(word[1]));
+                const uint8_t second = static_cast<uint8_t>(HexValue(word[2]) * 16 + HexValue(word[3]));
+                decoder.Feed(first, second, SccFrameToMs(frame));
+            }
+            lastFrame = frame;
+            ++frame; // one pair per frame
+        }
+    }
+    cues = decoder.Finish(SccFrameToMs(lastFrame + 1));
+    return true;
+}
+
+std::string SccWrite(const std::vector<TCaptionCue>& cues)
+{
+    std::string out = std::string(kHeader) + "\r\n\r\n";
+    int64_t cursor = 0;       // first frame not yet taken by a written line
+    int64_t pendingClear = -1; // frame of the erase that ends the caption on screen
+    auto writeClear = [&](int64_t at) {
+        at = std::max(at, cursor);
+        std::vector<TPair> pairs;
+        AddControl(pairs, 0x14, 0x2C);
+        WriteLine(out, at, pairs);
+        cursor = at + 2;
+    };
+    for (const TCaptionCue& cue : cues) {
+        const std::vector<TPair> load = LoadPairs(cue.text);
+        const int64_t loadLength = static_cast<int64_t>(load.size());
+        const int64_t start = SccMsToFrame(cue.start);
+        bool loaded = false;
+        auto writeLoad = [&](int64_t at) {
+            WriteLine(out, at, load);
+            cursor = at + loadLength;
+            loaded = true;
+        };
+        if (pendingClear >= 0 && start > pendingClear) {
+            // The caption on screen goes before this one comes: load this one ahead of the erase
+            // when the load would otherwise push the flip past the start.
+            const int64_t ideal = std::max(cursor, start - loadLength - 1);
+            const int64_t early = std::max(cursor, pendingClear - loadLength);
+            if (ideal < pendingClear + 2 && early + loadLength <= pendingClear)
+                writeLoad(early);
+            writeClear(pendingClear);
+        }
+        // When the next caption starts before the last one ends, its flip replaces it: no erase.
+        if (!loaded)
+            writeLoad(std::max(cursor, start - loadLength - 1));
+        std::vector<TPair> flip;
+        AddControl(flip, 0x14, 0x2F);
+        const int64_t flipAt = std::max(start, cursor);
+        WriteLine(out, flipAt, flip);
+        cursor = flipAt + 2;
+        pendingClear = std::max(SccMsToFrame(cue.end), cursor);
+    }
+    if (pendingClear >= 0)
+        writeClear(pendingClear);
+    return out;
+}
+
+// SCC is plain ASCII: the bytes are read as they are, whatever encoding was asked for.
+bool ReadScc(const TReadInput& in, TReadResult& out)
+{
+    std::vector<TCaptionCue> cues;
+    if (!SccRead(in.bytes, cues))
+        return false;
+    for (const TCaptionCue& cue : cues) {
+        TEngineSubtitle sub;
+        sub.initialTime = ClampTime(cue.start);
+        sub.finalTime = ClampTime(cue.end);
+        sub.text = ToEngineText(cue.text, in.tags);
+        out.subtitles.push_back(std::move(sub));
+    }
+    return !out.subtitles.empty();
+}
+
+bool WriteScc(const TWriteInput& in, TWriteOutput& out)
+{
+    std::vector<TCaptionCue> cues;
+    cues.reserve(in.subtitles.size());
+    for (const TEngineSubtitle& sub : in.subtitles)
+        cues.push_back(TCaptionCue{TimeOf(sub.initialTime), TimeOf(sub.finalTime), FromEngineText(sub.text, in.tags)});
+    // Time codes only go forward in the file.
+    std::stable_sort(cues.begin(), cues.end(), [](const TCaptionCue& a, const TCaptionCue& b) { return a.start < b.start; });
+    out.bytes = SccWrite(cues);
+    out.binary = true; // plain ASCII, never a byte-order mark
+    return true;
+}
+
+int ProbeScc(const TProbeInput& in)
+{
+    return SccProbe(in.bytes) ? 100 : 0;
+}
+
+} // namespace cc

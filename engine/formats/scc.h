@@ -1,0 +1,30 @@
+#pragma once
+// Scenarist SCC: CEA-608 byte pairs in hexadecimal, one line per time code, at 29.97
+// frames per second (";" before the frames marks drop-frame time codes).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cea608.h"
+#include "formatapi.h"
+
+namespace cc {
+
+// Frame numbers at 30000/1001 frames per second and their time code labels.
+uint32_t SccFrameToMs(int64_t frame);
+int64_t SccMsToFrame(uint32_t ms);
+std::string SccTimeCode(int64_t frame, bool dropFrame);
+bool SccParseTimeCode(std::string_view text, int64_t& frame);
+
+bool SccProbe(std::string_view text);
+bool SccRead(std::string_view text, std::vector<TCaptionCue>& cues);
+// Pop-on captions, loaded ahead so each appears on its start frame where the gap allows.
+std::string SccWrite(const std::vector<TCaptionCue>& cues);
+
+bool ReadScc(const TReadInput& in, TReadResult& out);
+bool WriteScc(const TWriteInput& in, TWriteOutput& out);
+int ProbeScc(const TProbeInput& in);
+
+} // namespace cc

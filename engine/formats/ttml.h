@@ -1,0 +1,58 @@
+#pragma once
+// Timed Text Markup Language (TTML, DFXP): the parser of the whole family (iTunes Timed Text
+// reads through it too) and the TTML writer with one region per positioned subtitle.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formatapi.h"
+
+namespace cc {
+
+struct TTtmlTiming {
+    double frameRate = 30;        // ttp:frameRate
+    double frameRateMultiplier = 1;
+    double subFrameRate = 1;
+    double tickRate = 1;
+    bool smpte = false;           // frame labels count frames at the nominal rate
+};
+
+// Clock time (hh:mm:ss.fff, hh:mm:ss:ff[.sub]) or offset time (12.5s, 300f, 90000t ...).
+bool TtmlParseTime(std::string_view text, const TTtmlTiming& timing, double& seconds);
+
+struct TTtmlRegion {
+    int32_t left = 0;
+    int32_t right = 0;
+    int32_t top = 0;
+    int32_t bottom = 0;
+    bool Empty() const { return left == 0 && right == 0 && top == 0 && bottom == 0; }
+};
+
+struct TTtmlCue {
+    uint32_t start = 0;
+    uint32_t end = 0;
+    std::u16string text;       // lines split by '\n', styling as system tags
+    bool hasRegion = false;    // the cue, its span or its division names a region
+    TTtmlRegion region;        // percent of the root container
+};
+
+bool TtmlProbe(const char* data, size_t size);
+// False when the data is no TTML document; cues without a usable begin are skipped.
+bool TtmlRead(const char* data, size_t size, std::vector<TTtmlCue>& cues);
+std::string TtmlWrite(const std::vector<TTtmlCue>& cues);
+
+// Shared with iTunes Timed Text: cues of a load (from the engine's decoded text), cues of a
+// save, the content probe score and the styled text of a paragraph.
+bool TtmlReadCues(const TReadInput& in, std::vector<TTtmlCue>& cues);
+std::vector<TTtmlCue> TtmlCuesOf(const TWriteInput& in, bool regions);
+int TtmlProbeInput(const TProbeInput& in);
+class TXmlWriter;
+void TtmlWriteStyledText(TXmlWriter& xml, const std::u16string& text);
+
+bool ReadTtml(const TReadInput& in, TReadResult& out);
+bool WriteTtml(const TWriteInput& in, TWriteOutput& out);
+int ProbeTtml(const TProbeInput& in);
+
+} // namespace cc

@@ -1,0 +1,268 @@
+#include "formattestutil.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int32_t kEbu = 17;
+
+// The header defaults the program starts with.
+TEBU_Info DefaultEbuInfo()
+{
+    TEBU_Info info{};
+    info.DiskFormatCode = 1;
+    info.CodePageNumber = "850";
+    info.DisplayStandardCode = '0';
+    info.CharCodeTableNumber = "00";
+    info.LanguageCode = "0A";
+    info.CountryOrigin = "URY";
+    info.MaxNumberDisplayableChars = "40";
+    info.MaxNumberDisplayableRows = "23";
+    return info;
+}
+
+std::string Field(const QByteArray& bytes, int offset, int size)
+{
+    return bytes.mid(offset, size).toStdString();
+}
+
+// A TTI block as another program writes it.
+QByteArray Tti(int number, int extension, const int in[4], const int out[4], int vp, int jc, const QByteArray& text,
+    int comment = 0)
+{
+    QByteArray block(128, char(0x8F));
+    block[0] = 0;
+    block[1] = char(number & 0xFF);
+    block[2] = char(number >> 8);
+    block[3] = char(extension);
+    block[4] = 0;
+    for (int i = 0; i < 4; ++i) {
+        block[5 + i] = char(in[i]);
+        block[9 + i] = char(out[i]);
+    }
+    block[13] = char(vp);
+    block[14] = char(jc);
+    block[15] = char(comment);
+    block.replace(16, text.size(), text);
+    return block;
+}
+
+QByteArray Gsi(const char* diskFormat, char displayStandard, const char* table)
+{
+    QByteArray gsi(1024, ' ');
+    gsi.replace(0, 3, "850");
+    gsi.replace(3, 8, diskFormat);
+    gsi[11] = displayStandard;
+    gsi.replace(12, 2, table);
+    gsi.replace(14, 2, "09");
+    return gsi;
+}
+
+class EbuStl : public ::testing::Test {
+protected:
+    void SetUp() override { SetSubtitleWorkWithTags(1); }
+    void TearDown() override { CloseSubtitleFile(); }
+    QString Path(const char* name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+TEST_F(EbuStl, DefaultHeaderFieldsSitAtTheirOffsets)
+{
+    const TEBU_Info info = DefaultEbuInfo();
+    TExtraInfoKind2 bottom{0, 20, 2, 0};
+    CreateNewSubtitle();
+    AddSubtitle(1000, 2500, u"{I}First{/I} line", &bottom);
+    AddSubtitle(3000, 4000, u"Two\r\nlines", &bottom);
+    ASSERT_TRUE(SaveFile(Path("a.stl"), kEbu, -1, 25, &info));
+    const QByteArray b = ReadBytes(Path("a.stl"));
+    ASSERT_EQ(b.size(), 1024 + 2 * 128);
+
+    EXPECT_EQ(Field(b, 0, 3), "850");
+    EXPECT_EQ(Field(b, 3, 8), "STL30.01");
+    EXPECT_EQ(b[11], '0');
+    EXPECT_EQ(Field(b, 12, 2), "00");
+    EXPECT_EQ(Field(b, 14, 2), "0A");
+    EXPECT_EQ(Field(b, 16, 208 - 16), std::string(192, ' ')); // titles, translator, list reference
+    EXPECT_TRUE(QString::fromLatin1(b.mid(224, 12)).contains(QRegularExpression("^[0-9]{12}$"))); // dates YYMMDD
+    EXPECT_EQ(b.mid(224, 6), b.mid(230, 6));
+    EXPECT_EQ(Field(b, 236, 2), "01");
+    EXPECT_EQ(Field(b, 238, 5), "00002"); // blocks
+    EXPECT_EQ(Field(b, 243, 5), "00002"); // subtitles
+    EXPECT_EQ(Field(b, 248, 3), "001");
+    EXPECT_EQ(Field(b, 251, 2), "40");
+    EXPECT_EQ(Field(b, 253, 2), "23");
+    EXPECT_EQ(b[255], '1');
+    EXPECT_EQ(Field(b, 256, 8), "00000000");
+    EXPECT_EQ(Field(b, 264, 8), "00000100"); // first cue at 1 s
+    EXPECT_EQ(Field(b, 272, 2), "11");
+    EXPECT_EQ(Field(b, 274, 3), "URY");
+    EXPECT_EQ(Field(b, 277, 1024 - 277), std::string(1024 - 277, ' '));
+
+    // First TTI: number 0, one block, 30 frames per second time codes, position record, text codes.
+    const QByteArray t = b.mid(1024, 128);
+    EXPECT_EQ(uint8_t(t[3]), 0xFF);
+    EXPECT_EQ(QByteArray(t.mid(5, 8)), QByteArray("\x00\x00\x01\x00\x00\x00\x02\x0F", 8));
+    EXPECT_EQ(t[13], 20);
+    EXPECT_EQ(t[14], 2);
+    EXPECT_EQ(t[15], 0);
+    EXPECT_EQ(t.mid(16, 13), QByteArray("\x80" "First\x81 line\x8F"));
+    EXPECT_EQ(uint8_t(t[127]), 0x8F);
+    EXPECT_EQ(QByteArray(b.mid(1024 + 128 + 16, 10)), QByteArray("Two\x8Alines\x8F"));
+}
+
+TEST_F(EbuStl, HeaderTextsAreBoundedToTheirFields)
+{
+    TEBU_Info info = DefaultEbuInfo();
+    info.DiskFormatCode = 0;
+    info.CodePageNumber = "85012";
+    info.DisplayStandardCode = 'x';
+    info.LanguageCode = nullptr;
+    info.CountryOrigin = "URUGUAY";
+    info.MaxNumberDisplayableRows = "7";
+    FillDocument({{0, 1000, u"x"}});
+    ASSERT_TRUE(SaveFile(Path("b.stl"), kEbu, -1, 25, &info));
+    const QByteArray b = ReadBytes(Path("b.stl"));
+    EXPECT_EQ(Field(b, 0, 11), "850STL25.01");
+    EXPECT_EQ(b[11], ' ');
+    EXPECT_EQ(Field(b, 14, 2), "  ");
+    EXPECT_EQ(Field(b, 253, 2), "07");
+    EXPECT_EQ(Field(b, 274, 4), "URU ");
+
+    // Without a header the defaults apply.
+    ASSERT_TRUE(SaveFile(Path("c.stl"), kEbu, -1, 25, nullptr));
+    EXPECT_EQ(Field(ReadBytes(Path("c.stl")), 0, 16), "850STL30.010000A");
+}
+
+TEST_F(EbuStl, ReadsWhatItWritesWithPositionsTagsAccentsAndLongTexts)
+{
+    const TEBU_Info info = DefaultEbuInfo();
+    const std::u16string longText = u"{I}Un texto muy largo con acentos: canción, pingüino, año, "
+                                    u"Łódź, Œuvre, Straße{/I}\r\ny una segunda línea que también "
+                                    u"es larga, {U}subrayada{/U} y {C:#FFFF00}amarilla{/C} y más.";
+    const std::vector<TCue> cues = {
+        {1000, 2500, u"{I}Hola{/I} señor"},
+        {2600, 5000, longText},
+        {3600000, 3601000, u"Une heure après"},
+    };
+    const TExtraInfoKind2 records[] = {{0, 20, 2, 0}, {0, 1, 1, 0}, {0, 22, 3, 0}};
+    CreateNewSubtitle();
+    for (size_t i = 0; i < cues.size(); ++i)
+        AddSubtitle(cues[i].initial, cues[i].final, cues[i].text.c_str(), &records[i]);
+    ASSERT_TRUE(SaveFile(Path("r.stl"), kEbu, -1, 25, &info));
+    const QByteArray bytes = ReadBytes(Path("r.stl"));
+    // The long text takes an extension block: four blocks for three subtitles.
+    ASSERT_EQ(bytes.size(), 1024 + 4 * 128);
+    EXPECT_EQ(bytes.mid(238, 10), QByteArray("0000400003"));
+    EXPECT_EQ(uint8_t(bytes[1024 + 128 + 3]), 0x00);
+    EXPECT_EQ(uint8_t(bytes[1024 + 256 + 3]), 0xFF);
+    CloseSubtitleFile();
+
+    ASSERT_TRUE(LoadFile(Path("r.stl")));
+    EXPECT_EQ(CurrentFormatIndex(), kEbu);
+    EXPECT_EQ(EngineCues(), cues);
+    EXPECT_EQ(GetSubtitleExtraInfoType() & 0xFF, 2);
+    for (int32_t i = 0; i < 3; ++i) {
+        void* record = nullptr;
+        GetSubtitleExtraInfo(i, &record);
+        ASSERT_NE(record, nullptr);
+        const auto* k2 = static_cast<const TExtraInfoKind2*>(record);
+        EXPECT_EQ(k2->VerticalPosition, records[i].VerticalPosition) << i;
+        EXPECT_EQ(k2->Alignment, records[i].Alignment) << i;
+    }
+}
+
+TEST_F(EbuStl, CharacterTablesOfTheHeader)
+{
+    const struct {
+        const char* table;
+        std::u16string text;
+        QByteArray bytes;
+    } cases[] = {
+        {"00", u"é à ü ç Ø ß", QByteArray("\xC2" "e \xC1" "a \xC8" "u \xCB" "c \xE9 \xFB")},
+        {"01", u"Привет", QByteArray("\xBF\xE0\xD8\xD2\xD5\xE2")},
+        {"02", u"مرحبا", QByteArray("\xE5\xD1\xCD\xC8\xC7")},
+        {"03", u"Καλημέρα", QByteArray("\xCA\xE1\xEB\xE7\xEC\xDD\xF1\xE1")},
+        {"04", u"שלום", QByteArray("\xF9\xEC\xE5\xED")},
+    };
+    for (const auto& c : cases) {
+        TEBU_Info info = DefaultEbuInfo();
+        info.CharCodeTableNumber = c.table;
+        FillDocument({{0, 1000, c.text}});
+        ASSERT_TRUE(SaveFile(Path("t.stl"), kEbu, -1, 25, &info));
+        const QByteArray b = ReadBytes(Path("t.stl"));
+        EXPECT_EQ(b.mid(12, 2), QByteArray(c.table));
+        EXPECT_EQ(b.mid(1024 + 16, c.bytes.size()), c.bytes) << c.table;
+        ASSERT_TRUE(LoadFile(Path("t.stl")));
+        EXPECT_EQ(EngineCues(), (std::vector<TCue>{{0, 1000, c.text}})) << c.table;
+    }
+}
+
+TEST_F(EbuStl, TeletextRowsAreBoxedInDoubleHeight)
+{
+    TEBU_Info info = DefaultEbuInfo();
+    info.DisplayStandardCode = '1';
+    const std::vector<TCue> cues = {{1000, 2000, u"{I}Top{/I}\r\nBottom"}};
+    FillDocument(cues);
+    ASSERT_TRUE(SaveFile(Path("tt.stl"), kEbu, -1, 25, &info));
+    const QByteArray b = ReadBytes(Path("tt.stl"));
+    EXPECT_EQ(b[11], '1');
+    EXPECT_EQ(b.mid(1024 + 16, 23), QByteArray("\x0D\x0B\x0B\x80Top\x81\x0A\x0A\x8A\x8A\x0D\x0B\x0B" "Bottom\x0A\x0A"));
+    EXPECT_EQ(b[1024 + 13], 20) << "two double-height rows end on row 22";
+    ASSERT_TRUE(LoadFile(Path("tt.stl")));
+    EXPECT_EQ(EngineCues(), cues);
+}
+
+TEST_F(EbuStl, LoadsAThirdPartyTeletextFile)
+{
+    // 25 frames per second, teletext level 1, ISO 6937 accents, double height and box codes
+    // before the text, a doubled line break, a comment block and an extension block.
+    const int in1[4] = {10, 0, 1, 12}, out1[4] = {10, 0, 3, 0};
+    const int in2[4] = {10, 0, 4, 0}, out2[4] = {10, 0, 6, 24};
+    const int in3[4] = {10, 0, 7, 0}, out3[4] = {10, 0, 8, 0};
+    QByteArray file = Gsi("STL25.01", '1', "00");
+    file += Tti(1, 0xFF, in1, out1, 20, 2, QByteArray("\x0D\x0B\x0B" "Caf\xC2" "e cr\xC1" "eme\x0A\x0A\x8A\x8A\x0D\x0B\x0B\x80" "S\xC8" "u\xFB\x81"));
+    file += Tti(2, 0xFF, in1, out1, 0, 0, "a comment", 1);
+    file += Tti(3, 0x00, in2, out2, 22, 2, QByteArray("\x0D\x01" "Red ") + QByteArray(106, 'x'));
+    file += Tti(3, 0xFF, in2, out2, 22, 2, QByteArray("end"));
+    file += Tti(4, 0xFF, in3, out3, 22, 1, QByteArray("\x8F\x8F"));
+    ASSERT_TRUE(WriteBytes(Path("third.stl"), file));
+
+    ASSERT_TRUE(LoadFile(Path("third.stl")));
+    EXPECT_EQ(CurrentFormatIndex(), kEbu);
+    const std::vector<TCue> expected = {
+        {36001480, 36003000, u"Café crème\r\n{I}Süß{/I}"},
+        {36004000, 36006960, u"{C:#FF0000}Red " + std::u16string(106, u'x') + u"end{/C}"},
+    };
+    EXPECT_EQ(EngineCues(), expected);
+    void* record = nullptr;
+    GetSubtitleExtraInfo(0, &record);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(static_cast<const TExtraInfoKind2*>(record)->VerticalPosition, 20);
+}
+
+TEST_F(EbuStl, DamagedFiles)
+{
+    const int in1[4] = {0, 0, 1, 0}, out1[4] = {0, 0, 2, 0};
+    const QByteArray good = Gsi("STL25.01", '0', "00") + Tti(0, 0xFF, in1, out1, 20, 2, "ok");
+    struct {
+        const char* name;
+        QByteArray bytes;
+        bool loads;
+    } cases[] = {
+        {"short header", good.left(1000), false},
+        {"not EBU", QByteArray(2048, 'A'), false},
+        {"cut block", good + Tti(1, 0xFF, in1, out1, 20, 2, "lost").left(60), true},
+        {"unknown table and frame rate", Gsi("STL99.01", '0', "77") + Tti(0, 0xFF, in1, out1, 20, 2, "ok"), true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteBytes(Path("d.stl"), c.bytes));
+        EXPECT_EQ(LoadFile(Path("d.stl"), kEbu), c.loads) << c.name;
+        if (c.loads) {
+            EXPECT_EQ(EngineCues().size(), 1u) << c.name;
+        }
+        CloseSubtitleFile();
+    }
+}
+
+} // namespace

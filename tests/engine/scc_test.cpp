@@ -1,0 +1,92 @@
+#include "formattestutil.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int32_t kScc = 22;
+
+class Scc : public ::testing::Test {
+protected:
+    void SetUp() override { SetSubtitleWorkWithTags(1); }
+    void TearDown() override { CloseSubtitleFile(); }
+    QString Path(const char* name) const { return dir.filePath(name); }
+    bool LoadText(const char* name, const QByteArray& text)
+    {
+        return WriteBytes(Path(name), text) && LoadFile(Path(name));
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(Scc, PopOnCaptionsReadBackWithinAFrame)
+{
+    const std::vector<TCue> cues = {
+        {2000, 4000, u"Hello, {I}world{/I} again\r\nSecond line"},
+        {4100, 5000, u"Accents: é ñ Á Ü ß ♪ ¿Qué?"}, // basic, extended and special characters
+        {5000, 7000, u"{U}Underlined{/U} text"},   // starts as the one before ends
+        {60060, 62000, u"{C:#FF0000}Red{/C} one"},
+        {600600, 603000, u"Ten minutes in"},
+    };
+    FillDocument(cues);
+    ASSERT_TRUE(SaveFile(Path("out.scc"), kScc, -1, 29.97f));
+    const QByteArray bytes = ReadBytes(Path("out.scc"));
+    EXPECT_TRUE(bytes.startsWith("Scenarist_SCC V1.0\r\n\r\n"));
+    EXPECT_TRUE(bytes.contains("00:00:02;00\t942f 942f")) << "the flip lands on the start frame";
+    EXPECT_TRUE(bytes.contains("00:01:00;02\t942f 942f")) << "drop-frame time codes";
+    CloseSubtitleFile();
+
+    ASSERT_TRUE(LoadFile(Path("out.scc")));
+    EXPECT_EQ(CurrentFormatIndex(), kScc);
+    const std::vector<TCue> back = EngineCues();
+    ASSERT_EQ(back.size(), cues.size());
+    for (size_t i = 0; i < cues.size(); ++i) {
+        EXPECT_NEAR(back[i].initial, cues[i].initial, 34) << i;
+        EXPECT_NEAR(back[i].final, cues[i].final, 34) << i;
+        EXPECT_EQ(back[i].text, cues[i].text) << i;
+    }
+}
+
+TEST_F(Scc, ReadsPopOnAndRollUpAsOtherToolsWriteThem)
+{
+    const QByteArray file = "Scenarist_SCC V1.0\r\n\r\n"
+                            // pop-on: load, preamble row 14 indent 4, tab 1, "Hello", flip
+                            "00:00:01;00\t9420 9420 94ae 94ae 9452 9452 97a1 97a1 c8e5 ecec ef80 942f 942f\r\n\r\n"
+                            "00:00:03;00\t942c 942c\r\n\r\n"
+                            // roll-up with two rows: "One", carriage return, "Two", erase
+                            "00:00:05;00\t9425 9425 94ad 94ad 9470 9470 4f6e e580\r\n\r\n"
+                            "00:00:07;00\t94ad 94ad 9470 9470 54f7 ef80\r\n\r\n"
+                            "00:00:09;00\t942c 942c\r\n\r\n"
+                            // a damaged word is skipped, the rest of the line still counts
+                            "00:00:10;00\t9420 9420 94d0 94d0 zz80 c180 942f 942f\r\n\r\n"
+                            "00:00:12;00\t942c 942c\r\n";
+    ASSERT_TRUE(LoadText("in.scc", file));
+    EXPECT_EQ(CurrentFormatIndex(), kScc);
+    const std::vector<TCue> expected = {
+        {1368, 3003, u"Hello"},
+        {5205, 7140, u"One"},
+        {7140, 9009, u"Two"},
+        {10210, 12012, u"A"},
+    };
+    EXPECT_EQ(EngineCues(), expected);
+}
+
+TEST_F(Scc, CuesOutOfOrderAreWrittenInTimeOrder)
+{
+    FillDocument({{5000, 6000, u"Later"}, {2000, 3000, u"Earlier"}});
+    ASSERT_TRUE(SaveFile(Path("order.scc"), kScc));
+    ASSERT_TRUE(LoadFile(Path("order.scc")));
+    const std::vector<TCue> back = EngineCues();
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].text, u"Earlier");
+    EXPECT_NEAR(back[0].initial, 2000, 34);
+    EXPECT_EQ(back[1].text, u"Later");
+    EXPECT_NEAR(back[1].initial, 5000, 34);
+}
+
+TEST_F(Scc, NotScc)
+{
+    EXPECT_FALSE(LoadText("a.scc", "00:00:01;00\t9420 9420\r\n"));
+    EXPECT_FALSE(LoadText("b.scc", "Scenarist_SCC V1.0\r\n\r\n00:00:01;00\t9420 9420\r\n"));
+}
+
+} // namespace
