@@ -169,7 +169,6 @@ void TfrmMain::FormCreate()
     });
 
     ReadLanguageForMain(this, ui->grdSubtitles->Model(), LanguageFileName(Options.Language));
-    Debug(QStringLiteral("Read shortcuts"));
     ReadShortCutsFromFile(ShortcutFileName(), FActions);
     RegisterMissingMediaCodecs();
     FStarted = true;
