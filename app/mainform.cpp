@@ -178,7 +178,6 @@ void TfrmMain::FormCreate()
     SetDocumentUI({ui->grdSubtitles, FEditor->Panel(), this, this});
 
     ReadLanguageForMain(this, ui->grdSubtitles->Model(), LanguageFileName(Options.Language));
-    Debug(QStringLiteral("Read shortcuts"));
     ReadShortCutsFromFile(ShortcutFileName(), FActions);
     RegisterMissingMediaCodecs();
     FStarted = true;
