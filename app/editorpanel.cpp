@@ -137,6 +137,7 @@ void TEditorPanel::MakeTimeBoxes()
     for (const auto& b : boxes) {
         auto* box = new TTimeBox(P.TimesArea);
         box->setObjectName(QLatin1String(b.name));
+        box->setButtonSymbols(QAbstractSpinBox::NoButtons);
         box->setProperty("Tag", row);
         box->setToolTip(QLatin1String(b.caption));
         *b.box = box;
@@ -145,15 +146,25 @@ void TEditorPanel::MakeTimeBoxes()
         if (QAction* lock = b.lock ? Action(b.lock) : nullptr) {
             lock->setCheckable(true);
             FLocks->addAction(lock);
+            // A narrow button standing for the lock: the action's caption would not fit the column.
             auto* button = new QToolButton(P.TimesArea);
-            button->setDefaultAction(lock);
             button->setText(QString(QLatin1Char(b.caption[0])));
-            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            button->setToolTip(lock->text());
+            button->setCheckable(true);
+            button->setFixedWidth(20);
+            connect(button, &QToolButton::clicked, lock, [lock] {
+                if (lock->isEnabled())
+                    lock->trigger();
+            });
+            connect(lock, &QAction::toggled, button, &QToolButton::setChecked);
+            connect(lock, &QAction::changed, button, [button, lock] { button->setChecked(lock->isChecked()); });
             grid->addWidget(button, row, 0);
             const int locked = row;
             connect(lock, &QAction::triggered, this, [this, locked] { actLockTimeExecute(locked); });
         } else {
-            grid->addWidget(new QLabel(QString(QLatin1Char(b.caption[0])), P.TimesArea), row, 0, Qt::AlignCenter);
+            auto* label = new QLabel(QString(QLatin1Char(b.caption[0])), P.TimesArea);
+            label->setToolTip(QLatin1String(b.caption));
+            grid->addWidget(label, row, 0, Qt::AlignCenter);
         }
         ++row;
     }
