@@ -29,6 +29,8 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QToolButton>
 #include <cmath>
 
@@ -86,6 +88,9 @@ TEditorPanel::TEditorPanel(TEditorPanelParts parts, QWidget* window) : QObject(w
     for (QPlainTextEdit* memo : {P.memSubtitle, P.memTranslation}) {
         // The window keeps the undo history: the memo's own would undo behind its back.
         memo->setUndoRedoEnabled(false);
+        QTextOption centred = memo->document()->defaultTextOption();
+        centred.setAlignment(Qt::AlignHCenter);
+        memo->document()->setDefaultTextOption(centred);
         memo->installEventFilter(this);
         memo->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] { memSubtitleChangeTracking(memo); });
