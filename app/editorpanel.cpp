@@ -157,12 +157,12 @@ void TEditorPanel::MakeTimeBoxes()
             button->setToolTip(lock->text());
             button->setCheckable(true);
             button->setFixedWidth(20);
-            connect(button, &QToolButton::clicked, lock, [lock] {
+            connect(button, &QToolButton::clicked, lock, [lock, button] {
                 if (lock->isEnabled())
                     lock->trigger();
+                button->setChecked(lock->isChecked()); // a locked time stays locked when clicked again
             });
             connect(lock, &QAction::toggled, button, &QToolButton::setChecked);
-            connect(lock, &QAction::changed, button, [button, lock] { button->setChecked(lock->isChecked()); });
             grid->addWidget(button, row, 0);
             const int locked = row;
             connect(lock, &QAction::triggered, this, [this, locked] { actLockTimeExecute(locked); });
