@@ -11,6 +11,7 @@
 #include "app/version.h"
 #include "controls/listfill.h"
 #include "controls/recentfiles.h"
+#include "controls/waveformdisplay.h"
 #include "core/document.h"
 #include "core/documentstate.h"
 #include "core/enginebridge.h"
@@ -29,8 +30,11 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
 
 TQVMRU* MRU = nullptr;
+TQVWaveformDisplay* WaveformDisplay = nullptr;
 
 namespace {
 
@@ -57,6 +61,8 @@ TfrmMain::~TfrmMain()
         FinalizeUndoEngine();
         delete MRU;
         MRU = nullptr;
+        delete WaveformDisplay;
+        WaveformDisplay = nullptr;
         ui->grdSubtitles->SetSubtitles(nullptr);
         delete Subtitles;
         Subtitles = nullptr;
@@ -106,6 +112,10 @@ void TfrmMain::FormCreate()
     SetDocumentUI({ui->grdSubtitles, this, this, this});
 
     Debug(QStringLiteral("Initialize WaveForm engine"));
+    WaveformDisplay = new TQVWaveformDisplay(ui->lyoWaveformArea);
+    auto* waveformLayout = new QVBoxLayout(ui->lyoWaveformArea);
+    waveformLayout->setContentsMargins(0, 0, 0, 0);
+    waveformLayout->addWidget(WaveformDisplay);
     Debug(QStringLiteral("Initialize Undo engine"));
     InitializeUndoEngine();
     Debug(QStringLiteral("Initialize Hunspell"));
@@ -168,7 +178,6 @@ void TfrmMain::FormCreate()
     SetDocumentUI({ui->grdSubtitles, FEditor->Panel(), this, this});
 
     ReadLanguageForMain(this, ui->grdSubtitles->Model(), LanguageFileName(Options.Language));
-    Debug(QStringLiteral("Read shortcuts"));
     ReadShortCutsFromFile(ShortcutFileName(), FActions);
     RegisterMissingMediaCodecs();
     FStarted = true;
@@ -196,7 +205,13 @@ void TfrmMain::ConnectActions()
     on("actClose", [this] { actCloseExecute(); });
     on("actSubtitlePrev", [this] { SelectNeighbour(-1); });
     on("actSubtitleNext", [this] { SelectNeighbour(1); });
-    on("actSubtitleSelectAll", [this] { SelectAllSubtitles(); });
+    on("actSubtitleSelectAll", [this] {
+        QWidget* focused = focusWidget();
+        if (focused == ui->grdSubtitles)
+            SelectAllSubtitles();
+        else if (focused == ui->memSubtitle || focused == ui->memTranslation)
+            static_cast<QPlainTextEdit*>(focused)->selectAll();
+    });
     on("actTranslatorMode", [this](bool checked) { SetTranslatorMode(checked); });
     on("actVideoPreview", [this](bool checked) { SetVideoPreviewMode(checked); });
     on("actWaveform", [this](bool checked) { SetWaveformMode(checked); });
@@ -252,6 +267,8 @@ bool TfrmMain::FormClose()
     delete MRU;
     MRU = nullptr;
     Debug(QStringLiteral("Finalize WaveForm engine"));
+    delete WaveformDisplay;
+    WaveformDisplay = nullptr;
     Debug(QStringLiteral("Finalize Subtitle Manager"));
     SetDocumentUI({});
     ui->grdSubtitles->SetSubtitles(nullptr);
@@ -279,6 +296,31 @@ void TfrmMain::dropEvent(QDropEvent* event)
             files << url.toLocalFile();
     event->acceptProposedAction();
     DropFiles(files);
+}
+
+// ---- TWaveformUI
+
+bool TfrmMain::IsPeakDataLoaded() const
+{
+    return WaveformDisplay && WaveformDisplay->IsPeakDataLoaded();
+}
+
+void TfrmMain::AddRange(int index, uint32_t initialTime, uint32_t finalTime, bool updateDisplay)
+{
+    if (WaveformDisplay)
+        WaveformDisplay->AddRange(index, static_cast<int>(initialTime), static_cast<int>(finalTime), updateDisplay);
+}
+
+void TfrmMain::SelectRange(int index, bool updateDisplay)
+{
+    if (WaveformDisplay)
+        WaveformDisplay->SelectRange(index, updateDisplay);
+}
+
+void TfrmMain::DeleteRangeAtIdx(int index, bool updateDisplay)
+{
+    if (WaveformDisplay)
+        WaveformDisplay->DeleteRangeAtIdx(index, updateDisplay);
 }
 
 // ---- TDocumentHostUI

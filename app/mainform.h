@@ -15,11 +15,13 @@ class TMainEditor;
 class TQVMRU;
 class TQVSubtitles;
 class TSubtitleGrid;
+class TQVWaveformDisplay;
 namespace Ui {
 class frmMain;
 }
 
 extern TQVMRU* MRU;
+extern TQVWaveformDisplay* WaveformDisplay;
 
 class TfrmMain : public QMainWindow, public TEditorUI, public TWaveformUI, public TDocumentHostUI
 {
@@ -84,11 +86,11 @@ public:
     QObject* FocusedControl() const override;
     void SetFocusedControl(QObject* control) override;
 
-    // TWaveformUI: no waveform display yet, so no ranges to keep in step.
-    bool IsPeakDataLoaded() const override { return false; }
-    void AddRange(int, uint32_t, uint32_t, bool) override {}
-    void SelectRange(int, bool) override {}
-    void DeleteRangeAtIdx(int, bool) override {}
+    // TWaveformUI: the waveform display's ranges, kept in step with the rows.
+    bool IsPeakDataLoaded() const override;
+    void AddRange(int index, uint32_t initialTime, uint32_t finalTime, bool updateDisplay) override;
+    void SelectRange(int index, bool updateDisplay) override;
+    void DeleteRangeAtIdx(int index, bool updateDisplay) override;
 
     // TDocumentHostUI
     bool TranslatorMode() const override;
@@ -115,6 +117,7 @@ private:
     void ConnectActions();
     void ConnectGrid();
     void MakeMenuProxies();
+    void ArrangeVisualPanels(bool video, bool waveform);
     void ApplyModesFromChecks();
     void RegisterMissingMediaCodecs();
     void SetEnabledUnlessLater(const QString& name, bool value);

@@ -3,6 +3,7 @@
 #include "app/actions.h"
 #include "app/mainform.h"
 #include "app/subtitlegrid.h"
+#include "controls/waveformdisplay.h"
 #include "core/document.h"
 #include "core/documentstate.h"
 #include "core/settings.h"
@@ -119,6 +120,8 @@ void TfrmMain::EnableWaveformControls(bool value)
     Debug(QStringLiteral("Setting waveform controls to ") + Flag(value));
     for (const char* name : WaveformActions)
         SetEnabledUnlessLater(QLatin1String(name), value);
+    if (WaveformDisplay)
+        WaveformDisplay->setEnabled(value);
 }
 
 void TfrmMain::SetTranslatorMode(bool value)
@@ -136,20 +139,31 @@ void TfrmMain::SetTranslatorMode(bool value)
     FormResize();
 }
 
+void TfrmMain::ArrangeVisualPanels(bool video, bool waveform)
+{
+    // Beside the video the waveform keeps its remembered width; alone it fills the panel.
+    if (!waveform && video && !ui->lyoWaveform->isHidden() && ui->lyoWaveform->width() > 0)
+        Options.WaveformWidth = static_cast<float>(ui->lyoWaveform->width());
+    ui->lyoVideo->setVisible(video);
+    ui->lyoWaveform->setVisible(waveform);
+    ui->lyoVisual->setVisible(video || waveform);
+    if (video && waveform) {
+        const int total = std::max(ui->sptSplitterVisual->width(), width());
+        const int wave = static_cast<int>(Options.WaveformWidth);
+        ui->sptSplitterVisual->setSizes({std::max(total - wave, 1), wave});
+    }
+}
+
 void TfrmMain::SetVideoPreviewMode(bool value)
 {
     Debug(QStringLiteral("Setting video preview to ") + Flag(value));
-    ui->lyoVideo->setVisible(value);
-    const bool waveform = Action(QStringLiteral("actWaveform"))->isChecked();
-    ui->lyoVisual->setVisible(value || waveform);
+    ArrangeVisualPanels(value, Action(QStringLiteral("actWaveform"))->isChecked());
 }
 
 void TfrmMain::SetWaveformMode(bool value)
 {
     Debug(QStringLiteral("Setting waveform to ") + Flag(value));
-    ui->lyoWaveform->setVisible(value);
-    const bool video = Action(QStringLiteral("actVideoPreview"))->isChecked();
-    ui->lyoVisual->setVisible(value || video);
+    ArrangeVisualPanels(Action(QStringLiteral("actVideoPreview"))->isChecked(), value);
 }
 
 void TfrmMain::SetSimpleMode(bool value)

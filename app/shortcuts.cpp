@@ -1,6 +1,7 @@
 #include "app/shortcuts.h"
 
 #include "app/actions.h"
+#include "util/log.h"
 
 #include <QAction>
 #include <QFile>
@@ -56,6 +57,7 @@ void ParseShortCuts(const QString& line, const QHash<QString, QAction*>& actions
 
 bool ReadShortCutsFromFile(const QString& fileName, const QHash<QString, QAction*>& actions)
 {
+    Debug(QStringLiteral("Read shortcuts"));
     QFile file(fileName);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return false;

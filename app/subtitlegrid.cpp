@@ -1,9 +1,9 @@
 #include "app/subtitlegrid.h"
 
-#include "core/settings.h"
 #include "controls/tagrenderer.h"
+#include "core/documentstate.h"
+#include "core/settings.h"
 #include "core/subtitles.h"
-#include "util/timeutils.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -57,11 +57,10 @@ QString GridColumnName(int column)
 
 QString GridTimeText(int64_t ms, const QString& format)
 {
-    if (Options.FPSMode)
-        return QString::number(std::llround(static_cast<double>(ms) / 1000.0 * Options.FPS));
+    // A difference of two times can be negative; it never wraps round to a huge time.
     if (ms < 0)
-        return QLatin1Char('-') + TimeToString(static_cast<uint32_t>(-ms), format, 25.0f);
-    return TimeToString(static_cast<uint32_t>(ms), format, 25.0f);
+        return QLatin1Char('-') + CalcTimeString(static_cast<uint32_t>(-ms), format);
+    return CalcTimeString(static_cast<uint32_t>(ms), format);
 }
 
 // ---- model

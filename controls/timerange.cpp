@@ -146,6 +146,8 @@ int TQVTimeRangeList::FindInsertPos(int InitialTime, int FinalTime) const
 
 int TQVTimeRangeList::Add(TQVTimeRange* Range)
 {
+    if (!Range)
+        return -1;
     const int index = FindInsertPos(*Range);
     Adopt(index, Range);
     return index;
@@ -158,6 +160,8 @@ void TQVTimeRangeList::Add(int Index, TQVTimeRange* Range)
 
 TQVTimeRange* TQVTimeRangeList::AddAndReturnSibling(TQVTimeRange* Range)
 {
+    if (!Range)
+        return nullptr;
     const int index = FindInsertPos(*Range);
     TQVTimeRange* sibling = Ranges(index);
     Adopt(index, Range);

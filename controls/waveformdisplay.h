@@ -90,6 +90,7 @@ public:
     void SelectRange(int Index, bool UpdateDisplay);
 
     // Ranges ----------------------------------------------------------------------------------
+    // Rows are added and removed through AddRange and DeleteRangeAtIdx, which keep the selection valid.
     TQVTimeRangeList& TimeRangeList() { return FTimeRangeList; }
     int FindInsertPos(int InitialTime, int FinalTime) const { return FTimeRangeList.FindInsertPos(InitialTime, FinalTime); }
     int AddRange(TQVTimeRange* ATimeRange, bool UpdateDisplay);
@@ -180,4 +181,11 @@ private:
     QImage FBackBuffer;
     QImage FBackBufferWAVE;
     TQVFlatScrollBar* FScrollBar = nullptr;
+    struct TDrawItem
+    {
+        TQVTimeRange* Range;
+        int Xs, Xe;
+        bool StartVisible, EndVisible;
+    };
+    std::vector<TDrawItem> FDrawItems;
 };

@@ -161,13 +161,10 @@ void TQVWaveformDisplay::DrawRanges(QPainter& P, const TQVTimeRangeList& List, i
     const int pageEnd = FPositionMS + FPageSizeMS;
     // Only the ranges that touch the page: from the time index, those starting before the page's end,
     // walking back while an earlier range can still reach into the page.
-    struct TItem
-    {
-        TQVTimeRange* Range;
-        int Xs, Xe;
-        bool StartVisible, EndVisible;
-    };
-    std::vector<TItem> items;
+    using TItem = TDrawItem;
+    // Kept between redraws: a full zoom lists every range, and a fresh buffer each time costs page faults.
+    std::vector<TItem>& items = FDrawItems;
+    items.clear();
     for (int k = List.OrderedUpperBound(pageEnd) - 1; k >= 0 && List.OrderedMaxFinal(k) >= FPositionMS; --k) {
         TQVTimeRange* r = List.Ordered(k);
         if (r->FinalTime < FPositionMS)
@@ -181,64 +178,84 @@ void TQVWaveformDisplay::DrawRanges(QPainter& P, const TQVTimeRangeList& List, i
             continue;
         items.push_back({r, xs, xe, startVisible, endVisible});
     }
-    // Drawn by row, so a later row lies over an earlier one where they overlap.
-    std::sort(items.begin(), items.end(), [](const TItem& a, const TItem& b) { return a.Range->Index() < b.Range->Index(); });
+    // In row order; the walk above met them backwards in time, which is usually backwards by row too.
+    std::reverse(items.begin(), items.end());
+    if (!std::is_sorted(items.begin(), items.end(), [](const TItem& a, const TItem& b) { return a.Range->Index() < b.Range->Index(); }))
+        std::sort(items.begin(), items.end(), [](const TItem& a, const TItem& b) { return a.Range->Index() < b.Range->Index(); });
 
-    // Lines are batched per colour: at a full zoom a page may hold a hundred thousand ranges.
-    std::vector<QLine> lines[2];
+    // At a full zoom thousands of ranges share a pixel column: each colour draws a column's edge once and
+    // its top and bottom lines as merged spans, so the work follows the width, not the range count.
     const bool editable = List.Editable();
-    for (TItem& it : items) {
-        std::vector<QLine>& out = lines[editable ? it.Range->Index() & 1 : 0];
-        if (it.StartVisible)
-            out.emplace_back(it.Xs, top, it.Xs, bottom);
-        if (it.EndVisible)
-            out.emplace_back(it.Xe, top, it.Xe, bottom);
-        int xs = it.Xs == -1 ? 0 : it.Xs;
-        int xe = it.Xe == -1 ? Wb - 1 : it.Xe;
-        if (xe > xs) {
-            out.emplace_back(xs, top, xe, top);
-            out.emplace_back(xs, bottom, xe, bottom);
-        }
-        it.Xs = xs;
-        it.Xe = xe;
-    }
     const QRgb colors[2] = {editable ? EvenRangeColor : LockedRangeColor, OddRangeColor};
-    for (int c = 0; c < 2; ++c) {
-        if (lines[c].empty())
+    std::vector<QRect> rects[2];
+    std::vector<uint8_t> edgeDrawn[2] = {std::vector<uint8_t>(size_t(Wb) + 2), std::vector<uint8_t>(size_t(Wb) + 2)};
+    int spanStart[2] = {0, 0}, spanEnd[2] = {-2, -2};
+    const int height = bottom - top + 1;
+    auto edge = [&](int c, int x) {
+        const size_t col = size_t(std::clamp(x, 0, Wb + 1));
+        if (edgeDrawn[c][col])
+            return;
+        edgeDrawn[c][col] = 1;
+        rects[c].emplace_back(x - 1, top, 2, height); // a 2 px line centred on x
+    };
+    auto flushSpan = [&](int c) {
+        if (spanEnd[c] < spanStart[c])
+            return;
+        rects[c].emplace_back(spanStart[c], top - 1, spanEnd[c] - spanStart[c] + 1, 2);
+        rects[c].emplace_back(spanStart[c], bottom - 1, spanEnd[c] - spanStart[c] + 1, 2);
+    };
+    for (const TItem& it : items) {
+        const int c = editable ? it.Range->Index() & 1 : 0;
+        if (it.StartVisible)
+            edge(c, it.Xs);
+        if (it.EndVisible)
+            edge(c, it.Xe);
+        const int xs = it.Xs == -1 ? 0 : it.Xs;
+        const int xe = it.Xe == -1 ? Wb - 1 : it.Xe;
+        if (xe <= xs)
             continue;
-        P.setPen(QPen(QColor::fromRgba(colors[c]), 2, Qt::SolidLine, Qt::FlatCap));
-        P.drawLines(lines[c].data(), int(lines[c].size()));
+        if (xs <= spanEnd[c] + 1 && xe >= spanStart[c] - 1) {
+            spanStart[c] = std::min(spanStart[c], xs);
+            spanEnd[c] = std::max(spanEnd[c], xe);
+        } else {
+            flushSpan(c);
+            spanStart[c] = xs;
+            spanEnd[c] = xe;
+        }
+    }
+    for (int c = 0; c < 2; ++c) {
+        flushSpan(c);
+        const QColor color = QColor::fromRgba(colors[c]);
+        for (const QRect& r : rects[c])
+            P.fillRect(r, color);
     }
 
+    // Time labels where a range leaves room for them; Xs and Xe are -1 where that end is off the page.
     for (const TItem& it : items) {
         const TQVTimeRange* r = it.Range;
-        if (!it.StartVisible && !it.EndVisible)
-            continue;
-        const bool wide = it.Xe - it.Xs > 70;
-        if (!wide && !OnCustomDrawTimeRange)
+        const int startRoom = it.StartVisible ? (it.Xe != -1 ? it.Xe : Wb - 1) - it.Xs : 0;
+        const int endRoom = it.EndVisible ? it.Xe - (it.Xs != -1 ? it.Xs : 0) : 0;
+        if (startRoom <= 70 && endRoom <= 140)
             continue;
         const QRgb color = editable ? (r->Index() & 1 ? OddRangeColor : EvenRangeColor) : LockedRangeColor;
-        P.setPen(QPen(QColor::fromRgba(color), 2));
-        if (it.StartVisible) {
-            const int xr = it.EndVisible ? it.Xe : Wb - 1;
-            if (xr - it.Xs > 70)
-                P.drawText(QRect(QPoint(it.Xs + 5, LaneBottom - 18), QPoint(xr, LaneBottom)),
-                           Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                           TimeToString(static_cast<uint32_t>(r->InitialTime), QStringLiteral("h:mm:ss.zzz")));
-        }
-        if (it.EndVisible) {
-            const int xl = it.StartVisible ? it.Xs : 0;
-            if (it.Xe - xl > 140)
-                P.drawText(QRect(QPoint(xl, LaneBottom - 18), QPoint(it.Xe - 5, LaneBottom)),
-                           Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
-                           TimeToString(static_cast<uint32_t>(r->FinalTime), QStringLiteral("h:mm:ss.zzz")));
-        }
+        P.setPen(QColor::fromRgba(color));
+        if (startRoom > 70)
+            P.drawText(QRect(QPoint(it.Xs + 5, LaneBottom - 18), QPoint(it.Xs + startRoom, LaneBottom)),
+                       Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                       TimeToString(static_cast<uint32_t>(r->InitialTime), QStringLiteral("h:mm:ss.zzz")));
+        if (endRoom > 140)
+            P.drawText(QRect(QPoint(it.Xe - endRoom, LaneBottom - 18), QPoint(it.Xe - 5, LaneBottom)),
+                       Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
+                       TimeToString(static_cast<uint32_t>(r->FinalTime), QStringLiteral("h:mm:ss.zzz")));
     }
     if (OnCustomDrawTimeRange) {
-        for (const TItem& it : items)
-            if (it.Xe - it.Xs > 10)
+        for (const TItem& it : items) {
+            const int xs = it.Xs == -1 ? 0 : it.Xs;
+            const int xe = it.Xe == -1 ? Wb - 1 : it.Xe;
+            if (xe - xs > 10)
                 OnCustomDrawTimeRange(this, &P, it.Range->Index(), it.Range,
-                                      QRectF(QPointF(it.Xs + 5, top + 5), QPointF(it.Xe - 5, bottom - 5)));
+                                      QRectF(QPointF(xs + 5, top + 5), QPointF(xe - 5, bottom - 5)));
+        }
     }
 }
 

@@ -17,18 +17,25 @@ bool HasPair(const QString& text, QChar open, QChar close)
     return c > o;
 }
 
-void RemovePairs(QString& line, QChar open, QChar close)
+// Removing the first pair again and again, in one pass: the kept text before a removed pair never
+// holds an open or a close character, so the next pair is the next one after the last removal.
+QString RemovePairs(const QString& line, QChar open, QChar close)
 {
+    QString result;
+    qsizetype pos = 0;
     for (;;) {
-        const qsizetype o = line.indexOf(open);
-        if (o < 0)
-            return;
-        const qsizetype c = line.indexOf(close);
-        if (c <= o)
-            return;
-        if (c + 1 < line.size() && line.at(c + 1) == u':')
-            line.remove(c + 1, 1);
-        line.remove(o, c - o + 1);
+        const qsizetype o = line.indexOf(open, pos);
+        const qsizetype c = o < 0 ? -1 : line.indexOf(close, pos);
+        if (o < 0 || c <= o) {
+            if (pos == 0)
+                return line;
+            result.append(QStringView(line).mid(pos));
+            return result;
+        }
+        result.append(QStringView(line).mid(pos, o - pos));
+        pos = c + 1;
+        if (pos < line.size() && line.at(pos) == u':')
+            ++pos;
     }
 }
 
@@ -67,10 +74,7 @@ bool IsHearingImpaired(const QString& text)
 
 QString RHearingImpaired(const QString& line)
 {
-    QString result = line;
-    RemovePairs(result, u'(', u')');
-    RemovePairs(result, u'[', u']');
-    return result;
+    return RemovePairs(RemovePairs(line, u'(', u')'), u'[', u']');
 }
 
 QString FixHearingImpaired(const QString& text, const QString& lineBreak)

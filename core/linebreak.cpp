@@ -74,15 +74,25 @@ QString SetMaximumLineLength(const QString& text, int maximumLineLength)
     qsizetype position = n / 2;
     qsizetype start = 1;
     qsizetype last = 1;
+    // Above the ceiling no space is left: later passes, which would search past the end, search from
+    // there, so all passes together read the text a bounded number of times.
+    qsizetype ceiling = n;
     for (qsizetype pass = 0; pass <= parts; ++pass) {
-        // Later passes would search past the end: they start from the last character instead.
-        const qsizetype from = std::min(position - 1, n);
+        const bool pastEnd = position - 1 >= ceiling;
+        const qsizetype from = pastEnd ? ceiling : position - 1;
+        bool found = false;
         for (qsizetype j = from; j >= start; --j) {
             if (result.at(j - 1) == u' ') {
                 result[j - 1] = u'|';
                 last = j;
+                found = true;
                 break;
             }
+        }
+        if (pastEnd) {
+            if (!found)
+                break;
+            ceiling = last - 1;
         }
         start = last;
         position = std::min(parts * position, n + 1);

@@ -109,6 +109,8 @@ public:
     TSubtitleItem Item(int index) const { return FItems.at(index); }
     void SetItem(int index, const TSubtitleItem& item) { FItems[index] = item; }
 
+    // Room for this many items, so filling a large document does not copy it as it grows.
+    void Reserve(int count) { FItems.reserve(count); }
     // Appends and returns the new index.
     int Add(const TSubtitleItem& item);
     void Insert(int index, const TSubtitleItem& item);

@@ -1,9 +1,9 @@
 #include "core/subtitletemplate.h"
 
+#include "util/textfile.h"
+
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <optional>
@@ -15,24 +15,15 @@ const QString kCrLf = QStringLiteral("\r\n");
 // The file's lines; a line ends at CR LF, LF or CR.
 std::optional<QStringList> ReadLines(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    TQVTextFile file(fileName, 0, false);
+    if (!file.Ready())
         return std::nullopt;
-    QStringDecoder decoder(QStringConverter::Utf8);
-    const QString content = decoder.decode(file.readAll());
     QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < content.size(); ++i) {
-        const QChar c = content[i];
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            continue;
-        lines.append(content.mid(start, i - start));
-        if (c == QLatin1Char('\r') && i + 1 < content.size() && content[i + 1] == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    if (start < content.size())
-        lines.append(content.mid(start));
+    QString line;
+    while (file.ReadLn(line))
+        lines.append(line);
+    if (file.ErrorCode() != 0)
+        return std::nullopt;
     return lines;
 }
 
@@ -238,10 +229,14 @@ bool TQVSubtitleCustomFormat::SaveToFile(const QString& fileName)
         if (!Footer.isEmpty())
             appendPart(Footer);
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    // An existing file is replaced only once every line is written.
+    TQVTextFile file(fileName, 33, true);
+    if (!file.Ready())
         return false;
-    for (const QString& line : lines)
-        file.write(line.toUtf8() + '\n');
-    return file.commit();
+    for (const QString& line : lines) {
+        if (!file.WriteLn(line))
+            return false;
+    }
+    file.Close();
+    return file.ErrorCode() == 0;
 }

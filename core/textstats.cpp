@@ -1,5 +1,7 @@
 #include "core/textstats.h"
 
+#include <QLocale>
+
 namespace {
 
 const QLatin1String kCrLf("\r\n");
@@ -88,4 +90,20 @@ QString GetLengthForEachLine(const QString& text)
     }
     result += QString::number(RemoveKNTags(text.mid(start)).size()) + u'=' + QString::number(total);
     return result;
+}
+
+TCharCountInfo GetCharCountInfo(const QString& editorText, uint32_t initialTime, uint32_t finalTime)
+{
+    TCharCountInfo info;
+    if (editorText.isEmpty())
+        return info;
+    const double cps = GetSubtitleCPS(editorText, initialTime, finalTime);
+    info.Text = QStringLiteral("%1 chars (%2 lines) @%3")
+                    .arg(GetLengthForEachLine(editorText))
+                    .arg(editorText.count(kCrLf) + 1)
+                    .arg(QLocale().toString(cps, 'f', 2));
+    info.ChangeColor = true;
+    info.Color = GetSubtitleCPSAsColor(cps, 0xFF000000);
+    info.ShowColor = info.Color != 0xFF000000;
+    return info;
 }

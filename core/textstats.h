@@ -9,3 +9,14 @@ QString RemoveKNTags(const QString& text);
 double GetSubtitleCPS(const QString& text, uint32_t initialTime, uint32_t finalTime);
 uint32_t GetSubtitleCPSAsColor(double charactersPerSecond, uint32_t defaultColor);
 QString GetLengthForEachLine(const QString& text);
+
+// What the character-count label under an editor shows, and the colour behind the duration box.
+struct TCharCountInfo {
+    QString Text;               // empty for an empty editor
+    bool ChangeColor = false;   // false for an empty editor: the duration box keeps its colour
+    uint32_t Color = 0xFF000000;
+    bool ShowColor = false;     // only outside the comfortable band
+};
+
+// editorText with CR LF line breaks; the speed uses the current locale's decimal separator.
+TCharCountInfo GetCharCountInfo(const QString& editorText, uint32_t initialTime, uint32_t finalTime);

@@ -16,8 +16,32 @@ QByteArray GetBytesWithChosenEncoding(const QString& text, int codePage)
     if (!encoder.isValid())
         return {};
     QByteArray bytes = encoder.encode(text);
-    if (encoder.hasError())
-        return {};
+    // The Unicode forms hold every character.
+    if (name.startsWith("UTF"))
+        return bytes;
+    // A character the 8-bit code page cannot hold becomes "?", as in a text file written in it.
+    // The converter's own substitute and error flag differ between characters, so a character
+    // counts as held only when it reads back unchanged; checked one by one only when needed.
+    auto readsBack = [&](QStringView part, const QByteArray& encoded) {
+        QStringDecoder decoder(name.constData(), QStringConverter::Flag::Stateless);
+        return QString(decoder.decode(encoded)) == part;
+    };
+    if (readsBack(text, bytes))
+        return bytes;
+    bytes.clear();
+    QStringEncoder single(name.constData(), QStringConverter::Flag::Stateless);
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        const QStringView character = QStringView(text).mid(i, n);
+        const QByteArray encoded = single.encode(character);
+        if (readsBack(character, encoded)) {
+            bytes += encoded;
+        } else {
+            bytes += '?';
+            single = QStringEncoder(name.constData(), QStringConverter::Flag::Stateless);
+        }
+        i += n;
+    }
     return bytes;
 }
 

@@ -78,6 +78,8 @@ THttpResult HttpGet(const QString& address, bool asXmlText)
         }
     });
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        if (overCap)
+            return;
         result.Body += reply->readAll();
         if (result.Body.size() > settings.MaxBodyBytes) {
             overCap = true;
@@ -87,7 +89,7 @@ THttpResult HttpGet(const QString& address, bool asXmlText)
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!overCap)
+    if (!overCap && reply->isOpen())
         result.Body += reply->readAll();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

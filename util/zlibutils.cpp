@@ -45,7 +45,7 @@ std::optional<QByteArray> Inflate(const QByteArray& input, int windowBits, qint6
             break;
         }
         output.append(chunk, produced);
-        // No progress with input left means the stream ended early.
+        // All input used up before the end of the stream: the data was cut short.
         if (rc == Z_BUF_ERROR || (rc == Z_OK && zs.avail_in == 0 && produced == 0))
             break;
     }

@@ -163,6 +163,7 @@ u16 EventTextToSys(u16v text, bool tagsOn, TExtraInfoKind3& pos, bool& hasPos)
 {
     u16 out;
     out.reserve(text.size());
+    TNextChar nextClose(text, u'}');
     for (size_t i = 0; i < text.size();) {
         const char16_t c = text[i];
         if (c == u'\\' && i + 1 < text.size() && text[i + 1] == u'N') {
@@ -171,7 +172,7 @@ u16 EventTextToSys(u16v text, bool tagsOn, TExtraInfoKind3& pos, bool& hasPos)
             continue;
         }
         if (c == u'{') {
-            const size_t close = text.find(u'}', i + 1);
+            const size_t close = nextClose.From(i + 1);
             if (close != u16v::npos) {
                 const u16v block = text.substr(i + 1, close - i - 1);
                 i = close + 1;
@@ -211,6 +212,15 @@ void AppendEventText(u16& out, u16v text, bool tagsOn, const TExtraInfoKind3* po
     }
     TSysTag tag;
     for (size_t i = 0; i < text.size();) {
+        // Copy the run up to the next line break or brace at once.
+        size_t run = i;
+        while (run < text.size() && text[run] != u'\r' && text[run] != u'\n' && text[run] != u'{')
+            ++run;
+        if (run > i) {
+            out.append(text.substr(i, run - i));
+            i = run;
+            continue;
+        }
         const char16_t c = text[i];
         if (c == u'\r' || c == u'\n') {
             out.append(u"\\N");
@@ -340,7 +350,7 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
 bool WriteSubStation(const TWriteInput& in, TWriteOutput& out, bool advanced)
 {
     u16& t = out.text;
-    t.reserve(in.subtitles.size() * 80 + 1024);
+    t.reserve(TextSize(in.subtitles, 64) + in.formatHeader.size() + 2048);
     if (in.headerFromSameFormat && !in.formatHeader.empty()) {
         t.append(in.formatHeader);
         if (!StartsWith(u16v(t).substr(t.size() >= 4 ? t.size() - 4 : 0), u"\r\n\r\n"))
@@ -370,6 +380,8 @@ bool WriteSubStation(const TWriteInput& in, TWriteOutput& out, bool advanced)
         t.push_back(u',');
         AppendEventText(t, s.text, in.tags, static_cast<const TExtraInfoKind3*>(s.extra));
         t.append(kCrLf);
+        if (!out.Spill())
+            return false;
     }
     return true;
 }

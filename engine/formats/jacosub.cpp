@@ -58,10 +58,11 @@ u16 CueToSys(u16v text, bool tagsOn)
     u16 out;
     bool state[3] = {};
     static const char16_t kCodes[] = {u'I', u'B', u'U'};
+    TNextChar nextClose(text, u'}');
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         if (c == u'{') {
-            const size_t close = text.find(u'}', i);
+            const size_t close = nextClose.From(i);
             if (close != u16v::npos) {
                 i = close;
                 continue;
@@ -134,7 +135,9 @@ bool ReadJacoSub(const TReadInput& in, TReadResult& out)
         TEngineSubtitle sub;
         sub.initialTime = ClampTime(start);
         sub.finalTime = ClampTime(end);
-        sub.text = CueToSys(joined, in.tags);
+        sub.text = CueToSys(TrimRight(joined), in.tags);
+        while (!sub.text.empty() && IsSpace(sub.text.back()))
+            sub.text.pop_back();
         out.subtitles.push_back(std::move(sub));
     }
     return !out.subtitles.empty();

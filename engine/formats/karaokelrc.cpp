@@ -17,7 +17,9 @@ bool ParseStamps(u16v line, std::vector<int64_t>& times, u16v& text)
 {
     times.clear();
     size_t pos = 0;
-    while (pos < line.size() && line[pos] == u'[') {
+    // Real lines repeat a chorus a few times; a cap keeps a crafted line from multiplying its text.
+    constexpr size_t kMaxStamps = 100;
+    while (pos < line.size() && line[pos] == u'[' && times.size() < kMaxStamps) {
         const size_t close = line.find(u']', pos);
         if (close == u16v::npos)
             break;
@@ -39,9 +41,10 @@ bool ParseStamps(u16v line, std::vector<int64_t>& times, u16v& text)
 u16 DropWordStamps(u16v text)
 {
     u16 out;
+    TNextChar nextClose(text, u'>');
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == u'<') {
-            const size_t close = text.find(u'>', i);
+            const size_t close = nextClose.From(i);
             TClock clock;
             if (close != u16v::npos && ParseClock(text.substr(i + 1, close - i - 1), clock)) {
                 i = close;

@@ -183,6 +183,8 @@ bool WriteMicroDvd(const TWriteInput& in, TWriteOutput& out)
             t.append(l.text);
         }
         t.append(kCrLf);
+        if (!out.Spill())
+            return false;
     }
     return true;
 }

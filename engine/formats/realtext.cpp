@@ -45,10 +45,11 @@ bool AttributeTime(u16v body, std::string_view name, int64_t& ms)
 u16 CueText(u16v raw, bool tags)
 {
     u16 flat;
+    TNextChar nextClose(raw, u'>');
     for (size_t i = 0; i < raw.size(); ++i) {
         const char16_t c = raw[i];
         if (c == u'<') {
-            const size_t close = raw.find(u'>', i);
+            const size_t close = nextClose.From(i);
             if (close != u16v::npos) {
                 const u16v body = Trim(raw.substr(i + 1, close - i - 1));
                 if (StartsWithNoCase(body, "br")) {

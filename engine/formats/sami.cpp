@@ -48,10 +48,11 @@ u16 ParagraphClass(u16v block)
 u16 BlockText(u16v block, bool tags)
 {
     u16 flat;
+    TNextChar nextClose(block, u'>');
     for (size_t i = 0; i < block.size(); ++i) {
         const char16_t c = block[i];
         if (c == u'<') {
-            const size_t close = block.find(u'>', i);
+            const size_t close = nextClose.From(i);
             if (close != u16v::npos) {
                 const u16v body = Trim(block.substr(i + 1, close - i - 1));
                 if (StartsWithNoCase(body, "br")) {
@@ -90,6 +91,27 @@ u16 BlockText(u16v block, bool tags)
     return out;
 }
 
+// A SYNC block cut at each <P ...>; text before the first paragraph is its own piece.
+std::vector<u16v> Paragraphs(u16v block)
+{
+    std::vector<u16v> parts;
+    size_t start = 0;
+    size_t pos = 0;
+    while (true) {
+        size_t p = FindNoCase(block, "<p", pos);
+        while (p != u16v::npos && p + 2 < block.size() && !IsSpace(block[p + 2]) && block[p + 2] != u'>')
+            p = FindNoCase(block, "<p", p + 2);
+        if (p == u16v::npos || p + 2 >= block.size())
+            break;
+        if (p > start && !Trim(block.substr(start, p - start)).empty())
+            parts.push_back(block.substr(start, p - start));
+        start = p;
+        pos = p + 2;
+    }
+    parts.push_back(block.substr(start));
+    return parts;
+}
+
 } // namespace
 
 bool ReadSami(const TReadInput& in, TReadResult& out)
@@ -115,14 +137,27 @@ bool ReadSami(const TReadInput& in, TReadResult& out)
         pos = stop;
         if (!ok)
             continue;
-        const u16 cls = ParagraphClass(block);
-        if (!classSeen && !cls.empty()) {
-            firstClass = cls;
-            classSeen = true;
+        // One paragraph per language class: the first class met is the one read.
+        u16 cue;
+        bool any = false;
+        for (u16v paragraph : Paragraphs(block)) {
+            const u16 cls = ParagraphClass(paragraph);
+            if (!classSeen && !cls.empty()) {
+                firstClass = cls;
+                classSeen = true;
+            }
+            if (classSeen && !cls.empty() && cls != firstClass)
+                continue;
+            const u16 part = BlockText(paragraph, in.tags);
+            if (part.empty())
+                continue;
+            if (any)
+                cue.append(kCrLf);
+            cue.append(part);
+            any = true;
         }
-        if (classSeen && !cls.empty() && cls != firstClass)
-            continue;
-        u16 cue = BlockText(block, in.tags);
+        if (!any)
+            cue.clear();
         // &nbsp; alone clears the screen.
         bool blank = true;
         for (char16_t c : StripSysTags(cue))

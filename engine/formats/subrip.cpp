@@ -39,46 +39,53 @@ bool IsCounter(u16v line)
 
 bool ReadSubRip(const TReadInput& in, TReadResult& out)
 {
-    const std::vector<u16v> lines = SplitLines(in.text);
-    const size_t n = lines.size();
-    size_t i = 0;
+    // One cue per arrow: reserving for them spares regrowing a large list.
+    size_t arrows = 0;
+    for (size_t p = in.text.find(u"-->"); p != u16v::npos; p = in.text.find(u"-->", p + 3))
+        ++arrows;
+    out.subtitles.reserve(arrows);
+    TLineReader reader(in.text);
+    u16v line;
+    bool pending = false;
+    int64_t start = 0, end = 0;
     std::vector<u16v> textLines;
-    while (i < n) {
-        int64_t start = 0, end = 0;
-        if (!ParseTimeLine(lines[i], start, end)) {
-            ++i;
-            continue;
-        }
-        ++i;
-        textLines.clear();
-        // The text runs to the next time line; the counter and blank lines before it are not text.
-        while (i < n) {
-            int64_t s2 = 0, e2 = 0;
-            if (ParseTimeLine(lines[i], s2, e2))
-                break;
-            textLines.push_back(lines[i]);
-            ++i;
-        }
-        if (i < n) {
-            // Drop the next block's counter and the blank lines before it.
-            if (!textLines.empty() && IsCounter(textLines.back()))
-                textLines.pop_back();
-        }
-        while (!textLines.empty() && Trim(textLines.back()).empty())
+    const auto flush = [&](bool beforeNext) {
+        if (!pending)
+            return;
+        // The next block's counter and the blank lines before it are not text.
+        if (beforeNext && !textLines.empty() && IsCounter(textLines.back()))
             textLines.pop_back();
         TEngineSubtitle sub;
         sub.initialTime = ClampTime(start);
         sub.finalTime = ClampTime(end);
-        sub.text = HtmlToSys(JoinCrLf(textLines), in.tags, kFlavour);
+        sub.text = textLines.size() == 1 ? u16(textLines[0]) : JoinCrLf(textLines);
+        HtmlToSysInPlace(sub.text, in.tags, kFlavour);
         out.subtitles.push_back(std::move(sub));
+        textLines.clear();
+    };
+    while (reader.Next(line)) {
+        int64_t s2 = 0, e2 = 0;
+        if (line.find(u"-->") != u16v::npos && ParseTimeLine(line, s2, e2)) {
+            flush(true);
+            pending = true;
+            start = s2;
+            end = e2;
+            continue;
+        }
+        if (pending)
+            textLines.push_back(line);
     }
+    flush(false);
     return !out.subtitles.empty();
 }
 
 bool WriteSubRip(const TWriteInput& in, TWriteOutput& out)
 {
     u16& t = out.text;
-    t.reserve(in.subtitles.size() * 64);
+    size_t size = 0;
+    for (const TEngineSubtitle& s : in.subtitles)
+        size += s.text.size() + 48;
+    t.reserve(size);
     int64_t number = 1;
     for (const TEngineSubtitle& s : in.subtitles) {
         AppendInt(t, number++);
@@ -87,9 +94,14 @@ bool WriteSubRip(const TWriteInput& in, TWriteOutput& out)
         t.append(u" --> ");
         AppendTime(t, s.finalTime, "hh:mm:ss,zzz");
         t.append(kCrLf);
-        t.append(SysToHtml(s.text, in.tags, kFlavour));
+        if (s.text.find(u'{') == u16::npos)
+            t.append(s.text);
+        else
+            t.append(SysToHtml(s.text, in.tags, kFlavour));
         t.append(kCrLf);
         t.append(kCrLf);
+        if (!out.Spill())
+            return false;
     }
     return true;
 }

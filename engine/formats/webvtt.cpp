@@ -31,11 +31,21 @@ bool ParseTiming(u16v line, int64_t& start, int64_t& end, u16v& settings)
 // '<' opening a tag or timestamp stays; any other '<', '&' and '>' become references.
 void AppendCueText(u16& out, u16v text)
 {
+    TNextChar nextCloseChar(text, u'>');
+    TNextChar nextOpenChar(text, u'<');
     for (size_t i = 0; i < text.size(); ++i) {
+        size_t run = i;
+        while (run < text.size() && text[run] != u'<' && text[run] != u'&' && text[run] != u'>')
+            ++run;
+        if (run > i) {
+            out.append(text.substr(i, run - i));
+            i = run - 1;
+            continue;
+        }
         const char16_t c = text[i];
         if (c == u'<') {
-            const size_t close = text.find(u'>', i);
-            const size_t nextOpen = text.find(u'<', i + 1);
+            const size_t close = nextCloseChar.From(i);
+            const size_t nextOpen = nextOpenChar.From(i + 1);
             const bool tag = close != u16v::npos && close < nextOpen && i + 1 < text.size() &&
                 (text[i + 1] == u'/' || IsDigit(text[i + 1]) || (LowerAscii(text[i + 1]) >= u'a' && LowerAscii(text[i + 1]) <= u'z'));
             if (tag) {
@@ -111,7 +121,7 @@ bool ReadWebVtt(const TReadInput& in, TReadResult& out)
 bool WriteWebVtt(const TWriteInput& in, TWriteOutput& out)
 {
     u16& t = out.text;
-    t.reserve(in.subtitles.size() * 64 + 64);
+    t.reserve(TextSize(in.subtitles, 48) + in.formatHeader.size() + 64);
     if (in.headerFromSameFormat && StartsWith(in.formatHeader, u"WEBVTT"))
         t.append(in.formatHeader);
     else
@@ -138,8 +148,10 @@ bool WriteWebVtt(const TWriteInput& in, TWriteOutput& out)
         }
         t.append(kCrLf);
         // A blank line would end the cue.
-        const u16 html = SysToHtml(s.text, in.tags, THtmlFlavour{false, false, false});
-        TLineReader reader(html);
+        u16 converted;
+        if (s.text.find(u'{') != u16::npos)
+            converted = SysToHtml(s.text, in.tags, THtmlFlavour{false, false, false});
+        TLineReader reader(s.text.find(u'{') != u16::npos ? u16v(converted) : u16v(s.text));
         u16v line;
         bool any = false;
         while (reader.Next(line)) {
@@ -151,6 +163,8 @@ bool WriteWebVtt(const TWriteInput& in, TWriteOutput& out)
         }
         if (!any)
             t.append(kCrLf);
+        if (!out.Spill())
+            return false;
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "encodings.h"
 
+#include "fileio.h"
 #include "textutil.h"
 
 #include <iconv.h>
@@ -182,7 +183,14 @@ const TAlias kAliases[] = {
     {1361, {"JOHAB", "ibm-1361", nullptr}},
     {12000, {"UTF-32LE", nullptr, nullptr}},
     {12001, {"UTF-32BE", nullptr, nullptr}},
+    {10017, {"MACUKRAINIAN", nullptr, nullptr}},
+    {10079, {"MAC-IS", nullptr, nullptr}},
+    {20106, {"DIN_66003", nullptr, nullptr}},
+    {20107, {"SEN_850200_B", nullptr, nullptr}},
+    {20108, {"NS_4551-1", nullptr, nullptr}},
     {20127, {"US-ASCII", nullptr, nullptr}},
+    {20261, {"T.61-8BIT", nullptr, nullptr}},
+    {20269, {"ISO_6937", nullptr, nullptr}},
     {20866, {"KOI8-R", nullptr, nullptr}},
     {20932, {"EUC-JP", nullptr, nullptr}},
     {20936, {"GB2312", "EUC-CN", nullptr}},
@@ -192,6 +200,7 @@ const TAlias kAliases[] = {
     {50221, {"ISO-2022-JP", nullptr, nullptr}},
     {50222, {"ISO-2022-JP", nullptr, nullptr}},
     {51936, {"EUC-CN", "GB2312", nullptr}},
+    {50227, {"ISO-2022-CN", nullptr, nullptr}},
     {52936, {"HZ-GB-2312", "HZ", nullptr}},
     {54936, {"GB18030", nullptr, nullptr}},
     {65000, {"UTF-7", nullptr, nullptr}},
@@ -358,24 +367,42 @@ int32_t CodePageOfCharset(const char* name)
     return 0;
 }
 
-int32_t DetectCharset(std::string_view bytes)
+// Candidates from ICU's charset detection, most likely first, with enough confidence.
+std::vector<int32_t> DetectCharsets(std::string_view bytes)
 {
+    std::vector<int32_t> result;
     UErrorCode status = U_ZERO_ERROR;
     UCharsetDetector* det = ucsdet_open(&status);
     if (U_FAILURE(status))
-        return 0;
-    int32_t codePage = 0;
+        return result;
     const size_t sample = std::min<size_t>(bytes.size(), 1 << 20);
     ucsdet_setText(det, bytes.data(), int32_t(sample), &status);
-    const UCharsetMatch* match = ucsdet_detect(det, &status);
-    if (U_SUCCESS(status) && match) {
-        const char* name = ucsdet_getName(match, &status);
-        const int32_t confidence = ucsdet_getConfidence(match, &status);
-        if (U_SUCCESS(status) && name && confidence >= 10)
-            codePage = CodePageOfCharset(name);
+    int32_t count = 0;
+    const UCharsetMatch** matches = ucsdet_detectAll(det, &count, &status);
+    for (int32_t i = 0; U_SUCCESS(status) && matches && i < count; ++i) {
+        UErrorCode s2 = U_ZERO_ERROR;
+        const char* name = ucsdet_getName(matches[i], &s2);
+        const int32_t confidence = ucsdet_getConfidence(matches[i], &s2);
+        if (U_FAILURE(s2) || !name || confidence < 10)
+            continue;
+        // Without a byte-order mark the UTF-16/32 guesses are noise.
+        if (strncasecmp(name, "UTF-16", 6) == 0 || strncasecmp(name, "UTF-32", 6) == 0)
+            continue;
+        const int32_t codePage = CodePageOfCharset(name);
+        if (codePage && codePage != 65001)
+            result.push_back(codePage);
     }
     ucsdet_close(det);
-    return codePage;
+    return result;
+}
+
+// A decoding that yields C1 controls or replacement characters is the wrong code page.
+bool LooksDecoded(const std::u16string& text)
+{
+    for (char16_t c : text)
+        if ((c >= 0x80 && c <= 0x9F) || c == 0xFFFD)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -463,12 +490,18 @@ bool DecodeBytes(std::string_view bytes, int32_t codePage, std::u16string& out, 
             break;
         }
     if (codePage == -1) {
-        if (bomCodePage)
+        if (bomCodePage) {
             codePage = bomCodePage;
-        else if (IsStrictUtf8(bytes))
+        } else if (IsStrictUtf8(bytes)) {
             codePage = 65001;
-        else if (!(codePage = DetectCharset(bytes)) || codePage == 65001)
+        } else {
+            for (int32_t candidate : DetectCharsets(bytes))
+                if (DecodeWith(bytes, candidate, out) && LooksDecoded(out)) {
+                    usedCodePage = candidate;
+                    return true;
+                }
             codePage = 1252;
+        }
     }
     if (bomCodePage == codePage)
         bytes.remove_prefix(bomSize);
@@ -480,6 +513,69 @@ bool DecodeBytes(std::string_view bytes, int32_t codePage, std::u16string& out, 
     return true;
 }
 
+bool CanEncodeInPieces(int32_t codePage) { return codePage == -1 || codePage == 65001 || codePage == 1200 || codePage == 1201; }
+
+bool EncodePiece(std::u16string_view text, int32_t codePage, bool first, const std::function<bool(std::string_view)>& sink)
+{
+    if (!CanEncodeInPieces(codePage)) {
+        std::string whole;
+        return EncodeText(text, codePage, whole) && sink(whole);
+    }
+    const bool utf8 = codePage == -1 || codePage == 65001;
+    const bool bigEndian = codePage == 1201;
+    // Reused between pieces: a fresh large block per piece would be paged in every time.
+    static thread_local std::string piece;
+    piece.clear();
+    if (first)
+        piece = utf8 ? "\xEF\xBB\xBF" : bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    constexpr size_t kChunk = 1 << 16;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t n = std::min(kChunk, text.size() - pos);
+        // Keep a surrogate pair in one piece.
+        if (pos + n < text.size() && text[pos + n - 1] >= 0xD800 && text[pos + n - 1] <= 0xDBFF)
+            --n;
+        const std::u16string_view part = text.substr(pos, n);
+        if (utf8) {
+            AppendUtf8(piece, part);
+        } else {
+            const size_t start = piece.size();
+            piece.resize(start + part.size() * 2);
+            char* dst = piece.data() + start;
+            for (char16_t c : part) {
+                *dst++ = bigEndian ? char(c >> 8) : char(c & 0xFF);
+                *dst++ = bigEndian ? char(c & 0xFF) : char(c >> 8);
+            }
+        }
+        if (!sink(piece))
+            return false;
+        piece.clear();
+        pos += n;
+    }
+    return piece.empty() || sink(piece);
+}
+
+bool EncodeTextTo(std::u16string_view text, int32_t codePage, const std::function<bool(std::string_view)>& sink)
+{
+    return EncodePiece(text, codePage, true, sink);
+}
+
+bool DecodeUtf8Fast(std::string_view bytes, int32_t codePage, TBigBuffer& buffer, size_t& units)
+{
+    if (codePage != -1 && codePage != 65001)
+        return false;
+    const bool bom = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+    if (!bom && (codePage != -1 || bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF" ||
+                    bytes.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4) || !IsStrictUtf8(bytes)))
+        return false;
+    if (bom)
+        bytes.remove_prefix(3);
+    if (!buffer.Allocate(bytes.size() * sizeof(char16_t)))
+        return false;
+    units = Utf8ToUtf16(bytes, reinterpret_cast<char16_t*>(buffer.Data()));
+    return true;
+}
+
 bool EncodeText(std::u16string_view text, int32_t codePage, std::string& out)
 {
     out.clear();
@@ -488,7 +584,7 @@ bool EncodeText(std::u16string_view text, int32_t codePage, std::string& out)
     switch (codePage) {
     case 65001:
         out = "\xEF\xBB\xBF";
-        out += Utf16ToUtf8(text);
+        AppendUtf8(out, text);
         return true;
     case 1200:
     case 1201: {

@@ -3,10 +3,13 @@
 // ICU first and iconv second, plus the default detection chain for loads.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace cc {
+
+class TBigBuffer;
 
 struct TCodePage {
     int32_t codePage;
@@ -21,9 +24,20 @@ bool IsListedCodePage(int32_t codePage);
 // Windows-1252. usedCodePage receives what was used. A byte-order mark that matches the code page
 // is dropped. False when no converter handles the code page.
 bool DecodeBytes(std::string_view bytes, int32_t codePage, std::u16string& out, int32_t& usedCodePage);
+// UTF-8 input (a UTF-8 mark or, for -1, well-formed UTF-8) goes straight into a big block:
+// returns false when the bytes are not that case, so the caller takes DecodeBytes.
+bool DecodeUtf8Fast(std::string_view bytes, int32_t codePage, TBigBuffer& buffer, size_t& units);
+
 // Encodes text; codePage -1 is UTF-8. Unicode code pages get their byte-order mark. False when
 // no converter handles the code page.
 bool EncodeText(std::u16string_view text, int32_t codePage, std::string& out);
+// The same in pieces handed to sink, so a large text never needs a second whole copy. False when
+// no converter handles the code page or sink refuses a piece.
+bool EncodeTextTo(std::u16string_view text, int32_t codePage, const std::function<bool(std::string_view)>& sink);
+// Code pages whose text can be encoded piece by piece (UTF-8 and UTF-16): pieces after the first
+// carry no byte-order mark.
+bool CanEncodeInPieces(int32_t codePage);
+bool EncodePiece(std::u16string_view text, int32_t codePage, bool first, const std::function<bool(std::string_view)>& sink);
 // Whether the bytes are well-formed UTF-8 (no overlongs, surrogates or values past U+10FFFF).
 bool IsStrictUtf8(std::string_view bytes);
 

@@ -118,10 +118,15 @@ void Install(TReadResult&& result, int32_t formatIndex, int32_t codePage, bool a
         doc.formatHeaderOwner = formatIndex;
     }
     doc.extraKinds.resize(doc.subtitles.size(), 0);
-    doc.subtitles.reserve(doc.subtitles.size() + result.subtitles.size());
-    for (TEngineSubtitle& s : result.subtitles) {
+    doc.extraKinds.reserve(doc.subtitles.size() + result.subtitles.size());
+    for (const TEngineSubtitle& s : result.subtitles)
         doc.extraKinds.push_back(s.extra ? uint8_t(result.extraInfoType) : 0);
-        doc.subtitles.push_back(std::move(s));
+    if (doc.subtitles.empty()) {
+        doc.subtitles = std::move(result.subtitles);
+    } else {
+        doc.subtitles.reserve(doc.subtitles.size() + result.subtitles.size());
+        for (TEngineSubtitle& s : result.subtitles)
+            doc.subtitles.push_back(std::move(s));
     }
     for (auto& block : result.extraPool)
         doc.extraPool.push_back(std::move(block));
@@ -133,11 +138,20 @@ bool LoadBytes(std::string_view bytes, const std::string& extension, float fps, 
     if (formatIndex < 0 || formatIndex > FormatsCount())
         return false;
     const TFormatInfo* info = FormatAt(formatIndex);
-    std::u16string text;
+    std::u16string decoded;
+    std::u16string_view text;
+    cc::TBigBuffer big;
+    size_t units = 0;
     int32_t used = 0;
     const bool needText = !info || !info->binary;
-    if (needText && !cc::DecodeBytes(bytes, encoding, text, used))
-        return false;
+    if (needText && cc::DecodeUtf8Fast(bytes, encoding, big, units)) {
+        text = std::u16string_view(reinterpret_cast<const char16_t*>(big.Data()), units);
+        used = 65001;
+    } else if (needText) {
+        if (!cc::DecodeBytes(bytes, encoding, decoded, used))
+            return false;
+        text = decoded;
+    }
     if (formatIndex == 0) {
         formatIndex = DetectFormat(bytes, text, extension);
         if (formatIndex == 0)
@@ -184,10 +198,12 @@ CC_API int32_t LoadSubtitleFile(const char16_t* fileName, float fps, int32_t for
 {
     return Guarded(0, [&]() -> int32_t {
         const std::string path = PathOf(fileName);
-        std::string bytes;
-        if (path.empty() || !cc::ReadWholeFile(path, bytes))
+        cc::TBigBuffer buffer;
+        size_t size = 0;
+        if (path.empty() || !cc::ReadWholeFile(path, buffer, size))
             return 0;
-        return LoadBytes(bytes, cc::LowerExtension(path), fps, formatIndex, encoding, append != 0) ? 1 : 0;
+        return LoadBytes(std::string_view(buffer.Data(), size), cc::LowerExtension(path), fps, formatIndex, encoding,
+                   append != 0) ? 1 : 0;
     });
 }
 
@@ -254,15 +270,28 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
         input.headerFromSameFormat = doc.formatHeaderOwner == formatIndex;
         if (input.headerFromSameFormat)
             input.formatHeader = doc.formatHeader;
+        // A code page nothing converts fails before any file is made.
+        std::string probe;
+        if (!info->binary && !cc::EncodeText(u"", encoding, probe))
+            return 0;
         TWriteOutput output;
-        if (!info->writer(input, output))
-            return 0;
-        std::string bytes;
-        if (output.binary)
-            bytes = std::move(output.bytes);
-        else if (!cc::EncodeText(output.text, encoding, bytes))
-            return 0;
-        return cc::WriteFileAtomic(path, bytes) ? 1 : 0;
+        bool ok = cc::WriteFileAtomic(path, [&](const cc::TByteSink& sink) {
+            bool first = true;
+            if (!info->binary && cc::CanEncodeInPieces(encoding))
+                output.spill = [&](std::u16string_view piece) {
+                    const bool written = cc::EncodePiece(piece, encoding, first, sink);
+                    first = false;
+                    return written;
+                };
+            if (!info->writer(input, output))
+                return false;
+            if (output.binary)
+                return sink(output.bytes);
+            if (output.spill)
+                return output.Spill(true) && (!first || cc::EncodePiece(u"", encoding, true, sink));
+            return cc::EncodeTextTo(output.text, encoding, sink);
+        });
+        return ok ? 1 : 0;
     });
 }
 

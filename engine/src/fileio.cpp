@@ -1,9 +1,11 @@
 #include "fileio.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -40,52 +42,116 @@ mode_t NewFileMode(const std::string& path)
 
 } // namespace
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxSize)
+TBigBuffer::~TBigBuffer()
 {
-    bytes.clear();
+    if (FData)
+        ::munmap(FData, FCapacity);
+}
+
+bool TBigBuffer::Allocate(size_t bytes)
+{
+    if (FData)
+        ::munmap(FData, FCapacity);
+    FData = nullptr;
+    FCapacity = 0;
+    constexpr size_t kHuge = size_t(2) << 20;
+    const size_t size = std::max<size_t>(kHuge, (bytes + kHuge - 1) / kHuge * kHuge);
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return false;
+#ifdef MADV_HUGEPAGE
+    ::madvise(p, size, MADV_HUGEPAGE);
+#endif
+    FData = p;
+    FCapacity = size;
+    return true;
+}
+
+namespace {
+
+// Opens a regular file no larger than maxSize; -1 otherwise. O_NONBLOCK keeps a FIFO from hanging.
+int OpenRegular(const std::string& path, size_t maxSize, size_t& size)
+{
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return false;
+        return -1;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > maxSize) {
         ::close(fd);
-        return false;
+        return -1;
     }
-    bytes.resize(size_t(st.st_size));
-    size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    size = size_t(st.st_size);
+    return fd;
+}
+
+bool ReadAll(int fd, char* data, size_t wanted, size_t& done)
+{
+    done = 0;
+    while (done < wanted) {
+        const ssize_t n = ::read(fd, data + done, wanted - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
+        if (n <= 0)
+            return n == 0;
         done += size_t(n);
     }
+    return true;
+}
+
+} // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxSize)
+{
+    bytes.clear();
+    size_t size = 0;
+    const int fd = OpenRegular(path, maxSize, size);
+    if (fd < 0)
+        return false;
+    bytes.resize(size);
+    size_t done = 0;
+    const bool ok = ReadAll(fd, bytes.data(), size, done);
     ::close(fd);
     bytes.resize(done);
     return ok;
 }
 
+bool ReadWholeFile(const std::string& path, TBigBuffer& buffer, size_t& size, size_t maxSize)
+{
+    size = 0;
+    size_t fileSize = 0;
+    const int fd = OpenRegular(path, maxSize, fileSize);
+    if (fd < 0)
+        return false;
+    bool ok = buffer.Allocate(fileSize);
+    if (ok)
+        ok = ReadAll(fd, buffer.Data(), fileSize, size);
+    ::close(fd);
+    return ok;
+}
+
 bool WriteFileAtomic(const std::string& path, std::string_view bytes)
+{
+    return WriteFileAtomic(path, [&](const TByteSink& sink) { return sink(bytes); });
+}
+
+bool WriteFileAtomic(const std::string& path, const std::function<bool(const TByteSink&)>& produce)
 {
     if (path.empty())
         return false;
     const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     if (base.empty())
         return false;
-    std::string temp = (slash == std::string::npos ? std::string() : folder) + "." + base + ".XXXXXX";
+    std::string temp = folder + "." + base + ".XXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
     const int fd = ::mkstemp(name.data());
     if (fd < 0)
         return false;
     temp.assign(name.data());
-    bool ok = WriteAll(fd, bytes) && ::fchmod(fd, NewFileMode(path)) == 0 && ::fsync(fd) == 0;
+    bool ok = produce([fd](std::string_view piece) { return WriteAll(fd, piece); });
+    ok = ok && ::fchmod(fd, NewFileMode(path)) == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok)
         ok = ::rename(temp.c_str(), path.c_str()) == 0;

@@ -1,6 +1,7 @@
 #pragma once
 // File access of the engine: bounded whole-file reads and atomic writes.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -9,10 +10,32 @@ namespace cc {
 // Files past this size are refused rather than read into memory.
 inline constexpr size_t kMaxFileSize = size_t(256) << 20;
 
+// A large scratch block straight from the system, asked to be backed by huge pages: the engine's
+// big transient buffers (a whole file, its decoded text) then cost far fewer page faults.
+class TBigBuffer {
+public:
+    TBigBuffer() = default;
+    TBigBuffer(const TBigBuffer&) = delete;
+    TBigBuffer& operator=(const TBigBuffer&) = delete;
+    ~TBigBuffer();
+    bool Allocate(size_t bytes);
+    char* Data() const { return static_cast<char*>(FData); }
+    size_t Capacity() const { return FCapacity; }
+
+private:
+    void* FData = nullptr;
+    size_t FCapacity = 0;
+};
+
 bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxSize = kMaxFileSize);
+bool ReadWholeFile(const std::string& path, TBigBuffer& buffer, size_t& size, size_t maxSize = kMaxFileSize);
 // Writes a temporary file in the same folder and renames it over the target; on failure the
 // target is left untouched and the temporary file removed.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes);
+// The same, the bytes coming in pieces: produce calls sink for each piece and returns false to
+// give up (nothing is then left behind).
+using TByteSink = std::function<bool(std::string_view)>;
+bool WriteFileAtomic(const std::string& path, const std::function<bool(const TByteSink&)>& produce);
 // Lower-case extension with its dot ("" when none).
 std::string LowerExtension(const std::string& path);
 

@@ -31,7 +31,8 @@
 //   kind as the caller built it. in.formatHeader / subtitle.formatData are what a reader of the
 //   same format kept (use them only when in.SameFormat(sub) / in.headerFromSameFormat).
 //   Text rows fill out.text (UTF-16, "\r\n" line ends); the engine encodes it in the requested
-//   code page (default UTF-8 with BOM) and writes the file atomically. Binary rows fill out.bytes
+//   code page (default UTF-8 with BOM) and writes the file atomically. Long writers may call
+//   out.Spill() after each cue to pass the text written so far on (false: stop, return false). Binary rows fill out.bytes
 //   and set out.binary; the engine writes those bytes unchanged. Return false to refuse.
 //
 // Probe   int (*)(const TProbeInput&)
@@ -43,6 +44,7 @@
 #include "captioncore.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -93,6 +95,11 @@ struct TWriteOutput {
     std::u16string text;
     std::string bytes;
     bool binary = false;
+    // Set by the engine when the text can go to the file piece by piece: Spill() hands a large
+    // enough text over and empties it, so a big document is never held whole. Writers call it
+    // between cues; a false result means the write failed and the writer should return false.
+    std::function<bool(std::u16string_view)> spill;
+    bool Spill(bool force = false);
 };
 
 struct TProbeInput {

@@ -26,6 +26,14 @@ bool NeedsEndStamp(std::span<const TEngineSubtitle> subs, size_t i)
     return i + 1 >= subs.size() || subs[i + 1].initialTime != subs[i].finalTime;
 }
 
+size_t TextSize(std::span<const TEngineSubtitle> subs, size_t perCue)
+{
+    size_t size = 0;
+    for (const TEngineSubtitle& s : subs)
+        size += s.text.size() + s.formatData.size() + perCue;
+    return size;
+}
+
 TProbeCount CountLines(u16v text, const std::function<bool(u16v)>& accept, int maxLines)
 {
     TProbeCount count;

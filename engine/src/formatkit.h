@@ -18,6 +18,9 @@ void EntriesToCues(const std::vector<TTimedEntry>& entries, TReadResult& out, in
 // Whether a writer of such a format needs an empty stamp after cue i to end it.
 bool NeedsEndStamp(std::span<const TEngineSubtitle> subs, size_t i);
 
+// Room a writer needs for the texts plus `perCue` code units of each cue.
+size_t TextSize(std::span<const TEngineSubtitle> subs, size_t perCue);
+
 // Counts, among the first maxLines non-empty lines, those the predicate accepts.
 struct TProbeCount {
     int hits = 0;

@@ -113,6 +113,21 @@ const void* TReadResult::KeepExtra(const void* record, size_t size)
     return extraPool.back().get();
 }
 
+bool TWriteOutput::Spill(bool force)
+{
+    constexpr size_t kPiece = size_t(1) << 17;
+    if (!spill || (!force && text.size() < kPiece) || text.empty())
+        return true;
+    // A trailing high surrogate waits for its partner.
+    size_t n = text.size();
+    if (!force && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF)
+        --n;
+    if (!spill(std::u16string_view(text).substr(0, n)))
+        return false;
+    text.erase(0, n);
+    return true;
+}
+
 int32_t FormatsCount() { return int32_t(std::size(kFormats)); }
 
 const TFormatInfo* FormatAt(int32_t index)

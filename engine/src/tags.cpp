@@ -1,5 +1,7 @@
 #include "tags.h"
 
+#include <algorithm>
+
 namespace cc {
 
 namespace {
@@ -185,7 +187,8 @@ u16 DecodeEntities(u16v s)
             out.push_back(s[i]);
             continue;
         }
-        const size_t semi = s.find(u';', i);
+        // Entity names are short: look no further than that.
+        const size_t semi = s.substr(0, std::min(s.size(), i + 12)).find(u';', i);
         if (semi == u16v::npos || semi - i > 10) {
             out.push_back(s[i]);
             continue;
@@ -252,23 +255,41 @@ u16 HtmlToSys(u16v s, bool tags, const THtmlFlavour& flavour)
 {
     u16 out;
     out.reserve(s.size());
+    HtmlToSysAppend(s, tags, flavour, out);
+    return out;
+}
+
+void HtmlToSysInPlace(u16& s, bool tags, const THtmlFlavour& flavour)
+{
+    if (s.find(u'<') == u16::npos && (!flavour.entities || s.find(u'&') == u16::npos))
+        return;
+    // The result is never longer than the markup, so it fits the text's own block.
+    static thread_local u16 scratch;
+    scratch.clear();
+    HtmlToSysAppend(s, tags, flavour, scratch);
+    s.assign(scratch);
+}
+
+void HtmlToSysAppend(u16v s, bool tags, const THtmlFlavour& flavour, u16& out)
+{
     std::u16string fontStack; // per open <font>: C for a colour tag, V for one kept verbatim
     size_t i = 0;
     size_t plainStart = 0;
     const auto flushPlain = [&](size_t end) {
         if (end > plainStart) {
-            if (flavour.entities)
+            if (flavour.entities && s.substr(plainStart, end - plainStart).find(u'&') != u16v::npos)
                 out.append(DecodeEntities(s.substr(plainStart, end - plainStart)));
             else
                 out.append(s.substr(plainStart, end - plainStart));
         }
     };
+    TNextChar nextClose(s, u'>');
     while (i < s.size()) {
         if (s[i] != u'<') {
             ++i;
             continue;
         }
-        const size_t close = s.find(u'>', i + 1);
+        const size_t close = nextClose.From(i + 1);
         if (close == u16v::npos)
             break;
         const u16v whole = s.substr(i, close - i + 1);
@@ -338,7 +359,6 @@ u16 HtmlToSys(u16v s, bool tags, const THtmlFlavour& flavour)
     }
     plainStart = std::min(plainStart, s.size());
     flushPlain(s.size());
-    return out;
 }
 
 u16 SysToHtml(u16v s, bool tags, const THtmlFlavour& flavour)

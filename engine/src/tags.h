@@ -29,6 +29,9 @@ struct THtmlFlavour {
 // Markup to system tags (tags on) or to plain text (tags off). Markup with no system tag stays
 // verbatim when tags are on.
 u16 HtmlToSys(u16v s, bool tags, const THtmlFlavour& flavour);
+void HtmlToSysAppend(u16v s, bool tags, const THtmlFlavour& flavour, u16& out);
+// Converts a text in its own block (the result is never longer than the markup).
+void HtmlToSysInPlace(u16& s, bool tags, const THtmlFlavour& flavour);
 u16 SysToHtml(u16v s, bool tags, const THtmlFlavour& flavour);
 u16 DecodeEntities(u16v s);
 void AppendEscaped(u16& out, u16v s);

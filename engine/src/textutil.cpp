@@ -248,20 +248,23 @@ int32_t ClampTime(int64_t ms) { return ms < 0 ? 0 : (ms > kMaxTime ? int32_t(kMa
 
 void AppendInt(u16& out, int64_t value, int width)
 {
-    char buf[24];
+    char16_t buf[48];
     int n = 0;
     const bool negative = value < 0;
     uint64_t v = negative ? uint64_t(-(value + 1)) + 1 : uint64_t(value);
+    char16_t digits[24];
+    int d = 0;
     do {
-        buf[n++] = char('0' + v % 10);
+        digits[d++] = char16_t(u'0' + v % 10);
         v /= 10;
     } while (v);
     if (negative)
-        out.push_back(u'-');
-    for (int i = n; i < width; ++i)
-        out.push_back(u'0');
-    while (n > 0)
-        out.push_back(char16_t(buf[--n]));
+        buf[n++] = u'-';
+    for (int i = d; i < width && n < 24; ++i)
+        buf[n++] = u'0';
+    while (d > 0)
+        buf[n++] = digits[--d];
+    out.append(buf, size_t(n));
 }
 
 void AppendAscii(u16& out, std::string_view ascii)
@@ -321,25 +324,42 @@ void AppendTime(u16& out, int64_t ms, std::string_view pattern, float fps)
         m = seconds / 60;
         s = seconds % 60;
     }
+    // Built on the stack: this runs twice per cue of every save.
+    char16_t local[64];
+    size_t used = 0;
+    const auto put = [&](int64_t value, int width) {
+        char16_t digits[24];
+        int d = 0;
+        uint64_t v = uint64_t(value < 0 ? 0 : value);
+        do {
+            digits[d++] = char16_t(u'0' + v % 10);
+            v /= 10;
+        } while (v && d < 24);
+        for (int k = d; k < width && used < std::size(local); ++k)
+            local[used++] = u'0';
+        while (d > 0 && used < std::size(local))
+            local[used++] = digits[--d];
+    };
     for (size_t i = 0; i < pattern.size();) {
         const char c = pattern[i];
         size_t n = 1;
         while (i + n < pattern.size() && pattern[i + n] == c)
             ++n;
         switch (c) {
-        case 'h': AppendInt(out, h, int(n)); break;
-        case 'm': AppendInt(out, m, int(n)); break;
-        case 's': AppendInt(out, s, int(n)); break;
-        case 'z': AppendInt(out, frac, 3); break;
-        case 'c': AppendInt(out, unitsPerSecond == 100 ? frac : frac / 10, 2); break;
-        case 'd': AppendInt(out, frac, 1); break;
-        case 'f': AppendInt(out, frac, int(n)); break;
+        case 'h': put(h, int(n)); break;
+        case 'm': put(m, int(n)); break;
+        case 's': put(s, int(n)); break;
+        case 'z': put(frac, 3); break;
+        case 'c': put(unitsPerSecond == 100 ? frac : frac / 10, 2); break;
+        case 'd': put(frac, 1); break;
+        case 'f': put(frac, int(n)); break;
         default:
-            for (size_t k = 0; k < n; ++k)
-                out.push_back(char16_t(static_cast<unsigned char>(c)));
+            for (size_t k = 0; k < n && used < std::size(local); ++k)
+                local[used++] = char16_t(static_cast<unsigned char>(c));
         }
         i += n;
     }
+    out.append(local, used);
 }
 
 u16 FormatTime(int64_t ms, std::string_view pattern, float fps)
@@ -352,13 +372,21 @@ u16 FormatTime(int64_t ms, std::string_view pattern, float fps)
 u16 Utf8ToUtf16(std::string_view s)
 {
     u16 out;
-    out.reserve(s.size());
+    out.resize(s.size());
+    out.resize(Utf8ToUtf16(s, out.data()));
+    return out;
+}
+
+size_t Utf8ToUtf16(std::string_view s, char16_t* dst)
+{
     size_t i = 0;
     const size_t n = s.size();
+    size_t o = 0;
+    const auto put = [&](char16_t c) { dst[o++] = c; };
     while (i < n) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
-            out.push_back(c);
+            dst[o++] = c;
             ++i;
             continue;
         }
@@ -378,51 +406,75 @@ u16 Utf8ToUtf16(std::string_view s)
                       (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))))
             ok = false;
         if (!ok) {
-            out.push_back(0xFFFD);
+            put(0xFFFD);
             ++i;
             continue;
         }
+        // A 4-byte sequence gives 2 code units: never more units than bytes.
         if (cp >= 0x10000) {
             cp -= 0x10000;
-            out.push_back(char16_t(0xD800 + (cp >> 10)));
-            out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
+            put(char16_t(0xD800 + (cp >> 10)));
+            put(char16_t(0xDC00 + (cp & 0x3FF)));
         } else {
-            out.push_back(char16_t(cp));
+            put(char16_t(cp));
         }
         i += size_t(extra) + 1;
     }
-    return out;
+    return o;
 }
 
 std::string Utf16ToUtf8(u16v s)
 {
     std::string out;
-    out.reserve(s.size() + s.size() / 4);
+    AppendUtf8(out, s);
+    return out;
+}
+
+void AppendUtf8(std::string& out, u16v s)
+{
+    // Exact size first, then one pass of plain stores.
+    size_t need = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i];
+        if (c < 0x80)
+            need += 1;
+        else if (c < 0x800)
+            need += 2;
+        else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            need += 4;
+            ++i;
+        } else
+            need += 3;
+    }
+    const size_t start = out.size();
+    out.resize(start + need);
+    char* d = out.data() + start;
     for (size_t i = 0; i < s.size(); ++i) {
         uint32_t cp = s[i];
+        if (cp < 0x80) {
+            *d++ = char(cp);
+            continue;
+        }
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
             ++i;
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
             cp = 0xFFFD;
         }
-        if (cp < 0x80) {
-            out.push_back(char(cp));
-        } else if (cp < 0x800) {
-            out.push_back(char(0xC0 | (cp >> 6)));
-            out.push_back(char(0x80 | (cp & 0x3F)));
+        if (cp < 0x800) {
+            *d++ = char(0xC0 | (cp >> 6));
+            *d++ = char(0x80 | (cp & 0x3F));
         } else if (cp < 0x10000) {
-            out.push_back(char(0xE0 | (cp >> 12)));
-            out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (cp & 0x3F)));
+            *d++ = char(0xE0 | (cp >> 12));
+            *d++ = char(0x80 | ((cp >> 6) & 0x3F));
+            *d++ = char(0x80 | (cp & 0x3F));
         } else {
-            out.push_back(char(0xF0 | (cp >> 18)));
-            out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (cp & 0x3F)));
+            *d++ = char(0xF0 | (cp >> 18));
+            *d++ = char(0x80 | ((cp >> 12) & 0x3F));
+            *d++ = char(0x80 | ((cp >> 6) & 0x3F));
+            *d++ = char(0x80 | (cp & 0x3F));
         }
     }
-    return out;
 }
 
 u16 ReplaceAll(u16v s, u16v from, u16v to)
@@ -467,7 +519,11 @@ u16 JoinCrLf(const std::vector<u16v>& lines)
     size_t n = lines.size();
     while (n > 0 && Trim(lines[n - 1]).empty())
         --n;
+    size_t size = 0;
+    for (size_t i = 0; i < n; ++i)
+        size += lines[i].size() + 2;
     u16 out;
+    out.reserve(size);
     for (size_t i = 0; i < n; ++i) {
         if (i)
             out.append(kCrLf);

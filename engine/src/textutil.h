@@ -29,6 +29,29 @@ private:
 
 std::vector<u16v> SplitLines(u16v text);
 
+// Finds the next occurrence of one character for positions that only grow, remembering the last
+// answer: scanning markup for each '<' (or '{') then stays linear however the text is made.
+class TNextChar {
+public:
+    TNextChar(u16v text, char16_t c) : FText(text), FChar(c) {}
+    size_t From(size_t pos)
+    {
+        if (!FValid || pos < FFrom || (FFound != u16v::npos && FFound < pos)) {
+            FFound = FText.find(FChar, pos);
+            FFrom = pos;
+            FValid = true;
+        }
+        return FFound;
+    }
+
+private:
+    u16v FText;
+    char16_t FChar;
+    size_t FFrom = 0;
+    size_t FFound = u16v::npos;
+    bool FValid = false;
+};
+
 inline bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 inline bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == 0xA0 || c == 0xFEFF; }
 inline char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
@@ -77,7 +100,10 @@ void AppendAscii(u16& out, std::string_view ascii);
 u16 FromAscii(std::string_view ascii);
 // Lenient UTF-8 to UTF-16 and back (invalid bytes become U+FFFD).
 u16 Utf8ToUtf16(std::string_view s);
+// Into a caller's block of at least s.size() code units; returns the units written.
+size_t Utf8ToUtf16(std::string_view s, char16_t* dst);
 std::string Utf16ToUtf8(u16v s);
+void AppendUtf8(std::string& out, u16v s);
 
 // Rounds a / b to the nearest integer, halves to even (b > 0).
 int64_t RoundDiv(int64_t a, int64_t b);

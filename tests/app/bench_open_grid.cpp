@@ -75,18 +75,26 @@ int main(int argc, char** argv)
     form->show();
     app.processEvents();
 
-    // The engine's own load of the same file, as the yardstick.
+    // The engine's own load of the same file is the yardstick. Each figure is the best of a few
+    // rounds, so a busy machine disturbs the ratio less.
+    constexpr int Rounds = 5;
     QElapsedTimer timer;
-    timer.start();
-    Engine->LoadSubtitle(file, Options.FPS, 0, -1);
-    const int engineCount = Engine->SubtitleCount();
-    const double engineMs = timer.nsecsElapsed() / 1e6;
-    Engine->CloseSubtitle();
+    double engineMs = 1e18, openMs = 1e18;
+    int engineCount = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        timer.restart();
+        Engine->LoadSubtitle(file, Options.FPS, 0, -1);
+        engineCount = Engine->SubtitleCount();
+        engineMs = std::min(engineMs, timer.nsecsElapsed() / 1e6);
+        Engine->CloseSubtitle();
 
-    timer.restart();
-    form->OpenSubtitleFile(file);
-    form->Grid()->viewport()->repaint();
-    const double openMs = timer.nsecsElapsed() / 1e6;
+        form->Action("actClose")->trigger();   // each round opens into an empty window
+        app.processEvents();
+        timer.restart();
+        form->OpenSubtitleFile(file);
+        form->Grid()->viewport()->repaint();
+        openMs = std::min(openMs, timer.nsecsElapsed() / 1e6);
+    }
 
     TSubtitleGrid* grid = form->Grid();
     timer.restart();
@@ -104,8 +112,9 @@ int main(int argc, char** argv)
     const double selectMs = timer.nsecsElapsed() / 1e6;
 
     std::printf("cues: %d (engine %d, grid %d)\n", cues, engineCount, grid->RowCount());
-    std::printf("engine load: %.1f ms\n", engineMs);
-    std::printf("open road to first painted grid: %.1f ms (%.2fx engine load)\n", openMs, openMs / engineMs);
+    std::printf("engine load: %.1f ms (best of %d)\n", engineMs, Rounds);
+    std::printf("open road to first painted grid: %.1f ms (best of %d; %.2fx engine load)\n", openMs, Rounds,
+                openMs / engineMs);
     std::printf("scroll top to bottom in 100 painted steps: %.1f ms\n", scrollMs);
     std::printf("select all and paint: %.1f ms (%d rows selected)\n", selectMs, grid->GetSelectedRows().Count());
     std::printf("peak memory: %ld MB\n", PeakMemoryMB());

@@ -354,3 +354,66 @@ TEST_F(MainFormTest, MissingEngineEndsStartUp)
     Form = nullptr;
     EXPECT_FALSE(QFile::exists(MRUFileName()));
 }
+
+TEST_F(MainFormTest, ModesColumnsAndNewDocument)
+{
+    Start();
+    Form->show();
+    TSubtitleGrid* grid = Grid();
+    Ui::frmMain* ui = Form->Form();
+
+    Form->Action("actTranslatorMode")->trigger();
+    EXPECT_TRUE(Form->TranslatorMode());
+    EXPECT_FALSE(grid->isColumnHidden(scTranslation));
+    EXPECT_TRUE(ui->memTranslation->isVisible());
+    EXPECT_TRUE(ui->mnuMainFileLoadX->menuAction()->isVisible());
+    EXPECT_FALSE(ui->mnuMainFile->findChild<QAction*>("mnuMainFileLoad")->isVisible());
+    EXPECT_EQ(grid->columnWidth(scText), grid->columnWidth(scTranslation));
+    Form->Action("actTranslatorMode")->trigger();
+    EXPECT_TRUE(grid->isColumnHidden(scTranslation));
+    EXPECT_TRUE(ui->mnuMainFile->findChild<QAction*>("mnuMainFileLoad")->isVisible());
+    EXPECT_TRUE(Form->Action("actSubtitleLoad")->isVisible());   // its shortcut stays alive
+
+    const int before = grid->columnWidth(scText);
+    Form->Action("actViewColNum")->trigger();
+    EXPECT_TRUE(grid->isColumnHidden(scNo));
+    EXPECT_EQ(grid->columnWidth(scText), before + 35);
+    Form->Action("actViewColActor")->trigger();
+    EXPECT_FALSE(grid->isColumnHidden(scActor));
+
+    Form->Action("actViewSimpleMode")->trigger();
+    EXPECT_FALSE(ui->tlbMain->isVisible());
+    EXPECT_FALSE(ui->lyoEditorToolTop->isVisible());
+
+    Form->Action("actSubtitleNew")->trigger();
+    ASSERT_EQ(Subtitles->Count(), 1);
+    EXPECT_EQ((*Subtitles)[0].FinalTime, Options.NewSubtitleMS);
+    EXPECT_TRUE(SubtitleInfo.Original.Changed);
+    EXPECT_EQ(grid->Selected(), 0);
+    EXPECT_EQ(Form->StatusText(2), "1/1");
+}
+
+TEST(GridModel, NegativeDifferencesAreShownNegative)
+{
+    Options = DefaultOptions();
+    TQVSubtitles subs;
+    TSubtitleItem a;
+    a.InitialTime = 5000;
+    a.FinalTime = 4000;            // ends before it starts
+    subs.Add(a);
+    TSubtitleItem b;
+    b.InitialTime = 3500;          // starts before the previous one ends
+    b.FinalTime = 6000;
+    subs.Add(b);
+    TSubtitleGridModel model;
+    model.SetSubtitles(&subs);
+    model.SetRowCount(2);
+    EXPECT_EQ(model.CellText(scDuration, 0), "-00:01.000");
+    EXPECT_EQ(model.CellText(scPause, 0), "00:00:00.000");
+    EXPECT_EQ(model.CellText(scPause, 1), "-00:00:00.500");
+    EXPECT_EQ(model.data(model.index(1, scShow), Qt::DisplayRole).toString(), "00:00:03.500");
+    EXPECT_EQ(model.CellText(scNo, 1), "2");
+    Options.TimeFormat = "hh:mm:ss:ff";
+    EXPECT_EQ(model.CellText(scShow, 1), "00:00:03:12");   // frames counted at 25 per second
+    Options = DefaultOptions();
+}

@@ -66,6 +66,17 @@ TEST(FlatScrollBar, SettersFireNothingAndPagingRepeats)
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(b.RepeatActive());
 
+    // Paging stops once the thumb is under the pointer; the release then reports no end of scrolling.
+    b.SetPosition(0);
+    ends = 0;
+    SendMouse(&b, QEvent::MouseButtonPress, QPointF(15, 3));
+    EXPECT_EQ(b.Position(), 10);
+    RunEvents(TQVFlatScrollBar::RepeatInterval + 60);
+    EXPECT_FALSE(b.RepeatActive());
+    EXPECT_EQ(b.Position(), 10);
+    SendMouse(&b, QEvent::MouseButtonRelease, QPointF(15, 3));
+    EXPECT_EQ(ends, 0);
+
     // Dragging the thumb moves the position and reports each step.
     b.SetPosition(0);
     changes = 0;

@@ -13,10 +13,10 @@ namespace {
 class PeakTest : public ::testing::Test
 {
 protected:
-    QString Write(const TWaveSpec& Spec, const QByteArray& Samples, const QString& Name = QString())
+    QString Write(const TWaveLayout& Layout, const QByteArray& Samples, const QString& Name = QString())
     {
         const QString name = Dir.filePath(Name.isEmpty() ? QStringLiteral("a%1.wav").arg(++Counter) : Name);
-        EXPECT_TRUE(WriteFile(name, MakeWave(Spec, Samples)));
+        EXPECT_TRUE(WriteFile(name, MakeWave(Layout, Samples)));
         return name;
     }
     TQVPeakData Build(const QString& FileName, std::vector<int>* Progress = nullptr)
@@ -36,7 +36,7 @@ protected:
 
 TEST_F(PeakTest, TableSizeAndBlocks)
 {
-    TWaveSpec mono;
+    TWaveLayout mono;
     std::vector<int> progress;
     TQVPeakData d = Build(Write(mono, QByteArray(441000 * 2, '\0')), &progress);
     EXPECT_EQ(d.FSamplesPerPeak, 441u);
@@ -51,7 +51,7 @@ TEST_F(PeakTest, TableSizeAndBlocks)
         EXPECT_LE(progress[i], 99);
     }
 
-    TWaveSpec stereo;
+    TWaveLayout stereo;
     stereo.Channels = 2;
     stereo.Rate = 48000;
     // Left channel loud in the second block only: one entry covers both channels' values.
@@ -69,7 +69,7 @@ TEST_F(PeakTest, TableSizeAndBlocks)
 
 TEST_F(PeakTest, SampleFormatsMapToSigned16)
 {
-    TWaveSpec s8;
+    TWaveLayout s8;
     s8.Rate = 100; // one sample per peak
     s8.Bits = 8;
     TQVPeakData d8 = Build(Write(s8, QByteArray("\xFF\x80\x00", 3)));
@@ -78,7 +78,7 @@ TEST_F(PeakTest, SampleFormatsMapToSigned16)
     EXPECT_EQ(d8.FPeakTab[1].Max, 0);
     EXPECT_EQ(d8.FPeakTab[2].Min, -32768);
 
-    TWaveSpec f;
+    TWaveLayout f;
     f.Rate = 100;
     f.Tag = 3;
     f.Bits = 32;
@@ -89,7 +89,7 @@ TEST_F(PeakTest, SampleFormatsMapToSigned16)
     EXPECT_EQ(df.FPeakTab[2].Max, 32767);
     EXPECT_EQ(df.FPeakTab[3].Min, -32768);
 
-    TWaveSpec s24;
+    TWaveLayout s24;
     s24.Rate = 100;
     s24.Bits = 24;
     TQVPeakData d24 = Build(Write(s24, Int24Bytes({8388607, -8388608, 4096 * 256})));
@@ -98,7 +98,7 @@ TEST_F(PeakTest, SampleFormatsMapToSigned16)
     EXPECT_EQ(d24.FPeakTab[1].Min, -32768);
     EXPECT_EQ(d24.FPeakTab[2].Max, 4096);
 
-    TWaveSpec s32;
+    TWaveLayout s32;
     s32.Rate = 100;
     s32.Bits = 32;
     TQVPeakData d32 = Build(Write(s32, SampleBytes<int32_t>({INT32_MAX, INT32_MIN})));
@@ -109,7 +109,7 @@ TEST_F(PeakTest, SampleFormatsMapToSigned16)
 TEST_F(PeakTest, ShortEightBitReadAddsNoFalsePeak)
 {
     // 2.5 blocks of silence (128): the last, partial block must not read as full negative level.
-    TWaveSpec s8;
+    TWaveLayout s8;
     s8.Bits = 8;
     s8.Rate = 8000; // 80 samples per peak
     TQVPeakData d = Build(Write(s8, QByteArray(200, '\x80')));
@@ -122,7 +122,7 @@ TEST_F(PeakTest, ShortEightBitReadAddsNoFalsePeak)
 
 TEST_F(PeakTest, Normalisation)
 {
-    TWaveSpec s;
+    TWaveLayout s;
     s.Rate = 100;
     TQVPeakData q = Build(Write(s, SampleBytes<int16_t>({16384, -8192})));
     EXPECT_EQ(q.FPeakTab[0].Max, 32767);
@@ -153,7 +153,7 @@ TEST_F(PeakTest, CacheNameTable)
 
 TEST_F(PeakTest, CacheRoundTripThroughTheDisplay)
 {
-    TWaveSpec s;
+    TWaveLayout s;
     std::vector<int16_t> v(44100 * 2);
     for (size_t i = 0; i < v.size(); ++i)
         v[i] = int16_t(std::lround(12000 * std::sin(double(i) / 50)));
@@ -183,7 +183,7 @@ TEST_F(PeakTest, CacheRoundTripThroughTheDisplay)
 
 TEST_F(PeakTest, DamagedCachesAreIgnoredAndRebuilt)
 {
-    TWaveSpec s;
+    TWaveLayout s;
     std::vector<int16_t> v(4410 * 3, 0);
     v[100] = 32767;
     const QString wav = Write(s, SampleBytes(v), "dmg.wav");
@@ -238,7 +238,7 @@ TEST_F(PeakTest, DamagedCachesAreIgnoredAndRebuilt)
 TEST_F(PeakTest, UnwritableCacheDoesNotStopTheLoad)
 {
     // A folder in the cache's place cannot be replaced by a file, whoever runs the test.
-    TWaveSpec s;
+    TWaveLayout s;
     const QString wav = Write(s, QByteArray(8820, '\x01'), "x.wav");
     ASSERT_TRUE(QDir().mkpath(Dir.filePath("x.qvp")));
     TQVWaveformDisplay d;
@@ -250,14 +250,14 @@ TEST_F(PeakTest, UnwritableCacheDoesNotStopTheLoad)
 
 TEST_F(PeakTest, SaveFlagAndRefusedFiles)
 {
-    TWaveSpec s;
+    TWaveLayout s;
     const QString wav = Write(s, QByteArray(882, '\x01'), "nosave.wav");
     TQVWaveformDisplay d;
     d.SetSavePeakToFile(false);
     ASSERT_TRUE(d.LoadWaveFromFile(wav));
     EXPECT_FALSE(QFileInfo::exists(Dir.filePath("nosave.qvp")));
 
-    TWaveSpec slow;
+    TWaveLayout slow;
     slow.Rate = 50; // below 100 Hz a peak would hold no sample
     TQVWaveformDisplay e;
     EXPECT_FALSE(e.LoadWaveFromFile(Write(slow, QByteArray(100, '\x01'))));

@@ -36,7 +36,7 @@ TEST_F(WaveFileTest, OpensTheFormatsItCanDecode)
         {"extensible without sub-format", 0xFFFE, 16, 22, 1, TQVSampleKind::Unsupported},
     };
     for (const auto& c : cases) {
-        TWaveSpec s;
+        TWaveLayout s;
         s.Tag = c.Tag;
         s.Bits = c.Bits;
         s.FmtSize = c.FmtSize;
@@ -50,7 +50,7 @@ TEST_F(WaveFileTest, OpensTheFormatsItCanDecode)
 
 TEST_F(WaveFileTest, CanonicalHeaderAndDuration)
 {
-    TWaveSpec s;
+    TWaveLayout s;
     s.Channels = 2;
     TQVWAVEFile w;
     ASSERT_TRUE(w.Open(Write(MakeWave(s, QByteArray(1764000, '\0')))));
@@ -71,7 +71,7 @@ TEST_F(WaveFileTest, CanonicalHeaderAndDuration)
 TEST_F(WaveFileTest, ChunksAreWalkedWithPadding)
 {
     // An odd-sized LIST chunk is followed by its pad byte; the data chunk after it must still be found.
-    TWaveSpec s;
+    TWaveLayout s;
     s.BeforeData = Chunk("LIST", QByteArray("abc", 3)) + Chunk("junk", QByteArray(10, 'x'));
     s.FmtSize = 18;
     const QByteArray samples = SampleBytes<int16_t>({1, 2, 3, 4});
@@ -86,7 +86,7 @@ TEST_F(WaveFileTest, ChunksAreWalkedWithPadding)
 
 TEST_F(WaveFileTest, ReadingStopsAtTheEndOfTheDataChunk)
 {
-    TWaveSpec s;
+    TWaveLayout s;
     s.AfterData = Chunk("LIST", QByteArray(100, 'z'));
     TQVWAVEFile w;
     ASSERT_TRUE(w.Open(Write(MakeWave(s, SampleBytes<int16_t>({7, 8, 9})))));
@@ -97,7 +97,7 @@ TEST_F(WaveFileTest, ReadingStopsAtTheEndOfTheDataChunk)
 
 TEST_F(WaveFileTest, TruncatedDataEndsAtTheFileEnd)
 {
-    TWaveSpec s;
+    TWaveLayout s;
     s.DeclaredDataSize = 1000000;
     TQVWAVEFile w;
     ASSERT_TRUE(w.Open(Write(MakeWave(s, SampleBytes<int16_t>({1, 2, 3, 4, 5})))));
@@ -107,19 +107,19 @@ TEST_F(WaveFileTest, TruncatedDataEndsAtTheFileEnd)
 
 TEST_F(WaveFileTest, RefusesBrokenFiles)
 {
-    TWaveSpec noData;
+    TWaveLayout noData;
     noData.WithData = false;
     noData.AfterData = Chunk("LIST", QByteArray(12, 'q'));
-    TWaveSpec noChannels;
+    TWaveLayout noChannels;
     noChannels.Channels = 0;
-    TWaveSpec noRate;
+    TWaveLayout noRate;
     noRate.Rate = 0;
-    QByteArray rifx = MakeWave(TWaveSpec(), QByteArray(8, '\0'));
+    QByteArray rifx = MakeWave(TWaveLayout(), QByteArray(8, '\0'));
     rifx[3] = 'X';
-    QByteArray noWave = MakeWave(TWaveSpec(), QByteArray(8, '\0'));
+    QByteArray noWave = MakeWave(TWaveLayout(), QByteArray(8, '\0'));
     noWave[8] = 'X';
-    const QByteArray cutFormat = MakeWave(TWaveSpec(), QByteArray(8, '\0')).left(18);
-    const QByteArray shortFormat = MakeWave(TWaveSpec(), QByteArray(8, '\0')).left(30);
+    const QByteArray cutFormat = MakeWave(TWaveLayout(), QByteArray(8, '\0')).left(18);
+    const QByteArray shortFormat = MakeWave(TWaveLayout(), QByteArray(8, '\0')).left(30);
     struct { const char* Name; QByteArray Bytes; } cases[] = {
         {"no data chunk", MakeWave(noData, {})},
         {"no channels", MakeWave(noChannels, QByteArray(8, '\0'))},
@@ -142,7 +142,7 @@ TEST_F(WaveFileTest, RefusesBrokenFiles)
 
 TEST_F(WaveFileTest, SeekAndExtract)
 {
-    TWaveSpec s;
+    TWaveLayout s;
     s.Rate = 4000; // 8000 bytes per second, blocks of 2
     QByteArray samples(16000, '\0');
     for (int i = 0; i < samples.size(); ++i)

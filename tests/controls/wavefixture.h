@@ -9,7 +9,7 @@
 #include <vector>
 
 // Small WAVE files made by the tests: a header of chosen chunks around the sample bytes.
-struct TWaveSpec
+struct TWaveLayout
 {
     uint16_t Tag = 1;
     uint16_t Channels = 1;
@@ -47,7 +47,7 @@ inline QByteArray Chunk(const char* Id, const QByteArray& Body, bool Pad = true)
     return b;
 }
 
-inline QByteArray MakeWave(const TWaveSpec& S, const QByteArray& Samples)
+inline QByteArray MakeWave(const TWaveLayout& S, const QByteArray& Samples)
 {
     QByteArray fmt;
     const uint16_t block = uint16_t(S.Channels * (S.Bits / 8));

@@ -1,6 +1,7 @@
 #include "controls/waveformdisplay.h"
 #include "mouse.h"
 
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -94,6 +95,30 @@ TEST_F(WaveformTest, VerticalScaleLimits)
             W.VZoomLess();
         c.More ? W.VZoomMore() : W.VZoomLess();
         EXPECT_EQ(W.VerticalScaling(), c.Want) << c.From;
+    }
+}
+
+TEST_F(WaveformTest, WheelScrollsAndZooms)
+{
+    struct { Qt::KeyboardModifiers Mods; int Delta; int WantPos, WantPage, WantScale; } cases[] = {
+        {Qt::NoModifier, 120, 11250, 5000, 85},
+        {Qt::NoModifier, -120, 8750, 5000, 85},
+        {Qt::ShiftModifier, 120, 11667, 1666, 85},
+        {Qt::ShiftModifier, -120, 5000, 15000, 85},
+        {Qt::ControlModifier, 120, 10000, 5000, 90},
+        {Qt::ControlModifier, -120, 10000, 5000, 80},
+    };
+    for (const auto& c : cases) {
+        W.ZoomRange(10000, 15000);
+        W.VZoomRestore();
+        while (W.VerticalScaling() > 85)
+            W.VZoomMore();
+        QWheelEvent e(QPointF(500, 100), W.mapToGlobal(QPointF(500, 100)), QPoint(), QPoint(0, c.Delta), Qt::NoButton,
+                      c.Mods, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&W, &e);
+        EXPECT_EQ(W.PositionMS(), c.WantPos) << c.Delta << " " << int(c.Mods);
+        EXPECT_EQ(W.PageSizeMS(), c.WantPage) << c.Delta << " " << int(c.Mods);
+        EXPECT_EQ(W.VerticalScaling(), c.WantScale) << c.Delta << " " << int(c.Mods);
     }
 }
 

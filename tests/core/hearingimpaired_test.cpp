@@ -33,6 +33,8 @@ TEST(HearingImpaired, RHearingImpaired)
     const Case cases[] = {
         {"[John]: Hello (laughs)", " Hello "},
         {"(a)(b)c", "c"},
+        {"((a)b)", "b)"},
+        {"(a):(b): c [d] (e", " c  (e"},
         {"<i>x</i>", "<i>x</i>"},
         {")a(b)", ")a(b)"},
         // Bounds: a closing bracket at the very end, with or without a colon.

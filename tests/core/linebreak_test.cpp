@@ -90,6 +90,8 @@ TEST(LineBreak, SetMaximumLineLengthOnLongTextsOnlyTurnsSpacesIntoBars)
         U("Это очень длинная строка для проверки разбиения на много частей"),
         U("😀 😀 😀 😀 😀 😀 😀 😀 😀 😀 😀 😀"),
         U("nospacesatallinthisverylongtextthatgoesonandon"),
+        // Many passes over a long text (a whole file pasted into one row) still read it only a few times.
+        QStringLiteral("ab ").repeated(1000) + QString(200000, u'b'),
     };
     for (const QString& text : texts) {
         for (int maximum : {1, 2, 3, 7}) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 namespace {
 QString U(const char* s) { return QString::fromUtf8(s); }
 }
@@ -89,4 +91,32 @@ TEST(TextStats, GetLengthForEachLine)
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetLengthForEachLine(U(c.text)), U(c.expected)) << c.text;
+}
+
+TEST(TextStats, GetCharCountInfo)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale::c());
+    struct Case { const char* text; uint32_t initial, final; const char* label; uint32_t color; bool show; };
+    const Case cases[] = {
+        {"Hello\r\nWorld", 1000, 3000, "5/5=10 chars (2 lines) @5.00", 0xFFFFCC99, true},
+        {"{B}Hello{/B}\r\nWorld", 1000, 1500, "5/5=17 chars (2 lines) @20.00", 0xFF000000, false},
+        {"Привет", 1000, 1300, "6 chars (1 lines) @20.00", 0xFF000000, false},
+        {"שלום", 0, 1000, "4 chars (1 lines) @0.00", 0xFFFF9999, true},
+        {"你好😀", 1000, 1000, "4 chars (1 lines) @4000.00", 0xFF9999FF, true},
+    };
+    for (const Case& c : cases) {
+        const TCharCountInfo info = GetCharCountInfo(U(c.text), c.initial, c.final);
+        EXPECT_EQ(info.Text, U(c.label)) << c.text;
+        EXPECT_TRUE(info.ChangeColor);
+        EXPECT_EQ(info.Color, c.color) << c.text;
+        EXPECT_EQ(info.ShowColor, c.show) << c.text;
+    }
+    const TCharCountInfo empty = GetCharCountInfo(QString(), 1000, 3000);
+    EXPECT_TRUE(empty.Text.isEmpty());
+    EXPECT_FALSE(empty.ChangeColor);
+    // The speed is written with the locale's decimal separator.
+    QLocale::setDefault(QLocale(QLocale::German));
+    EXPECT_EQ(GetCharCountInfo(U("Hello"), 1000, 3000).Text, U("5 chars (1 lines) @2,50"));
+    QLocale::setDefault(saved);
 }

@@ -24,6 +24,8 @@ TEST(HashUtils, BytesCarryTheEncodingsByteOrderMark)
         {"8-bit code page has no mark", QStringLiteral("é€"), 1252, QByteArray::fromHex("e980")},
         {"cyrillic code page", QStringLiteral("Жж"), 1251, QByteArray::fromHex("c6e6")},
         {"no converter gives nothing", QStringLiteral("abc"), 99999, QByteArray()},
+        {"a character the code page lacks is a question mark", QStringLiteral("a日😀é"), 1252,
+         QByteArray::fromHex("613f3fe9")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetBytesWithChosenEncoding(c.Text, c.CodePage).toHex(), c.Bytes.toHex()) << c.Name;

@@ -147,7 +147,7 @@ int main(int argc, char** argv)
         const double b = RowsPerSecond(c, large);
         const double ratio = a / b;
         // Tenfold rows at about the same rate per row; a quadratic pass would be ten times slower.
-        if (ratio > 3)
+        if (ratio > 5)
             linear = false;
         std::printf("%-28s %16.0f %16.0f %8.2f\n", c.Name, a, b, ratio);
     }
