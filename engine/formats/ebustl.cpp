@@ -28,6 +28,8 @@ constexpr uint8_t kUnderlineOff = 0x83;
 constexpr uint8_t kNewLine = 0x8A;
 constexpr uint8_t kUnused = 0x8F;
 constexpr uint8_t kDoubleHeight = 0x0D;
+constexpr uint8_t kStartBox = 0x0B;
+constexpr uint8_t kEndBox = 0x0A;
 constexpr uint8_t kWhite = 0x07;
 
 // Writes text into a fixed field: cut to its width, padded with spaces.
@@ -160,11 +162,16 @@ std::string EbuEncodeText(const std::u16string& text, int table, bool teletext)
     std::string out;
     int color = -1;
     bool lineHasText = false, skipSpace = false;
+    // Teletext shows subtitle rows only inside a box; they are sent in double height.
     auto startLine = [&] {
         if (teletext)
-            out.push_back(static_cast<char>(kDoubleHeight));
+            out.append({static_cast<char>(kDoubleHeight), static_cast<char>(kStartBox), static_cast<char>(kStartBox)});
         if (color >= 0)
             out.push_back(static_cast<char>(color));
+    };
+    auto endLine = [&] {
+        if (teletext)
+            out.append({static_cast<char>(kEndBox), static_cast<char>(kEndBox)});
     };
     startLine();
     for (const TTagPiece& piece : SplitSystemTags(text)) {
@@ -189,6 +196,7 @@ std::string EbuEncodeText(const std::u16string& text, int table, bool teletext)
                 if (ch == u'\r')
                     continue;
                 if (ch == u'\n') {
+                    endLine();
                     out.push_back(static_cast<char>(kNewLine));
                     if (teletext)
                         out.push_back(static_cast<char>(kNewLine));
@@ -207,6 +215,7 @@ std::string EbuEncodeText(const std::u16string& text, int table, bool teletext)
             break;
         }
     }
+    endLine();
     return out;
 }
 

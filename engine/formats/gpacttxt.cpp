@@ -1,5 +1,6 @@
 #include "gpacttxt.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -169,9 +170,16 @@ bool WriteGpacTtxt(const TWriteInput& in, TWriteOutput& out)
         xml.Attr("xml:space", "preserve");
         xml.EndStart();
     };
-    const size_t n = in.subtitles.size();
+    // Samples follow each other in time.
+    std::vector<const TEngineSubtitle*> order;
+    order.reserve(in.subtitles.size());
+    for (const TEngineSubtitle& sub : in.subtitles)
+        order.push_back(&sub);
+    std::stable_sort(order.begin(), order.end(),
+        [](const TEngineSubtitle* a, const TEngineSubtitle* b) { return a->initialTime < b->initialTime; });
+    const size_t n = order.size();
     for (size_t i = 0; i < n; ++i) {
-        const TEngineSubtitle& sub = in.subtitles[i];
+        const TEngineSubtitle& sub = *order[i];
         // Plain text and the styled ranges over it.
         std::u16string plain;
         std::vector<TStyleRange> ranges;
@@ -214,7 +222,7 @@ bool WriteGpacTtxt(const TWriteInput& in, TWriteOutput& out)
         xml.End("TextSample");
         xml.NewLine();
         // A gap before the next cue (or the end) is an empty sample.
-        if (i + 1 == n || in.subtitles[i + 1].initialTime > sub.finalTime) {
+        if (i + 1 == n || order[i + 1]->initialTime > sub.finalTime) {
             sampleStart(sub.finalTime);
             xml.End("TextSample");
             xml.NewLine();

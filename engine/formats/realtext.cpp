@@ -46,11 +46,12 @@ u16 CueText(u16v raw, bool tags)
 {
     u16 flat;
     TNextChar nextClose(raw, u'>');
+    TNextChar nextOpen(raw, u'<');
     for (size_t i = 0; i < raw.size(); ++i) {
         const char16_t c = raw[i];
         if (c == u'<') {
             const size_t close = nextClose.From(i);
-            if (close != u16v::npos) {
+            if (close != u16v::npos && nextOpen.From(i + 1) > close) {
                 const u16v body = Trim(raw.substr(i + 1, close - i - 1));
                 if (StartsWithNoCase(body, "br")) {
                     flat.append(kCrLf);

@@ -49,11 +49,12 @@ u16 BlockText(u16v block, bool tags)
 {
     u16 flat;
     TNextChar nextClose(block, u'>');
+    TNextChar nextOpen(block, u'<');
     for (size_t i = 0; i < block.size(); ++i) {
         const char16_t c = block[i];
         if (c == u'<') {
             const size_t close = nextClose.From(i);
-            if (close != u16v::npos) {
+            if (close != u16v::npos && nextOpen.From(i + 1) > close) {
                 const u16v body = Trim(block.substr(i + 1, close - i - 1));
                 if (StartsWithNoCase(body, "br")) {
                     while (!flat.empty() && flat.back() == u' ')

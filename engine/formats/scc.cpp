@@ -311,31 +311,24 @@ std::string SccWrite(const std::vector<TCaptionCue>& cues)
         const std::vector<TPair> load = LoadPairs(cue.text);
         const int64_t loadLength = static_cast<int64_t>(load.size());
         const int64_t start = SccMsToFrame(cue.start);
-        int64_t loadAt = std::max(cursor, start - loadLength - 1);
-        if (pendingClear >= 0) {
-            if (start <= pendingClear) {
-                // The flip to the next caption replaces the one on screen.
-            } else if (loadAt + loadLength <= pendingClear) {
-                WriteLine(out, loadAt, load);
-                cursor = loadAt + loadLength;
-                writeClear(pendingClear);
-                loadAt = -1;
-            } else if (std::max(cursor, pendingClear - loadLength) + loadLength <= pendingClear
-                && std::max(cursor, pendingClear - loadLength) >= cursor) {
-                loadAt = std::max(cursor, pendingClear - loadLength);
-                WriteLine(out, loadAt, load);
-                cursor = loadAt + loadLength;
-                writeClear(pendingClear);
-                loadAt = -1;
-            } else {
-                writeClear(pendingClear);
-                loadAt = std::max(cursor, start - loadLength - 1);
-            }
+        bool loaded = false;
+        auto writeLoad = [&](int64_t at) {
+            WriteLine(out, at, load);
+            cursor = at + loadLength;
+            loaded = true;
+        };
+        if (pendingClear >= 0 && start > pendingClear) {
+            // The caption on screen goes before this one comes: load this one ahead of the erase
+            // when the load would otherwise push the flip past the start.
+            const int64_t ideal = std::max(cursor, start - loadLength - 1);
+            const int64_t early = std::max(cursor, pendingClear - loadLength);
+            if (ideal < pendingClear + 2 && early + loadLength <= pendingClear)
+                writeLoad(early);
+            writeClear(pendingClear);
         }
-        if (loadAt >= 0) {
-            WriteLine(out, loadAt, load);
-            cursor = loadAt + loadLength;
-        }
+        // When the next caption starts before the last one ends, its flip replaces it: no erase.
+        if (!loaded)
+            writeLoad(std::max(cursor, start - loadLength - 1));
         std::vector<TPair> flip;
         AddControl(flip, 0x14, 0x2F);
         const int64_t flipAt = std::max(start, cursor);
@@ -370,6 +363,8 @@ bool WriteScc(const TWriteInput& in, TWriteOutput& out)
     cues.reserve(in.subtitles.size());
     for (const TEngineSubtitle& sub : in.subtitles)
         cues.push_back(TCaptionCue{TimeOf(sub.initialTime), TimeOf(sub.finalTime), FromEngineText(sub.text, in.tags)});
+    // Time codes only go forward in the file.
+    std::stable_sort(cues.begin(), cues.end(), [](const TCaptionCue& a, const TCaptionCue& b) { return a.start < b.start; });
     out.bytes = SccWrite(cues);
     out.binary = true; // plain ASCII, never a byte-order mark
     return true;

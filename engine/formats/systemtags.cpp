@@ -1,5 +1,7 @@
 #include "systemtags.h"
 
+#include "tags.h"
+
 namespace cc {
 
 namespace {
@@ -11,35 +13,6 @@ void AppendText(std::vector<TTagPiece>& pieces, std::u16string_view text)
     if (pieces.empty() || pieces.back().kind != tkText)
         pieces.push_back(TTagPiece{});
     pieces.back().text.append(text);
-}
-
-bool ParseTag(std::u16string_view body, TTagPiece& piece)
-{
-    piece = TTagPiece{};
-    if (!body.empty() && body[0] == u'/') {
-        piece.close = true;
-        body.remove_prefix(1);
-    }
-    if (body.size() == 1) {
-        switch (body[0]) {
-        case u'B': piece.kind = tkBold; return true;
-        case u'I': piece.kind = tkItalic; return true;
-        case u'U': piece.kind = tkUnderline; return true;
-        case u'S': piece.kind = tkStrike; return true;
-        case u'C':
-            if (piece.close) {
-                piece.kind = tkColor;
-                return true;
-            }
-            return false;
-        default: return false;
-        }
-    }
-    if (!piece.close && body.size() > 2 && body.substr(0, 2) == u"C:") {
-        piece.kind = tkColor;
-        return ParseHexColor(body.substr(2), piece.color);
-    }
-    return false;
 }
 
 } // namespace
@@ -78,40 +51,41 @@ std::vector<TTagPiece> SplitSystemTags(std::u16string_view text)
             break;
         }
         AppendText(pieces, text.substr(pos, open - pos));
-        const size_t close = text.find(u'}', open + 1);
-        TTagPiece piece;
-        if (close != std::u16string_view::npos && ParseTag(text.substr(open + 1, close - open - 1), piece)) {
-            pieces.push_back(piece);
-            pos = close + 1;
-        } else {
+        TSysTag tag;
+        const size_t length = ParseSysTag(text, open, tag);
+        if (length == 0) {
             AppendText(pieces, text.substr(open, 1));
             pos = open + 1;
+            continue;
         }
+        TTagPiece piece;
+        piece.close = tag.closing;
+        piece.color = tag.rgb;
+        switch (tag.kind) {
+        case u'B': piece.kind = tkBold; break;
+        case u'I': piece.kind = tkItalic; break;
+        case u'U': piece.kind = tkUnderline; break;
+        case u'S': piece.kind = tkStrike; break;
+        default: piece.kind = tkColor; break;
+        }
+        pieces.push_back(piece);
+        pos = open + length;
     }
     return pieces;
 }
 
 std::u16string SystemTag(TTagKind kind, bool close, uint32_t color)
 {
-    std::u16string tag = close ? u"{/" : u"{";
-    switch (kind) {
-    case tkBold: tag += u'B'; break;
-    case tkItalic: tag += u'I'; break;
-    case tkUnderline: tag += u'U'; break;
-    case tkStrike: tag += u'S'; break;
-    case tkColor:
-        tag += u'C';
-        if (!close) {
-            static const char16_t kHex[] = u"0123456789ABCDEF";
-            tag += u":#";
-            for (int shift = 20; shift >= 0; shift -= 4)
-                tag += kHex[(color >> shift) & 0xF];
-        }
-        break;
-    case tkText: return {};
-    }
-    tag += u'}';
-    return tag;
+    static const char16_t kKinds[] = {0, u'B', u'I', u'U', u'S', u'C'};
+    if (kind == tkText)
+        return {};
+    TSysTag tag;
+    tag.kind = kKinds[kind];
+    tag.closing = close;
+    tag.rgb = color;
+    std::u16string out;
+    AppendSysTag(out, tag);
+    return out;
 }
 
 void SyncTags(std::u16string& out, TTagState& shown, const TTagState& wanted)

@@ -448,8 +448,10 @@ bool TTtmlReader::Read(const void* data, size_t size, pugi::xml_encoding encodin
     return true;
 }
 
+} // namespace
+
 // Runs of text with one styling each, written as spans so tags need not nest.
-void WriteStyledText(TXmlWriter& xml, const std::u16string& text)
+void TtmlWriteStyledText(TXmlWriter& xml, const std::u16string& text)
 {
     TTagState state;
     std::u16string run;
@@ -504,7 +506,6 @@ void WriteStyledText(TXmlWriter& xml, const std::u16string& text)
     flush();
 }
 
-} // namespace
 
 bool TtmlParseTime(std::string_view text, const TTtmlTiming& timing, double& seconds)
 {
@@ -632,7 +633,7 @@ std::string TtmlWrite(const std::vector<TTtmlCue>& cues)
         if (cueRegion[i] >= 0)
             xml.Attr("region", "r" + std::to_string(cueRegion[i] + 1));
         xml.EndStart();
-        WriteStyledText(xml, cues[i].text);
+        TtmlWriteStyledText(xml, cues[i].text);
         xml.End("p");
         xml.NewLine();
     }
@@ -640,77 +641,9 @@ std::string TtmlWrite(const std::vector<TTtmlCue>& cues)
     return xml.Result();
 }
 
-std::string IttWrite(const std::vector<TTtmlCue>& cues, const TIttHeader& header, double fps)
-{
-    if (!(fps > 0))
-        fps = 25;
-    const int nominal = std::max(1, static_cast<int>(std::lround(fps)));
-    const bool dropped = std::fabs(fps - nominal) > 0.005;
-    const double effective = dropped ? nominal * 1000.0 / 1001.0 : nominal;
-    auto timeCode = [&](uint32_t ms) {
-        const long long frames = std::llround(ms * effective / 1000.0);
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld:%02lld", frames / nominal / 3600,
-            frames / nominal / 60 % 60, frames / nominal % 60, frames % nominal);
-        return std::string(buf);
-    };
-    static const char* const kAlign[] = {"center", "left", "right"};
-    const char* align = header.alignment >= 0 && header.alignment <= 2 ? kAlign[header.alignment] : "center";
-    char buf[64];
-
-    TXmlWriter xml;
-    xml.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\r\n");
-    xml.Start("tt");
-    xml.Attr("xmlns", "http://www.w3.org/ns/ttml");
-    xml.Attr("xmlns:ttp", "http://www.w3.org/ns/ttml#parameter");
-    xml.Attr("xmlns:tts", "http://www.w3.org/ns/ttml#styling");
-    xml.Attr("xmlns:ttm", "http://www.w3.org/ns/ttml#metadata");
-    xml.Attr("ttp:timeBase", "smpte");
-    xml.Attr("ttp:frameRate", std::to_string(nominal));
-    if (dropped)
-        xml.Attr("ttp:frameRateMultiplier", "1000 1001");
-    xml.Attr("ttp:dropMode", "nonDrop");
-    xml.Attr("xml:lang", header.language);
-    xml.EndStart();
-    xml.Raw("\r\n  <head>\r\n    <styling>\r\n      ");
-    xml.Start("style");
-    xml.Attr("xml:id", "normal");
-    xml.Attr("tts:fontFamily", header.fontName);
-    xml.Attr("tts:fontSize", std::to_string(header.fontSize) + "px");
-    std::snprintf(buf, sizeof buf, "#%06X%02X", header.fontColor & 0xFFFFFF, header.fontColor >> 24);
-    xml.Attr("tts:color", buf);
-    xml.Attr("tts:fontWeight", "normal");
-    xml.Attr("tts:fontStyle", "normal");
-    xml.EndStart(true);
-    xml.Raw("\r\n    </styling>\r\n    <layout>\r\n      ");
-    xml.Start("region");
-    xml.Attr("xml:id", "bottom");
-    std::snprintf(buf, sizeof buf, "%d%% %d%%", header.x, header.y);
-    xml.Attr("tts:origin", buf);
-    std::snprintf(buf, sizeof buf, "%d%% %d%%", header.w, header.h);
-    xml.Attr("tts:extent", buf);
-    xml.Attr("tts:textAlign", align);
-    xml.Attr("tts:displayAlign", "after");
-    xml.EndStart(true);
-    xml.Raw("\r\n    </layout>\r\n  </head>\r\n  <body style=\"normal\" region=\"bottom\">\r\n    <div>\r\n");
-    for (const TTtmlCue& cue : cues) {
-        xml.Indent(3);
-        xml.Start("p");
-        xml.Attr("begin", timeCode(cue.start));
-        xml.Attr("end", timeCode(cue.end));
-        xml.EndStart();
-        WriteStyledText(xml, cue.text);
-        xml.End("p");
-        xml.NewLine();
-    }
-    xml.Raw("    </div>\r\n  </body>\r\n</tt>\r\n");
-    return xml.Result();
-}
-
-namespace {
 
 // The engine has decoded the file already; parsing its UTF-16 keeps the user's encoding choice.
-bool ReadCues(const TReadInput& in, std::vector<TTtmlCue>& cues)
+bool TtmlReadCues(const TReadInput& in, std::vector<TTtmlCue>& cues)
 {
     TTtmlReader reader(cues);
     if (!in.text.empty())
@@ -718,7 +651,7 @@ bool ReadCues(const TReadInput& in, std::vector<TTtmlCue>& cues)
     return reader.Read(in.bytes.data(), in.bytes.size(), pugi::encoding_auto);
 }
 
-std::vector<TTtmlCue> CuesOf(const TWriteInput& in, bool regions)
+std::vector<TTtmlCue> TtmlCuesOf(const TWriteInput& in, bool regions)
 {
     std::vector<TTtmlCue> cues;
     cues.reserve(in.subtitles.size());
@@ -736,7 +669,7 @@ std::vector<TTtmlCue> CuesOf(const TWriteInput& in, bool regions)
     return cues;
 }
 
-int ProbeText(const TProbeInput& in)
+int TtmlProbeInput(const TProbeInput& in)
 {
     if (!in.text.empty()) {
         const std::string head = Utf16ToUtf8(in.text.substr(0, 8192));
@@ -745,12 +678,11 @@ int ProbeText(const TProbeInput& in)
     return TtmlProbe(in.bytes.data(), in.bytes.size()) ? 90 : 0;
 }
 
-} // namespace
 
 bool ReadTtml(const TReadInput& in, TReadResult& out)
 {
     std::vector<TTtmlCue> cues;
-    if (!ReadCues(in, cues))
+    if (!TtmlReadCues(in, cues))
         return false;
     for (const TTtmlCue& cue : cues) {
         TEngineSubtitle sub;
@@ -769,53 +701,13 @@ bool ReadTtml(const TReadInput& in, TReadResult& out)
 
 bool WriteTtml(const TWriteInput& in, TWriteOutput& out)
 {
-    out.text = Utf8ToUtf16(TtmlWrite(CuesOf(in, true)));
+    out.text = Utf8ToUtf16(TtmlWrite(TtmlCuesOf(in, true)));
     return true;
 }
 
 int ProbeTtml(const TProbeInput& in)
 {
-    return ProbeText(in);
-}
-
-bool ReadItunesTimedText(const TReadInput& in, TReadResult& out)
-{
-    std::vector<TTtmlCue> cues;
-    if (!ReadCues(in, cues))
-        return false;
-    for (const TTtmlCue& cue : cues) {
-        TEngineSubtitle sub;
-        sub.initialTime = ClampTime(cue.start);
-        sub.finalTime = ClampTime(cue.end);
-        sub.text = ToEngineText(cue.text, in.tags);
-        out.subtitles.push_back(std::move(sub));
-    }
-    return !out.subtitles.empty();
-}
-
-bool WriteItunesTimedText(const TWriteInput& in, TWriteOutput& out)
-{
-    TIttHeader header;
-    if (const auto* info = static_cast<const TXAS_Info*>(in.header)) {
-        header.language = HeaderText(info->Language);
-        header.fontName = HeaderText(info->FontName);
-        header.fontSize = info->FontSize;
-        header.fontColor = info->FontColor;
-        header.x = info->X;
-        header.y = info->Y;
-        header.w = info->W;
-        header.h = info->H;
-        header.alignment = info->Alignment;
-    }
-    out.text = Utf8ToUtf16(IttWrite(CuesOf(in, false), header, in.fps));
-    return true;
-}
-
-// Both XML rows claim a TTML document alike; the .itt extension decides for this one.
-int ProbeItunesTimedText(const TProbeInput& in)
-{
-    const int score = ProbeText(in);
-    return score > 0 && in.extension == ".itt" ? score + 5 : score > 0 ? score - 1 : 0;
+    return TtmlProbeInput(in);
 }
 
 } // namespace cc

@@ -1,6 +1,6 @@
 #pragma once
-// Timed Text Markup Language (TTML, DFXP) and its iTunes profile (iTT): both read by one
-// parser; the writer differs in timing (clock times or SMPTE frames) and in the header.
+// Timed Text Markup Language (TTML, DFXP): the parser of the whole family (iTunes Timed Text
+// reads through it too) and the TTML writer with one region per positioned subtitle.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,27 +38,21 @@ struct TTtmlCue {
     TTtmlRegion region;        // percent of the root container
 };
 
-// The file-level values of an iTunes Timed Text file.
-struct TIttHeader {
-    std::string language = "en";
-    std::string fontName = "arialbd.ttf";
-    int fontSize = 60;
-    uint32_t fontColor = 0xFFFFFFFF; // AARRGGBB
-    int x = 10, y = 90, w = 80, h = 10;
-    int alignment = 0;               // 0 centre, 1 left, 2 right
-};
-
 bool TtmlProbe(const char* data, size_t size);
 // False when the data is no TTML document; cues without a usable begin are skipped.
 bool TtmlRead(const char* data, size_t size, std::vector<TTtmlCue>& cues);
 std::string TtmlWrite(const std::vector<TTtmlCue>& cues);
-std::string IttWrite(const std::vector<TTtmlCue>& cues, const TIttHeader& header, double fps);
+
+// Shared with iTunes Timed Text: cues of a load (from the engine's decoded text), cues of a
+// save, the content probe score and the styled text of a paragraph.
+bool TtmlReadCues(const TReadInput& in, std::vector<TTtmlCue>& cues);
+std::vector<TTtmlCue> TtmlCuesOf(const TWriteInput& in, bool regions);
+int TtmlProbeInput(const TProbeInput& in);
+class TXmlWriter;
+void TtmlWriteStyledText(TXmlWriter& xml, const std::u16string& text);
 
 bool ReadTtml(const TReadInput& in, TReadResult& out);
 bool WriteTtml(const TWriteInput& in, TWriteOutput& out);
 int ProbeTtml(const TProbeInput& in);
-bool ReadItunesTimedText(const TReadInput& in, TReadResult& out);
-bool WriteItunesTimedText(const TWriteInput& in, TWriteOutput& out);
-int ProbeItunesTimedText(const TProbeInput& in);
 
 } // namespace cc

@@ -10,6 +10,7 @@
 #include "formats/dvdsubtitle.h"
 #include "formats/ebustl.h"
 #include "formats/gpacttxt.h"
+#include "formats/itunestimedtext.h"
 #include "formats/jacosub.h"
 #include "formats/karaokelrc.h"
 #include "formats/microdvd.h"

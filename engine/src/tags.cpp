@@ -284,6 +284,7 @@ void HtmlToSysAppend(u16v s, bool tags, const THtmlFlavour& flavour, u16& out)
         }
     };
     TNextChar nextClose(s, u'>');
+    TNextChar nextOpen(s, u'<');
     while (i < s.size()) {
         if (s[i] != u'<') {
             ++i;
@@ -292,6 +293,11 @@ void HtmlToSysAppend(u16v s, bool tags, const THtmlFlavour& flavour, u16& out)
         const size_t close = nextClose.From(i + 1);
         if (close == u16v::npos)
             break;
+        // A tag holds no '<': this '<' is text (and each span is looked at only once).
+        if (nextOpen.From(i + 1) < close) {
+            ++i;
+            continue;
+        }
         const u16v whole = s.substr(i, close - i + 1);
         u16v body = Trim(s.substr(i + 1, close - i - 1));
         bool closing = false;
@@ -300,12 +306,12 @@ void HtmlToSysAppend(u16v s, bool tags, const THtmlFlavour& flavour, u16& out)
             body = Trim(body.substr(1));
         }
         size_t nameEnd = 0;
-        while (nameEnd < body.size() && !IsSpace(body[nameEnd]) && body[nameEnd] != u'.' && body[nameEnd] != u'/')
+        while (nameEnd < body.size() && ((body[nameEnd] >= u'a' && body[nameEnd] <= u'z') ||
+                                           (body[nameEnd] >= u'A' && body[nameEnd] <= u'Z')))
             ++nameEnd;
         const u16v name = body.substr(0, nameEnd);
-        bool isName = !name.empty();
-        for (char16_t c : name)
-            isName = isName && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'));
+        const bool isName = !name.empty() && (nameEnd == body.size() || IsSpace(body[nameEnd]) ||
+                                                 body[nameEnd] == u'.' || body[nameEnd] == u'/');
         if (!isName) {
             ++i;
             continue;

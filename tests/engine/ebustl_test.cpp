@@ -1,5 +1,6 @@
 #include "formattestutil.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -83,7 +84,8 @@ TEST_F(EbuStl, DefaultHeaderFieldsSitAtTheirOffsets)
     EXPECT_EQ(Field(b, 12, 2), "00");
     EXPECT_EQ(Field(b, 14, 2), "0A");
     EXPECT_EQ(Field(b, 16, 208 - 16), std::string(192, ' ')); // titles, translator, list reference
-    EXPECT_TRUE(QByteArray(b.mid(224, 6)).toInt() >= 0 && b.mid(224, 6) == b.mid(230, 6));
+    EXPECT_TRUE(QString::fromLatin1(b.mid(224, 12)).contains(QRegularExpression("^[0-9]{12}$"))); // dates YYMMDD
+    EXPECT_EQ(b.mid(224, 6), b.mid(230, 6));
     EXPECT_EQ(Field(b, 236, 2), "01");
     EXPECT_EQ(Field(b, 238, 5), "00002"); // blocks
     EXPECT_EQ(Field(b, 243, 5), "00002"); // subtitles
@@ -194,6 +196,21 @@ TEST_F(EbuStl, CharacterTablesOfTheHeader)
         ASSERT_TRUE(LoadFile(Path("t.stl")));
         EXPECT_EQ(EngineCues(), (std::vector<TCue>{{0, 1000, c.text}})) << c.table;
     }
+}
+
+TEST_F(EbuStl, TeletextRowsAreBoxedInDoubleHeight)
+{
+    TEBU_Info info = DefaultEbuInfo();
+    info.DisplayStandardCode = '1';
+    const std::vector<TCue> cues = {{1000, 2000, u"{I}Top{/I}\r\nBottom"}};
+    FillDocument(cues);
+    ASSERT_TRUE(SaveFile(Path("tt.stl"), kEbu, -1, 25, &info));
+    const QByteArray b = ReadBytes(Path("tt.stl"));
+    EXPECT_EQ(b[11], '1');
+    EXPECT_EQ(b.mid(1024 + 16, 23), QByteArray("\x0D\x0B\x0B\x80Top\x81\x0A\x0A\x8A\x8A\x0D\x0B\x0B" "Bottom\x0A\x0A"));
+    EXPECT_EQ(b[1024 + 13], 20) << "two double-height rows end on row 22";
+    ASSERT_TRUE(LoadFile(Path("tt.stl")));
+    EXPECT_EQ(EngineCues(), cues);
 }
 
 TEST_F(EbuStl, LoadsAThirdPartyTeletextFile)

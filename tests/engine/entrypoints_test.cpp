@@ -143,7 +143,7 @@ TEST_F(EntryPoints, LoadFailuresKeepNothingHalfDone)
     EXPECT_FALSE(LoadFile(dir.filePath("absent.srt")));
     EXPECT_FALSE(LoadFile(dir.path())); // a folder
     const QString junk = dir.filePath("junk.srt");
-    ASSERT_TRUE(WriteBytes(junk, QByteArray("\x00\x01\x02 not a subtitle", 20)));
+    ASSERT_TRUE(WriteBytes(junk, QByteArray("\x00\x01\x02 not a subtitle", 18)));
     EXPECT_FALSE(LoadFile(junk));
     EXPECT_EQ(GetFileFormat(U16(junk).c_str()), 0);
     EXPECT_FALSE(LoadFile(junk, 999));

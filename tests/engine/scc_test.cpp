@@ -70,6 +70,19 @@ TEST_F(Scc, ReadsPopOnAndRollUpAsOtherToolsWriteThem)
     EXPECT_EQ(EngineCues(), expected);
 }
 
+TEST_F(Scc, CuesOutOfOrderAreWrittenInTimeOrder)
+{
+    FillDocument({{5000, 6000, u"Later"}, {2000, 3000, u"Earlier"}});
+    ASSERT_TRUE(SaveFile(Path("order.scc"), kScc));
+    ASSERT_TRUE(LoadFile(Path("order.scc")));
+    const std::vector<TCue> back = EngineCues();
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].text, u"Earlier");
+    EXPECT_NEAR(back[0].initial, 2000, 34);
+    EXPECT_EQ(back[1].text, u"Later");
+    EXPECT_NEAR(back[1].initial, 5000, 34);
+}
+
 TEST_F(Scc, NotScc)
 {
     EXPECT_FALSE(LoadText("a.scc", "00:00:01;00\t9420 9420\r\n"));
