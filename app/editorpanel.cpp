@@ -29,6 +29,8 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QToolButton>
 #include <cmath>
 
@@ -86,6 +88,9 @@ TEditorPanel::TEditorPanel(TEditorPanelParts parts, QWidget* window) : QObject(w
     for (QPlainTextEdit* memo : {P.memSubtitle, P.memTranslation}) {
         // The window keeps the undo history: the memo's own would undo behind its back.
         memo->setUndoRedoEnabled(false);
+        QTextOption centred = memo->document()->defaultTextOption();
+        centred.setAlignment(Qt::AlignHCenter);
+        memo->document()->setDefaultTextOption(centred);
         memo->installEventFilter(this);
         memo->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] { memSubtitleChangeTracking(memo); });
@@ -137,6 +142,7 @@ void TEditorPanel::MakeTimeBoxes()
     for (const auto& b : boxes) {
         auto* box = new TTimeBox(P.TimesArea);
         box->setObjectName(QLatin1String(b.name));
+        box->setButtonSymbols(QAbstractSpinBox::NoButtons);
         box->setProperty("Tag", row);
         box->setToolTip(QLatin1String(b.caption));
         *b.box = box;
@@ -145,15 +151,25 @@ void TEditorPanel::MakeTimeBoxes()
         if (QAction* lock = b.lock ? Action(b.lock) : nullptr) {
             lock->setCheckable(true);
             FLocks->addAction(lock);
+            // A narrow button standing for the lock: the action's caption would not fit the column.
             auto* button = new QToolButton(P.TimesArea);
-            button->setDefaultAction(lock);
             button->setText(QString(QLatin1Char(b.caption[0])));
-            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            button->setToolTip(lock->text());
+            button->setCheckable(true);
+            button->setFixedWidth(20);
+            connect(button, &QToolButton::clicked, lock, [lock, button] {
+                if (lock->isEnabled())
+                    lock->trigger();
+                button->setChecked(lock->isChecked()); // a locked time stays locked when clicked again
+            });
+            connect(lock, &QAction::toggled, button, &QToolButton::setChecked);
             grid->addWidget(button, row, 0);
             const int locked = row;
             connect(lock, &QAction::triggered, this, [this, locked] { actLockTimeExecute(locked); });
         } else {
-            grid->addWidget(new QLabel(QString(QLatin1Char(b.caption[0])), P.TimesArea), row, 0, Qt::AlignCenter);
+            auto* label = new QLabel(QString(QLatin1Char(b.caption[0])), P.TimesArea);
+            label->setToolTip(QLatin1String(b.caption));
+            grid->addWidget(label, row, 0, Qt::AlignCenter);
         }
         ++row;
     }

@@ -177,6 +177,21 @@ TEST_F(EditorPanel, KeystrokesAreUndoStepsThatTheWindowKeysTakeBackAndRedo)
     EXPECT_FALSE(actions["actRedo"]->isEnabled());
 }
 
+TEST_F(EditorPanel, CodeRewritingAMemoIsOneEdit)
+{
+    panel->ReplaceMemoText(memSubtitle, "{B}Hello{/B}", [](QPlainTextEdit* m) {
+        QTextCursor c = m->textCursor();
+        c.setPosition(3);
+        m->setTextCursor(c);
+    });
+    EXPECT_EQ((*Subtitles)[0].Text, "{B}Hello{/B}");
+    EXPECT_EQ(UndoCount(ulUndo), 1);
+    EXPECT_TRUE(SubtitleInfo.Original.Changed);
+    EXPECT_EQ(memSubtitle->textCursor().position(), 3);
+    SetUndo();
+    EXPECT_EQ((*Subtitles)[0].Text, "Hello");
+}
+
 TEST_F(EditorPanel, FillingFromRowsRecordsNothingAndMarksNothing)
 {
     for (int row : {1, 3, 0, 2}) {
