@@ -124,7 +124,6 @@ private:
 
     // ---- open roads (openroads.cpp)
     void FillDocument(TQVSubtitles&& items, int32_t format, int32_t codePage);
-    void CreateEngineDocument();
     void actSubtitleLoadExecute();
     void actSubtitleLoadColumnExecute(int column);
     void actReadFromFileExecute(bool timingsOnly);

@@ -6,7 +6,6 @@
 #include "app/subtitlegrid.h"
 #include "core/document.h"
 #include "core/documentstate.h"
-#include "core/rowloops.h"
 #include "core/settings.h"
 
 #include "ui_frmmain.h"
@@ -135,17 +134,4 @@ void TfrmMain::SetFocusedControl(QObject* control)
 {
     if (auto* w = qobject_cast<QWidget*>(control))
         w->setFocus(Qt::OtherFocusReason);
-}
-
-void TfrmMain::NewSubtitle()
-{
-    if (!CloseSubtitle())
-        return;
-    CreateEngineDocument();
-    EnableWorkArea(true);
-    InsertSubtitle(-1, 0, Options.NewSubtitleMS, QString(), QString(), true);
-    ui->grdSubtitles->SelectRow(0);
-    RefreshSubtitleGrid(false);
-    grdSubtitlesSelChanged();
-    ui->memSubtitle->setFocus(Qt::OtherFocusReason);
 }

@@ -12,6 +12,7 @@
 #include "core/enginebridge.h"
 #include "core/engineio.h"
 #include "core/projectfile.h"
+#include "core/rowloops.h"
 #include "core/settings.h"
 #include "util/log.h"
 
@@ -24,52 +25,6 @@
 #include <QStringDecoder>
 
 namespace {
-
-// Engine texts come with CR LF between lines; the document keeps "|".
-QString FromEngineText(QString text)
-{
-    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
-        return text;
-    text.replace(QLatin1String("\r\n"), QLatin1String("|"));
-    text.replace(QLatin1Char('\n'), QLatin1Char('|'));
-    text.replace(QLatin1Char('\r'), QLatin1Char('|'));
-    return text;
-}
-
-// Whether the text equals its upper-case form, without building that form for plain ASCII.
-bool IsAllUpperCase(const QString& text)
-{
-    for (QChar c : text) {
-        if (c.unicode() >= 0x80)
-            return text == text.toUpper();
-        if (c.unicode() >= 'a' && c.unicode() <= 'z')
-            return false;
-    }
-    return true;
-}
-
-// The engine document's subtitles as document items, built in place: a large document is copied
-// once, with no per-item temporaries.
-void ReadItemsFromEngine(TQVSubtitles& items)
-{
-    const int count = Engine->SubtitleCount();
-    const int32_t kind = Engine->ExtraInfoType() & 0xFF;
-    const bool hasRecords = kind == CC_EXTRAINFO_EBU || kind == CC_EXTRAINFO_XY || kind == CC_EXTRAINFO_RECT;
-    items.Reserve(items.Count() + count);
-    for (int i = 0; i < count; ++i) {
-        int32_t initial = 0, final = 0;
-        QString text;
-        if (!Engine->GetSubtitle(i, initial, final, text))
-            break;
-        TSubtitleItem& item = items[items.Add(TSubtitleItem{})];
-        item.InitialTime = static_cast<uint32_t>(initial);
-        item.FinalTime = static_cast<uint32_t>(final);
-        item.Text = FromEngineText(std::move(text));
-        item.Marked = IsAllUpperCase(item.Text);
-        if (hasRecords)
-            ReadExtraInfo(kind, Engine->GetExtraInfo(i), item);
-    }
-}
 
 // The lines of a text file: a byte-order mark decides the encoding, otherwise UTF-8. Empty when the
 // file cannot be read or holds nothing.
@@ -142,7 +97,7 @@ bool TfrmMain::OpenSubtitleFile(const QString& fileName, int32_t formatIndex, in
     const int32_t format = Engine->CurrentFormatIndex();
     const int32_t codePage = Engine->CodePage();
     TQVSubtitles items;
-    ReadItemsFromEngine(items);
+    ReadEngineSubtitles(items);
     Engine->CloseSubtitle();
     if (!CloseSubtitle())
         return false;
@@ -171,7 +126,7 @@ bool TfrmMain::OpenSubtitleFromText(const QString& text, int32_t formatIndex, bo
     }
     const int32_t format = Engine->CurrentFormatIndex();
     TQVSubtitles items;
-    ReadItemsFromEngine(items);
+    ReadEngineSubtitles(items);
     Engine->CloseSubtitle();
     if (!CloseSubtitle())
         return false;
@@ -267,9 +222,17 @@ bool TfrmMain::OpenProjectFile(const QString& fileName)
     return true;
 }
 
-void TfrmMain::CreateEngineDocument()
+void TfrmMain::NewSubtitle()
 {
+    if (!CloseSubtitle())
+        return;
     Engine->CreateNewSubtitle();
+    EnableWorkArea(true);
+    InsertSubtitle(-1, 0, Options.NewSubtitleMS, QString(), QString(), true);
+    ui->grdSubtitles->SelectRow(0);
+    RefreshSubtitleGrid(false);
+    grdSubtitlesSelChanged();
+    ui->memSubtitle->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmMain::CommandLineProcess(const QString& argument)

@@ -1,9 +1,25 @@
 #include "core/enginebridge.h"
 
+// Only the pointer types: the bridge's own names must not meet the engine's global declarations.
+#define CAPTIONCORE_TYPES_ONLY
+#include "captioncore.h"
+#undef CAPTIONCORE_TYPES_ONLY
+
 #include <QFileInfo>
+#include <algorithm>
 #include <dlfcn.h>
+#include <iterator>
 
 namespace {
+
+// Exported names, in the order of TCaptionCore::TEntryPoint.
+const char* const EntryNames[TCaptionCore::epCount] = {"GetModuleVersion", "GetModuleDescription",
+    "GetSupportedFormatsCount", "LoadSubtitleFromText", "LoadSubtitleFile", "CreateNewSubtitle", "GetFileFormat",
+    "SaveSubtitleFile", "CloseSubtitleFile", "AddSubtitle", "InsertSubtitle", "MoveSubtitle", "DeleteSubtitle",
+    "ClearSubtitles", "GetSubtitleText", "GetSubtitle", "GetSubtitleExtraInfoType", "GetSubtitleExtraInfo",
+    "SetSubtitle", "GetSubtitleCount", "GetCurrentFormat", "GetCurrentCodePage", "SetAbsoluteDelay",
+    "GetSubtitleWorkWithTags", "SetSubtitleWorkWithTags", "GetFormatInformation", "IsFrameBased", "GetFormatName",
+    "GetFormatIndex"};
 
 const char16_t EmptyText[1] = {0};
 
@@ -58,7 +74,11 @@ bool TCaptionCore::Initialize(const QString& libraryPath)
         return false;
     UnInitialize();
     FHandle = dlopen(QFile::encodeName(libraryPath).constData(), RTLD_NOW | RTLD_LOCAL);
-    return FHandle != nullptr;
+    if (!FHandle)
+        return false;
+    for (int i = 0; i < epCount; ++i)
+        FEntries[i] = dlsym(FHandle, EntryNames[i]);
+    return true;
 }
 
 bool TCaptionCore::UnInitialize()
@@ -66,34 +86,22 @@ bool TCaptionCore::UnInitialize()
     if (!FHandle)
         return false;
     CloseSubtitle();
-    FEntries.clear();
+    std::fill(std::begin(FEntries), std::end(FEntries), nullptr);
     const bool closed = dlclose(FHandle) == 0;
     FHandle = nullptr;
     return closed;
 }
 
-template <typename F>
-F TCaptionCore::Entry(const char* name)
-{
-    if (!FHandle)
-        return nullptr;
-    const QByteArray key(name);
-    auto it = FEntries.constFind(key);
-    if (it == FEntries.constEnd())
-        it = FEntries.insert(key, dlsym(FHandle, name));
-    return reinterpret_cast<F>(it.value());
-}
-
 int32_t TCaptionCore::ModuleVersion()
 {
-    auto f = Entry<TCC_GetModuleVersion>("GetModuleVersion");
+    auto f = Entry<TCC_GetModuleVersion>(epGetModuleVersion);
     return f ? f() : 0;
 }
 
 QString TCaptionCore::Description()
 {
     QString result;
-    auto f = Entry<TCC_GetModuleDescription>("GetModuleDescription");
+    auto f = Entry<TCC_GetModuleDescription>(epGetModuleDescription);
     if (!f)
         return result;
     int32_t length = 0;
@@ -108,13 +116,13 @@ QString TCaptionCore::Description()
 
 int32_t TCaptionCore::FormatsCount()
 {
-    auto f = Entry<TCC_GetSupportedFormatsCount>("GetSupportedFormatsCount");
+    auto f = Entry<TCC_GetSupportedFormatsCount>(epGetSupportedFormatsCount);
     return f ? f() : 0;
 }
 
 bool TCaptionCore::LoadSubtitleFromString(const QString& text, float fps, int32_t formatIndex, bool, bool)
 {
-    auto f = Entry<TCC_LoadSubtitleFromText>("LoadSubtitleFromText");
+    auto f = Entry<TCC_LoadSubtitleFromText>(epLoadSubtitleFromText);
     return f && f(Utf16(text), fps, formatIndex) != 0;
 }
 
@@ -123,32 +131,32 @@ bool TCaptionCore::LoadSubtitle(const QString& fileName, float fps, int32_t form
 {
     if (fileName.isEmpty() || !QFileInfo::exists(fileName))
         return false;
-    auto f = Entry<TCC_LoadSubtitleFile>("LoadSubtitleFile");
+    auto f = Entry<TCC_LoadSubtitleFile>(epLoadSubtitleFile);
     return f && f(Utf16(fileName), fps, formatIndex, encoding, append ? -1 : 0) != 0;
 }
 
 void TCaptionCore::CreateNewSubtitle()
 {
-    if (auto f = Entry<TCC_CreateNewSubtitle>("CreateNewSubtitle"))
+    if (auto f = Entry<TCC_CreateNewSubtitle>(epCreateNewSubtitle))
         f();
 }
 
 int32_t TCaptionCore::GetFileFormat(const QString& fileName)
 {
-    auto f = Entry<TCC_GetFileFormat>("GetFileFormat");
+    auto f = Entry<TCC_GetFileFormat>(epGetFileFormat);
     return f ? f(Utf16(fileName)) : 0;
 }
 
 bool TCaptionCore::SaveSubtitle(const QString& fileName, int32_t formatIndex, float fps, int32_t encoding,
     int32_t fromIndex, int32_t toIndex, const void* header)
 {
-    auto f = Entry<TCC_SaveSubtitleFile>("SaveSubtitleFile");
+    auto f = Entry<TCC_SaveSubtitleFile>(epSaveSubtitleFile);
     return f && f(Utf16(fileName), formatIndex, fps, encoding, fromIndex, toIndex, header) != 0;
 }
 
 bool TCaptionCore::CloseSubtitle()
 {
-    auto f = Entry<TCC_CloseSubtitleFile>("CloseSubtitleFile");
+    auto f = Entry<TCC_CloseSubtitleFile>(epCloseSubtitleFile);
     if (!f)
         return false;
     f();
@@ -157,31 +165,31 @@ bool TCaptionCore::CloseSubtitle()
 
 int32_t TCaptionCore::AddSubtitle(int32_t initialTime, int32_t finalTime, const QString& text, const void* extraInfo)
 {
-    auto f = Entry<TCC_AddSubtitle>("AddSubtitle");
+    auto f = Entry<TCC_AddSubtitle>(epAddSubtitle);
     return f ? f(initialTime, finalTime, Utf16(text), extraInfo) : -1;
 }
 
 bool TCaptionCore::InsertSubtitle(int32_t index, int32_t initialTime, int32_t finalTime, const QString& text)
 {
-    auto f = Entry<TCC_InsertSubtitle>("InsertSubtitle");
+    auto f = Entry<TCC_InsertSubtitle>(epInsertSubtitle);
     return f && f(index, initialTime, finalTime, Utf16(text)) != 0;
 }
 
 bool TCaptionCore::MoveSubtitle(int32_t oldIndex, int32_t newIndex)
 {
-    auto f = Entry<TCC_MoveSubtitle>("MoveSubtitle");
+    auto f = Entry<TCC_MoveSubtitle>(epMoveSubtitle);
     return f && f(oldIndex, newIndex) != 0;
 }
 
 bool TCaptionCore::DeleteSubtitle(int32_t index)
 {
-    auto f = Entry<TCC_DeleteSubtitle>("DeleteSubtitle");
+    auto f = Entry<TCC_DeleteSubtitle>(epDeleteSubtitle);
     return f && f(index) != 0;
 }
 
 bool TCaptionCore::ClearSubtitles()
 {
-    auto f = Entry<TCC_ClearSubtitles>("ClearSubtitles");
+    auto f = Entry<TCC_ClearSubtitles>(epClearSubtitles);
     if (!f)
         return false;
     f();
@@ -191,7 +199,7 @@ bool TCaptionCore::ClearSubtitles()
 QString TCaptionCore::GetSubtitleText(int32_t time)
 {
     QString result;
-    auto f = Entry<TCC_GetSubtitleText>("GetSubtitleText");
+    auto f = Entry<TCC_GetSubtitleText>(epGetSubtitleText);
     if (!f)
         return result;
     int32_t length = 0;
@@ -207,7 +215,7 @@ QString TCaptionCore::GetSubtitleText(int32_t time)
 bool TCaptionCore::GetSubtitle(int32_t index, int32_t& initialTime, int32_t& finalTime, QString& text)
 {
     text.clear();
-    auto f = Entry<TCC_GetSubtitle>("GetSubtitle");
+    auto f = Entry<TCC_GetSubtitle>(epGetSubtitle);
     if (!f)
         return false;
     int32_t length = 0;
@@ -251,13 +259,13 @@ QString TCaptionCore::GetText(int32_t index)
 
 int32_t TCaptionCore::ExtraInfoType()
 {
-    auto f = Entry<TCC_GetSubtitleExtraInfoType>("GetSubtitleExtraInfoType");
+    auto f = Entry<TCC_GetSubtitleExtraInfoType>(epGetSubtitleExtraInfoType);
     return f ? f() : 0;
 }
 
 const void* TCaptionCore::GetExtraInfo(int32_t index)
 {
-    auto f = Entry<TCC_GetSubtitleExtraInfo>("GetSubtitleExtraInfo");
+    auto f = Entry<TCC_GetSubtitleExtraInfo>(epGetSubtitleExtraInfo);
     void* record = nullptr;
     if (f)
         f(index, &record);
@@ -266,20 +274,20 @@ const void* TCaptionCore::GetExtraInfo(int32_t index)
 
 bool TCaptionCore::SetSubtitle(int32_t index, int32_t initialTime, int32_t finalTime, const QString& text)
 {
-    auto f = Entry<TCC_SetSubtitle>("SetSubtitle");
+    auto f = Entry<TCC_SetSubtitle>(epSetSubtitle);
     return f && f(index, initialTime, finalTime, Utf16(text)) != 0;
 }
 
 int32_t TCaptionCore::SubtitleCount()
 {
-    auto f = Entry<TCC_GetSubtitleCount>("GetSubtitleCount");
+    auto f = Entry<TCC_GetSubtitleCount>(epGetSubtitleCount);
     return f ? f() : 0;
 }
 
 QString TCaptionCore::CurrentFormatName()
 {
     QString result;
-    auto f = Entry<TCC_GetCurrentFormat>("GetCurrentFormat");
+    auto f = Entry<TCC_GetCurrentFormat>(epGetCurrentFormat);
     if (!f)
         return result;
     int32_t index = -1;
@@ -295,7 +303,7 @@ QString TCaptionCore::CurrentFormatName()
 
 int32_t TCaptionCore::CurrentFormatIndex()
 {
-    auto f = Entry<TCC_GetCurrentFormat>("GetCurrentFormat");
+    auto f = Entry<TCC_GetCurrentFormat>(epGetCurrentFormat);
     if (!f)
         return -1;
     int32_t index = -1;
@@ -311,25 +319,25 @@ int32_t TCaptionCore::CurrentFormatIndex()
 
 int32_t TCaptionCore::CodePage()
 {
-    auto f = Entry<TCC_GetCurrentCodePage>("GetCurrentCodePage");
+    auto f = Entry<TCC_GetCurrentCodePage>(epGetCurrentCodePage);
     return f ? f() : 0;
 }
 
 void TCaptionCore::SetAbsoluteDelay(int32_t time, int32_t fromIndex, int32_t toIndex)
 {
-    if (auto f = Entry<TCC_SetAbsoluteDelay>("SetAbsoluteDelay"))
+    if (auto f = Entry<TCC_SetAbsoluteDelay>(epSetAbsoluteDelay))
         f(time, fromIndex, toIndex);
 }
 
 bool TCaptionCore::WorkWithTags()
 {
-    auto f = Entry<TCC_GetSubtitleWorkWithTags>("GetSubtitleWorkWithTags");
+    auto f = Entry<TCC_GetSubtitleWorkWithTags>(epGetSubtitleWorkWithTags);
     return f && f() != 0;
 }
 
 void TCaptionCore::SetWorkWithTags(bool value)
 {
-    if (auto f = Entry<TCC_SetSubtitleWorkWithTags>("SetSubtitleWorkWithTags"))
+    if (auto f = Entry<TCC_SetSubtitleWorkWithTags>(epSetSubtitleWorkWithTags))
         f(value ? 1 : 0);
 }
 
@@ -337,7 +345,7 @@ bool TCaptionCore::GetFormatInfo(int32_t index, QString& description, QString& e
 {
     description.clear();
     extensions.clear();
-    auto f = Entry<TCC_GetFormatInformation>("GetFormatInformation");
+    auto f = Entry<TCC_GetFormatInformation>(epGetFormatInformation);
     if (!f)
         return false;
     int32_t descriptionLength = 0;
@@ -359,14 +367,14 @@ bool TCaptionCore::GetFormatInfo(int32_t index, QString& description, QString& e
 
 bool TCaptionCore::IsFrameBased(int32_t formatIndex)
 {
-    auto f = Entry<TCC_IsFrameBased>("IsFrameBased");
+    auto f = Entry<TCC_IsFrameBased>(epIsFrameBased);
     return f && f(formatIndex) != 0;
 }
 
 QString TCaptionCore::GetFormatName(int32_t index)
 {
     QString result;
-    auto f = Entry<TCC_GetFormatName>("GetFormatName");
+    auto f = Entry<TCC_GetFormatName>(epGetFormatName);
     if (!f)
         return result;
     int32_t length = 0;
@@ -381,7 +389,7 @@ QString TCaptionCore::GetFormatName(int32_t index)
 
 int32_t TCaptionCore::GetFormatIndex(const QString& name)
 {
-    auto f = Entry<TCC_GetFormatIndex>("GetFormatIndex");
+    auto f = Entry<TCC_GetFormatIndex>(epGetFormatIndex);
     return f ? f(Utf16(name)) : -1;
 }
 

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "captioncore.h"
-
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -75,12 +72,50 @@ public:
     // skipped without shifting a later choice onto the wrong format.
     QList<TDialogFilterEntry> DialogFilterEntries(const QString& allFormatsCaption);
 
+    // The engine's entry points in the order of the bridge's lookup table.
+    enum TEntryPoint : int {
+        epGetModuleVersion,
+        epGetModuleDescription,
+        epGetSupportedFormatsCount,
+        epLoadSubtitleFromText,
+        epLoadSubtitleFile,
+        epCreateNewSubtitle,
+        epGetFileFormat,
+        epSaveSubtitleFile,
+        epCloseSubtitleFile,
+        epAddSubtitle,
+        epInsertSubtitle,
+        epMoveSubtitle,
+        epDeleteSubtitle,
+        epClearSubtitles,
+        epGetSubtitleText,
+        epGetSubtitle,
+        epGetSubtitleExtraInfoType,
+        epGetSubtitleExtraInfo,
+        epSetSubtitle,
+        epGetSubtitleCount,
+        epGetCurrentFormat,
+        epGetCurrentCodePage,
+        epSetAbsoluteDelay,
+        epGetSubtitleWorkWithTags,
+        epSetSubtitleWorkWithTags,
+        epGetFormatInformation,
+        epIsFrameBased,
+        epGetFormatName,
+        epGetFormatIndex,
+        epCount
+    };
+
 private:
     template <typename F>
-    F Entry(const char* name);
+    F Entry(TEntryPoint entry) const
+    {
+        return reinterpret_cast<F>(FEntries[entry]);
+    }
 
     void* FHandle = nullptr;
-    QHash<QByteArray, void*> FEntries; // looked-up addresses, for the life of the loaded library
+    // Looked up once per load, so a call costs no name lookup; all null while no library is loaded.
+    void* FEntries[epCount] = {};
 };
 
 // The engine library's file name on this platform.

@@ -16,16 +16,35 @@ namespace {
 
 const char* TextOrNull(const QByteArray& text) { return text.isEmpty() ? nullptr : text.constData(); }
 
-QString FromEngineText(const QString& text)
+// Whether the text equals its upper-case form, without building that form for plain ASCII.
+bool IsAllUpperCase(const QString& text)
 {
-    QString result = text;
-    result.replace(QStringLiteral("\r\n"), QStringLiteral("|"));
-    result.replace(u'\r', u'|');
-    result.replace(u'\n', u'|');
-    return result;
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return IsUpperCase(text);
+        if (c.unicode() >= 'a' && c.unicode() <= 'z')
+            return false;
+    }
+    return true;
+}
+
+bool HasPositionRecords(int32_t kind)
+{
+    kind &= 0xFF;
+    return kind == CC_EXTRAINFO_EBU || kind == CC_EXTRAINFO_XY || kind == CC_EXTRAINFO_RECT;
 }
 
 } // namespace
+
+QString FromEngineText(QString text)
+{
+    if (!text.contains(u'\r') && !text.contains(u'\n'))
+        return text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("|"));
+    text.replace(u'\r', u'|');
+    text.replace(u'\n', u'|');
+    return text;
+}
 
 THeaderRecord::THeaderRecord(int32_t formatIndex)
 {
@@ -115,20 +134,24 @@ int ReadEngineSubtitles(TQVSubtitles& list)
     if (!Engine)
         return 0;
     const int32_t count = Engine->SubtitleCount();
+    if (count <= 0)
+        return 0;
     const int32_t kind = Engine->ExtraInfoType();
+    const bool hasRecords = HasPositionRecords(kind);
+    list.Reserve(list.Count() + count);
     for (int32_t i = 0; i < count; ++i) {
         int32_t initial = 0, final = 0;
-        QString text;
-        Engine->GetSubtitle(i, initial, final, text);
         TSubtitleItem item;
+        Engine->GetSubtitle(i, initial, final, item.Text);
         item.InitialTime = static_cast<uint32_t>(initial);
         item.FinalTime = static_cast<uint32_t>(final);
-        item.Text = FromEngineText(text);
-        item.Marked = IsUpperCase(item.Text);
-        ReadExtraInfo(kind, Engine->GetExtraInfo(i), item);
-        list.Add(item);
+        item.Text = FromEngineText(std::move(item.Text));
+        item.Marked = IsAllUpperCase(item.Text);
+        if (hasRecords)
+            ReadExtraInfo(kind, Engine->GetExtraInfo(i), item);
+        list.Add(std::move(item));
     }
-    return count > 0 ? count : 0;
+    return count;
 }
 
 namespace {

@@ -1,7 +1,11 @@
 #pragma once
 
-#include "captioncore.h"
 #include "core/subtitles.h"
+
+// The engine's records only: its global entry points would clash with the document's own names.
+#define CAPTIONCORE_TYPES_ONLY
+#include "captioncore.h"
+#undef CAPTIONCORE_TYPES_ONLY
 
 #include <QByteArray>
 #include <QString>
@@ -72,6 +76,9 @@ private:
 // Applies an engine position record of the given kind (2, 3 or 5; only the low 8 bits count) to the
 // item's alignment and position; other kinds and a null record change nothing.
 void ReadExtraInfo(int32_t kind, const void* record, TSubtitleItem& item);
+
+// An engine text as the document keeps it: CR LF, CR and LF each become "|".
+QString FromEngineText(QString text);
 
 // Appends the engine document's subtitles to the list: times, text with its line breaks as "|",
 // position from the record, marked when the text is all capitals. Returns the number appended.

@@ -76,6 +76,12 @@ int TQVSubtitles::Add(const TSubtitleItem& item)
     return Count() - 1;
 }
 
+int TQVSubtitles::Add(TSubtitleItem&& item)
+{
+    FItems.append(std::move(item));
+    return Count() - 1;
+}
+
 void TQVSubtitles::Insert(int index, const TSubtitleItem& item)
 {
     if (index < 0 || index > Count())

@@ -113,6 +113,7 @@ public:
     void Reserve(int count) { FItems.reserve(count); }
     // Appends and returns the new index.
     int Add(const TSubtitleItem& item);
+    int Add(TSubtitleItem&& item);
     void Insert(int index, const TSubtitleItem& item);
     void Delete(int index);
     void Clear();

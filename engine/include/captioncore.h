@@ -140,6 +140,45 @@ static_assert(sizeof(TExtraInfoKind5) == 16 && offsetof(TExtraInfoKind5, Right) 
     offsetof(TExtraInfoKind5, Top) == 8 && offsetof(TExtraInfoKind5, Bottom) == 12, "kind 5 layout");
 #endif
 
+/* Pointer types for a run-time lookup with dlsym. */
+typedef int32_t (*TCC_GetModuleVersion)(void);
+typedef int32_t (*TCC_GetModuleDescription)(char16_t*, int32_t*);
+typedef int32_t (*TCC_GetSupportedFormatsCount)(void);
+typedef int32_t (*TCC_LoadSubtitleFromText)(const char16_t*, float, int32_t);
+typedef int32_t (*TCC_LoadSubtitleFile)(const char16_t*, float, int32_t, int32_t, int32_t);
+typedef void (*TCC_CreateNewSubtitle)(void);
+typedef int32_t (*TCC_GetFileFormat)(const char16_t*);
+typedef int32_t (*TCC_SaveSubtitleFile)(const char16_t*, int32_t, float, int32_t, int32_t, int32_t, const void*);
+typedef int32_t (*TCC_CloseSubtitleFile)(void);
+typedef int32_t (*TCC_AddSubtitle)(int32_t, int32_t, const char16_t*, const void*);
+typedef int32_t (*TCC_InsertSubtitle)(int32_t, int32_t, int32_t, const char16_t*);
+typedef int32_t (*TCC_MoveSubtitle)(int32_t, int32_t);
+typedef int32_t (*TCC_DeleteSubtitle)(int32_t);
+typedef int32_t (*TCC_ClearSubtitles)(void);
+typedef int32_t (*TCC_GetSubtitleText)(int32_t, char16_t*, int32_t*);
+typedef int32_t (*TCC_GetSubtitle)(int32_t, int32_t*, int32_t*, char16_t*, int32_t*);
+typedef int32_t (*TCC_GetSubtitleExtraInfoType)(void);
+typedef int32_t (*TCC_GetSubtitleExtraInfo)(int32_t, void**);
+typedef int32_t (*TCC_SetSubtitle)(int32_t, int32_t, int32_t, const char16_t*);
+typedef int32_t (*TCC_GetSubtitleCount)(void);
+typedef int32_t (*TCC_GetCurrentFormat)(char16_t*, int32_t*, int32_t*);
+typedef int32_t (*TCC_GetCurrentCodePage)(void);
+typedef void (*TCC_SetAbsoluteDelay)(int32_t, int32_t, int32_t);
+typedef int32_t (*TCC_GetSubtitleWorkWithTags)(void);
+typedef void (*TCC_SetSubtitleWorkWithTags)(int32_t);
+typedef int32_t (*TCC_GetFormatInformation)(int32_t, char16_t*, char16_t*, int32_t*, int32_t*);
+typedef int32_t (*TCC_IsFrameBased)(int32_t);
+typedef int32_t (*TCC_GetFormatName)(int32_t, char16_t*, int32_t*);
+typedef int32_t (*TCC_GetFormatIndex)(const char16_t*);
+
+#endif /* CAPTIONCORE_H */
+
+/* A consumer that needs only the records and pointer types (a loader with names of its own)
+ * defines CAPTIONCORE_TYPES_ONLY before including this header; the entry points then stay
+ * undeclared in that inclusion. */
+#if !defined(CAPTIONCORE_TYPES_ONLY) && !defined(CAPTIONCORE_ENTRY_POINTS)
+#define CAPTIONCORE_ENTRY_POINTS
+
 /* ---- Entry points (29). ---- */
 
 /* Version as hex with the point before the last two digits: 0x100 is 1.00. */
@@ -189,35 +228,4 @@ CC_API int32_t GetFormatName(int32_t formatIndex, char16_t* buffer, int32_t* len
 /* Index of a format by its name or description (case-insensitive), -1 when unknown. */
 CC_API int32_t GetFormatIndex(const char16_t* name);
 
-/* Pointer types for a run-time lookup with dlsym. */
-typedef int32_t (*TCC_GetModuleVersion)(void);
-typedef int32_t (*TCC_GetModuleDescription)(char16_t*, int32_t*);
-typedef int32_t (*TCC_GetSupportedFormatsCount)(void);
-typedef int32_t (*TCC_LoadSubtitleFromText)(const char16_t*, float, int32_t);
-typedef int32_t (*TCC_LoadSubtitleFile)(const char16_t*, float, int32_t, int32_t, int32_t);
-typedef void (*TCC_CreateNewSubtitle)(void);
-typedef int32_t (*TCC_GetFileFormat)(const char16_t*);
-typedef int32_t (*TCC_SaveSubtitleFile)(const char16_t*, int32_t, float, int32_t, int32_t, int32_t, const void*);
-typedef int32_t (*TCC_CloseSubtitleFile)(void);
-typedef int32_t (*TCC_AddSubtitle)(int32_t, int32_t, const char16_t*, const void*);
-typedef int32_t (*TCC_InsertSubtitle)(int32_t, int32_t, int32_t, const char16_t*);
-typedef int32_t (*TCC_MoveSubtitle)(int32_t, int32_t);
-typedef int32_t (*TCC_DeleteSubtitle)(int32_t);
-typedef int32_t (*TCC_ClearSubtitles)(void);
-typedef int32_t (*TCC_GetSubtitleText)(int32_t, char16_t*, int32_t*);
-typedef int32_t (*TCC_GetSubtitle)(int32_t, int32_t*, int32_t*, char16_t*, int32_t*);
-typedef int32_t (*TCC_GetSubtitleExtraInfoType)(void);
-typedef int32_t (*TCC_GetSubtitleExtraInfo)(int32_t, void**);
-typedef int32_t (*TCC_SetSubtitle)(int32_t, int32_t, int32_t, const char16_t*);
-typedef int32_t (*TCC_GetSubtitleCount)(void);
-typedef int32_t (*TCC_GetCurrentFormat)(char16_t*, int32_t*, int32_t*);
-typedef int32_t (*TCC_GetCurrentCodePage)(void);
-typedef void (*TCC_SetAbsoluteDelay)(int32_t, int32_t, int32_t);
-typedef int32_t (*TCC_GetSubtitleWorkWithTags)(void);
-typedef void (*TCC_SetSubtitleWorkWithTags)(int32_t);
-typedef int32_t (*TCC_GetFormatInformation)(int32_t, char16_t*, char16_t*, int32_t*, int32_t*);
-typedef int32_t (*TCC_IsFrameBased)(int32_t);
-typedef int32_t (*TCC_GetFormatName)(int32_t, char16_t*, int32_t*);
-typedef int32_t (*TCC_GetFormatIndex)(const char16_t*);
-
-#endif /* CAPTIONCORE_H */
+#endif /* CAPTIONCORE_ENTRY_POINTS */
