@@ -229,7 +229,31 @@ bool TCaptionCore::GetSubtitle(int32_t index, int32_t& initialTime, int32_t& fin
     TrimTo(buffer, length);
     initialTime = initial;
     finalTime = final;
-    text = buffer;
+    text = std::move(buffer);
+    return ok;
+}
+
+bool TCaptionCore::ReadSubtitle(int32_t index, int32_t& initialTime, int32_t& finalTime, QString& text)
+{
+    text.clear();
+    auto f = Entry<TCC_GetSubtitle>(epGetSubtitle);
+    if (!f)
+        return false;
+    int32_t initial = initialTime;
+    int32_t final = finalTime;
+    int32_t length = static_cast<int32_t>(FScratch.size());
+    if (f(index, &initial, &final, FScratch.data(), &length) == 0)
+        return false;
+    bool ok = true;
+    if (length > static_cast<int32_t>(FScratch.size())) {
+        FScratch.resize(static_cast<size_t>(length));
+        ok = f(index, &initial, &final, FScratch.data(), &length) != 0;
+    }
+    if (length > 0)
+        text = QString(reinterpret_cast<const QChar*>(FScratch.data()),
+            std::min<qsizetype>(length, static_cast<qsizetype>(FScratch.size())));
+    initialTime = initial;
+    finalTime = final;
     return ok;
 }
 
@@ -360,8 +384,8 @@ bool TCaptionCore::GetFormatInfo(int32_t index, QString& description, QString& e
     const bool ok = f(index, Buffer(d), Buffer(e), &descriptionLength, &extensionsLength) != 0;
     TrimTo(d, descriptionLength);
     TrimTo(e, extensionsLength);
-    description = d;
-    extensions = e;
+    description = std::move(d);
+    extensions = std::move(e);
     return ok;
 }
 

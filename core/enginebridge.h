@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 // One entry of a file-dialog filter with the engine format it stands for (0: all formats, detect).
 struct TDialogFilterEntry {
@@ -47,6 +48,9 @@ public:
     QString GetSubtitleText(int32_t time);
     // On failure the times keep the caller's values and the text is empty.
     bool GetSubtitle(int32_t index, int32_t& initialTime, int32_t& finalTime, QString& text);
+    // The same result as GetSubtitle, for reading a whole document: the first call already offers a
+    // buffer the bridge keeps, so a text that fits costs one call; a longer one takes the second.
+    bool ReadSubtitle(int32_t index, int32_t& initialTime, int32_t& finalTime, QString& text);
     int32_t GetInitialTime(int32_t index);
     int32_t GetFinalTime(int32_t index);
     QString GetText(int32_t index);
@@ -114,6 +118,7 @@ private:
     }
 
     void* FHandle = nullptr;
+    std::vector<char16_t> FScratch = std::vector<char16_t>(1024);
     // Looked up once per load, so a call costs no name lookup; all null while no library is loaded.
     void* FEntries[epCount] = {};
 };

@@ -141,15 +141,15 @@ int ReadEngineSubtitles(TQVSubtitles& list)
     list.Reserve(list.Count() + count);
     for (int32_t i = 0; i < count; ++i) {
         int32_t initial = 0, final = 0;
-        TSubtitleItem item;
-        Engine->GetSubtitle(i, initial, final, item.Text);
+        // Built in its place in the list: a large document is written once, with no moves.
+        TSubtitleItem& item = list[list.Add(TSubtitleItem{})];
+        Engine->ReadSubtitle(i, initial, final, item.Text);
         item.InitialTime = static_cast<uint32_t>(initial);
         item.FinalTime = static_cast<uint32_t>(final);
         item.Text = FromEngineText(std::move(item.Text));
         item.Marked = IsAllUpperCase(item.Text);
         if (hasRecords)
             ReadExtraInfo(kind, Engine->GetExtraInfo(i), item);
-        list.Add(std::move(item));
     }
     return count;
 }

@@ -122,6 +122,44 @@ TEST_F(EngineBridge, TwoCallProtocolAsksForTheLengthFirst)
     EXPECT_EQ(engine->GetSubtitleText(2500), "");
 }
 
+TEST_F(EngineBridge, ReadSubtitleAsksOnceWhenTheTextFitsAndAgainWhenLonger)
+{
+    const std::u16string longText(3000, u'x');
+    struct TCase {
+        int32_t Index;
+        bool Ok;
+        int32_t Initial, Final;
+        QString Text;
+        int Calls;
+    };
+    const TCase cases[] = {
+        {0, true, 1000, 2000, "Hello\r\nworld", 1},
+        {1, true, 3000, 4000, QString(3000, u'x'), 2},
+        {2, true, 5000, 6000, "", 1},
+        {3, true, 7000, 8000, "short again", 1}, // the grown buffer keeps serving
+        {9, false, 7, 8, "", 1},                 // failure keeps the caller's times
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Index);
+        fake.Reset();
+        fake.AddLoaded(1000, 2000, u"Hello\r\nworld", nullptr, 0);
+        fake.AddLoaded(3000, 4000, longText.c_str(), nullptr, 0);
+        fake.AddLoaded(5000, 6000, u"", nullptr, 0);
+        fake.AddLoaded(7000, 8000, u"short again", nullptr, 0);
+        int32_t initial = 7, final = 8;
+        QString text = "stale";
+        EXPECT_EQ(engine->ReadSubtitle(c.Index, initial, final, text), c.Ok);
+        EXPECT_EQ(initial, c.Initial);
+        EXPECT_EQ(final, c.Final);
+        EXPECT_EQ(text, c.Text);
+        const std::string calls = fake.LogOf("calls");
+        int n = 0;
+        for (size_t at = calls.find("GetSubtitle("); at != std::string::npos; at = calls.find("GetSubtitle(", at + 1))
+            ++n;
+        EXPECT_EQ(n, c.Calls) << calls;
+    }
+}
+
 TEST_F(EngineBridge, FormatInformationAndCurrentFormat)
 {
     fake.Format(u"SubRip", u"*.srt");
