@@ -1,7 +1,7 @@
 // captioncore_bench [cues] [folder]: writes a SubRip file of `cues` cues (100,000 by default),
 // loads it through the entry points and saves it as ASS and as WebVTT, then converts the same file
 // with `ffmpeg -i in.srt out.ass`. Each step runs in its own process so its time and peak memory
-// are its own.
+// are its own. Run it a few times on a quiet machine.
 #include "captioncore.h"
 
 #include <spawn.h>
@@ -55,6 +55,7 @@ int Convert(const std::string& in, const std::string& folder)
 
 struct TRun {
     double seconds = 0;
+    double cpuSeconds = 0;
     long peakKiB = 0;
     int status = -1;
 };
@@ -76,6 +77,8 @@ TRun Run(std::vector<std::string> args)
         return r;
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     r.peakKiB = usage.ru_maxrss;
+    r.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+        double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
@@ -109,13 +112,16 @@ int main(int argc, char** argv)
     }
     std::printf("%ld cues in %s\n", cues, srt.c_str());
     const TRun engine = Run({self, "--convert", srt, folder});
-    std::printf("engine: load + save ASS + save WebVTT  %.3f s, peak %ld KiB (exit %d)\n", engine.seconds,
-        engine.peakKiB, engine.status);
+    std::printf("engine: load + save ASS + save WebVTT  %.3f s (cpu %.3f s), peak %ld KiB (exit %d)\n",
+        engine.seconds, engine.cpuSeconds, engine.peakKiB, engine.status);
     const TRun ffmpeg = Run({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", srt, folder + "/ffmpeg.ass"});
-    std::printf("ffmpeg -i in.srt out.ass              %.3f s, peak %ld KiB (exit %d)\n", ffmpeg.seconds,
-        ffmpeg.peakKiB, ffmpeg.status);
-    if (engine.status == 0 && ffmpeg.status == 0 && engine.seconds > 0)
-        std::printf("ratio: engine is %.1f times faster, uses %.2f of ffmpeg's peak memory\n",
-            ffmpeg.seconds / engine.seconds, double(engine.peakKiB) / double(ffmpeg.peakKiB));
+    std::printf("ffmpeg -i in.srt out.ass              %.3f s (cpu %.3f s), peak %ld KiB (exit %d)\n",
+        ffmpeg.seconds, ffmpeg.cpuSeconds, ffmpeg.peakKiB, ffmpeg.status);
+    // Both times: on a busy machine the wall clock also counts waiting for the processor and the
+    // disk (the engine syncs each saved file before renaming it).
+    if (engine.status == 0 && ffmpeg.status == 0 && engine.seconds > 0 && engine.cpuSeconds > 0)
+        std::printf("ratio: engine is %.1f times faster (wall), %.1f times (cpu), uses %.2f of ffmpeg's peak memory\n",
+            ffmpeg.seconds / engine.seconds, ffmpeg.cpuSeconds / engine.cpuSeconds,
+            double(engine.peakKiB) / double(ffmpeg.peakKiB));
     return engine.status == 0 ? 0 : 1;
 }

@@ -421,6 +421,12 @@ CC_API int32_t GetSubtitleExtraInfo(int32_t index, void** extraInfo)
         *extraInfo = nullptr;
         if (!gDocument || index < 0 || size_t(index) >= gDocument->subtitles.size())
             return 0;
+        // After joining files of different kinds only records of the reported kind are handed out,
+        // so a caller never reads a short record as a longer one.
+        gDocument->extraKinds.resize(gDocument->subtitles.size(), 0);
+        const uint8_t kind = gDocument->extraKinds[size_t(index)];
+        if (kind && kind != gDocument->extraInfoType)
+            return 0;
         *extraInfo = const_cast<void*>(gDocument->subtitles[size_t(index)].extra);
         return *extraInfo ? 1 : 0;
     });

@@ -76,4 +76,23 @@ TEST_F(BadInput, RecordsStayValidUntilClose)
     EXPECT_EQ(static_cast<TExtraInfoKind3*>(record)->X, 320);
 }
 
+TEST_F(BadInput, JoinedFilesOnlyHandOutRecordsOfTheReportedKind)
+{
+    CreateNewSubtitle();
+    const TExtraInfoKind5 region{10, 90, 80, 95};
+    AddSubtitle(9000000, 9001000, u"In a region", &region);
+    const QString ttml = dir.filePath("regions.ttml");
+    ASSERT_TRUE(SaveFile(ttml, GetFormatIndex(u"TTML/DFXP")));
+    ASSERT_TRUE(LoadFile(TestDataPath("engine/ass.ass")));
+    ASSERT_TRUE(LoadSubtitleFile(U16(ttml).c_str(), 25, 0, -1, -1));
+    ASSERT_EQ(GetSubtitleCount(), 4);
+    EXPECT_EQ(GetSubtitleExtraInfoType() & 0xFF, 5);
+    void* record = reinterpret_cast<void*>(1);
+    GetSubtitleExtraInfo(1, &record); // the ASS cue's 8-byte \pos record
+    EXPECT_EQ(record, nullptr);
+    GetSubtitleExtraInfo(3, &record);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(static_cast<TExtraInfoKind5*>(record)->Bottom, 95);
+}
+
 } // namespace
