@@ -259,7 +259,10 @@ void TEditorPanel::MakePopupMenu()
     } items[] = {{"mnuPopupMemoCut", "Cut", [](QPlainTextEdit* m) { m->cut(); }},
                  {"mnuPopupMemoCopy", "Copy", [](QPlainTextEdit* m) { m->copy(); }},
                  {"mnuPopupMemoPaste", "Paste", [](QPlainTextEdit* m) { m->paste(); }},
-                 {"mnuPopupMemoDelete", "Delete", [](QPlainTextEdit* m) { m->textCursor().removeSelectedText(); }},
+                 {"mnuPopupMemoDelete", "Delete", [](QPlainTextEdit* m) {
+                      if (!m->isReadOnly())
+                          m->textCursor().removeSelectedText();
+                  }},
                  {nullptr, nullptr, nullptr},
                  {"mnuPopupMemoSelectAll", "Select All", [](QPlainTextEdit* m) { m->selectAll(); }}};
     for (const auto& item : items) {
@@ -641,7 +644,7 @@ void TEditorPanel::mnuPopupMemoPopup(QPlainTextEdit* memo, const QPoint& globalP
 void TEditorPanel::mnuPopHunspellClick(const QString& suggestion)
 {
     QPlainTextEdit* memo = GetMemoFocused();
-    if (!memo)
+    if (!memo || memo->isReadOnly())
         return;
     if (!memo->textCursor().hasSelection())
         Memo_GetWordUnderCaret(memo, true);

@@ -363,6 +363,30 @@ TEST_F(EditorPanel, SuggestionReplacesTheWordAsOneStepAndDictionariesSwitchOnce)
     EXPECT_TRUE(dictionaries.actions()[1]->isChecked());
 }
 
+TEST_F(EditorPanel, FrameRateBoxesConvertFromThePreviousRateOnEveryChange)
+{
+    // Without a document the input rate carries over to the document's rate and converts nothing.
+    cbeFPS.setEnabled(false);
+    cbeInputFPS.setEditText("25");
+    EXPECT_FLOAT_EQ(Options.FPS, 25.0f);
+    EXPECT_EQ(cbeFPS.currentText(), "25");
+    EXPECT_EQ((*Subtitles)[1].InitialTime, 4000u);
+    EXPECT_FALSE(SubtitleInfo.Original.Changed);
+
+    cbeFPS.setEnabled(true);
+    cbeFPS.setEditText("");  // not a number: 23.976
+    EXPECT_FLOAT_EQ(Options.FPS, 23.976f);
+    const uint32_t at23976 = (*Subtitles)[1].InitialTime;
+    EXPECT_GT(at23976, 4000u);
+    EXPECT_TRUE(SubtitleInfo.Original.Changed);
+    cbeFPS.setEditText("2");
+    EXPECT_FLOAT_EQ(Options.FPS, 2.0f);
+    EXPECT_GT((*Subtitles)[1].InitialTime, 40000u);
+    cbeFPS.setEditText("25");
+    EXPECT_FLOAT_EQ(Options.FPS, 25.0f);
+    EXPECT_NEAR(double((*Subtitles)[1].InitialTime), 4000.0, 600.0); // frames rounded twice on the way
+}
+
 TEST(TimeBox, TextsOfTimesIncludingNegativeOnes)
 {
     const struct {
