@@ -26,6 +26,16 @@
 
 namespace {
 
+// The list a document is read into. An empty current document lends its storage, so opening after a
+// close writes into memory already in use instead of mapping a large block afresh.
+TQVSubtitles NewDocumentList()
+{
+    TQVSubtitles items;
+    if (Subtitles && Subtitles->IsEmpty())
+        items = std::move(*Subtitles);
+    return items;
+}
+
 // The lines of a text file: a byte-order mark decides the encoding, otherwise UTF-8. Empty when the
 // file cannot be read or holds nothing.
 QStringList PlainTextLines(const QString& fileName)
@@ -96,7 +106,7 @@ bool TfrmMain::OpenSubtitleFile(const QString& fileName, int32_t formatIndex, in
     }
     const int32_t format = Engine->CurrentFormatIndex();
     const int32_t codePage = Engine->CodePage();
-    TQVSubtitles items;
+    TQVSubtitles items = NewDocumentList();
     ReadEngineSubtitles(items);
     Engine->CloseSubtitle();
     if (!CloseSubtitle())
@@ -125,7 +135,7 @@ bool TfrmMain::OpenSubtitleFromText(const QString& text, int32_t formatIndex, bo
         return false;
     }
     const int32_t format = Engine->CurrentFormatIndex();
-    TQVSubtitles items;
+    TQVSubtitles items = NewDocumentList();
     ReadEngineSubtitles(items);
     Engine->CloseSubtitle();
     if (!CloseSubtitle())
@@ -186,7 +196,7 @@ bool TfrmMain::ReadPlainText(const QString& fileName)
     }
     if (!CloseSubtitle())
         return false;
-    TQVSubtitles items;
+    TQVSubtitles items = NewDocumentList();
     items.Reserve(static_cast<int>(lines.size()));
     const uint64_t step = uint64_t(Options.NewSubtitleMS) + 1;
     for (qsizetype k = 0; k < lines.size(); ++k) {
