@@ -38,11 +38,29 @@ bool HasPositionRecords(int32_t kind)
 
 QString FromEngineText(QString text)
 {
-    if (!text.contains(u'\r') && !text.contains(u'\n'))
+    const qsizetype size = text.size();
+    const QChar* source = text.constData();
+    qsizetype i = 0;
+    while (i < size && source[i] != u'\r' && source[i] != u'\n')
+        ++i;
+    if (i == size)
         return text;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("|"));
-    text.replace(u'\r', u'|');
-    text.replace(u'\n', u'|');
+    // One pass in place: each break becomes "|", only ever shortening the text.
+    QChar* data = text.data();
+    qsizetype out = i;
+    for (; i < size; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c == u'\r') {
+            data[out++] = u'|';
+            if (i + 1 < size && data[i + 1] == u'\n')
+                ++i;
+        } else if (c == u'\n') {
+            data[out++] = u'|';
+        } else {
+            data[out++] = data[i];
+        }
+    }
+    text.truncate(out);
     return text;
 }
 

@@ -85,6 +85,27 @@ TEST_F(EngineDocument, ReadTurnsLineBreaksIntoBarsAndMarksCapitals)
     EXPECT_TRUE(list[4].ErrorType.IsEmpty());
 }
 
+TEST(FromEngineText, EveryLineBreakBecomesOneBar)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"", ""},
+        {"no breaks", "no breaks"},
+        {"a\r\nb", "a|b"},
+        {"a\nb\rc", "a|b|c"},
+        {"a\r\r\nb", "a||b"},
+        {"\n\r", "||"},
+        {"end\r\n", "end|"},
+        {"\r\n\r\n", "||"},
+        {"{I}x{/I}\r\ny", "{I}x{/I}|y"},
+    };
+    for (const auto& [input, expected] : cases) {
+        SCOPED_TRACE(input.toStdString());
+        const QString shared = input; // a shared text is copied, never changed in place
+        EXPECT_EQ(FromEngineText(input), expected);
+        EXPECT_EQ(shared, input);
+    }
+}
+
 TQVSubtitles TwoPositionedItems()
 {
     TQVSubtitles list;
