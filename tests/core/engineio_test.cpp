@@ -85,6 +85,23 @@ TEST_F(EngineDocument, ReadTurnsLineBreaksIntoBarsAndMarksCapitals)
     EXPECT_TRUE(list[4].ErrorType.IsEmpty());
 }
 
+TEST_F(EngineDocument, CapitalsAreJudgedBeyondAscii)
+{
+    const std::pair<const char16_t*, bool> cases[] = {
+        {u"\u00C9T\u00C9 42", true},    // accented capitals
+        {u"\u00C9t\u00E9", false},      // accented small letters
+        {u"ABC\u00DF", false},           // sharp s has no single capital
+        {u"\u0416\u0418\u0417\u041D\u042C", true}, // Cyrillic capitals
+        {u"STRASSE\r\nstra\u00DFe", false},
+    };
+    for (const auto& [text, marked] : cases)
+        fake.AddLoaded(0, 1, text, nullptr, 0);
+    TQVSubtitles list;
+    ASSERT_EQ(ReadEngineSubtitles(list), static_cast<int>(std::size(cases)));
+    for (int i = 0; i < list.Count(); ++i)
+        EXPECT_EQ(list[i].Marked, cases[i].second) << list[i].Text.toStdString();
+}
+
 TEST(FromEngineText, EveryLineBreakBecomesOneBar)
 {
     const std::pair<QString, QString> cases[] = {
