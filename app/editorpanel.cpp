@@ -178,6 +178,8 @@ void TEditorPanel::MakeTimeBoxes()
     recTimeDuration->setFixedSize(10, 10);
     recTimeDuration->hide();
     grid->addWidget(recTimeDuration, 2, 2);
+    // Spare width goes to the time boxes, whether or not the band marker shows.
+    grid->setColumnStretch(1, 1);
 
     auto* position = new QGridLayout;
     position->setSpacing(2);

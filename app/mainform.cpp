@@ -28,6 +28,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -153,6 +154,12 @@ void TfrmMain::FormCreate()
 
     ConnectActions();
     ConnectGrid();
+    // A fixed column that grows (the number column for long documents, or by hand) takes its room
+    // from the text columns rather than pushing them past the grid's edge.
+    connect(ui->grdSubtitles->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
+        if (section != scText && section != scTranslation)
+            FormResize();
+    });
 
     RestoreWorkArea();
     EnableWorkArea(false);

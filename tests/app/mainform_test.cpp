@@ -3,6 +3,7 @@
 #include "app/mainform.h"
 #include "app/messages.h"
 #include "app/subtitlegrid.h"
+#include "app/timebox.h"
 #include "controls/recentfiles.h"
 #include "core/document.h"
 #include "core/enginebridge.h"
@@ -14,6 +15,7 @@
 #include "ui_frmmain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -391,6 +393,47 @@ TEST_F(MainFormTest, ModesColumnsAndNewDocument)
     EXPECT_TRUE(SubtitleInfo.Original.Changed);
     EXPECT_EQ(grid->Selected(), 0);
     EXPECT_EQ(Form->StatusText(2), "1/1");
+}
+
+TEST_F(MainFormTest, TimesAndRowNumbersAreNeverCut)
+{
+    // A thousand rows: four-digit numbers.
+    QTemporaryDir dir;
+    const QString srt = dir.filePath("long.srt");
+    {
+        QFile f(srt);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 1000; ++i)
+            f.write(QStringLiteral("%1\n%2 --> %3\nx\n\n")
+                        .arg(i + 1)
+                        .arg(TTimeBox::TimeText(i * 2000LL).replace(u'.', u','))
+                        .arg(TTimeBox::TimeText(i * 2000LL + 1000).replace(u'.', u','))
+                        .toUtf8());
+    }
+    Start();
+    Form->show();
+    ASSERT_TRUE(Form->OpenSubtitleFile(srt));
+    QApplication::processEvents();
+
+    TSubtitleGrid* grid = Grid();
+    EXPECT_GE(grid->columnWidth(scNo), grid->fontMetrics().horizontalAdvance(QStringLiteral("1000")) + 6);
+    int columns = 0;
+    for (int c = 0; c < GridColumnCount; ++c)
+        if (!grid->isColumnHidden(c))
+            columns += grid->columnWidth(c);
+    EXPECT_LE(columns, grid->viewport()->width());   // the wider number column left the text column room
+
+    // With and without the band marker beside the duration box.
+    auto* marker = Form->findChild<QWidget*>("recTimeDuration");
+    for (const bool shown : {true, false}) {
+        marker->setVisible(shown);
+        QApplication::processEvents();
+        for (const char* name : {"tmdShow", "tmdHide", "tmdDuration", "tmdPause"}) {
+            auto* box = Form->findChild<TTimeBox*>(name);
+            ASSERT_NE(box, nullptr) << name;
+            EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(TTimeBox::TimeText(-1))) << name << shown;
+        }
+    }
 }
 
 TEST(GridModel, NegativeDifferencesAreShownNegative)
