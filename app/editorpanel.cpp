@@ -164,6 +164,7 @@ void TEditorPanel::MakeTimeBoxes()
             });
             connect(lock, &QAction::toggled, button, &QToolButton::setChecked);
             grid->addWidget(button, row, 0);
+            FLockButtons << button;
             const int locked = row;
             connect(lock, &QAction::triggered, this, [this, locked] { actLockTimeExecute(locked); });
         } else {
@@ -205,7 +206,7 @@ void TEditorPanel::MakeTimeBoxes()
 
     if (QAction* duration = Action("actLockDurationTime")) {
         duration->setChecked(true);
-        actLockTimeExecute(2);
+        tmdDuration->setEnabled(false);
     }
 }
 
@@ -546,9 +547,39 @@ void TEditorPanel::cbeFPSChange()
 
 void TEditorPanel::actLockTimeExecute(int locked)
 {
+    // Without a document the boxes stay disabled; the lock is applied when the work area opens.
+    if (!GridUI().Enabled())
+        return;
     tmdShow->setEnabled(locked != 0);
     tmdHide->setEnabled(locked != 1);
     tmdDuration->setEnabled(locked != 2);
+}
+
+void TEditorPanel::EnableWorkArea(bool value)
+{
+    const QAction* locked = FLocks ? FLocks->checkedAction() : nullptr;
+    tmdShow->setEnabled(value && locked != Action("actLockShowTime"));
+    tmdHide->setEnabled(value && locked != Action("actLockHideTime"));
+    tmdDuration->setEnabled(value && locked != Action("actLockDurationTime"));
+    tmdPause->setEnabled(value);
+    for (QWidget* w : FLockButtons)
+        w->setEnabled(value);
+    for (QSpinBox* box : {numX, numY, numW, numH})
+        box->setEnabled(value);
+    for (QLabel* box : recColor)
+        box->setEnabled(value);
+    if (!value)
+        copColor->hide();
+}
+
+void TEditorPanel::EnableEditor(bool value)
+{
+    tmdShow->setEnabled(value);
+    tmdPause->setEnabled(value);
+    if (!value) {
+        tmdHide->setEnabled(false);
+        tmdDuration->setEnabled(false);
+    }
 }
 
 void TEditorPanel::actSubtitleSetTimeExecute(bool finalTime)
@@ -741,7 +772,8 @@ bool TEditorPanel::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonRelease) {
         for (int i = 0; i < 6; ++i)
             if (watched == recColor[i]) {
-                recColorMouseUp(i + 1, static_cast<QMouseEvent*>(event)->button());
+                if (recColor[i]->isEnabled())
+                    recColorMouseUp(i + 1, static_cast<QMouseEvent*>(event)->button());
                 return true;
             }
     }

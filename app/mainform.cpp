@@ -183,6 +183,8 @@ void TfrmMain::FormCreate()
 
     FEditor = new TMainEditor(this);
     SetDocumentUI({ui->grdSubtitles, FEditor->Panel(), this, this});
+    // The panel is made after the work area was disabled: it takes the same state.
+    FEditor->Panel()->EnableWorkArea(ui->grdSubtitles->isEnabled());
 
     ReadLanguageForMain(this, ui->grdSubtitles->Model(), LanguageFileName(Options.Language));
     ReadShortCutsFromFile(ShortcutFileName(), FActions);

@@ -1,9 +1,9 @@
 #include "app/timebox.h"
 
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace {

@@ -436,6 +436,38 @@ TEST_F(MainFormTest, TimesAndRowNumbersAreNeverCut)
     }
 }
 
+TEST_F(MainFormTest, PanelControlsFollowTheWorkAreaAndTheLocks)
+{
+    Start();
+    Form->show();
+    const auto enabled = [this](const char* name) {
+        QWidget* w = Form->findChild<QWidget*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w && w->isEnabled();
+    };
+    const char* const controls[] = {"tmdShow", "tmdHide", "tmdDuration", "tmdPause", "numX", "numH", "recColor1"};
+    for (const char* name : controls)
+        EXPECT_FALSE(enabled(name)) << name << " without a document";
+
+    ASSERT_TRUE(Form->OpenSubtitleFile(Fixture("four.srt")));
+    for (const char* name : {"tmdShow", "tmdHide", "tmdPause", "numX", "numH", "recColor1"})
+        EXPECT_TRUE(enabled(name)) << name;
+    EXPECT_FALSE(enabled("tmdDuration"));   // locked at start
+    Form->Action("actLockShowTime")->trigger();
+    EXPECT_FALSE(enabled("tmdShow"));
+    EXPECT_TRUE(enabled("tmdDuration"));
+
+    Form->Action("actClose")->trigger();
+    // A lock chosen without a document enables nothing, and is applied when the next one opens.
+    Form->Action("actLockHideTime")->trigger();
+    for (const char* name : controls)
+        EXPECT_FALSE(enabled(name)) << name << " after closing";
+    ASSERT_TRUE(Form->OpenSubtitleFile(Fixture("four.srt")));
+    EXPECT_TRUE(enabled("tmdShow"));
+    EXPECT_FALSE(enabled("tmdHide"));
+    EXPECT_TRUE(enabled("tmdDuration"));
+}
+
 TEST(GridModel, NegativeDifferencesAreShownNegative)
 {
     Options = DefaultOptions();
