@@ -557,11 +557,7 @@ void TEditorPanel::actLockTimeExecute(int locked)
 
 void TEditorPanel::EnableWorkArea(bool value)
 {
-    const QAction* locked = FLocks ? FLocks->checkedAction() : nullptr;
-    tmdShow->setEnabled(value && locked != Action("actLockShowTime"));
-    tmdHide->setEnabled(value && locked != Action("actLockHideTime"));
-    tmdDuration->setEnabled(value && locked != Action("actLockDurationTime"));
-    tmdPause->setEnabled(value);
+    EnableEditor(value);
     for (QWidget* w : FLockButtons)
         w->setEnabled(value);
     for (QSpinBox* box : {numX, numY, numW, numH})
@@ -574,12 +570,13 @@ void TEditorPanel::EnableWorkArea(bool value)
 
 void TEditorPanel::EnableEditor(bool value)
 {
-    tmdShow->setEnabled(value);
+    // Enabling applies the locks to all three boxes: a locked box stays locked, and a free one
+    // disabled while nothing was selected comes back.
+    const QAction* locked = FLocks ? FLocks->checkedAction() : nullptr;
+    tmdShow->setEnabled(value && locked != Action("actLockShowTime"));
+    tmdHide->setEnabled(value && locked != Action("actLockHideTime"));
+    tmdDuration->setEnabled(value && locked != Action("actLockDurationTime"));
     tmdPause->setEnabled(value);
-    if (!value) {
-        tmdHide->setEnabled(false);
-        tmdDuration->setEnabled(false);
-    }
 }
 
 void TEditorPanel::actSubtitleSetTimeExecute(bool finalTime)

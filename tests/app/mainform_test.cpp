@@ -456,6 +456,13 @@ TEST_F(MainFormTest, PanelControlsFollowTheWorkAreaAndTheLocks)
     Form->Action("actLockShowTime")->trigger();
     EXPECT_FALSE(enabled("tmdShow"));
     EXPECT_TRUE(enabled("tmdDuration"));
+    // An empty selection disables the editor; selecting again keeps the lock and frees the others.
+    Form->EnableEditor(false);
+    EXPECT_FALSE(enabled("tmdHide"));
+    Form->EnableEditor(true);
+    EXPECT_FALSE(enabled("tmdShow"));
+    EXPECT_TRUE(enabled("tmdHide"));
+    EXPECT_TRUE(enabled("tmdDuration"));
 
     Form->Action("actClose")->trigger();
     // A lock chosen without a document enables nothing, and is applied when the next one opens.
