@@ -164,6 +164,7 @@ void TEditorPanel::MakeTimeBoxes()
             });
             connect(lock, &QAction::toggled, button, &QToolButton::setChecked);
             grid->addWidget(button, row, 0);
+            FLockButtons << button;
             const int locked = row;
             connect(lock, &QAction::triggered, this, [this, locked] { actLockTimeExecute(locked); });
         } else {
@@ -178,6 +179,8 @@ void TEditorPanel::MakeTimeBoxes()
     recTimeDuration->setFixedSize(10, 10);
     recTimeDuration->hide();
     grid->addWidget(recTimeDuration, 2, 2);
+    // Spare width goes to the time boxes, whether or not the band marker shows.
+    grid->setColumnStretch(1, 1);
 
     auto* position = new QGridLayout;
     position->setSpacing(2);
@@ -203,7 +206,7 @@ void TEditorPanel::MakeTimeBoxes()
 
     if (QAction* duration = Action("actLockDurationTime")) {
         duration->setChecked(true);
-        actLockTimeExecute(2);
+        tmdDuration->setEnabled(false);
     }
 }
 
@@ -544,9 +547,36 @@ void TEditorPanel::cbeFPSChange()
 
 void TEditorPanel::actLockTimeExecute(int locked)
 {
+    // Without a document the boxes stay disabled; the lock is applied when the work area opens.
+    if (!GridUI().Enabled())
+        return;
     tmdShow->setEnabled(locked != 0);
     tmdHide->setEnabled(locked != 1);
     tmdDuration->setEnabled(locked != 2);
+}
+
+void TEditorPanel::EnableWorkArea(bool value)
+{
+    EnableEditor(value);
+    for (QWidget* w : FLockButtons)
+        w->setEnabled(value);
+    for (QSpinBox* box : {numX, numY, numW, numH})
+        box->setEnabled(value);
+    for (QLabel* box : recColor)
+        box->setEnabled(value);
+    if (!value)
+        copColor->hide();
+}
+
+void TEditorPanel::EnableEditor(bool value)
+{
+    // Enabling applies the locks to all three boxes: a locked box stays locked, and a free one
+    // disabled while nothing was selected comes back.
+    const QAction* locked = FLocks ? FLocks->checkedAction() : nullptr;
+    tmdShow->setEnabled(value && locked != Action("actLockShowTime"));
+    tmdHide->setEnabled(value && locked != Action("actLockHideTime"));
+    tmdDuration->setEnabled(value && locked != Action("actLockDurationTime"));
+    tmdPause->setEnabled(value);
 }
 
 void TEditorPanel::actSubtitleSetTimeExecute(bool finalTime)
@@ -739,7 +769,8 @@ bool TEditorPanel::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonRelease) {
         for (int i = 0; i < 6; ++i)
             if (watched == recColor[i]) {
-                recColorMouseUp(i + 1, static_cast<QMouseEvent*>(event)->button());
+                if (recColor[i]->isEnabled())
+                    recColorMouseUp(i + 1, static_cast<QMouseEvent*>(event)->button());
                 return true;
             }
     }

@@ -80,6 +80,9 @@ public:
     void recColorMouseUp(int box, Qt::MouseButton button);
     void clpColorChange(const QColor& color);
     void actLockTimeExecute(int locked); // 0 show, 1 hide, 2 duration
+    // The panel's part of the window's work-area and editor enabling: time boxes follow their locks.
+    void EnableWorkArea(bool value);
+    void EnableEditor(bool value);
     void actSubtitleSetTimeExecute(bool finalTime);
     void mnuPopupMemoPopup(QPlainTextEdit* memo, const QPoint& globalPos);
     void mnuPopHunspellClick(const QString& suggestion);
@@ -120,6 +123,7 @@ private:
     TEditorPanelParts P;
     QWidget* FWindow;
     QActionGroup* FLocks = nullptr;
+    QList<QWidget*> FLockButtons;
     bool FStyleFilling = false;
     bool FActorFilling = false;
     int FPickerTag = 0; // the colour box the picker edits, 0 for none

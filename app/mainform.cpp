@@ -28,6 +28,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -153,6 +154,12 @@ void TfrmMain::FormCreate()
 
     ConnectActions();
     ConnectGrid();
+    // A fixed column that grows (the number column for long documents, or by hand) takes its room
+    // from the text columns rather than pushing them past the grid's edge.
+    connect(ui->grdSubtitles->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
+        if (section != scText && section != scTranslation)
+            FormResize();
+    });
 
     RestoreWorkArea();
     EnableWorkArea(false);
@@ -176,6 +183,8 @@ void TfrmMain::FormCreate()
 
     FEditor = new TMainEditor(this);
     SetDocumentUI({ui->grdSubtitles, FEditor->Panel(), this, this});
+    // The panel is made after the work area was disabled: it takes the same state.
+    FEditor->Panel()->EnableWorkArea(ui->grdSubtitles->isEnabled());
 
     ReadLanguageForMain(this, ui->grdSubtitles->Model(), LanguageFileName(Options.Language));
     ReadShortCutsFromFile(ShortcutFileName(), FActions);

@@ -1,6 +1,8 @@
 // The main window's work area and view modes: reset, enabling, translator, video, waveform and
 // simple modes, column visibility and the resize rule.
 #include "app/actions.h"
+#include "app/editorpanel.h"
+#include "app/maineditor.h"
 #include "app/mainform.h"
 #include "app/subtitlegrid.h"
 #include "controls/waveformdisplay.h"
@@ -91,6 +93,8 @@ void TfrmMain::EnableWorkArea(bool value)
     for (const char* name : WorkAreaMenus)
         if (QMenu* m = findChild<QMenu*>(QLatin1String(name)))
             m->setEnabled(value);
+    if (FEditor)
+        FEditor->Panel()->EnableWorkArea(value);
 }
 
 void TfrmMain::EnableEditor(bool value)
@@ -100,6 +104,8 @@ void TfrmMain::EnableEditor(bool value)
     Debug(QStringLiteral("Setting editor to ") + Flag(value));
     ui->memSubtitle->setEnabled(value);
     ui->memTranslation->setEnabled(value);
+    if (FEditor)
+        FEditor->Panel()->EnableEditor(value);
 }
 
 void TfrmMain::EnableVideoControls(bool value)

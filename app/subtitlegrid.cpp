@@ -276,6 +276,10 @@ void TSubtitleGrid::SelectRow(int row)
 
 void TSubtitleGrid::SetRowCount(int count)
 {
+    // The number column grows to its widest number, so four and more digits are not cut.
+    const int numberWidth = fontMetrics().horizontalAdvance(QString::number(count)) + 10;
+    if (columnWidth(scNo) < numberWidth)
+        setColumnWidth(scNo, numberWidth);
     FModel->SetRowCount(count);
     const bool changed = FSelection.SetRowCount(count);
     AfterSelect(changed);

@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <algorithm>
 
 namespace {
@@ -54,6 +56,21 @@ std::optional<int64_t> TTimeBox::ParseTime(const QString& text)
     if (value > TimeLimit)
         return std::nullopt;
     return m.captured(1).isEmpty() ? value : -value;
+}
+
+QSize TTimeBox::minimumSizeHint() const
+{
+    ensurePolished();
+    // The base class measures no text at all; two pixels leave room for the caret.
+    const int width = fontMetrics().horizontalAdvance(TimeText(-1)) + 2;
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_SpinBox, &option, QSize(width, lineEdit()->sizeHint().height()), this);
+}
+
+QSize TTimeBox::sizeHint() const
+{
+    return minimumSizeHint();
 }
 
 void TTimeBox::SetValue(int64_t ms)

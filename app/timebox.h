@@ -23,6 +23,9 @@ public:
     void stepBy(int steps) override;
     QValidator::State validate(QString& input, int& pos) const override;
     void fixup(QString& input) const override;
+    // Wide enough for a negative time, so a narrow column never cuts the text.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     void ValueChanged(int64_t ms);

@@ -3,6 +3,7 @@
 #include "app/mainform.h"
 #include "app/messages.h"
 #include "app/subtitlegrid.h"
+#include "app/timebox.h"
 #include "controls/recentfiles.h"
 #include "core/document.h"
 #include "core/enginebridge.h"
@@ -14,6 +15,7 @@
 #include "ui_frmmain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -391,6 +393,86 @@ TEST_F(MainFormTest, ModesColumnsAndNewDocument)
     EXPECT_TRUE(SubtitleInfo.Original.Changed);
     EXPECT_EQ(grid->Selected(), 0);
     EXPECT_EQ(Form->StatusText(2), "1/1");
+}
+
+TEST_F(MainFormTest, TimesAndRowNumbersAreNeverCut)
+{
+    // A thousand rows: four-digit numbers.
+    QTemporaryDir dir;
+    const QString srt = dir.filePath("long.srt");
+    {
+        QFile f(srt);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 1000; ++i)
+            f.write(QStringLiteral("%1\n%2 --> %3\nx\n\n")
+                        .arg(i + 1)
+                        .arg(TTimeBox::TimeText(i * 2000LL).replace(u'.', u','))
+                        .arg(TTimeBox::TimeText(i * 2000LL + 1000).replace(u'.', u','))
+                        .toUtf8());
+    }
+    Start();
+    Form->show();
+    ASSERT_TRUE(Form->OpenSubtitleFile(srt));
+    QApplication::processEvents();
+
+    TSubtitleGrid* grid = Grid();
+    EXPECT_GE(grid->columnWidth(scNo), grid->fontMetrics().horizontalAdvance(QStringLiteral("1000")) + 6);
+    int columns = 0;
+    for (int c = 0; c < GridColumnCount; ++c)
+        if (!grid->isColumnHidden(c))
+            columns += grid->columnWidth(c);
+    EXPECT_LE(columns, grid->viewport()->width());   // the wider number column left the text column room
+
+    // With and without the band marker beside the duration box.
+    auto* marker = Form->findChild<QWidget*>("recTimeDuration");
+    for (const bool shown : {true, false}) {
+        marker->setVisible(shown);
+        QApplication::processEvents();
+        for (const char* name : {"tmdShow", "tmdHide", "tmdDuration", "tmdPause"}) {
+            auto* box = Form->findChild<TTimeBox*>(name);
+            ASSERT_NE(box, nullptr) << name;
+            EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(TTimeBox::TimeText(-1))) << name << shown;
+        }
+    }
+}
+
+TEST_F(MainFormTest, PanelControlsFollowTheWorkAreaAndTheLocks)
+{
+    Start();
+    Form->show();
+    const auto enabled = [this](const char* name) {
+        QWidget* w = Form->findChild<QWidget*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w && w->isEnabled();
+    };
+    const char* const controls[] = {"tmdShow", "tmdHide", "tmdDuration", "tmdPause", "numX", "numH", "recColor1"};
+    for (const char* name : controls)
+        EXPECT_FALSE(enabled(name)) << name << " without a document";
+
+    ASSERT_TRUE(Form->OpenSubtitleFile(Fixture("four.srt")));
+    for (const char* name : {"tmdShow", "tmdHide", "tmdPause", "numX", "numH", "recColor1"})
+        EXPECT_TRUE(enabled(name)) << name;
+    EXPECT_FALSE(enabled("tmdDuration"));   // locked at start
+    Form->Action("actLockShowTime")->trigger();
+    EXPECT_FALSE(enabled("tmdShow"));
+    EXPECT_TRUE(enabled("tmdDuration"));
+    // An empty selection disables the editor; selecting again keeps the lock and frees the others.
+    Form->EnableEditor(false);
+    EXPECT_FALSE(enabled("tmdHide"));
+    Form->EnableEditor(true);
+    EXPECT_FALSE(enabled("tmdShow"));
+    EXPECT_TRUE(enabled("tmdHide"));
+    EXPECT_TRUE(enabled("tmdDuration"));
+
+    Form->Action("actClose")->trigger();
+    // A lock chosen without a document enables nothing, and is applied when the next one opens.
+    Form->Action("actLockHideTime")->trigger();
+    for (const char* name : controls)
+        EXPECT_FALSE(enabled(name)) << name << " after closing";
+    ASSERT_TRUE(Form->OpenSubtitleFile(Fixture("four.srt")));
+    EXPECT_TRUE(enabled("tmdShow"));
+    EXPECT_FALSE(enabled("tmdHide"));
+    EXPECT_TRUE(enabled("tmdDuration"));
 }
 
 TEST(GridModel, NegativeDifferencesAreShownNegative)
