@@ -33,27 +33,9 @@ bool ParseCueLine(u16v line, float fps, int64_t& start, int64_t& end, u16v& text
 
 bool ReadAdobeEncore(const TReadInput& in, TReadResult& out)
 {
-    const std::vector<u16v> lines = SplitLines(in.text);
-    for (size_t i = 0; i < lines.size();) {
-        int64_t start = 0, end = 0;
-        u16v text;
-        if (!ParseCueLine(Trim(lines[i]), in.fps, start, end, text)) {
-            ++i;
-            continue;
-        }
-        std::vector<u16v> textLines{text};
-        ++i;
-        int64_t nextStart = 0, nextEnd = 0;
-        u16v nextText;
-        while (i < lines.size() && !Trim(lines[i]).empty() && !ParseCueLine(Trim(lines[i]), in.fps, nextStart, nextEnd, nextText))
-            textLines.push_back(lines[i++]);
-        TEngineSubtitle sub;
-        sub.initialTime = ClampTime(start);
-        sub.finalTime = ClampTime(end);
-        sub.text = JoinCrLf(textLines);
-        out.subtitles.push_back(std::move(sub));
-    }
-    return !out.subtitles.empty();
+    return ReadCueLines(in.text, [&](u16v line, int64_t& start, int64_t& end, u16v& text) {
+        return ParseCueLine(line, in.fps, start, end, text);
+    }, out);
 }
 
 bool WriteAdobeEncore(const TWriteInput& in, TWriteOutput& out)

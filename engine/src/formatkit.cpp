@@ -170,4 +170,28 @@ std::vector<TStyledLine> SysToStyledLines(u16v text)
     return result;
 }
 
+bool ReadCueLines(u16v text, const TCueLineParser& parseCueLine, TReadResult& out)
+{
+    const std::vector<u16v> lines = SplitLines(text);
+    int64_t start = 0, end = 0;
+    u16v first;
+    for (size_t i = 0; i < lines.size();) {
+        if (!parseCueLine(Trim(lines[i]), start, end, first)) {
+            ++i;
+            continue;
+        }
+        std::vector<u16v> textLines{first};
+        const int64_t cueStart = start, cueEnd = end;
+        ++i;
+        while (i < lines.size() && !Trim(lines[i]).empty() && !parseCueLine(Trim(lines[i]), start, end, first))
+            textLines.push_back(lines[i++]);
+        TEngineSubtitle sub;
+        sub.initialTime = ClampTime(cueStart);
+        sub.finalTime = ClampTime(cueEnd);
+        sub.text = JoinCrLf(textLines);
+        out.subtitles.push_back(std::move(sub));
+    }
+    return !out.subtitles.empty();
+}
+
 } // namespace cc

@@ -18,6 +18,11 @@ void EntriesToCues(const std::vector<TTimedEntry>& entries, TReadResult& out, in
 // Whether a writer of such a format needs an empty stamp after cue i to end it.
 bool NeedsEndStamp(std::span<const TEngineSubtitle> subs, size_t i);
 
+// Formats whose cue starts on a line holding both times and the first text line; the text runs on
+// until an empty line or the next cue line. The parser fills start, end and the line's text.
+using TCueLineParser = std::function<bool(u16v line, int64_t& start, int64_t& end, u16v& text)>;
+bool ReadCueLines(u16v text, const TCueLineParser& parseCueLine, TReadResult& out);
+
 // Room a writer needs for the texts plus `perCue` code units of each cue.
 size_t TextSize(std::span<const TEngineSubtitle> subs, size_t perCue);
 
