@@ -15,14 +15,13 @@
 #include "core/rowloops.h"
 #include "core/settings.h"
 #include "util/log.h"
+#include "util/textfile.h"
 
 #include "ui_frmmain.h"
 
 #include <QAction>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 namespace {
 
@@ -34,31 +33,6 @@ TQVSubtitles NewDocumentList()
     if (Subtitles && Subtitles->IsEmpty())
         items = std::move(*Subtitles);
     return items;
-}
-
-// The lines of a text file: a byte-order mark decides the encoding, otherwise UTF-8. Empty when the
-// file cannot be read or holds nothing.
-QStringList PlainTextLines(const QString& fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray data = file.readAll();
-    QString text;
-    if (auto enc = QStringConverter::encodingForData(data))
-        text = QStringDecoder(*enc)(data);
-    else
-        text = QString::fromUtf8(data);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    if (text.isEmpty())
-        return {};
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
 }
 
 // Qt file dialogs read the patterns between parentheses separated by blanks.
@@ -189,7 +163,7 @@ bool TfrmMain::ReadPlainText(const QString& fileName)
 {
     if (fileName.isEmpty())
         return false;
-    const QStringList lines = PlainTextLines(fileName);
+    const QStringList lines = ReadTextFileLines(fileName);
     if (lines.isEmpty()) {
         ShowMessage(this, QStringLiteral("Unable to read textfile: ") + fileName);
         return false;

@@ -4,14 +4,13 @@
 #include "core/styles.h"
 #include "util/log.h"
 #include "util/sysutils.h"
+#include "util/textfile.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
-#include <QStringDecoder>
 
 namespace {
 
@@ -55,27 +54,6 @@ QStringList FolderNames(const QString& folder, const QString& pattern)
     for (const QFileInfo& fi : dir.entryInfoList({pattern}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted))
         names << fi.completeBaseName();
     return names;
-}
-
-QStringList TextFileLines(const QString& fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray data = file.readAll();
-    QString text;
-    if (auto enc = QStringConverter::encodingForData(data))
-        text = QStringDecoder(*enc)(data);
-    else
-        text = QString::fromUtf8(data);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
 }
 
 // Keeps the box from repainting and signalling per item while it is filled.
@@ -146,7 +124,7 @@ void FillComboWithStyles(QComboBox* combo, const QString& stylesFileName)
 void FillComboWithActors(QComboBox* combo, const QString& actorsFileName)
 {
     Debug(QStringLiteral("Filling combo with actors"));
-    const QStringList lines = TextFileLines(actorsFileName);
+    const QStringList lines = ReadTextFileLines(actorsFileName);
     if (lines.isEmpty())
         return;
     TComboUpdate update(combo);

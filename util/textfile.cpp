@@ -1,6 +1,7 @@
 #include "util/textfile.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
@@ -152,4 +153,27 @@ std::optional<int64_t> GetFileSize(const QString& fileName)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return static_cast<int64_t>(file.size());
+}
+
+QStringList ReadTextFileLines(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = file.readAll();
+    QString text;
+    if (auto enc = QStringConverter::encodingForData(data))
+        text = QStringDecoder(*enc)(data);
+    else
+        text = QString::fromUtf8(data);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    if (text.isEmpty())
+        return {};
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
 }

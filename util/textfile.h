@@ -1,4 +1,6 @@
 #pragma once
+
+#include <QStringList>
 // Line-oriented text files (UTF-8, LF written; LF, CR or CR LF read) and two size helpers.
 
 #include <QString>
@@ -54,5 +56,9 @@ private:
 
 // "1.5 kb", "1.43 mb", "1024 bytes"; 0 gives " bytes".
 QString FormatBytesSize(int32_t count);
+
+// The lines of a whole text file: a byte-order mark decides the encoding, otherwise UTF-8; CR LF, LF
+// and CR all end a line, and a final line mark adds no empty line. Empty when the file cannot be read.
+QStringList ReadTextFileLines(const QString& fileName);
 // The size in bytes; no value when the file cannot be opened.
 std::optional<int64_t> GetFileSize(const QString& fileName);
