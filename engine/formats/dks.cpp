@@ -37,17 +37,7 @@ bool ReadDks(const TReadInput& in, TReadResult& out)
 
 bool WriteDks(const TWriteInput& in, TWriteOutput& out)
 {
-    u16& t = out.text;
-    for (size_t i = 0; i < in.subtitles.size(); ++i) {
-        const TEngineSubtitle& s = in.subtitles[i];
-        AppendTime(t, s.initialTime, "[hh:mm:ss]");
-        t.append(JoinLines(StripSysTags(s.text), u"[br]"));
-        t.append(kCrLf);
-        if (NeedsEndStamp(in.subtitles, i)) {
-            AppendTime(t, s.finalTime, "[hh:mm:ss]");
-            t.append(kCrLf);
-        }
-    }
+    WriteStampedCues(in.subtitles, out.text, "[hh:mm:ss]", u"[br]");
     return true;
 }
 

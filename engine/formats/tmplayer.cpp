@@ -49,17 +49,7 @@ bool ReadTmPlayer(const TReadInput& in, TReadResult& out)
 
 bool WriteTmPlayer(const TWriteInput& in, TWriteOutput& out)
 {
-    u16& t = out.text;
-    for (size_t i = 0; i < in.subtitles.size(); ++i) {
-        const TEngineSubtitle& s = in.subtitles[i];
-        AppendTime(t, s.initialTime, "hh:mm:ss:");
-        t.append(JoinLines(StripSysTags(s.text), u"|"));
-        t.append(kCrLf);
-        if (NeedsEndStamp(in.subtitles, i)) {
-            AppendTime(t, s.finalTime, "hh:mm:ss:");
-            t.append(kCrLf);
-        }
-    }
+    WriteStampedCues(in.subtitles, out.text, "hh:mm:ss:", u"|");
     return true;
 }
 

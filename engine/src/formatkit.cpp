@@ -194,4 +194,18 @@ bool ReadCueLines(u16v text, const TCueLineParser& parseCueLine, TReadResult& ou
     return !out.subtitles.empty();
 }
 
+void WriteStampedCues(std::span<const TEngineSubtitle> subs, u16& out, const char* stampFormat, u16v lineBreak)
+{
+    for (size_t i = 0; i < subs.size(); ++i) {
+        const TEngineSubtitle& s = subs[i];
+        AppendTime(out, s.initialTime, stampFormat);
+        out.append(JoinLines(StripSysTags(s.text), lineBreak));
+        out.append(kCrLf);
+        if (NeedsEndStamp(subs, i)) {
+            AppendTime(out, s.finalTime, stampFormat);
+            out.append(kCrLf);
+        }
+    }
+}
+
 } // namespace cc

@@ -23,6 +23,10 @@ bool NeedsEndStamp(std::span<const TEngineSubtitle> subs, size_t i);
 using TCueLineParser = std::function<bool(u16v line, int64_t& start, int64_t& end, u16v& text)>;
 bool ReadCueLines(u16v text, const TCueLineParser& parseCueLine, TReadResult& out);
 
+// Writes each cue as a start stamp and its text joined by lineBreak, plus an empty stamp where the
+// next cue does not end it.
+void WriteStampedCues(std::span<const TEngineSubtitle> subs, u16& out, const char* stampFormat, u16v lineBreak);
+
 // Room a writer needs for the texts plus `perCue` code units of each cue.
 size_t TextSize(std::span<const TEngineSubtitle> subs, size_t perCue);
 
