@@ -28,24 +28,9 @@ bool ParseCueHead(u16v line, float fps, int64_t& start, int64_t& end)
 
 bool ReadUlead(const TReadInput& in, TReadResult& out)
 {
-    const std::vector<u16v> lines = SplitLines(in.text);
-    for (size_t i = 0; i < lines.size();) {
-        int64_t start = 0, end = 0;
-        if (!ParseCueHead(Trim(lines[i]), in.fps, start, end)) {
-            ++i;
-            continue;
-        }
-        size_t j = ++i;
-        while (j < lines.size() && !StartsWith(TrimLeft(lines[j]), u"#"))
-            ++j;
-        TEngineSubtitle sub;
-        sub.initialTime = ClampTime(start);
-        sub.finalTime = ClampTime(end);
-        sub.text = JoinCrLf(std::vector<u16v>(lines.begin() + std::ptrdiff_t(i), lines.begin() + std::ptrdiff_t(j)));
-        out.subtitles.push_back(std::move(sub));
-        i = j;
-    }
-    return !out.subtitles.empty();
+    return ReadTimedBlocks(
+        in.text, [&](u16v line, int64_t& start, int64_t& end) { return ParseCueHead(Trim(line), in.fps, start, end); },
+        [](u16v line) { return StartsWith(TrimLeft(line), u"#"); }, out);
 }
 
 bool WriteUlead(const TWriteInput& in, TWriteOutput& out)

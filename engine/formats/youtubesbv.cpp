@@ -25,24 +25,9 @@ bool ParseTiming(u16v line, int64_t& start, int64_t& end)
 
 bool ReadYouTubeSbv(const TReadInput& in, TReadResult& out)
 {
-    const std::vector<u16v> lines = SplitLines(in.text);
-    for (size_t i = 0; i < lines.size();) {
-        int64_t start = 0, end = 0;
-        if (!ParseTiming(lines[i], start, end)) {
-            ++i;
-            continue;
-        }
-        size_t j = ++i;
-        while (j < lines.size() && !Trim(lines[j]).empty())
-            ++j;
-        TEngineSubtitle sub;
-        sub.initialTime = ClampTime(start);
-        sub.finalTime = ClampTime(end);
-        sub.text = JoinCrLf(std::vector<u16v>(lines.begin() + std::ptrdiff_t(i), lines.begin() + std::ptrdiff_t(j)));
-        out.subtitles.push_back(std::move(sub));
-        i = j;
-    }
-    return !out.subtitles.empty();
+    return ReadTimedBlocks(
+        in.text, [](u16v line, int64_t& start, int64_t& end) { return ParseTiming(line, start, end); },
+        [](u16v line) { return Trim(line).empty(); }, out);
 }
 
 bool WriteYouTubeSbv(const TWriteInput& in, TWriteOutput& out)

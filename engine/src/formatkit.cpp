@@ -208,4 +208,27 @@ void WriteStampedCues(std::span<const TEngineSubtitle> subs, u16& out, const cha
     }
 }
 
+bool ReadTimedBlocks(u16v text, const TTimingLineParser& parseTiming, const std::function<bool(u16v line)>& endsText,
+                     TReadResult& out)
+{
+    const std::vector<u16v> lines = SplitLines(text);
+    for (size_t i = 0; i < lines.size();) {
+        int64_t start = 0, end = 0;
+        if (!parseTiming(lines[i], start, end)) {
+            ++i;
+            continue;
+        }
+        size_t j = ++i;
+        while (j < lines.size() && !endsText(lines[j]))
+            ++j;
+        TEngineSubtitle sub;
+        sub.initialTime = ClampTime(start);
+        sub.finalTime = ClampTime(end);
+        sub.text = JoinCrLf(std::vector<u16v>(lines.begin() + std::ptrdiff_t(i), lines.begin() + std::ptrdiff_t(j)));
+        out.subtitles.push_back(std::move(sub));
+        i = j;
+    }
+    return !out.subtitles.empty();
+}
+
 } // namespace cc

@@ -23,6 +23,12 @@ bool NeedsEndStamp(std::span<const TEngineSubtitle> subs, size_t i);
 using TCueLineParser = std::function<bool(u16v line, int64_t& start, int64_t& end, u16v& text)>;
 bool ReadCueLines(u16v text, const TCueLineParser& parseCueLine, TReadResult& out);
 
+// Formats whose cue is a timing line followed by text lines up to the line that ends the text (not
+// part of it). The parser reads a raw line into start and end.
+using TTimingLineParser = std::function<bool(u16v line, int64_t& start, int64_t& end)>;
+bool ReadTimedBlocks(u16v text, const TTimingLineParser& parseTiming, const std::function<bool(u16v line)>& endsText,
+                     TReadResult& out);
+
 // Writes each cue as a start stamp and its text joined by lineBreak, plus an empty stamp where the
 // next cue does not end it.
 void WriteStampedCues(std::span<const TEngineSubtitle> subs, u16& out, const char* stampFormat, u16v lineBreak);
