@@ -126,6 +126,7 @@ bool WriteWebVtt(const TWriteInput& in, TWriteOutput& out)
         t.append(in.formatHeader);
     else
         t.append(u"WEBVTT\r\n");
+    const TTimeLayout layout("hh:mm:ss.zzz");
     for (const TEngineSubtitle& s : in.subtitles) {
         t.append(kCrLf);
         u16v id, settings;
@@ -139,9 +140,9 @@ bool WriteWebVtt(const TWriteInput& in, TWriteOutput& out)
             t.append(id);
             t.append(kCrLf);
         }
-        AppendTime(t, s.initialTime, "hh:mm:ss.zzz");
+        AppendTime(t, s.initialTime, layout);
         t.append(u" --> ");
-        AppendTime(t, s.finalTime, "hh:mm:ss.zzz");
+        AppendTime(t, s.finalTime, layout);
         if (!settings.empty()) {
             t.push_back(u' ');
             t.append(settings);

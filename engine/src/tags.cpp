@@ -261,7 +261,7 @@ u16 HtmlToSys(u16v s, bool tags, const THtmlFlavour& flavour)
 
 void HtmlToSysInPlace(u16& s, bool tags, const THtmlFlavour& flavour)
 {
-    if (s.find(u'<') == u16::npos && (!flavour.entities || s.find(u'&') == u16::npos))
+    if (FindChar(s, u'<') == u16::npos && (!flavour.entities || FindChar(s, u'&') == u16::npos))
         return;
     // The result is never longer than the markup, so it fits the text's own block.
     static thread_local u16 scratch;
