@@ -4,6 +4,7 @@
 // keys on the time line.
 #include "subrip.h"
 
+#include "fileio.h"
 #include "tags.h"
 #include "textutil.h"
 
@@ -44,6 +45,7 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
     for (size_t p = FindText(in.text, u"-->"); p != u16v::npos; p = FindText(in.text, u"-->", p + 3))
         ++arrows;
     out.subtitles.reserve(arrows);
+    AdviseHugePages(out.subtitles.data(), out.subtitles.capacity() * sizeof(TEngineSubtitle));
     TLineReader reader(in.text);
     u16v line;
     bool pending = false;
