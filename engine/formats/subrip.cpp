@@ -17,7 +17,7 @@ const THtmlFlavour kFlavour{true, true, false};
 // "00:00:01,000 --> 00:00:04,000 X1:..." -> the two times.
 bool ParseTimeLine(u16v line, int64_t& start, int64_t& end)
 {
-    const size_t arrow = line.find(u"-->");
+    const size_t arrow = FindText(line, u"-->");
     if (arrow == u16v::npos)
         return false;
     const u16v left = Trim(line.substr(0, arrow));

@@ -287,7 +287,7 @@ void HtmlToSysAppend(u16v s, bool tags, const THtmlFlavour& flavour, u16& out)
     TNextChar nextOpen(s, u'<');
     while (i < s.size()) {
         if (s[i] != u'<') {
-            ++i;
+            i = std::min(nextOpen.From(i), s.size());
             continue;
         }
         const size_t close = nextClose.From(i + 1);

@@ -466,6 +466,12 @@ void AppendTime(u16& out, int64_t ms, const TTimeLayout& layout, float fps)
     // Zero-padded to `width`; what passes the end of `local` is dropped.
     const auto put = [&](int64_t value, int width) {
         uint64_t v = uint64_t(value < 0 ? 0 : value);
+        // The usual two-digit field.
+        if (width == 2 && v < 100 && used + 2 <= std::size(local)) {
+            local[used++] = char16_t(u'0' + v / 10);
+            local[used++] = char16_t(u'0' + v % 10);
+            return;
+        }
         int count = 1;
         for (uint64_t t = v; t >= 10; t /= 10)
             ++count;
@@ -574,9 +580,12 @@ std::string Utf16ToUtf8(u16v s)
 
 void AppendUtf8(std::string& out, u16v s)
 {
-    // Exact size first, then one pass of plain stores.
-    size_t need = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
+    // A piece gets room for its worst case (3 bytes a unit) and one pass; a long text is measured
+    // first so it never takes three times its size.
+    constexpr size_t kPiece = size_t(1) << 16;
+    const bool measure = s.size() > kPiece;
+    size_t need = measure ? 0 : s.size() * 3;
+    for (size_t i = 0; measure && i < s.size(); ++i) {
         const char16_t c = s[i];
         if (c < 0x80) {
             const size_t run = AsciiRun16(s.data() + i, s.size() - i);
@@ -622,6 +631,7 @@ void AppendUtf8(std::string& out, u16v s)
             *d++ = char(0x80 | (cp & 0x3F));
         }
     }
+    out.resize(size_t(d - out.data()));
 }
 
 u16 ReplaceAll(u16v s, u16v from, u16v to)
