@@ -580,8 +580,8 @@ std::string Utf16ToUtf8(u16v s)
 
 void AppendUtf8(std::string& out, u16v s)
 {
-    // A piece gets room for its worst case (3 bytes a unit) and one pass; a long text is measured
-    // first so it never takes three times its size.
+    // A piece gets room for its worst case (3 bytes a unit); a long text is measured first so it
+    // never takes three times its size.
     constexpr size_t kPiece = size_t(1) << 16;
     const bool measure = s.size() > kPiece;
     size_t need = measure ? 0 : s.size() * 3;
@@ -601,7 +601,12 @@ void AppendUtf8(std::string& out, u16v s)
     }
     const size_t start = out.size();
     out.resize(start + need);
-    char* d = out.data() + start;
+    out.resize(start + EncodeUtf8(s, out.data() + start));
+}
+
+size_t EncodeUtf8(u16v s, char* dst)
+{
+    char* d = dst;
     for (size_t i = 0; i < s.size(); ++i) {
         uint32_t cp = s[i];
         if (cp < 0x80) {
@@ -631,7 +636,7 @@ void AppendUtf8(std::string& out, u16v s)
             *d++ = char(0x80 | (cp & 0x3F));
         }
     }
-    out.resize(size_t(d - out.data()));
+    return size_t(d - dst);
 }
 
 u16 ReplaceAll(u16v s, u16v from, u16v to)

@@ -122,6 +122,8 @@ u16 Utf8ToUtf16(std::string_view s);
 size_t Utf8ToUtf16(std::string_view s, char16_t* dst);
 std::string Utf16ToUtf8(u16v s);
 void AppendUtf8(std::string& out, u16v s);
+// Into a caller's block of at least 3 * s.size() bytes; returns the bytes written.
+size_t EncodeUtf8(u16v s, char* dst);
 
 // Rounds a / b to the nearest integer, halves to even (b > 0).
 int64_t RoundDiv(int64_t a, int64_t b);
