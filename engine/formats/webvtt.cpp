@@ -127,6 +127,7 @@ bool WriteWebVtt(const TWriteInput& in, TWriteOutput& out)
     else
         t.append(u"WEBVTT\r\n");
     const TTimeLayout layout("hh:mm:ss.zzz");
+    u16 converted; // reused by every cue
     for (const TEngineSubtitle& s : in.subtitles) {
         t.append(kCrLf);
         u16v id, settings;
@@ -149,10 +150,12 @@ bool WriteWebVtt(const TWriteInput& in, TWriteOutput& out)
         }
         t.append(kCrLf);
         // A blank line would end the cue.
-        u16 converted;
-        if (s.text.find(u'{') != u16::npos)
-            converted = SysToHtml(s.text, in.tags, THtmlFlavour{false, false, false});
-        TLineReader reader(s.text.find(u'{') != u16::npos ? u16v(converted) : u16v(s.text));
+        const bool sysTags = FindChar(s.text, u'{') != u16v::npos;
+        if (sysTags) {
+            converted.clear();
+            SysToHtmlAppend(s.text, in.tags, THtmlFlavour{false, false, false}, converted);
+        }
+        TLineReader reader(sysTags ? u16v(converted) : u16v(s.text));
         u16v line;
         bool any = false;
         while (reader.Next(line)) {

@@ -371,6 +371,12 @@ u16 SysToHtml(u16v s, bool tags, const THtmlFlavour& flavour)
 {
     u16 out;
     out.reserve(s.size() + 16);
+    SysToHtmlAppend(s, tags, flavour, out);
+    return out;
+}
+
+void SysToHtmlAppend(u16v s, bool tags, const THtmlFlavour& flavour, u16& out)
+{
     TSysTag tag;
     size_t plainStart = 0;
     const auto flushPlain = [&](size_t end) {
@@ -413,7 +419,6 @@ u16 SysToHtml(u16v s, bool tags, const THtmlFlavour& flavour)
         out.push_back(u'>');
     }
     flushPlain(s.size());
-    return out;
 }
 
 } // namespace cc
