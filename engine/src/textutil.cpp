@@ -116,6 +116,8 @@ bool TLineReader::Next(u16v& line)
 size_t FindChar(u16v s, char16_t c, size_t from)
 {
     const size_t n = s.size();
+    if (from >= n)
+        return u16v::npos;
     size_t i = from;
 #if defined(__SSE2__)
     const __m128i wanted = _mm_set1_epi16(short(c));
