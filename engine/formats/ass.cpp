@@ -361,18 +361,19 @@ bool WriteSubStation(const TWriteInput& in, TWriteOutput& out, bool advanced)
     t.append(u"[Events]\r\n");
     t.append(advanced ? u"Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\r\n"
                       : u"Format: Marked, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\r\n");
+    const TTimeLayout layout("h:mm:ss.cc");
+    const u16v defaults[7] = {advanced ? u16v(u"0") : u16v(u"Marked=0"), u"Default", u"", u"0", u"0", u"0", u""};
     for (const TEngineSubtitle& s : in.subtitles) {
-        std::vector<u16v> kept;
+        std::vector<u16v> same;
         if (in.SameFormat(s))
-            kept = SplitFields(s.formatData, 7);
-        if (kept.size() != 7)
-            kept = {advanced ? u16v(u"0") : u16v(u"Marked=0"), u"Default", u"", u"0", u"0", u"0", u""};
+            same = SplitFields(s.formatData, 7);
+        const u16v* kept = same.size() == 7 ? same.data() : defaults;
         t.append(u"Dialogue: ");
         t.append(kept[0]);
         t.push_back(u',');
-        AppendTime(t, s.initialTime, "h:mm:ss.cc");
+        AppendTime(t, s.initialTime, layout);
         t.push_back(u',');
-        AppendTime(t, s.finalTime, "h:mm:ss.cc");
+        AppendTime(t, s.finalTime, layout);
         for (size_t k = 1; k < 7; ++k) {
             t.push_back(u',');
             t.append(kept[k]);

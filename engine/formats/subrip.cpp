@@ -4,6 +4,7 @@
 // keys on the time line.
 #include "subrip.h"
 
+#include "fileio.h"
 #include "tags.h"
 #include "textutil.h"
 
@@ -16,7 +17,7 @@ const THtmlFlavour kFlavour{true, true, false};
 // "00:00:01,000 --> 00:00:04,000 X1:..." -> the two times.
 bool ParseTimeLine(u16v line, int64_t& start, int64_t& end)
 {
-    const size_t arrow = line.find(u"-->");
+    const size_t arrow = FindText(line, u"-->");
     if (arrow == u16v::npos)
         return false;
     const u16v left = Trim(line.substr(0, arrow));
@@ -41,9 +42,10 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
 {
     // One cue per arrow: reserving for them spares regrowing a large list.
     size_t arrows = 0;
-    for (size_t p = in.text.find(u"-->"); p != u16v::npos; p = in.text.find(u"-->", p + 3))
+    for (size_t p = FindText(in.text, u"-->"); p != u16v::npos; p = FindText(in.text, u"-->", p + 3))
         ++arrows;
     out.subtitles.reserve(arrows);
+    AdviseHugePages(out.subtitles.data(), out.subtitles.capacity() * sizeof(TEngineSubtitle));
     TLineReader reader(in.text);
     u16v line;
     bool pending = false;
@@ -65,7 +67,7 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
     };
     while (reader.Next(line)) {
         int64_t s2 = 0, e2 = 0;
-        if (line.find(u"-->") != u16v::npos && ParseTimeLine(line, s2, e2)) {
+        if (FindChar(line, u'>') != u16v::npos && ParseTimeLine(line, s2, e2)) {
             flush(true);
             pending = true;
             start = s2;
@@ -87,12 +89,13 @@ bool WriteSubRip(const TWriteInput& in, TWriteOutput& out)
         size += s.text.size() + 48;
     t.reserve(size);
     int64_t number = 1;
+    const TTimeLayout layout("hh:mm:ss,zzz");
     for (const TEngineSubtitle& s : in.subtitles) {
         AppendInt(t, number++);
         t.append(kCrLf);
-        AppendTime(t, s.initialTime, "hh:mm:ss,zzz");
+        AppendTime(t, s.initialTime, layout);
         t.append(u" --> ");
-        AppendTime(t, s.finalTime, "hh:mm:ss,zzz");
+        AppendTime(t, s.finalTime, layout);
         t.append(kCrLf);
         if (s.text.find(u'{') == u16::npos)
             t.append(s.text);

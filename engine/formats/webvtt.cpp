@@ -126,6 +126,8 @@ bool WriteWebVtt(const TWriteInput& in, TWriteOutput& out)
         t.append(in.formatHeader);
     else
         t.append(u"WEBVTT\r\n");
+    const TTimeLayout layout("hh:mm:ss.zzz");
+    u16 converted; // reused by every cue
     for (const TEngineSubtitle& s : in.subtitles) {
         t.append(kCrLf);
         u16v id, settings;
@@ -139,19 +141,21 @@ bool WriteWebVtt(const TWriteInput& in, TWriteOutput& out)
             t.append(id);
             t.append(kCrLf);
         }
-        AppendTime(t, s.initialTime, "hh:mm:ss.zzz");
+        AppendTime(t, s.initialTime, layout);
         t.append(u" --> ");
-        AppendTime(t, s.finalTime, "hh:mm:ss.zzz");
+        AppendTime(t, s.finalTime, layout);
         if (!settings.empty()) {
             t.push_back(u' ');
             t.append(settings);
         }
         t.append(kCrLf);
         // A blank line would end the cue.
-        u16 converted;
-        if (s.text.find(u'{') != u16::npos)
-            converted = SysToHtml(s.text, in.tags, THtmlFlavour{false, false, false});
-        TLineReader reader(s.text.find(u'{') != u16::npos ? u16v(converted) : u16v(s.text));
+        const bool sysTags = FindChar(s.text, u'{') != u16v::npos;
+        if (sysTags) {
+            converted.clear();
+            SysToHtmlAppend(s.text, in.tags, THtmlFlavour{false, false, false}, converted);
+        }
+        TLineReader reader(sysTags ? u16v(converted) : u16v(s.text));
         u16v line;
         bool any = false;
         while (reader.Next(line)) {

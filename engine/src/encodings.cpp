@@ -525,6 +525,7 @@ bool EncodePiece(std::u16string_view text, int32_t codePage, bool first, const s
     const bool bigEndian = codePage == 1201;
     // Reused between pieces: a fresh large block per piece would be paged in every time.
     static thread_local std::string piece;
+    static thread_local std::string block;
     piece.clear();
     if (first)
         piece = utf8 ? "\xEF\xBB\xBF" : bigEndian ? "\xFE\xFF" : "\xFF\xFE";
@@ -537,7 +538,16 @@ bool EncodePiece(std::u16string_view text, int32_t codePage, bool first, const s
             --n;
         const std::u16string_view part = text.substr(pos, n);
         if (utf8) {
-            AppendUtf8(piece, part);
+            // Kept at its size between pieces, so it is cleared only when it grows.
+            const size_t prefix = piece.size(); // the byte-order mark of the first piece
+            if (block.size() < prefix + part.size() * 3)
+                block.resize(prefix + part.size() * 3);
+            std::memcpy(block.data(), piece.data(), prefix);
+            piece.clear();
+            if (!sink(std::string_view(block.data(), prefix + EncodeUtf8(part, block.data() + prefix))))
+                return false;
+            pos += n;
+            continue;
         } else {
             const size_t start = piece.size();
             piece.resize(start + part.size() * 2);

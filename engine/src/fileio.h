@@ -27,6 +27,10 @@ private:
     size_t FCapacity = 0;
 };
 
+// Asks for huge pages over the whole 2 MiB pages inside a large block not yet written to (such
+// as a list just reserved for every cue of a file): far fewer page faults when it fills.
+void AdviseHugePages(void* data, size_t bytes);
+
 bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxSize = kMaxFileSize);
 bool ReadWholeFile(const std::string& path, TBigBuffer& buffer, size_t& size, size_t maxSize = kMaxFileSize);
 // Writes a temporary file in the same folder and renames it over the target; on failure the

@@ -261,7 +261,7 @@ u16 HtmlToSys(u16v s, bool tags, const THtmlFlavour& flavour)
 
 void HtmlToSysInPlace(u16& s, bool tags, const THtmlFlavour& flavour)
 {
-    if (s.find(u'<') == u16::npos && (!flavour.entities || s.find(u'&') == u16::npos))
+    if (FindChar(s, u'<') == u16::npos && (!flavour.entities || FindChar(s, u'&') == u16::npos))
         return;
     // The result is never longer than the markup, so it fits the text's own block.
     static thread_local u16 scratch;
@@ -287,7 +287,7 @@ void HtmlToSysAppend(u16v s, bool tags, const THtmlFlavour& flavour, u16& out)
     TNextChar nextOpen(s, u'<');
     while (i < s.size()) {
         if (s[i] != u'<') {
-            ++i;
+            i = std::min(nextOpen.From(i), s.size());
             continue;
         }
         const size_t close = nextClose.From(i + 1);
@@ -371,6 +371,12 @@ u16 SysToHtml(u16v s, bool tags, const THtmlFlavour& flavour)
 {
     u16 out;
     out.reserve(s.size() + 16);
+    SysToHtmlAppend(s, tags, flavour, out);
+    return out;
+}
+
+void SysToHtmlAppend(u16v s, bool tags, const THtmlFlavour& flavour, u16& out)
+{
     TSysTag tag;
     size_t plainStart = 0;
     const auto flushPlain = [&](size_t end) {
@@ -413,7 +419,6 @@ u16 SysToHtml(u16v s, bool tags, const THtmlFlavour& flavour)
         out.push_back(u'>');
     }
     flushPlain(s.size());
-    return out;
 }
 
 } // namespace cc

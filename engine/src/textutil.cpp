@@ -2,17 +2,105 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace cc {
+
+namespace {
+
+// Length of the leading run of ASCII code units (a whole block of them at a time).
+size_t AsciiRun16(const char16_t* s, size_t n)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(short(0xFF80));
+    while (i + 8 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), _mm_setzero_si128())) != 0xFFFF)
+            break;
+        i += 8;
+    }
+#endif
+    while (i < n && s[i] < 0x80)
+        ++i;
+    return i;
+}
+
+// Narrows `n` ASCII code units to bytes.
+void NarrowAscii(const char16_t* s, size_t n, char* d)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(a, b));
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = char(s[i]);
+}
+
+// Length of the leading run of ASCII bytes.
+size_t AsciiRun8(const char* s, size_t n)
+{
+    size_t i = 0;
+    while (i + 8 <= n) {
+        uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        if (w & 0x8080808080808080ULL)
+            break;
+        i += 8;
+    }
+    while (i < n && static_cast<unsigned char>(s[i]) < 0x80)
+        ++i;
+    return i;
+}
+
+// Widens `n` ASCII bytes to code units.
+void WidenAscii(const char* s, size_t n, char16_t* d)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = char16_t(static_cast<unsigned char>(s[i]));
+}
+
+// Position of the first CR or LF at or after `i`, or `n`.
+size_t FindLineBreak(const char16_t* s, size_t i, size_t n)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi16(short(u'\r')), lf = _mm_set1_epi16(short(u'\n'));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)));
+        if (mask)
+            return i + size_t(__builtin_ctz(unsigned(mask))) / 2;
+    }
+#endif
+    while (i < n && s[i] != u'\n' && s[i] != u'\r')
+        ++i;
+    return i;
+}
+
+} // namespace
 
 bool TLineReader::Next(u16v& line)
 {
     if (FPos >= FText.size())
         return false;
-    size_t i = FPos;
     const size_t n = FText.size();
-    while (i < n && FText[i] != u'\n' && FText[i] != u'\r')
-        ++i;
+    size_t i = FindLineBreak(FText.data(), FPos, n);
     line = FText.substr(FPos, i - FPos);
     if (i < n && FText[i] == u'\r') {
         ++i;
@@ -23,6 +111,40 @@ bool TLineReader::Next(u16v& line)
     }
     FPos = i;
     return true;
+}
+
+size_t FindChar(u16v s, char16_t c, size_t from)
+{
+    const size_t n = s.size();
+    if (from >= n)
+        return u16v::npos;
+    size_t i = from;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(short(c));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, wanted));
+        if (mask)
+            return i + size_t(__builtin_ctz(unsigned(mask))) / 2;
+    }
+#endif
+    for (; i < n; ++i)
+        if (s[i] == c)
+            return i;
+    return u16v::npos;
+}
+
+size_t FindText(u16v s, u16v needle, size_t from)
+{
+    if (needle.empty())
+        return from <= s.size() ? from : u16v::npos;
+    if (needle.size() > s.size())
+        return u16v::npos;
+    const u16v head = s.substr(0, s.size() - needle.size() + 1);
+    for (size_t i = FindChar(head, needle[0], from); i != u16v::npos; i = FindChar(head, needle[0], i + 1))
+        if (s.substr(i, needle.size()) == needle)
+            return i;
+    return u16v::npos;
 }
 
 std::vector<u16v> SplitLines(u16v text)
@@ -280,13 +402,8 @@ u16 FromAscii(std::string_view ascii)
     return out;
 }
 
-void AppendTime(u16& out, int64_t ms, std::string_view pattern, float fps)
+TTimeLayout::TTimeLayout(std::string_view pattern)
 {
-    if (ms < 0)
-        ms = 0;
-    bool hasH = false, hasM = false;
-    int64_t unitsPerSecond = 1;
-    bool frames = false;
     for (char c : pattern) {
         if (c == 'h')
             hasH = true;
@@ -301,8 +418,29 @@ void AppendTime(u16& out, int64_t ms, std::string_view pattern, float fps)
         else if (c == 'f')
             frames = true;
     }
+    // Every run gives at least one unit, so runs past the 64th would add nothing.
+    for (size_t i = 0; i < pattern.size() && runCount < std::size(runs);) {
+        const char c = pattern[i];
+        size_t n = 1;
+        while (i + n < pattern.size() && pattern[i + n] == c)
+            ++n;
+        runs[runCount++] = TRun{c, uint8_t(std::min<size_t>(n, 255))};
+        i += n;
+    }
+}
+
+void AppendTime(u16& out, int64_t ms, std::string_view pattern, float fps)
+{
+    AppendTime(out, ms, TTimeLayout(pattern), fps);
+}
+
+void AppendTime(u16& out, int64_t ms, const TTimeLayout& layout, float fps)
+{
+    if (ms < 0)
+        ms = 0;
+    const int64_t unitsPerSecond = layout.unitsPerSecond;
     int64_t seconds, frac;
-    if (frames) {
+    if (layout.frames) {
         seconds = ms / 1000;
         const int64_t maxFrame = std::max<int64_t>(1, int64_t(std::ceil(double(fps))));
         frac = MsToFrames(ms % 1000, fps);
@@ -316,48 +454,58 @@ void AppendTime(u16& out, int64_t ms, std::string_view pattern, float fps)
         frac = units % unitsPerSecond;
     }
     int64_t h = 0, m = 0, s = seconds;
-    if (hasH) {
+    if (layout.hasH) {
         h = seconds / 3600;
         m = seconds / 60 % 60;
         s = seconds % 60;
-    } else if (hasM) {
+    } else if (layout.hasM) {
         m = seconds / 60;
         s = seconds % 60;
     }
     // Built on the stack: this runs twice per cue of every save.
     char16_t local[64];
     size_t used = 0;
+    // Zero-padded to `width`; what passes the end of `local` is dropped.
     const auto put = [&](int64_t value, int width) {
-        char16_t digits[24];
-        int d = 0;
         uint64_t v = uint64_t(value < 0 ? 0 : value);
-        do {
-            digits[d++] = char16_t(u'0' + v % 10);
+        // The usual two-digit field.
+        if (width == 2 && v < 100 && used + 2 <= std::size(local)) {
+            local[used++] = char16_t(u'0' + v / 10);
+            local[used++] = char16_t(u'0' + v % 10);
+            return;
+        }
+        int count = 1;
+        for (uint64_t t = v; t >= 10; t /= 10)
+            ++count;
+        const size_t total = size_t(std::max(count, width));
+        const size_t room = std::size(local) - used;
+        char16_t* const first = local + used;
+        char16_t* p = first + std::min(total, room);
+        // Skip the low digits that do not fit.
+        for (size_t k = room; k < total && v; ++k)
             v /= 10;
-        } while (v && d < 24);
-        for (int k = d; k < width && used < std::size(local); ++k)
-            local[used++] = u'0';
-        while (d > 0 && used < std::size(local))
-            local[used++] = digits[--d];
+        used += std::min(total, room);
+        while (p > first && v) {
+            *--p = char16_t(u'0' + v % 10);
+            v /= 10;
+        }
+        while (p > first)
+            *--p = u'0';
     };
-    for (size_t i = 0; i < pattern.size();) {
-        const char c = pattern[i];
-        size_t n = 1;
-        while (i + n < pattern.size() && pattern[i + n] == c)
-            ++n;
-        switch (c) {
-        case 'h': put(h, int(n)); break;
-        case 'm': put(m, int(n)); break;
-        case 's': put(s, int(n)); break;
+    for (uint8_t r = 0; r < layout.runCount; ++r) {
+        const TTimeLayout::TRun run = layout.runs[r];
+        switch (run.c) {
+        case 'h': put(h, run.count); break;
+        case 'm': put(m, run.count); break;
+        case 's': put(s, run.count); break;
         case 'z': put(frac, 3); break;
         case 'c': put(unitsPerSecond == 100 ? frac : frac / 10, 2); break;
         case 'd': put(frac, 1); break;
-        case 'f': put(frac, int(n)); break;
+        case 'f': put(frac, run.count); break;
         default:
-            for (size_t k = 0; k < n && used < std::size(local); ++k)
-                local[used++] = char16_t(static_cast<unsigned char>(c));
+            for (size_t k = 0; k < run.count && used < std::size(local); ++k)
+                local[used++] = char16_t(static_cast<unsigned char>(run.c));
         }
-        i += n;
     }
     out.append(local, used);
 }
@@ -386,8 +534,10 @@ size_t Utf8ToUtf16(std::string_view s, char16_t* dst)
     while (i < n) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
-            dst[o++] = c;
-            ++i;
+            const size_t run = AsciiRun8(s.data() + i, n - i);
+            WidenAscii(s.data() + i, run, dst + o);
+            i += run;
+            o += run;
             continue;
         }
         int extra = c >= 0xF0 && c <= 0xF4 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
@@ -432,13 +582,18 @@ std::string Utf16ToUtf8(u16v s)
 
 void AppendUtf8(std::string& out, u16v s)
 {
-    // Exact size first, then one pass of plain stores.
-    size_t need = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
+    // A piece gets room for its worst case (3 bytes a unit); a long text is measured first so it
+    // never takes three times its size.
+    constexpr size_t kPiece = size_t(1) << 16;
+    const bool measure = s.size() > kPiece;
+    size_t need = measure ? 0 : s.size() * 3;
+    for (size_t i = 0; measure && i < s.size(); ++i) {
         const char16_t c = s[i];
-        if (c < 0x80)
-            need += 1;
-        else if (c < 0x800)
+        if (c < 0x80) {
+            const size_t run = AsciiRun16(s.data() + i, s.size() - i);
+            need += run;
+            i += run - 1;
+        } else if (c < 0x800)
             need += 2;
         else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
             need += 4;
@@ -448,11 +603,19 @@ void AppendUtf8(std::string& out, u16v s)
     }
     const size_t start = out.size();
     out.resize(start + need);
-    char* d = out.data() + start;
+    out.resize(start + EncodeUtf8(s, out.data() + start));
+}
+
+size_t EncodeUtf8(u16v s, char* dst)
+{
+    char* d = dst;
     for (size_t i = 0; i < s.size(); ++i) {
         uint32_t cp = s[i];
         if (cp < 0x80) {
-            *d++ = char(cp);
+            const size_t run = AsciiRun16(s.data() + i, s.size() - i);
+            NarrowAscii(s.data() + i, run, d);
+            d += run;
+            i += run - 1;
             continue;
         }
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
@@ -475,6 +638,7 @@ void AppendUtf8(std::string& out, u16v s)
             *d++ = char(0x80 | (cp & 0x3F));
         }
     }
+    return size_t(d - dst);
 }
 
 u16 ReplaceAll(u16v s, u16v from, u16v to)

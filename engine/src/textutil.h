@@ -29,6 +29,10 @@ private:
 
 std::vector<u16v> SplitLines(u16v text);
 
+// As u16v::find, scanning a block of code units at a time: for long texts.
+size_t FindChar(u16v s, char16_t c, size_t from = 0);
+size_t FindText(u16v s, u16v needle, size_t from = 0);
+
 // Finds the next occurrence of one character for positions that only grow, remembering the last
 // answer: scanning markup for each '<' (or '{') then stays linear however the text is made.
 class TNextChar {
@@ -37,7 +41,7 @@ public:
     size_t From(size_t pos)
     {
         if (!FValid || pos < FFrom || (FFound != u16v::npos && FFound < pos)) {
-            FFound = FText.find(FChar, pos);
+            FFound = FindChar(FText, FChar, pos);
             FFrom = pos;
             FValid = true;
         }
@@ -93,6 +97,20 @@ bool ParseTime(u16v s, TFraction fraction, float fps, int minGroups, int maxGrou
 // time is rounded to the pattern's finest unit, halves to even. Without h the minutes (or, without
 // m, the seconds) carry the whole time.
 void AppendTime(u16& out, int64_t ms, std::string_view pattern, float fps = 25);
+
+// A time pattern taken apart once, for writers that format every cue with the same one.
+struct TTimeLayout {
+    explicit TTimeLayout(std::string_view pattern);
+    struct TRun {
+        char c;
+        uint8_t count; // capped: past 84 a field's 64 shown units are all padding
+    };
+    TRun runs[64];
+    uint8_t runCount = 0;
+    bool hasH = false, hasM = false, frames = false;
+    int64_t unitsPerSecond = 1;
+};
+void AppendTime(u16& out, int64_t ms, const TTimeLayout& layout, float fps = 25);
 u16 FormatTime(int64_t ms, std::string_view pattern, float fps = 25);
 
 void AppendInt(u16& out, int64_t value, int width = 0);
@@ -104,6 +122,8 @@ u16 Utf8ToUtf16(std::string_view s);
 size_t Utf8ToUtf16(std::string_view s, char16_t* dst);
 std::string Utf16ToUtf8(u16v s);
 void AppendUtf8(std::string& out, u16v s);
+// Into a caller's block of at least 3 * s.size() bytes; returns the bytes written.
+size_t EncodeUtf8(u16v s, char* dst);
 
 // Rounds a / b to the nearest integer, halves to even (b > 0).
 int64_t RoundDiv(int64_t a, int64_t b);

@@ -114,3 +114,34 @@ TEST_F(Encodings, ListedCodePagesRoundTrip)
 }
 
 } // namespace
+
+// Long ASCII runs with one wider character at every offset around the block sizes of the
+// converters, under LF and CR LF line breaks: decoded, re-encoded and split exactly.
+TEST_F(Encodings, WideCharactersAtEveryOffsetOfLongLines)
+{
+    const QString wide[] = {QStringLiteral("é"), QStringLiteral("ж"), QStringLiteral("€"), QStringLiteral("😀")};
+    QString input, expected;
+    std::vector<TCue> cues;
+    int n = 0;
+    for (int offset = 0; offset <= 40; ++offset)
+        for (const QString& w : wide) {
+            const QString text = QString(offset, u'a') + w + QString(40 - offset, u'b');
+            const QString times = QString::asprintf("%02d:%02d:%02d,000 --> %02d:%02d:%02d,500", n / 3600, n / 60 % 60,
+                n % 60, n / 3600, n / 60 % 60, n % 60);
+            const QString lf = n % 2 ? QStringLiteral("\r\n") : QStringLiteral("\n");
+            input += QString::number(n + 1) + lf + times + lf + text + lf + text + lf + lf;
+            expected += QString::number(n + 1) + "\r\n" + times + "\r\n" + text + "\r\n" + text + "\r\n\r\n";
+            cues.push_back({n * 1000, n * 1000 + 500, U16(text + "\r\n" + text)});
+            ++n;
+        }
+    const QString in = dir.filePath("in.srt"), out = dir.filePath("out.srt");
+    ASSERT_TRUE(WriteBytes(in, input.toUtf8()));
+    ASSERT_TRUE(LoadFile(in));
+    EXPECT_EQ(GetCurrentCodePage(), 65001);
+    EXPECT_EQ(EngineCues(), cues);
+    ASSERT_TRUE(SaveFile(out, GetFormatIndex(u"SubRip")));
+    EXPECT_EQ(ReadBytes(out), "\xEF\xBB\xBF" + expected.toUtf8());
+    ASSERT_TRUE(SaveFile(out, GetFormatIndex(u"SubRip"), 1200));
+    ASSERT_TRUE(LoadFile(out));
+    EXPECT_EQ(EngineCues(), cues);
+}
