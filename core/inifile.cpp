@@ -41,6 +41,11 @@ void TQVIniFile::LoadFromText(const QString& text)
     qsizetype start = 0;
     const qsizetype n = text.size();
     auto addLine = [this](const QString& raw) {
+        TSection& current = FSections.last();
+        if (current.HasHeader && IsTextSection(current.Name)) {
+            current.Lines.append(TLine{raw, {}, {}});
+            return;
+        }
         const QString trimmed = raw.trimmed();
         if (trimmed.size() >= 2 && trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
             FSections.append(TSection{trimmed.mid(1, trimmed.size() - 2), true, {TLine{raw, {}, {}}}});
@@ -52,7 +57,7 @@ void TQVIniFile::LoadFromText(const QString& text)
             line.Key = trimmed.left(eq).trimmed();
             line.Value = trimmed.mid(eq + 1).trimmed();
         }
-        FSections.last().Lines.append(line);
+        current.Lines.append(line);
     };
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text.at(i);
@@ -166,6 +171,27 @@ QStringList TQVIniFile::ReadSection(const QString& section) const
     return keys;
 }
 
+bool TQVIniFile::IsTextSection(const QString& section) const
+{
+    return !FTextSection.isEmpty() && SameName(section, FTextSection);
+}
+
+qsizetype TQVIniFile::AddSection(const QString& section)
+{
+    // A free-text section runs to the end of the file, so new sections go before it.
+    qsizetype at = FSections.size();
+    for (qsizetype i = 0; i < FSections.size(); ++i)
+        if (FSections[i].HasHeader && IsTextSection(FSections[i].Name)) {
+            at = i;
+            break;
+        }
+    // Keep sections apart by one blank line, as a freshly written file has them.
+    if (at > 0 && !FSections[at - 1].Lines.isEmpty() && !FSections[at - 1].Lines.last().Raw.trimmed().isEmpty())
+        FSections[at - 1].Lines.append(TLine{});
+    FSections.insert(at, TSection{section, true, {TLine{QLatin1Char('[') + section + QLatin1Char(']'), {}, {}}, TLine{}}});
+    return at;
+}
+
 bool TQVIniFile::SectionExists(const QString& section) const { return FindSection(section) != nullptr; }
 
 bool TQVIniFile::ValueExists(const QString& section, const QString& key) const
@@ -177,6 +203,21 @@ QString TQVIniFile::ReadString(const QString& section, const QString& key, const
 {
     const TLine* line = FindLine(section, key);
     return line ? line->Value : defaultValue;
+}
+
+QString TQVIniFile::ReadRawString(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    const TLine* line = FindLine(section, key);
+    return line ? line->Raw.mid(line->Raw.indexOf(u'=') + 1) : defaultValue;
+}
+
+QStringList TQVIniFile::ReadSectionLines(const QString& section) const
+{
+    QStringList lines;
+    if (const TSection* s = FindSection(section))
+        for (qsizetype i = 1; i < s->Lines.size(); ++i)
+            lines.append(s->Lines[i].Raw);
+    return lines;
 }
 
 int TQVIniFile::ReadInteger(const QString& section, const QString& key, int defaultValue) const
@@ -200,17 +241,11 @@ bool TQVIniFile::WriteString(const QString& section, const QString& key, const Q
     const QString sectionName = section.trimmed();
     if (keyName.isEmpty() || keyName.contains(u'=') || keyName.startsWith(u';') || keyName.startsWith(u'[')
         || HoldsLineBreak(keyName) || sectionName.isEmpty() || sectionName.contains(u']')
-        || HoldsLineBreak(sectionName) || HoldsLineBreak(value))
+        || HoldsLineBreak(sectionName) || HoldsLineBreak(value) || IsTextSection(sectionName))
         return false;
     qsizetype index = SectionIndex(sectionName);
-    if (index < 0) {
-        // Keep sections apart by one blank line, as a freshly written file has them.
-        if (!FSections.isEmpty() && !FSections.last().Lines.isEmpty()
-            && !FSections.last().Lines.last().Raw.trimmed().isEmpty())
-            FSections.last().Lines.append(TLine{});
-        FSections.append(TSection{sectionName, true, {TLine{QLatin1Char('[') + sectionName + QLatin1Char(']'), {}, {}}, TLine{}}});
-        index = FSections.size() - 1;
-    }
+    if (index < 0)
+        index = AddSection(sectionName);
     TSection* target = &FSections[index];
     qsizetype insertAt = 1; // after the header line
     for (qsizetype i = 0; i < target->Lines.size(); ++i) {
@@ -239,4 +274,22 @@ bool TQVIniFile::WriteInteger(const QString& section, const QString& key, int va
 bool TQVIniFile::WriteBool(const QString& section, const QString& key, bool value)
 {
     return WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool TQVIniFile::WriteSectionLines(const QString& section, const QStringList& lines)
+{
+    const QString sectionName = section.trimmed();
+    if (!IsTextSection(sectionName) || sectionName.contains(u']') || HoldsLineBreak(sectionName))
+        return false;
+    for (const QString& line : lines)
+        if (HoldsLineBreak(line))
+            return false;
+    qsizetype index = SectionIndex(sectionName);
+    if (index < 0)
+        index = AddSection(sectionName);
+    QList<TLine>& target = FSections[index].Lines;
+    target.resize(1); // the header
+    for (const QString& line : lines)
+        target.append(TLine{line, {}, {}});
+    return true;
 }

@@ -58,6 +58,64 @@ TEST(TQVIniFile, RefusesWhatWouldBreakLines)
     EXPECT_TRUE(ini.ToText().isEmpty());
 }
 
+TEST(TQVIniFile, RawValuesKeepTheirBlanks)
+{
+    TQVIniFile ini;
+    ini.LoadFromText(QStringLiteral("[S]\nsep= / \n  pad =\tx\t\nempty=\nnone\n"));
+    const struct {
+        const char* Key;
+        QString Raw, Trimmed;
+    } cases[] = {
+        {"sep", QStringLiteral(" / "), QStringLiteral("/")},
+        {"PAD", QStringLiteral("\tx\t"), QStringLiteral("x")},
+        {"empty", QString(), QString()},
+        {"none", QStringLiteral("dflt"), QStringLiteral("dflt")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ini.ReadRawString("s", c.Key, "dflt"), c.Raw) << c.Key;
+        EXPECT_EQ(ini.ReadString("s", c.Key, "dflt"), c.Trimmed) << c.Key;
+    }
+    ASSERT_TRUE(ini.WriteString("S", "new", "  two  "));
+    EXPECT_EQ(ini.ReadRawString("S", "new"), "  two  ");
+    EXPECT_EQ(ini.ReadString("S", "new"), "two");
+}
+
+TEST(TQVIniFile, TextSectionKeepsFreeLinesToTheEnd)
+{
+    const QString text = QStringLiteral("[A]\nk=v\n\n[Format text]\n  head \n[A]\nk=other\n; not a comment\n\n");
+    TQVIniFile ini;
+    ini.SetTextSection(QStringLiteral("format TEXT"));
+    ini.LoadFromText(text);
+    EXPECT_EQ(ini.ToText(), text);
+    EXPECT_EQ(ini.Sections(), (QStringList{"A", "Format text"}));
+    EXPECT_EQ(ini.ReadSectionLines("Format text"), (QStringList{"  head ", "[A]", "k=other", "; not a comment", ""}));
+    EXPECT_TRUE(ini.ReadSection("Format text").isEmpty());
+    EXPECT_EQ(ini.ReadString("A", "k"), "v");
+
+    EXPECT_FALSE(ini.WriteString("Format text", "k", "v"));
+    EXPECT_FALSE(ini.WriteSectionLines("A", {"x"}));
+    EXPECT_FALSE(ini.WriteSectionLines("Format text", {"a\nb"}));
+    EXPECT_EQ(ini.ToText(), text);
+
+    // New sections stay before the free text, which would otherwise swallow them.
+    ASSERT_TRUE(ini.WriteString("B", "n", "1"));
+    ASSERT_TRUE(ini.WriteSectionLines("Format text", {"[B]", " x "}));
+    const QString edited = QStringLiteral("[A]\nk=v\n\n[B]\nn=1\n\n[Format text]\n[B]\n x \n");
+    EXPECT_EQ(ini.ToText(), edited);
+    ini.LoadFromText(edited);
+    EXPECT_EQ(ini.ReadSectionLines("Format text"), (QStringList{"[B]", " x "}));
+
+    TQVIniFile fresh;
+    fresh.SetTextSection(QStringLiteral("T"));
+    ASSERT_TRUE(fresh.WriteSectionLines("T", {"a", ""}));
+    EXPECT_EQ(fresh.ToText(), QStringLiteral("[T]\na\n\n"));
+
+    TQVIniFile plain; // without a text section every section is parsed
+    plain.LoadFromText(text);
+    EXPECT_EQ(plain.Sections(), (QStringList{"A", "Format text", "A"}));
+    EXPECT_FALSE(plain.WriteSectionLines("Format text", {"x"}));
+}
+
 TEST(TQVIniFile, DecodesByteOrderMarkAndFallsBackToLatin1)
 {
     QTemporaryDir dir;

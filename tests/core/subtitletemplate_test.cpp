@@ -82,6 +82,32 @@ TEST(SubtitleTemplate, WrittenFieldsReadBack)
     EXPECT_EQ(ReadAll(second), ReadAll(first));
 }
 
+TEST(SubtitleTemplate, BlanksRoundTripAndLineBreaksAreRefused)
+{
+    QTemporaryDir dir;
+    TQVSubtitleCustomFormat source;
+    source.Name = QStringLiteral(" padded ");
+    source.NewLineChar = QStringLiteral(" / ");
+    source.Body = QStringLiteral("{knText}");
+    const QString name = dir.filePath("t.cfp");
+    ASSERT_TRUE(source.SaveToFile(name));
+    EXPECT_TRUE(ReadAll(name).contains("\nNew line char= / \n"));
+    TQVSubtitleCustomFormat read(name, false);
+    ASSERT_TRUE(read.Success());
+    EXPECT_EQ(read.Name, source.Name);
+    EXPECT_EQ(read.NewLineChar, source.NewLineChar);
+
+    // A line break in a value would end its line early; the file on disk stays as it was.
+    const QByteArray before = ReadAll(name);
+    for (QString* field : {&source.Name, &source.NewLineChar}) {
+        const QString kept = *field;
+        *field = QStringLiteral("a\nb");
+        EXPECT_FALSE(source.SaveToFile(name));
+        EXPECT_EQ(ReadAll(name), before);
+        *field = kept;
+    }
+}
+
 TEST(SubtitleTemplate, InformationValuesAndDefaults)
 {
     QTemporaryDir dir;
@@ -103,6 +129,8 @@ TEST(SubtitleTemplate, InformationValuesAndDefaults)
         {"empty separator", "Name=x\nDecimal separator=\n", 25.0f, true, QLatin1Char(','), "hh:mm:ss,zzz", "|"},
         {"separator's first character", "Name=x\nDecimal separator=.;\n", 25.0f, true, QLatin1Char('.'),
          "hh:mm:ss,zzz", "|"},
+        {"texts keep their blanks", "Name=x\nTime Structure= ss \nDecimal separator= .\nNew line char= / \n", 25.0f,
+         true, QLatin1Char(' '), " ss ", " / "},
     };
     for (const auto& c : cases) {
         const QString file = Write(dir, "t.cfp", "; comment\n[information]\n" + c.Information + "[Format text]\nx\n");
@@ -151,6 +179,9 @@ TEST(SubtitleTemplate, FormatPartSplitsAtMarkers)
 TEST(SubtitleTemplate, UnnamedOrMissingTemplatesAreNotValid)
 {
     QTemporaryDir dir;
+    // Section and key lines after "[Format text]" are format text, not information.
+    const QString nameInFormat = Write(dir, "f.cfp", "[Format text]\n[Information]\nName=x\n");
+    EXPECT_FALSE(TQVSubtitleCustomFormat(nameInFormat, true).Success());
     const QString unnamed = Write(dir, "u.cfp", "[Information]\nName=\n[Format text]\nx\n");
     EXPECT_FALSE(TQVSubtitleCustomFormat(unnamed, true).Success());
     EXPECT_FALSE(TQVSubtitleCustomFormat(unnamed, false).Success());
