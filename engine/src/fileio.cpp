@@ -165,7 +165,22 @@ bool WriteFileAtomic(const std::string& path, const std::function<bool(const TBy
     if (fd < 0)
         return false;
     temp.assign(name.data());
-    bool ok = produce([fd](std::string_view piece) { return WriteAll(fd, piece); });
+    // Large files start going to disk while the rest is still being made, so the sync before the
+    // rename has little left to wait for.
+    off_t written = 0, flushed = 0;
+    bool ok = produce([&](std::string_view piece) {
+        if (!WriteAll(fd, piece))
+            return false;
+        written += off_t(piece.size());
+#ifdef SYNC_FILE_RANGE_WRITE
+        constexpr off_t kFlushStep = off_t(1) << 20;
+        if (written - flushed >= kFlushStep) {
+            ::sync_file_range(fd, flushed, written - flushed, SYNC_FILE_RANGE_WRITE);
+            flushed = written;
+        }
+#endif
+        return true;
+    });
     ok = ok && ::fchmod(fd, NewFileMode(path)) == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok)
