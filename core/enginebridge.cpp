@@ -233,9 +233,9 @@ bool TCaptionCore::GetSubtitle(int32_t index, int32_t& initialTime, int32_t& fin
     return ok;
 }
 
-bool TCaptionCore::ReadSubtitle(int32_t index, int32_t& initialTime, int32_t& finalTime, QString& text)
+bool TCaptionCore::ReadSubtitle(int32_t index, int32_t& initialTime, int32_t& finalTime, std::u16string_view& text)
 {
-    text.clear();
+    text = {};
     auto f = Entry<TCC_GetSubtitle>(epGetSubtitle);
     if (!f)
         return false;
@@ -250,8 +250,7 @@ bool TCaptionCore::ReadSubtitle(int32_t index, int32_t& initialTime, int32_t& fi
         ok = f(index, &initial, &final, FScratch.data(), &length) != 0;
     }
     if (length > 0)
-        text = QString(reinterpret_cast<const QChar*>(FScratch.data()),
-            std::min<qsizetype>(length, static_cast<qsizetype>(FScratch.size())));
+        text = std::u16string_view(FScratch.data(), std::min(static_cast<size_t>(length), FScratch.size()));
     initialTime = initial;
     finalTime = final;
     return ok;

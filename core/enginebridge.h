@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 // One entry of a file-dialog filter with the engine format it stands for (0: all formats, detect).
@@ -49,8 +50,9 @@ public:
     // On failure the times keep the caller's values and the text is empty.
     bool GetSubtitle(int32_t index, int32_t& initialTime, int32_t& finalTime, QString& text);
     // The same result as GetSubtitle, for reading a whole document: the first call already offers a
-    // buffer the bridge keeps, so a text that fits costs one call; a longer one takes the second.
-    bool ReadSubtitle(int32_t index, int32_t& initialTime, int32_t& finalTime, QString& text);
+    // buffer the bridge keeps, so a text that fits costs one call; a longer one takes the second. The
+    // text stays in that buffer, valid until the next call.
+    bool ReadSubtitle(int32_t index, int32_t& initialTime, int32_t& finalTime, std::u16string_view& text);
     int32_t GetInitialTime(int32_t index);
     int32_t GetFinalTime(int32_t index);
     QString GetText(int32_t index);

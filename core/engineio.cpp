@@ -16,16 +16,34 @@ namespace {
 
 const char* TextOrNull(const QByteArray& text) { return text.isEmpty() ? nullptr : text.constData(); }
 
-// Whether the text equals its upper-case form, without building that form for plain ASCII.
-bool IsAllUpperCase(const QString& text)
+// The engine's text as the document keeps it, line breaks as "|", made in one pass. Returns whether
+// the text equals its upper-case form, without building that form for plain ASCII.
+bool TakeEngineText(std::u16string_view source, QString& text)
 {
-    for (QChar c : text) {
-        if (c.unicode() >= 0x80)
-            return IsUpperCase(text);
-        if (c.unicode() >= 'a' && c.unicode() <= 'z')
-            return false;
+    if (source.empty()) {
+        text.clear();
+        return true;
     }
-    return true;
+    text = QString(static_cast<qsizetype>(source.size()), Qt::Uninitialized);
+    char16_t* data = reinterpret_cast<char16_t*>(text.data());
+    qsizetype out = 0;
+    bool lower = false, wide = false;
+    for (size_t i = 0; i < source.size(); ++i) {
+        const char16_t c = source[i];
+        if (c == u'\r' || c == u'\n') {
+            data[out++] = u'|';
+            if (c == u'\r' && i + 1 < source.size() && source[i + 1] == u'\n')
+                ++i;
+            continue;
+        }
+        lower = lower || (c >= u'a' && c <= u'z');
+        wide = wide || c >= 0x80;
+        data[out++] = c;
+    }
+    text.truncate(out);
+    if (lower)
+        return false;
+    return wide ? IsUpperCase(text) : true;
 }
 
 bool HasPositionRecords(int32_t kind)
@@ -161,11 +179,11 @@ int ReadEngineSubtitles(TQVSubtitles& list)
         int32_t initial = 0, final = 0;
         // Built in its place in the list: a large document is written once, with no moves.
         TSubtitleItem& item = list[list.Add(TSubtitleItem{})];
-        Engine->ReadSubtitle(i, initial, final, item.Text);
+        std::u16string_view text;
+        Engine->ReadSubtitle(i, initial, final, text);
         item.InitialTime = static_cast<uint32_t>(initial);
         item.FinalTime = static_cast<uint32_t>(final);
-        item.Text = FromEngineText(std::move(item.Text));
-        item.Marked = IsAllUpperCase(item.Text);
+        item.Marked = TakeEngineText(text, item.Text);
         if (hasRecords)
             ReadExtraInfo(kind, Engine->GetExtraInfo(i), item);
     }

@@ -147,11 +147,11 @@ TEST_F(EngineBridge, ReadSubtitleAsksOnceWhenTheTextFitsAndAgainWhenLonger)
         fake.AddLoaded(5000, 6000, u"", nullptr, 0);
         fake.AddLoaded(7000, 8000, u"short again", nullptr, 0);
         int32_t initial = 7, final = 8;
-        QString text = "stale";
+        std::u16string_view text = u"stale";
         EXPECT_EQ(engine->ReadSubtitle(c.Index, initial, final, text), c.Ok);
         EXPECT_EQ(initial, c.Initial);
         EXPECT_EQ(final, c.Final);
-        EXPECT_EQ(text, c.Text);
+        EXPECT_EQ(QString::fromUtf16(text.data(), qsizetype(text.size())), c.Text);
         const std::string calls = fake.LogOf("calls");
         int n = 0;
         for (size_t at = calls.find("GetSubtitle("); at != std::string::npos; at = calls.find("GetSubtitle(", at + 1))
