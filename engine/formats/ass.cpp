@@ -268,6 +268,7 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
     bool inEvents = false;
     bool sawSection = false;
     u16& header = out.formatHeader;
+    u16 keptJoined; // reused by every event
     TLineReader reader(in.text);
     u16v raw;
     while (reader.Next(raw)) {
@@ -333,14 +334,16 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
         sub.finalTime = ClampTime(end);
         TExtraInfoKind3 pos{};
         bool hasPos = false;
-        sub.text = EventTextToSys(text, in.tags, pos, hasPos);
+        sub.text = out.texts.Keep(EventTextToSys(text, in.tags, pos, hasPos));
         if (hasPos)
             sub.extra = out.KeepExtra(&pos, sizeof pos);
+        keptJoined.clear();
         for (size_t k = 0; k < kept.size(); ++k) {
             if (k)
-                sub.formatData.push_back(u',');
-            sub.formatData.append(keptValues[k]);
+                keptJoined.push_back(u',');
+            keptJoined.append(keptValues[k]);
         }
+        sub.formatData = out.texts.Keep(keptJoined);
         out.subtitles.push_back(std::move(sub));
     }
     out.extraInfoType = CC_EXTRAINFO_XY;

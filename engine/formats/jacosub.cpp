@@ -135,9 +135,10 @@ bool ReadJacoSub(const TReadInput& in, TReadResult& out)
         TEngineSubtitle sub;
         sub.initialTime = ClampTime(start);
         sub.finalTime = ClampTime(end);
-        sub.text = CueToSys(TrimRight(joined), in.tags);
-        while (!sub.text.empty() && IsSpace(sub.text.back()))
-            sub.text.pop_back();
+        u16 cue = CueToSys(TrimRight(joined), in.tags);
+        while (!cue.empty() && IsSpace(cue.back()))
+            cue.pop_back();
+        sub.text = cue;
         out.subtitles.push_back(std::move(sub));
     }
     return !out.subtitles.empty();

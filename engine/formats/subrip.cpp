@@ -8,6 +8,8 @@
 #include "tags.h"
 #include "textutil.h"
 
+#include <algorithm>
+
 namespace cc {
 
 namespace {
@@ -51,17 +53,54 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
     bool pending = false;
     int64_t start = 0, end = 0;
     std::vector<u16v> textLines;
+    u16 joined, converted; // reused by every cue
     const auto flush = [&](bool beforeNext) {
         if (!pending)
             return;
         // The next block's counter and the blank lines before it are not text.
         if (beforeNext && !textLines.empty() && IsCounter(textLines.back()))
             textLines.pop_back();
+        // Trailing blank lines go, unless the text is that one line.
+        if (textLines.size() > 1)
+            while (!textLines.empty() && Trim(textLines.back()).empty())
+                textLines.pop_back();
         TEngineSubtitle sub;
         sub.initialTime = ClampTime(start);
         sub.finalTime = ClampTime(end);
-        sub.text = textLines.size() == 1 ? u16(textLines[0]) : JoinCrLf(textLines);
-        HtmlToSysInPlace(sub.text, in.tags, kFlavour);
+        // Lines already joined by CR LF in the file are the text itself: the cue borrows that range,
+        // its markup converted in place (never longer than the markup).
+        bool inPlace = in.editableText && !textLines.empty();
+        for (size_t i = 1; i < textLines.size() && inPlace; ++i) {
+            const char16_t* gap = textLines[i - 1].data() + textLines[i - 1].size();
+            inPlace = textLines[i].data() == gap + 2 && gap[0] == u'\r' && gap[1] == u'\n';
+        }
+        if (inPlace) {
+            const size_t offset = size_t(textLines.front().data() - in.text.data());
+            char16_t* range = in.editableText + offset;
+            const size_t size = size_t(textLines.back().data() + textLines.back().size() - textLines.front().data());
+            const u16v source(range, size);
+            if (!NeedsHtmlToSys(source, kFlavour)) {
+                sub.text = TEngineText::Borrow(source);
+            } else {
+                converted.clear();
+                HtmlToSysAppend(source, in.tags, kFlavour, converted);
+                if (converted.size() <= size) {
+                    std::copy(converted.begin(), converted.end(), range);
+                    sub.text = TEngineText::Borrow(u16v(range, converted.size()));
+                } else {
+                    sub.text = out.texts.Keep(converted);
+                }
+            }
+        } else {
+            joined.clear();
+            for (size_t i = 0; i < textLines.size(); ++i) {
+                if (i)
+                    joined.append(kCrLf);
+                joined.append(textLines[i]);
+            }
+            HtmlToSysInPlace(joined, in.tags, kFlavour);
+            sub.text = out.texts.Keep(joined);
+        }
         out.subtitles.push_back(std::move(sub));
         textLines.clear();
     };

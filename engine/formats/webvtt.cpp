@@ -79,6 +79,8 @@ bool ReadWebVtt(const TReadInput& in, TReadResult& out)
         header.append(kCrLf);
         ++i;
     }
+    std::vector<u16v> text; // reused by every cue
+    u16 data, converted;
     while (i < lines.size()) {
         while (i < lines.size() && Trim(lines[i]).empty())
             ++i;
@@ -106,12 +108,15 @@ bool ReadWebVtt(const TReadInput& in, TReadResult& out)
         sub.finalTime = ClampTime(end);
         const u16v id = timing > i ? Trim(lines[i]) : u16v();
         if (!id.empty() || !settings.empty()) {
-            sub.formatData.append(id);
-            sub.formatData.push_back(u'\n');
-            sub.formatData.append(settings);
+            data.assign(id);
+            data.push_back(u'\n');
+            data.append(settings);
+            sub.formatData = out.texts.Keep(data);
         }
-        std::vector<u16v> text(lines.begin() + std::ptrdiff_t(timing + 1), lines.begin() + std::ptrdiff_t(blockEnd));
-        sub.text = HtmlToSys(JoinCrLf(text), in.tags, kFlavour);
+        text.assign(lines.begin() + std::ptrdiff_t(timing + 1), lines.begin() + std::ptrdiff_t(blockEnd));
+        converted.clear();
+        HtmlToSysAppend(JoinCrLf(text), in.tags, kFlavour, converted);
+        sub.text = out.texts.Keep(converted);
         out.subtitles.push_back(std::move(sub));
         i = blockEnd;
     }

@@ -29,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TReadInput input;
     input.bytes = bytes;
     input.text = text;
+    // Mostly the way a file load reads: cues may borrow from the text and rewrite it in place.
+    input.editableText = size % 5 != 0 ? text.data() : nullptr;
     input.fps = size % 3 == 0 ? 23.976f : 25.0f;
     input.tags = size % 2 == 0;
     TReadResult result;

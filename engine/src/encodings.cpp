@@ -570,18 +570,23 @@ bool EncodeTextTo(std::u16string_view text, int32_t codePage, const std::functio
     return EncodePiece(text, codePage, true, sink);
 }
 
-bool DecodeUtf8Fast(std::string_view bytes, int32_t codePage, TBigBuffer& buffer, size_t& units)
+bool DecodeUtf8InPlace(TBigBuffer& buffer, size_t size, int32_t codePage, size_t& units, bool& bom)
 {
+    units = 0;
+    bom = false;
     if (codePage != -1 && codePage != 65001)
         return false;
-    const bool bom = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+    if (buffer.Capacity() < 2 * size)
+        return false;
+    std::string_view bytes(buffer.Data() + size, size);
+    bom = bytes.substr(0, 3) == "\xEF\xBB\xBF";
     if (!bom && (codePage != -1 || bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF" ||
                     bytes.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4) || !IsStrictUtf8(bytes)))
         return false;
     if (bom)
         bytes.remove_prefix(3);
-    if (!buffer.Allocate(bytes.size() * sizeof(char16_t)))
-        return false;
+    // Never more code units than bytes, and each piece is loaded before its units are stored: unit k
+    // ends at byte 2(k+1) <= k+1 + size, at or before the first byte still to be read.
     units = Utf8ToUtf16(bytes, reinterpret_cast<char16_t*>(buffer.Data()));
     return true;
 }

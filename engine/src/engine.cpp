@@ -24,6 +24,8 @@ struct TEngineDocument {
     std::vector<std::unique_ptr<unsigned char[]>> extraPool;
     // Kind of each subtitle's record: the loaded file's kind, or 0 for a caller's record.
     std::vector<uint8_t> extraKinds;
+    // What the texts of loaded files borrow from.
+    TTextPool texts;
 };
 
 std::mutex gLock;
@@ -82,7 +84,8 @@ uint8_t ExtraKindOf(int32_t formatIndex)
     }
 }
 
-bool ReadWith(int32_t formatIndex, std::string_view bytes, std::u16string_view text, float fps, TReadResult& out)
+bool ReadWith(int32_t formatIndex, std::string_view bytes, std::u16string_view text, char16_t* editableText, float fps,
+    TReadResult& out)
 {
     const TFormatInfo* info = FormatAt(formatIndex);
     if (!info || !info->reader)
@@ -90,6 +93,7 @@ bool ReadWith(int32_t formatIndex, std::string_view bytes, std::u16string_view t
     TReadInput input;
     input.bytes = bytes;
     input.text = info->binary ? std::u16string_view() : text;
+    input.editableText = info->binary ? nullptr : editableText;
     input.fps = EffectiveFps(fps);
     input.tags = gWorkWithTags;
     if (!info->reader(input, out))
@@ -130,27 +134,46 @@ void Install(TReadResult&& result, int32_t formatIndex, int32_t codePage, bool a
     }
     for (auto& block : result.extraPool)
         doc.extraPool.push_back(std::move(block));
+    doc.texts.Append(std::move(result.texts));
 }
 
-bool LoadBytes(std::string_view bytes, const std::string& extension, float fps, int32_t formatIndex, int32_t encoding,
-    bool append)
+// Loads a file read by ReadFileForDecoding: `size` bytes in the upper half of `block`. UTF-8 text
+// is decoded in place and the document keeps the block, which the cues' texts borrow from.
+bool LoadFileBlock(std::unique_ptr<cc::TBigBuffer> block, size_t size, const std::string& extension, float fps,
+    int32_t formatIndex, int32_t encoding, bool append)
 {
     if (formatIndex < 0 || formatIndex > FormatsCount())
         return false;
     const TFormatInfo* info = FormatAt(formatIndex);
-    std::u16string decoded;
+    std::string_view bytes(block->Data() + size, size);
+    TTextPool pool;
     std::u16string_view text;
-    cc::TBigBuffer big;
+    char16_t* editable = nullptr;
+    // Once the block holds the text, probes see the file's head (all any of them looks at) and a
+    // binary reader picked by detection gets the bytes back from the text: strict UTF-8 gives them
+    // exactly.
+    std::string head, rebuilt;
+    bool inPlace = false, bom = false;
     size_t units = 0;
     int32_t used = 0;
     const bool needText = !info || !info->binary;
-    if (needText && cc::DecodeUtf8Fast(bytes, encoding, big, units)) {
-        text = std::u16string_view(reinterpret_cast<const char16_t*>(big.Data()), units);
+    if (needText) {
+        constexpr size_t kHead = 65536;
+        head.assign(bytes.substr(0, kHead));
+        inPlace = cc::DecodeUtf8InPlace(*block, size, encoding, units, bom);
+    }
+    if (inPlace) {
+        editable = reinterpret_cast<char16_t*>(block->Data());
+        text = std::u16string_view(editable, units);
+        bytes = head;
         used = 65001;
     } else if (needText) {
+        std::u16string decoded;
         if (!cc::DecodeBytes(bytes, encoding, decoded, used))
             return false;
-        text = decoded;
+        std::u16string& kept = pool.Adopt(std::move(decoded));
+        editable = kept.data();
+        text = kept;
     }
     if (formatIndex == 0) {
         formatIndex = DetectFormat(bytes, text, extension);
@@ -158,9 +181,17 @@ bool LoadBytes(std::string_view bytes, const std::string& extension, float fps, 
             return false;
         info = FormatAt(formatIndex);
     }
+    if (inPlace && info->binary) {
+        rebuilt = bom ? "\xEF\xBB\xBF" : "";
+        cc::AppendUtf8(rebuilt, text);
+        bytes = rebuilt;
+    }
     TReadResult result;
-    if (!ReadWith(formatIndex, bytes, text, fps, result))
+    if (!ReadWith(formatIndex, bytes, text, editable, fps, result))
         return false;
+    if (inPlace)
+        pool.Adopt(std::move(block));
+    result.texts.Append(std::move(pool));
     Install(std::move(result), formatIndex, info->binary ? encoding : used, append);
     return true;
 }
@@ -186,7 +217,7 @@ CC_API int32_t LoadSubtitleFromText(const char16_t* text, float fps, int32_t for
         if (formatIndex == 0)
             formatIndex = DetectFormat(bytes, view, {});
         TReadResult result;
-        if (formatIndex == 0 || !ReadWith(formatIndex, bytes, view, fps, result))
+        if (formatIndex == 0 || !ReadWith(formatIndex, bytes, view, nullptr, fps, result))
             return 0;
         Install(std::move(result), formatIndex, 1200, false);
         return 1;
@@ -198,12 +229,12 @@ CC_API int32_t LoadSubtitleFile(const char16_t* fileName, float fps, int32_t for
 {
     return Guarded(0, [&]() -> int32_t {
         const std::string path = PathOf(fileName);
-        cc::TBigBuffer buffer;
+        auto block = std::make_unique<cc::TBigBuffer>();
         size_t size = 0;
-        if (path.empty() || !cc::ReadWholeFile(path, buffer, size))
+        if (path.empty() || !cc::ReadFileForDecoding(path, *block, size))
             return 0;
-        return LoadBytes(std::string_view(buffer.Data(), size), cc::LowerExtension(path), fps, formatIndex, encoding,
-                   append != 0) ? 1 : 0;
+        return LoadFileBlock(std::move(block), size, cc::LowerExtension(path), fps, formatIndex, encoding, append != 0)
+            ? 1 : 0;
     });
 }
 
@@ -377,6 +408,7 @@ CC_API int32_t ClearSubtitles(void)
             return 0;
         gDocument->subtitles.clear();
         gDocument->extraKinds.clear();
+        gDocument->texts = TTextPool();
         return 1;
     });
 }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace cc {
@@ -130,17 +131,20 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxSize)
     return ok;
 }
 
-bool ReadWholeFile(const std::string& path, TBigBuffer& buffer, size_t& size, size_t maxSize)
+bool ReadFileForDecoding(const std::string& path, TBigBuffer& buffer, size_t& size, size_t maxSize)
 {
     size = 0;
     size_t fileSize = 0;
     const int fd = OpenRegular(path, maxSize, fileSize);
     if (fd < 0)
         return false;
-    bool ok = buffer.Allocate(fileSize);
+    bool ok = buffer.Allocate(2 * fileSize);
     if (ok)
-        ok = ReadAll(fd, buffer.Data(), fileSize, size);
+        ok = ReadAll(fd, buffer.Data() + fileSize, fileSize, size);
     ::close(fd);
+    // A file that shrank meanwhile: its bytes move down to the upper half of what was read.
+    if (ok && size < fileSize)
+        std::memmove(buffer.Data() + size, buffer.Data() + fileSize, size);
     return ok;
 }
 

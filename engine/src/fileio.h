@@ -32,7 +32,9 @@ private:
 void AdviseHugePages(void* data, size_t bytes);
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxSize = kMaxFileSize);
-bool ReadWholeFile(const std::string& path, TBigBuffer& buffer, size_t& size, size_t maxSize = kMaxFileSize);
+// Reads the file into the upper half of a block twice its size (at Data() + size), leaving the lower
+// half for its text decoded in place.
+bool ReadFileForDecoding(const std::string& path, TBigBuffer& buffer, size_t& size, size_t maxSize = kMaxFileSize);
 // Writes a temporary file in the same folder and renames it over the target; on failure the
 // target is left untouched and the temporary file removed.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes);

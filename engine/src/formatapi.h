@@ -15,7 +15,13 @@
 //   in.tags   tag handling: when on, map the format's styling to {B} {I} {U} {S} {C:#RRGGBB}
 //             and {/B} ... {/C} (tags.h); styling without a system tag stays verbatim in braces;
 //             when off, drop all styling.
+//   in.editableText when set: in.text lies in storage the engine keeps with the document, and the
+//             reader may rewrite what it has already read in place (never growing a range) and
+//             let cues borrow ranges of it (TEngineText::Borrow). in.bytes then holds only the
+//             head of the file (binary rows always get all of it).
 //   out.subtitles gets one TEngineSubtitle per cue: times in ms, text with "\r\n" between lines.
+//   Texts may be assigned (owned copies), borrowed from in.editableText, or kept in out.texts
+//   (out.texts.Keep), which the engine keeps with the document: no allocation per cue.
 //   Position records: set out.extraInfoType (2, 3 or 5) and give a subtitle
 //   `extra = out.KeepExtra(&rec, sizeof rec)`; the engine owns that copy until the document closes.
 //   Data only a save in the same format can use (styles, headers, cue settings) goes to
@@ -42,6 +48,7 @@
 //   extension only breaks ties between equal scores.
 
 #include "captioncore.h"
+#include "enginetext.h"
 
 #include <cstdint>
 #include <functional>
@@ -54,18 +61,19 @@
 struct TEngineSubtitle {
     int32_t initialTime = 0;
     int32_t finalTime = 0;
-    std::u16string text;
+    TEngineText text;
     // Format-private data of the cue (ASS layer and style, WebVTT settings, ...), with the index
     // of the format that wrote it.
-    std::u16string formatData;
-    int32_t formatDataOwner = 0;
+    TEngineText formatData;
     // Position record: owned by the document (loaded files) or by the caller of AddSubtitle.
     const void* extra = nullptr;
+    int32_t formatDataOwner = 0;
 };
 
 struct TReadInput {
     std::string_view bytes;
     std::u16string_view text;
+    char16_t* editableText = nullptr;
     float fps = 25;
     bool tags = true;
 };
@@ -75,6 +83,7 @@ struct TReadResult {
     int32_t extraInfoType = 0;
     std::u16string formatHeader;
     std::vector<std::unique_ptr<unsigned char[]>> extraPool;
+    TTextPool texts;
 
     const void* KeepExtra(const void* record, size_t size);
 };

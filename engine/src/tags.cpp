@@ -259,9 +259,14 @@ u16 HtmlToSys(u16v s, bool tags, const THtmlFlavour& flavour)
     return out;
 }
 
+bool NeedsHtmlToSys(u16v s, const THtmlFlavour& flavour)
+{
+    return FindChar(s, u'<') != u16v::npos || (flavour.entities && FindChar(s, u'&') != u16v::npos);
+}
+
 void HtmlToSysInPlace(u16& s, bool tags, const THtmlFlavour& flavour)
 {
-    if (FindChar(s, u'<') == u16::npos && (!flavour.entities || FindChar(s, u'&') == u16::npos))
+    if (!NeedsHtmlToSys(s, flavour))
         return;
     // The result is never longer than the markup, so it fits the text's own block.
     static thread_local u16 scratch;

@@ -32,6 +32,8 @@ u16 HtmlToSys(u16v s, bool tags, const THtmlFlavour& flavour);
 void HtmlToSysAppend(u16v s, bool tags, const THtmlFlavour& flavour, u16& out);
 // Converts a text in its own block (the result is never longer than the markup).
 void HtmlToSysInPlace(u16& s, bool tags, const THtmlFlavour& flavour);
+// Whether the text holds anything HtmlToSys would change.
+bool NeedsHtmlToSys(u16v s, const THtmlFlavour& flavour);
 u16 SysToHtml(u16v s, bool tags, const THtmlFlavour& flavour);
 void SysToHtmlAppend(u16v s, bool tags, const THtmlFlavour& flavour, u16& out);
 u16 DecodeEntities(u16v s);

@@ -118,7 +118,9 @@ void AppendAscii(u16& out, std::string_view ascii);
 u16 FromAscii(std::string_view ascii);
 // Lenient UTF-8 to UTF-16 and back (invalid bytes become U+FFFD).
 u16 Utf8ToUtf16(std::string_view s);
-// Into a caller's block of at least s.size() code units; returns the units written.
+// Into a caller's block of at least s.size() code units; returns the units written. The block may
+// start s.size() bytes or more below s in the same storage (decoding in place): each piece is read
+// before its units are stored, and the stores stay behind what is still to be read.
 size_t Utf8ToUtf16(std::string_view s, char16_t* dst);
 std::string Utf16ToUtf8(u16v s);
 void AppendUtf8(std::string& out, u16v s);

@@ -165,4 +165,61 @@ TEST_F(EntryPoints, AppendJoinsFilesInOrder)
     EXPECT_EQ(GetSubtitleCount(), 1);
 }
 
+// Loaded texts point into what the document keeps of each file: they must survive appends, edits
+// around them, a save and a clear, whatever line breaks and markup the files had.
+TEST_F(EntryPoints, LoadedTextsSurviveAppendsAndEdits)
+{
+    const QString crlf = dir.filePath("crlf.srt"), lf = dir.filePath("lf.srt"), out = dir.filePath("out.srt");
+    ASSERT_TRUE(WriteBytes(crlf, "1\r\n00:00:01,000 --> 00:00:02,000\r\n<i>one</i>\r\n<font color=\"red\">two</font>\r\n\r\n"
+                                 "2\r\n00:00:03,000 --> 00:00:04,000\r\nplain \xC3\xA9\r\n\r\n"));
+    ASSERT_TRUE(WriteBytes(lf, "1\n00:00:05,000 --> 00:00:06,000\n<b>lf</b>\nlines\n\n"));
+    ASSERT_TRUE(LoadFile(crlf));
+    ASSERT_TRUE(LoadSubtitleFile(U16(lf).c_str(), 25, 0, -1, 1));
+    std::vector<TCue> expected = {{1000, 2000, u"{I}one{/I}\r\n{C:#FF0000}two{/C}"}, {3000, 4000, u"plain é"},
+        {5000, 6000, u"{B}lf{/B}\r\nlines"}};
+    EXPECT_EQ(EngineCues(), expected);
+
+    EXPECT_TRUE(SetSubtitle(1, 3000, 4000, u"set\nhere"));
+    EXPECT_TRUE(InsertSubtitle(0, 0, 500, u"inserted"));
+    EXPECT_TRUE(MoveSubtitle(3, 0));
+    EXPECT_TRUE(DeleteSubtitle(2));
+    expected = {{5000, 6000, u"{B}lf{/B}\r\nlines"}, {0, 500, u"inserted"}, {3000, 4000, u"set\r\nhere"}};
+    EXPECT_EQ(EngineCues(), expected);
+
+    // The same file appended again and the first one loaded over it.
+    ASSERT_TRUE(LoadSubtitleFile(U16(lf).c_str(), 25, 0, -1, 1));
+    expected.push_back({5000, 6000, u"{B}lf{/B}\r\nlines"});
+    EXPECT_EQ(EngineCues(), expected);
+    ASSERT_TRUE(SaveFile(out, GetFormatIndex(u"SubRip")));
+    ASSERT_TRUE(LoadFile(out));
+    EXPECT_EQ(EngineCues(), expected);
+
+    EXPECT_TRUE(ClearSubtitles());
+    EXPECT_EQ(AddSubtitle(0, 1, u"after clear", nullptr), 0);
+    EXPECT_EQ(EngineCues(), (std::vector<TCue>{{0, 1, u"after clear"}}));
+}
+
+// A binary format picked by detection reads all the file's bytes, not just the head the probes look
+// at, with or without a byte-order mark.
+TEST_F(EntryPoints, DetectedBinaryFormatReadsTheWholeFile)
+{
+    const int32_t scc = GetFormatIndex(u"Scenarist SCC");
+    std::vector<TCue> cues;
+    for (int i = 0; i < 3000; ++i)
+        cues.push_back({i * 2000, i * 2000 + 1000, U16(QString("Caption number %1").arg(i))});
+    FillDocument(cues);
+    const QString path = dir.filePath("big.scc");
+    ASSERT_TRUE(SaveFile(path, scc, -1, 29.97f));
+    const QByteArray bytes = ReadBytes(path);
+    ASSERT_GT(bytes.size(), 200000);
+    for (const char* mark : {"", "\xEF\xBB\xBF"}) {
+        ASSERT_TRUE(WriteBytes(path, QByteArray(mark) + bytes));
+        ASSERT_TRUE(LoadFile(path, 0, -1, 29.97f));
+        EXPECT_EQ(CurrentFormatIndex(), scc);
+        const std::vector<TCue> back = EngineCues();
+        ASSERT_EQ(back.size(), cues.size()) << (*mark ? "with mark" : "without mark");
+        EXPECT_EQ(back.back().text, cues.back().text);
+    }
+}
+
 } // namespace
