@@ -213,9 +213,7 @@ void AppendEventText(u16& out, u16v text, bool tagsOn, const TExtraInfoKind3* po
     TSysTag tag;
     for (size_t i = 0; i < text.size();) {
         // Copy the run up to the next line break or brace at once.
-        size_t run = i;
-        while (run < text.size() && text[run] != u'\r' && text[run] != u'\n' && text[run] != u'{')
-            ++run;
+        const size_t run = FindAnyOf3(text, u'\r', u'\n', u'{', i);
         if (run > i) {
             out.append(text.substr(i, run - i));
             i = run;

@@ -136,7 +136,7 @@ bool WriteSubRip(const TWriteInput& in, TWriteOutput& out)
         t.append(u" --> ");
         AppendTime(t, s.finalTime, layout);
         t.append(kCrLf);
-        if (s.text.find(u'{') == u16::npos)
+        if (FindChar(s.text, u'{') == u16v::npos)
             t.append(s.text);
         else
             t.append(SysToHtml(s.text, in.tags, kFlavour));

@@ -34,9 +34,7 @@ void AppendCueText(u16& out, u16v text)
     TNextChar nextCloseChar(text, u'>');
     TNextChar nextOpenChar(text, u'<');
     for (size_t i = 0; i < text.size(); ++i) {
-        size_t run = i;
-        while (run < text.size() && text[run] != u'<' && text[run] != u'&' && text[run] != u'>')
-            ++run;
+        const size_t run = FindAnyOf3(text, u'<', u'&', u'>', i);
         if (run > i) {
             out.append(text.substr(i, run - i));
             i = run - 1;

@@ -3,15 +3,13 @@
 // closes (the decoded file, a reader's text pool) or owns a block of its own (texts the caller
 // sets). A large file then loads without an allocation per cue and closes without a free per cue.
 
+#include "fileio.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace cc {
-class TBigBuffer;
-}
 
 class TEngineText {
 public:

@@ -147,6 +147,26 @@ size_t FindText(u16v s, u16v needle, size_t from)
     return u16v::npos;
 }
 
+size_t FindAnyOf3(u16v s, char16_t a, char16_t b, char16_t c, size_t from)
+{
+    const size_t n = s.size();
+    size_t i = from;
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi16(short(a)), vb = _mm_set1_epi16(short(b)), vc = _mm_set1_epi16(short(c));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)), _mm_cmpeq_epi16(v, vc));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask)
+            return i + size_t(__builtin_ctz(unsigned(mask))) / 2;
+    }
+#endif
+    for (; i < n; ++i)
+        if (s[i] == a || s[i] == b || s[i] == c)
+            return i;
+    return n;
+}
+
 std::vector<u16v> SplitLines(u16v text)
 {
     std::vector<u16v> lines;
@@ -427,6 +447,33 @@ TTimeLayout::TTimeLayout(std::string_view pattern)
         runs[runCount++] = TRun{c, uint8_t(std::min<size_t>(n, 255))};
         i += n;
     }
+    // The fields' widths as AppendTime pads them: fractions have their own, the rest the run's count.
+    fixed = !frames && runCount < std::size(runs);
+    for (uint8_t r = 0; r < runCount && fixed; ++r) {
+        const TRun run = runs[r];
+        int width = run.count;
+        switch (run.c) {
+        case 'z': width = 3; break;
+        case 'c': width = 2; break;
+        case 'd': width = 1; break;
+        case 'h':
+        case 'm':
+        case 's': break;
+        default:
+            for (int k = 0; k < run.count && fixedSize < std::size(fixedText); ++k)
+                fixedText[fixedSize++] = char16_t(static_cast<unsigned char>(run.c));
+            fixed = fixedSize < std::size(fixedText);
+            continue;
+        }
+        // Widths past 18 digits would need more than int64 values; such patterns take the long way.
+        if (width > 18 || fieldCount >= std::size(fields) || size_t(fixedSize + width) >= std::size(fixedText)) {
+            fixed = false;
+            break;
+        }
+        fields[fieldCount++] = TField{run.c, fixedSize, uint8_t(width)};
+        for (int k = 0; k < width; ++k)
+            fixedText[fixedSize++] = u'0';
+    }
 }
 
 void AppendTime(u16& out, int64_t ms, std::string_view pattern, float fps)
@@ -464,6 +511,31 @@ void AppendTime(u16& out, int64_t ms, const TTimeLayout& layout, float fps)
     }
     // Built on the stack: this runs twice per cue of every save.
     char16_t local[64];
+    if (layout.fixed) {
+        static constexpr int64_t kLimit[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+            1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
+            1000000000000000, 10000000000000000, 100000000000000000, 1000000000000000000};
+        std::copy_n(layout.fixedText, layout.fixedSize, local);
+        bool fits = true;
+        for (uint8_t f = 0; f < layout.fieldCount && fits; ++f) {
+            const TTimeLayout::TField field = layout.fields[f];
+            int64_t v = 0;
+            switch (field.c) {
+            case 'h': v = h; break;
+            case 'm': v = m; break;
+            case 's': v = s; break;
+            case 'c': v = unitsPerSecond == 100 ? frac : frac / 10; break;
+            default: v = frac; break;
+            }
+            fits = v >= 0 && v < kLimit[field.width];
+            for (char16_t* p = local + field.pos + field.width; fits && v; v /= 10)
+                *--p = char16_t(u'0' + v % 10);
+        }
+        if (fits) {
+            out.append(local, layout.fixedSize);
+            return;
+        }
+    }
     size_t used = 0;
     // Zero-padded to `width`; what passes the end of `local` is dropped.
     const auto put = [&](int64_t value, int width) {

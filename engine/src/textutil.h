@@ -32,6 +32,9 @@ std::vector<u16v> SplitLines(u16v text);
 // As u16v::find, scanning a block of code units at a time: for long texts.
 size_t FindChar(u16v s, char16_t c, size_t from = 0);
 size_t FindText(u16v s, u16v needle, size_t from = 0);
+// Position of the first of three characters at or after `from`, or s.size(): for writers copying
+// the runs between the characters they must change.
+size_t FindAnyOf3(u16v s, char16_t a, char16_t b, char16_t c, size_t from = 0);
 
 // Finds the next occurrence of one character for positions that only grow, remembering the last
 // answer: scanning markup for each '<' (or '{') then stays linear however the text is made.
@@ -109,6 +112,17 @@ struct TTimeLayout {
     uint8_t runCount = 0;
     bool hasH = false, hasM = false, frames = false;
     int64_t unitsPerSecond = 1;
+    // Patterns without frames whose output has one width while each value fits its field: the
+    // literal text and each field's place, filled in directly.
+    struct TField {
+        char c;
+        uint8_t pos;
+        uint8_t width;
+    };
+    char16_t fixedText[64] = {};
+    TField fields[16] = {};
+    uint8_t fixedSize = 0, fieldCount = 0;
+    bool fixed = false;
 };
 void AppendTime(u16& out, int64_t ms, const TTimeLayout& layout, float fps = 25);
 u16 FormatTime(int64_t ms, std::string_view pattern, float fps = 25);
