@@ -364,22 +364,33 @@ bool WriteSubStation(const TWriteInput& in, TWriteOutput& out, bool advanced)
                       : u"Format: Marked, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\r\n");
     const TTimeLayout layout("h:mm:ss.cc");
     const u16v defaults[7] = {advanced ? u16v(u"0") : u16v(u"Marked=0"), u"Default", u"", u"0", u"0", u"0", u""};
+    // The fields before and after the times: the defaults made once, a cue's own kept ones per cue.
+    const auto fieldsAround = [](const u16v* kept, u16& head, u16& tail) {
+        head = u"Dialogue: ";
+        head.append(kept[0]);
+        head.push_back(u',');
+        tail.clear();
+        for (size_t k = 1; k < 7; ++k) {
+            tail.push_back(u',');
+            tail.append(kept[k]);
+        }
+        tail.push_back(u',');
+    };
+    u16 defaultHead, defaultTail, ownHead, ownTail;
+    fieldsAround(defaults, defaultHead, defaultTail);
     for (const TEngineSubtitle& s : in.subtitles) {
-        std::vector<u16v> same;
-        if (in.SameFormat(s))
-            same = SplitFields(s.formatData, 7);
-        const u16v* kept = same.size() == 7 ? same.data() : defaults;
-        t.append(u"Dialogue: ");
-        t.append(kept[0]);
-        t.push_back(u',');
+        bool own = false;
+        if (in.SameFormat(s)) {
+            const std::vector<u16v> kept = SplitFields(s.formatData, 7);
+            own = kept.size() == 7;
+            if (own)
+                fieldsAround(kept.data(), ownHead, ownTail);
+        }
+        t.append(own ? ownHead : defaultHead);
         AppendTime(t, s.initialTime, layout);
         t.push_back(u',');
         AppendTime(t, s.finalTime, layout);
-        for (size_t k = 1; k < 7; ++k) {
-            t.push_back(u',');
-            t.append(kept[k]);
-        }
-        t.push_back(u',');
+        t.append(own ? ownTail : defaultTail);
         AppendEventText(t, s.text, in.tags, static_cast<const TExtraInfoKind3*>(s.extra));
         t.append(kCrLf);
         if (!out.Spill())

@@ -448,8 +448,8 @@ TTimeLayout::TTimeLayout(std::string_view pattern)
         i += n;
     }
     // The fields' widths as AppendTime pads them: fractions have their own, the rest the run's count.
-    fixed = !frames && runCount < std::size(runs);
-    for (uint8_t r = 0; r < runCount && fixed; ++r) {
+    quick = !frames && runCount < std::size(runs);
+    for (uint8_t r = 0; r < runCount && quick; ++r) {
         const TRun run = runs[r];
         int width = run.count;
         switch (run.c) {
@@ -462,12 +462,11 @@ TTimeLayout::TTimeLayout(std::string_view pattern)
         default:
             for (int k = 0; k < run.count && fixedSize < std::size(fixedText); ++k)
                 fixedText[fixedSize++] = char16_t(static_cast<unsigned char>(run.c));
-            fixed = fixedSize < std::size(fixedText);
+            quick = fixedSize < std::size(fixedText);
             continue;
         }
-        // Widths past 18 digits would need more than int64 values; such patterns take the long way.
-        if (width > 18 || fieldCount >= std::size(fields) || size_t(fixedSize + width) >= std::size(fixedText)) {
-            fixed = false;
+        if (fieldCount >= std::size(fields) || size_t(fixedSize + width) >= std::size(fixedText)) {
+            quick = false;
             break;
         }
         fields[fieldCount++] = TField{run.c, fixedSize, uint8_t(width)};
@@ -481,10 +480,81 @@ void AppendTime(u16& out, int64_t ms, std::string_view pattern, float fps)
     AppendTime(out, ms, TTimeLayout(pattern), fps);
 }
 
+namespace {
+
+// RoundDiv by a constant, on the 32-bit values every engine time fits in.
+template <uint32_t D>
+uint32_t RoundDivBy(uint32_t a)
+{
+    uint32_t q = a / D;
+    const uint32_t r = a % D;
+    if (r * 2 > D || (r * 2 == D && (q & 1)))
+        ++q;
+    return q;
+}
+
+// The layout's fields filled in between its literal text, each zero-padded to its width as the
+// general path pads them; false (nothing appended) past 64 code units, which that path truncates.
+bool AppendFieldTime(u16& out, uint32_t ms, const TTimeLayout& layout)
+{
+    uint32_t units = 0;
+    switch (layout.unitsPerSecond) {
+    case 1000: units = ms; break;
+    case 100: units = RoundDivBy<10>(ms); break;
+    case 10: units = RoundDivBy<100>(ms); break;
+    case 1: units = RoundDivBy<1000>(ms); break;
+    default: return false;
+    }
+    const uint32_t ups = uint32_t(layout.unitsPerSecond);
+    const uint32_t seconds = units / ups, frac = units % ups;
+    uint32_t h = 0, m = 0, s = seconds;
+    if (layout.hasH) {
+        h = seconds / 3600;
+        m = seconds / 60 % 60;
+        s = seconds % 60;
+    } else if (layout.hasM) {
+        m = seconds / 60;
+        s = seconds % 60;
+    }
+    char16_t local[64];
+    size_t used = 0, literal = 0;
+    for (uint8_t f = 0; f < layout.fieldCount; ++f) {
+        const TTimeLayout::TField field = layout.fields[f];
+        std::copy(layout.fixedText + literal, layout.fixedText + field.pos, local + used);
+        used += field.pos - literal;
+        literal = size_t(field.pos) + field.width;
+        uint32_t v = 0;
+        switch (field.c) {
+        case 'h': v = h; break;
+        case 'm': v = m; break;
+        case 's': v = s; break;
+        case 'c': v = ups == 100 ? frac : frac / 10; break;
+        default: v = frac; break;
+        }
+        size_t digits = 1;
+        for (uint32_t t = v; t >= 10; t /= 10)
+            ++digits;
+        const size_t width = std::max<size_t>(digits, field.width);
+        if (used + width + (layout.fixedSize - literal) > std::size(local))
+            return false;
+        for (char16_t* p = local + used + width; p > local + used; v /= 10)
+            *--p = char16_t(u'0' + v % 10);
+        used += width;
+    }
+    std::copy(layout.fixedText + literal, layout.fixedText + layout.fixedSize, local + used);
+    used += layout.fixedSize - literal;
+    out.append(local, used);
+    return true;
+}
+
+} // namespace
+
 void AppendTime(u16& out, int64_t ms, const TTimeLayout& layout, float fps)
 {
     if (ms < 0)
         ms = 0;
+    if (layout.quick && ms <= INT32_MAX && AppendFieldTime(out, uint32_t(ms), layout))
+        return;
     const int64_t unitsPerSecond = layout.unitsPerSecond;
     int64_t seconds, frac;
     if (layout.frames) {
@@ -511,31 +581,6 @@ void AppendTime(u16& out, int64_t ms, const TTimeLayout& layout, float fps)
     }
     // Built on the stack: this runs twice per cue of every save.
     char16_t local[64];
-    if (layout.fixed) {
-        static constexpr int64_t kLimit[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
-            1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
-            1000000000000000, 10000000000000000, 100000000000000000, 1000000000000000000};
-        std::copy_n(layout.fixedText, layout.fixedSize, local);
-        bool fits = true;
-        for (uint8_t f = 0; f < layout.fieldCount && fits; ++f) {
-            const TTimeLayout::TField field = layout.fields[f];
-            int64_t v = 0;
-            switch (field.c) {
-            case 'h': v = h; break;
-            case 'm': v = m; break;
-            case 's': v = s; break;
-            case 'c': v = unitsPerSecond == 100 ? frac : frac / 10; break;
-            default: v = frac; break;
-            }
-            fits = v >= 0 && v < kLimit[field.width];
-            for (char16_t* p = local + field.pos + field.width; fits && v; v /= 10)
-                *--p = char16_t(u'0' + v % 10);
-        }
-        if (fits) {
-            out.append(local, layout.fixedSize);
-            return;
-        }
-    }
     size_t used = 0;
     // Zero-padded to `width`; what passes the end of `local` is dropped.
     const auto put = [&](int64_t value, int width) {

@@ -112,8 +112,8 @@ struct TTimeLayout {
     uint8_t runCount = 0;
     bool hasH = false, hasM = false, frames = false;
     int64_t unitsPerSecond = 1;
-    // Patterns without frames whose output has one width while each value fits its field: the
-    // literal text and each field's place, filled in directly.
+    // Patterns without frames taken apart once more, for a quick fill: the literal text with a
+    // place of each field's minimum width, and the fields (at most 16).
     struct TField {
         char c;
         uint8_t pos;
@@ -122,7 +122,7 @@ struct TTimeLayout {
     char16_t fixedText[64] = {};
     TField fields[16] = {};
     uint8_t fixedSize = 0, fieldCount = 0;
-    bool fixed = false;
+    bool quick = false;
 };
 void AppendTime(u16& out, int64_t ms, const TTimeLayout& layout, float fps = 25);
 u16 FormatTime(int64_t ms, std::string_view pattern, float fps = 25);
