@@ -163,6 +163,8 @@ bool LoadFileBlock(std::unique_ptr<cc::TBigBuffer> block, size_t size, const std
         inPlace = cc::DecodeUtf8InPlace(*block, size, encoding, units, bom);
     }
     if (inPlace) {
+        // Text with wide characters leaves the end of the block unused: the document keeps the rest.
+        block->Shrink(units * sizeof(char16_t));
         editable = reinterpret_cast<char16_t*>(block->Data());
         text = std::u16string_view(editable, units);
         bytes = head;

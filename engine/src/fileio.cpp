@@ -69,6 +69,16 @@ bool TBigBuffer::Allocate(size_t bytes)
     return true;
 }
 
+void TBigBuffer::Shrink(size_t bytes)
+{
+    constexpr size_t kHuge = size_t(2) << 20;
+    const size_t keep = std::max<size_t>(kHuge, (bytes + kHuge - 1) / kHuge * kHuge);
+    if (!FData || keep >= FCapacity)
+        return;
+    if (::munmap(Data() + keep, FCapacity - keep) == 0)
+        FCapacity = keep;
+}
+
 void AdviseHugePages(void* data, size_t bytes)
 {
 #ifdef MADV_HUGEPAGE

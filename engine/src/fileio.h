@@ -19,6 +19,8 @@ public:
     TBigBuffer& operator=(const TBigBuffer&) = delete;
     ~TBigBuffer();
     bool Allocate(size_t bytes);
+    // Gives the whole huge pages past the first `bytes` back to the system.
+    void Shrink(size_t bytes);
     char* Data() const { return static_cast<char*>(FData); }
     size_t Capacity() const { return FCapacity; }
 

@@ -494,7 +494,7 @@ uint32_t RoundDivBy(uint32_t a)
 }
 
 // The layout's fields filled in between its literal text, each zero-padded to its width as the
-// general path pads them; false (nothing appended) past 64 code units, which that path truncates.
+// general path pads them; false (nothing appended) past 64 code units, where that path truncates.
 bool AppendFieldTime(u16& out, uint32_t ms, const TTimeLayout& layout)
 {
     uint32_t units = 0;
@@ -516,13 +516,11 @@ bool AppendFieldTime(u16& out, uint32_t ms, const TTimeLayout& layout)
         m = seconds / 60;
         s = seconds % 60;
     }
-    char16_t local[64];
-    size_t used = 0, literal = 0;
+    uint32_t values[std::size(layout.fields)];
+    uint8_t widths[std::size(layout.fields)];
+    size_t total = layout.fixedSize;
     for (uint8_t f = 0; f < layout.fieldCount; ++f) {
         const TTimeLayout::TField field = layout.fields[f];
-        std::copy(layout.fixedText + literal, layout.fixedText + field.pos, local + used);
-        used += field.pos - literal;
-        literal = size_t(field.pos) + field.width;
         uint32_t v = 0;
         switch (field.c) {
         case 'h': v = h; break;
@@ -531,19 +529,33 @@ bool AppendFieldTime(u16& out, uint32_t ms, const TTimeLayout& layout)
         case 'c': v = ups == 100 ? frac : frac / 10; break;
         default: v = frac; break;
         }
-        size_t digits = 1;
+        uint8_t digits = 1;
         for (uint32_t t = v; t >= 10; t /= 10)
             ++digits;
-        const size_t width = std::max<size_t>(digits, field.width);
-        if (used + width + (layout.fixedSize - literal) > std::size(local))
-            return false;
-        for (char16_t* p = local + used + width; p > local + used; v /= 10)
-            *--p = char16_t(u'0' + v % 10);
-        used += width;
+        values[f] = v;
+        widths[f] = std::max(digits, field.width);
+        total += widths[f] - field.width;
     }
-    std::copy(layout.fixedText + literal, layout.fixedText + layout.fixedSize, local + used);
-    used += layout.fixedSize - literal;
-    out.append(local, used);
+    if (total > 64)
+        return false;
+    // Written straight into the text: digits stored one by one and then copied as a block would
+    // stall the copy's loads on those stores.
+    const size_t start = out.size();
+    out.resize(start + total);
+    char16_t* d = out.data() + start;
+    size_t literal = 0;
+    for (uint8_t f = 0; f < layout.fieldCount; ++f) {
+        const TTimeLayout::TField field = layout.fields[f];
+        for (; literal < field.pos; ++literal)
+            *d++ = layout.fixedText[literal];
+        literal += field.width;
+        uint32_t v = values[f];
+        for (char16_t* p = d + widths[f]; p > d; v /= 10)
+            *--p = char16_t(u'0' + v % 10);
+        d += widths[f];
+    }
+    for (; literal < layout.fixedSize; ++literal)
+        *d++ = layout.fixedText[literal];
     return true;
 }
 
