@@ -16,9 +16,31 @@ namespace {
 
 const THtmlFlavour kFlavour{true, true, false};
 
+// "hh:mm:ss,zzz" (or "." before the milliseconds) at s[pos], as nearly every file writes it.
+bool ParseCanonicalTime(u16v s, size_t pos, int64_t& ms)
+{
+    const char16_t* p = s.data() + pos;
+    static constexpr size_t kDigits[] = {0, 1, 3, 4, 6, 7, 9, 10, 11};
+    int64_t d[9];
+    for (size_t i = 0; i < 9; ++i) {
+        if (!IsDigit(p[kDigits[i]]))
+            return false;
+        d[i] = p[kDigits[i]] - u'0';
+    }
+    if (p[2] != u':' || p[5] != u':' || (p[8] != u',' && p[8] != u'.'))
+        return false;
+    ms = (((d[0] * 10 + d[1]) * 60 + d[2] * 10 + d[3]) * 60 + d[4] * 10 + d[5]) * 1000 + d[6] * 100 + d[7] * 10 + d[8];
+    return true;
+}
+
 // "00:00:01,000 --> 00:00:04,000 X1:..." -> the two times.
 bool ParseTimeLine(u16v line, int64_t& start, int64_t& end)
 {
+    // The usual layout first; what it does not take goes the general way, which reads it the same.
+    if (line.size() >= 29 && line[12] == u' ' && line.substr(13, 4) == u"--> " &&
+        (line.size() == 29 || IsSpace(line[29])) && ParseCanonicalTime(line, 0, start) &&
+        ParseCanonicalTime(line, 17, end))
+        return true;
     const size_t arrow = FindText(line, u"-->");
     if (arrow == u16v::npos)
         return false;
