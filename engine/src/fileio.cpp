@@ -182,7 +182,7 @@ bool WriteFileAtomic(const std::string& path, const std::function<bool(const TBy
     // Large files start going to disk while the rest is still being made, so the sync before the
     // rename has little left to wait for.
     off_t written = 0, flushed = 0;
-    bool ok = produce([&](std::string_view piece) {
+    const TByteSink sink = [&](std::string_view piece) {
         if (!WriteAll(fd, piece))
             return false;
         written += off_t(piece.size());
@@ -194,7 +194,16 @@ bool WriteFileAtomic(const std::string& path, const std::function<bool(const TBy
         }
 #endif
         return true;
-    });
+    };
+    bool ok = false;
+    try {
+        ok = produce(sink);
+    } catch (...) {
+        // A producer that throws leaves no temporary file behind either.
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw;
+    }
     ok = ok && ::fchmod(fd, NewFileMode(path)) == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok)
