@@ -53,6 +53,30 @@ bool ParseTimeLine(u16v line, int64_t& start, int64_t& end)
     return ParseTime(left, TFraction::Decimal, 25, 3, 4, start) && ParseTime(right, TFraction::Decimal, 25, 3, 4, end);
 }
 
+// Markup made only of <i> <b> <u> <s> and their closings, in any case, becomes the system tags of
+// the same length in place, as HtmlToSys turns them with tags on. False, nothing changed, for any
+// other markup.
+bool SimpleTagsInPlace(char16_t* text, size_t size)
+{
+    const u16v s(text, size);
+    const auto simple = [](char16_t c) {
+        c = LowerAscii(c);
+        return c == u'i' || c == u'b' || c == u'u' || c == u's';
+    };
+    for (size_t i = FindChar(s, u'<'); i != u16v::npos; i = FindChar(s, u'<', i + 1)) {
+        const size_t k = i + 1 < size && s[i + 1] == u'/' ? i + 2 : i + 1;
+        if (k + 1 >= size || !simple(s[k]) || s[k + 1] != u'>')
+            return false;
+    }
+    for (size_t i = FindChar(s, u'<'); i != u16v::npos; i = FindChar(s, u'<', i + 1)) {
+        const size_t k = s[i + 1] == u'/' ? i + 2 : i + 1;
+        text[i] = u'{';
+        text[k] = char16_t(LowerAscii(text[k]) - 32);
+        text[k + 1] = u'}';
+    }
+    return true;
+}
+
 bool IsCounter(u16v line)
 {
     line = Trim(line);
@@ -101,7 +125,7 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
             char16_t* range = in.editableText + offset;
             const size_t size = size_t(textLines.back().data() + textLines.back().size() - textLines.front().data());
             const u16v source(range, size);
-            if (!NeedsHtmlToSys(source, kFlavour)) {
+            if (!NeedsHtmlToSys(source, kFlavour) || (in.tags && SimpleTagsInPlace(range, size))) {
                 sub.text = TEngineText::Borrow(source);
             } else {
                 converted.clear();

@@ -223,7 +223,14 @@ size_t FindNoCase(u16v s, std::string_view p, size_t from)
 {
     if (p.empty())
         return from <= s.size() ? from : u16v::npos;
-    for (size_t i = from; i + p.size() <= s.size(); ++i)
+    if (p.size() > s.size())
+        return u16v::npos;
+    // Candidates are where the first character stands in either case, found a block at a time.
+    const char16_t lower = LowerAscii(char16_t(static_cast<unsigned char>(p[0])));
+    const char16_t upper = lower >= u'a' && lower <= u'z' ? char16_t(lower - 32) : lower;
+    const u16v starts = s.substr(0, s.size() - p.size() + 1);
+    for (size_t i = FindAnyOf3(starts, lower, upper, upper, from); i < starts.size();
+         i = FindAnyOf3(starts, lower, upper, upper, i + 1))
         if (StartsWithNoCase(s.substr(i), p))
             return i;
     return u16v::npos;

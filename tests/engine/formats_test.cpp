@@ -168,4 +168,33 @@ TEST_F(Formats, HtmlTagsMapBothWays)
     }
 }
 
+// A SubRip file read from disk converts its markup inside the loaded text; it must read exactly
+// as the same text passed in, whatever the markup, case, line breaks and tag handling.
+TEST_F(Formats, SubRipFileMarkupReadsAsFromText)
+{
+    const char16_t* const texts[] = {u"<I>a</I> <b>b</B> <u>c</u> <S>d</s>", u"</ i> and <i >spaced</i >", u"<<i>x</i>>",
+        u"<i", u"a <b", u"1 < 2 > 0", u"<i>multi\r\nline</i>\r\n<b>three</b>", u"<font color=\"red\">r</font> <i>i</i>",
+        u"<x>unknown</x> <i>i</i>", u"{\\an8}<i>top</i>", u"<i>wide \u00e9\u20ac\U0001F600</i>"};
+    for (const char16_t* lineBreak : {u"\r\n", u"\n"})
+        for (int tags = 0; tags < 2; ++tags) {
+            SetSubtitleWorkWithTags(tags);
+            std::u16string file;
+            for (size_t i = 0; i < std::size(texts); ++i) {
+                std::u16string text = texts[i];
+                if (std::u16string(lineBreak) != u"\r\n")
+                    text = QString::fromStdU16String(text).replace("\r\n", "\n").toStdU16String();
+                file += QString("%1%2%3:00:01,000 --> %3:00:02,000%2").arg(i + 1).arg(QString::fromStdU16String(lineBreak))
+                            .arg(i, 2, 10, QChar('0')).toStdU16String();
+                file += text + lineBreak + lineBreak;
+            }
+            ASSERT_TRUE(LoadText(file.c_str(), u"SubRip"));
+            const std::vector<TCue> expected = EngineCues();
+            ASSERT_EQ(expected.size(), std::size(texts));
+            const QString path = dir.filePath("markup.srt");
+            ASSERT_TRUE(WriteBytes(path, QString::fromStdU16String(file).toUtf8()));
+            ASSERT_TRUE(LoadFile(path));
+            EXPECT_EQ(EngineCues(), expected) << "tags " << tags;
+        }
+}
+
 } // namespace
