@@ -56,13 +56,17 @@ bool TBigBuffer::Allocate(size_t bytes)
         ::munmap(FData, FCapacity);
     FData = nullptr;
     FCapacity = 0;
-    constexpr size_t kHuge = size_t(2) << 20;
-    const size_t size = std::max<size_t>(kHuge, (bytes + kHuge - 1) / kHuge * kHuge);
+    // A small block keeps small pages: a huge page would be cleared whole for a few bytes.
+    constexpr size_t kHuge = size_t(2) << 20, kPage = 4096, kSmall = size_t(512) << 10;
+    const bool huge = bytes >= kSmall;
+    const size_t unit = huge ? kHuge : kPage;
+    const size_t size = std::max<size_t>(unit, (bytes + unit - 1) / unit * unit);
     void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         return false;
 #ifdef MADV_HUGEPAGE
-    ::madvise(p, size, MADV_HUGEPAGE);
+    if (huge)
+        ::madvise(p, size, MADV_HUGEPAGE);
 #endif
     FData = p;
     FCapacity = size;

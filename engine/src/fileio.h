@@ -10,8 +10,8 @@ namespace cc {
 // Files past this size are refused rather than read into memory.
 inline constexpr size_t kMaxFileSize = size_t(256) << 20;
 
-// A large scratch block straight from the system, asked to be backed by huge pages: the engine's
-// big transient buffers (a whole file, its decoded text) then cost far fewer page faults.
+// A scratch block straight from the system, asked to be backed by huge pages when large: the
+// engine's big buffers (a whole file, its decoded text) then cost far fewer page faults.
 class TBigBuffer {
 public:
     TBigBuffer() = default;
