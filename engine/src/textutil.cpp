@@ -546,8 +546,19 @@ bool AppendFieldTime(u16& out, uint32_t ms, const TTimeLayout& layout)
     if (total > 64)
         return false;
     // Written straight into the text: digits stored one by one and then copied as a block would
-    // stall the copy's loads on those stores.
+    // stall the copy's loads on those stores. When every value fits its field, the literal text
+    // goes in whole and only the digits follow.
     const size_t start = out.size();
+    if (total == layout.fixedSize) {
+        out.append(layout.fixedText, layout.fixedSize);
+        char16_t* const d = out.data() + start;
+        for (uint8_t f = 0; f < layout.fieldCount; ++f) {
+            uint32_t v = values[f];
+            for (char16_t* p = d + layout.fields[f].pos + widths[f]; v; v /= 10)
+                *--p = char16_t(u'0' + v % 10);
+        }
+        return true;
+    }
     out.resize(start + total);
     char16_t* d = out.data() + start;
     size_t literal = 0;
