@@ -125,6 +125,7 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
             char16_t* range = in.editableText + offset;
             const size_t size = size_t(textLines.back().data() + textLines.back().size() - textLines.front().data());
             const u16v source(range, size);
+            out.borrowsInput = true;
             if (!NeedsHtmlToSys(source, kFlavour) || (in.tags && SimpleTagsInPlace(range, size))) {
                 sub.text = TEngineText::Borrow(source);
             } else {

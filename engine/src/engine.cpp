@@ -191,7 +191,9 @@ bool LoadFileBlock(std::unique_ptr<cc::TBigBuffer> block, size_t size, const std
     TReadResult result;
     if (!ReadWith(formatIndex, bytes, text, editable, fps, result))
         return false;
-    if (inPlace)
+    if (!result.borrowsInput)
+        pool = TTextPool(); // no text points into the decoded file: it goes now
+    else if (inPlace)
         pool.Adopt(std::move(block));
     result.texts.Append(std::move(pool));
     Install(std::move(result), formatIndex, info->binary ? encoding : used, append);

@@ -17,8 +17,9 @@
 //             when off, drop all styling.
 //   in.editableText when set: in.text lies in storage the engine keeps with the document, and the
 //             reader may rewrite what it has already read in place (never growing a range) and
-//             let cues borrow ranges of it (TEngineText::Borrow). in.bytes then holds only the
-//             head of the file (binary rows always get all of it).
+//             let cues borrow ranges of it (TEngineText::Borrow), then set out.borrowsInput
+//             (otherwise the engine lets the text go after the read). in.bytes then holds only
+//             the head of the file (binary rows always get all of it).
 //   out.subtitles gets one TEngineSubtitle per cue: times in ms, text with "\r\n" between lines.
 //   Texts may be assigned (owned copies), borrowed from in.editableText, or kept in out.texts
 //   (out.texts.Keep), which the engine keeps with the document: no allocation per cue.
@@ -84,6 +85,7 @@ struct TReadResult {
     std::u16string formatHeader;
     std::vector<std::unique_ptr<unsigned char[]>> extraPool;
     TTextPool texts;
+    bool borrowsInput = false;
 
     const void* KeepExtra(const void* record, size_t size);
 };
