@@ -173,11 +173,17 @@ TEST_F(EntryPoints, LoadedTextsSurviveAppendsAndEdits)
     ASSERT_TRUE(WriteBytes(crlf, "1\r\n00:00:01,000 --> 00:00:02,000\r\n<i>one</i>\r\n<font color=\"red\">two</font>\r\n\r\n"
                                  "2\r\n00:00:03,000 --> 00:00:04,000\r\nplain \xC3\xA9\r\n\r\n"));
     ASSERT_TRUE(WriteBytes(lf, "1\n00:00:05,000 --> 00:00:06,000\n<b>lf</b>\nlines\n\n"));
+    // Not UTF-8: converted text, which the cues point into just the same.
+    const QString latin = dir.filePath("latin.srt");
+    ASSERT_TRUE(WriteBytes(latin, "1\r\n00:00:07,000 --> 00:00:08,000\r\n<i>\xE9t\xE9</i>\r\nd\xE9j\xE0 vu\r\n\r\n"));
     ASSERT_TRUE(LoadFile(crlf));
     ASSERT_TRUE(LoadSubtitleFile(U16(lf).c_str(), 25, 0, -1, 1));
+    ASSERT_TRUE(LoadSubtitleFile(U16(latin).c_str(), 25, 0, -1, 1));
+    EXPECT_NE(GetCurrentCodePage(), 65001);
     std::vector<TCue> expected = {{1000, 2000, u"{I}one{/I}\r\n{C:#FF0000}two{/C}"}, {3000, 4000, u"plain é"},
-        {5000, 6000, u"{B}lf{/B}\r\nlines"}};
+        {5000, 6000, u"{B}lf{/B}\r\nlines"}, {7000, 8000, u"{I}été{/I}\r\ndéjà vu"}};
     EXPECT_EQ(EngineCues(), expected);
+    ASSERT_TRUE(DeleteSubtitle(3));
 
     EXPECT_TRUE(SetSubtitle(1, 3000, 4000, u"set\nhere"));
     EXPECT_TRUE(InsertSubtitle(0, 0, 500, u"inserted"));
