@@ -76,16 +76,27 @@ void WidenAscii(const char* s, size_t n, char16_t* d)
         d[i] = char16_t(static_cast<unsigned char>(s[i]));
 }
 
+#if defined(__SSE2__)
+// The block scans below end with one block over the last 8 units instead of a unit at a time: this
+// drops its hits before `i` (already looked at), for i in (n - 8, n).
+inline unsigned TailMask(unsigned mask, size_t i, size_t n) { return mask & ~((1u << (2 * (i - (n - 8)))) - 1); }
+#endif
+
 // Position of the first CR or LF at or after `i`, or `n`.
 size_t FindLineBreak(const char16_t* s, size_t i, size_t n)
 {
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi16(short(u'\r')), lf = _mm_set1_epi16(short(u'\n'));
-    for (; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)));
-        if (mask)
-            return i + size_t(__builtin_ctz(unsigned(mask))) / 2;
+    const auto hits = [&](size_t at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+        return unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf))));
+    };
+    for (; i + 8 <= n; i += 8)
+        if (const unsigned mask = hits(i))
+            return i + size_t(__builtin_ctz(mask)) / 2;
+    if (i < n && n >= 8) {
+        const unsigned mask = TailMask(hits(n - 8), i, n);
+        return mask ? n - 8 + size_t(__builtin_ctz(mask)) / 2 : n;
     }
 #endif
     while (i < n && s[i] != u'\n' && s[i] != u'\r')
@@ -121,11 +132,16 @@ size_t FindChar(u16v s, char16_t c, size_t from)
     size_t i = from;
 #if defined(__SSE2__)
     const __m128i wanted = _mm_set1_epi16(short(c));
-    for (; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, wanted));
-        if (mask)
-            return i + size_t(__builtin_ctz(unsigned(mask))) / 2;
+    const auto hits = [&](size_t at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at));
+        return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, wanted)));
+    };
+    for (; i + 8 <= n; i += 8)
+        if (const unsigned mask = hits(i))
+            return i + size_t(__builtin_ctz(mask)) / 2;
+    if (i < n && n >= 8) {
+        const unsigned mask = TailMask(hits(n - 8), i, n);
+        return mask ? n - 8 + size_t(__builtin_ctz(mask)) / 2 : u16v::npos;
     }
 #endif
     for (; i < n; ++i)
@@ -153,12 +169,17 @@ size_t FindAnyOf3(u16v s, char16_t a, char16_t b, char16_t c, size_t from)
     size_t i = from;
 #if defined(__SSE2__)
     const __m128i va = _mm_set1_epi16(short(a)), vb = _mm_set1_epi16(short(b)), vc = _mm_set1_epi16(short(c));
-    for (; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    const auto hits = [&](size_t at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at));
         const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)), _mm_cmpeq_epi16(v, vc));
-        const int mask = _mm_movemask_epi8(hit);
-        if (mask)
-            return i + size_t(__builtin_ctz(unsigned(mask))) / 2;
+        return unsigned(_mm_movemask_epi8(hit));
+    };
+    for (; i + 8 <= n; i += 8)
+        if (const unsigned mask = hits(i))
+            return i + size_t(__builtin_ctz(mask)) / 2;
+    if (i < n && n >= 8) {
+        const unsigned mask = TailMask(hits(n - 8), i, n);
+        return mask ? n - 8 + size_t(__builtin_ctz(mask)) / 2 : n;
     }
 #endif
     for (; i < n; ++i)
