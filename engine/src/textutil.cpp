@@ -521,6 +521,21 @@ uint32_t RoundDivBy(uint32_t a)
     return q;
 }
 
+// Seconds into the layout's hours, minutes and seconds: the largest field present takes the rest.
+template <typename T>
+void SplitClock(T seconds, const TTimeLayout& layout, T& h, T& m, T& s)
+{
+    s = seconds;
+    if (layout.hasH) {
+        h = seconds / 3600;
+        m = seconds / 60 % 60;
+        s = seconds % 60;
+    } else if (layout.hasM) {
+        m = seconds / 60;
+        s = seconds % 60;
+    }
+}
+
 // The layout's fields filled in between its literal text, each zero-padded to its width as the
 // general path pads them; false (nothing appended) past 64 code units, where that path truncates.
 bool AppendFieldTime(u16& out, uint32_t ms, const TTimeLayout& layout)
@@ -535,15 +550,8 @@ bool AppendFieldTime(u16& out, uint32_t ms, const TTimeLayout& layout)
     }
     const uint32_t ups = uint32_t(layout.unitsPerSecond);
     const uint32_t seconds = units / ups, frac = units % ups;
-    uint32_t h = 0, m = 0, s = seconds;
-    if (layout.hasH) {
-        h = seconds / 3600;
-        m = seconds / 60 % 60;
-        s = seconds % 60;
-    } else if (layout.hasM) {
-        m = seconds / 60;
-        s = seconds % 60;
-    }
+    uint32_t h = 0, m = 0, s = 0;
+    SplitClock(seconds, layout, h, m, s);
     uint32_t values[std::size(layout.fields)];
     uint8_t widths[std::size(layout.fields)];
     size_t total = layout.fixedSize;
@@ -621,15 +629,8 @@ void AppendTime(u16& out, int64_t ms, const TTimeLayout& layout, float fps)
         seconds = units / unitsPerSecond;
         frac = units % unitsPerSecond;
     }
-    int64_t h = 0, m = 0, s = seconds;
-    if (layout.hasH) {
-        h = seconds / 3600;
-        m = seconds / 60 % 60;
-        s = seconds % 60;
-    } else if (layout.hasM) {
-        m = seconds / 60;
-        s = seconds % 60;
-    }
+    int64_t h = 0, m = 0, s = 0;
+    SplitClock(seconds, layout, h, m, s);
     // Built on the stack: this runs twice per cue of every save.
     char16_t local[64];
     size_t used = 0;
