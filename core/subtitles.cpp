@@ -1,5 +1,6 @@
 #include "core/subtitles.h"
 
+#include "util/sysutils.h"
 #include "util/timeutils.h"
 
 #include <QRegularExpression>
@@ -68,6 +69,16 @@ int TQVSubtitles::MapIndex(int index, uint64_t layout) const
             --index;
     }
     return index >= 0 && index < Count() ? index : -1;
+}
+
+void TQVSubtitles::Reserve(int count)
+{
+    const bool grows = count > FItems.capacity();
+    FItems.reserve(count);
+    // A large document's items are each written once as it opens: on huge pages that costs a few
+    // page faults instead of one per 4 KiB.
+    if (grows)
+        AdviseHugePages(FItems.data() + FItems.size(), size_t(FItems.capacity() - FItems.size()) * sizeof(TSubtitleItem));
 }
 
 int TQVSubtitles::Add(const TSubtitleItem& item)

@@ -110,7 +110,7 @@ public:
     void SetItem(int index, const TSubtitleItem& item) { FItems[index] = item; }
 
     // Room for this many items, so filling a large document does not copy it as it grows.
-    void Reserve(int count) { FItems.reserve(count); }
+    void Reserve(int count);
     // Appends and returns the new index.
     int Add(const TSubtitleItem& item);
     int Add(TSubtitleItem&& item);

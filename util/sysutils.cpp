@@ -5,6 +5,9 @@
 #include <QLocale>
 
 #include <cmath>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 #include <cstring>
 #include <limits>
 
@@ -113,6 +116,20 @@ void ZeroMemory(void* block, size_t size)
 {
     if (block && size > 0)
         std::memset(block, 0, size);
+}
+
+void AdviseHugePages(void* block, size_t size)
+{
+#if defined(MADV_HUGEPAGE)
+    constexpr uintptr_t huge = uintptr_t(2) << 20;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + huge - 1) & ~(huge - 1);
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(block) + size) & ~(huge - 1);
+    if (block && last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)size;
+#endif
 }
 
 int PosCS(const QString& subText, const QString& text)

@@ -29,6 +29,9 @@ int32_t ValueRange(int32_t value, int32_t minimum, int32_t maximum);
 // -1 when c is 0, else round(a * b / c).
 int32_t MulDiv(float a, float b, float c);
 void ZeroMemory(void* block, size_t size);
+// Asks the system to back the whole 2 MiB pages inside a large block not yet written to with huge
+// pages, so filling it takes a few page faults instead of one per 4 KiB. Nothing where unsupported.
+void AdviseHugePages(void* block, size_t size);
 // 1-based position of subText in text without regard to case; 0 when absent.
 int PosCS(const QString& subText, const QString& text);
 
