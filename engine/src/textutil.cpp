@@ -77,9 +77,25 @@ void WidenAscii(const char* s, size_t n, char16_t* d)
 }
 
 #if defined(__SSE2__)
-// The block scans below end with one block over the last 8 units instead of a unit at a time: this
-// drops its hits before `i` (already looked at), for i in (n - 8, n).
-inline unsigned TailMask(unsigned mask, size_t i, size_t n) { return mask & ~((1u << (2 * (i - (n - 8)))) - 1); }
+// Scans from i in blocks of 8 units; hits(at) gives the byte mask of matches in the block at `at`
+// (two bits a unit). The last block overlaps the one before instead of going a unit at a time, its
+// hits before i dropped. True with i at the first match (n for none); false when the text is shorter
+// than a block, for the caller to go unit by unit.
+template <typename F>
+bool ScanBlocks(size_t& i, size_t n, const F& hits)
+{
+    for (; i + 8 <= n; i += 8)
+        if (const unsigned mask = hits(i)) {
+            i += size_t(__builtin_ctz(mask)) / 2;
+            return true;
+        }
+    if (i < n && n >= 8) {
+        const unsigned mask = hits(n - 8) & ~((1u << (2 * (i - (n - 8)))) - 1);
+        i = mask ? n - 8 + size_t(__builtin_ctz(mask)) / 2 : n;
+        return true;
+    }
+    return false;
+}
 #endif
 
 // Position of the first CR or LF at or after `i`, or `n`.
@@ -91,13 +107,8 @@ size_t FindLineBreak(const char16_t* s, size_t i, size_t n)
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
         return unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf))));
     };
-    for (; i + 8 <= n; i += 8)
-        if (const unsigned mask = hits(i))
-            return i + size_t(__builtin_ctz(mask)) / 2;
-    if (i < n && n >= 8) {
-        const unsigned mask = TailMask(hits(n - 8), i, n);
-        return mask ? n - 8 + size_t(__builtin_ctz(mask)) / 2 : n;
-    }
+    if (ScanBlocks(i, n, hits))
+        return i;
 #endif
     while (i < n && s[i] != u'\n' && s[i] != u'\r')
         ++i;
@@ -136,13 +147,8 @@ size_t FindChar(u16v s, char16_t c, size_t from)
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at));
         return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, wanted)));
     };
-    for (; i + 8 <= n; i += 8)
-        if (const unsigned mask = hits(i))
-            return i + size_t(__builtin_ctz(mask)) / 2;
-    if (i < n && n >= 8) {
-        const unsigned mask = TailMask(hits(n - 8), i, n);
-        return mask ? n - 8 + size_t(__builtin_ctz(mask)) / 2 : u16v::npos;
-    }
+    if (ScanBlocks(i, n, hits))
+        return i < n ? i : u16v::npos;
 #endif
     for (; i < n; ++i)
         if (s[i] == c)
@@ -174,13 +180,8 @@ size_t FindAnyOf3(u16v s, char16_t a, char16_t b, char16_t c, size_t from)
         const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)), _mm_cmpeq_epi16(v, vc));
         return unsigned(_mm_movemask_epi8(hit));
     };
-    for (; i + 8 <= n; i += 8)
-        if (const unsigned mask = hits(i))
-            return i + size_t(__builtin_ctz(mask)) / 2;
-    if (i < n && n >= 8) {
-        const unsigned mask = TailMask(hits(n - 8), i, n);
-        return mask ? n - 8 + size_t(__builtin_ctz(mask)) / 2 : n;
-    }
+    if (ScanBlocks(i, n, hits))
+        return i;
 #endif
     for (; i < n; ++i)
         if (s[i] == a || s[i] == b || s[i] == c)
