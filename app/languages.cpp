@@ -131,8 +131,13 @@ void ReadLanguageForMain(QMainWindow* window, TSubtitleGridModel* grid, const QS
         QAction* action = window->findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
         if (!action)
             continue;
-        if (lang.Ready() || english.contains(QLatin1String("%d")))
-            action->setText(ActionText(d, read(d.LangOuter, d.LangSection, d.LangKey, english)));
+        if (lang.Ready() || english.contains(QLatin1String("%d"))) {
+            QString text = read(d.LangOuter, d.LangSection, d.LangKey, english);
+            // Files write a shown ampersand once ("Info & Errors..."): before a blank it is no mnemonic.
+            if (text != english)
+                text.replace(QLatin1String("& "), QLatin1String("&& "));
+            action->setText(ActionText(d, text));
+        }
         action->setToolTip(WithoutMnemonics(action->text()));
     }
 
