@@ -6,6 +6,7 @@
 #include "app/maineditor.h"
 #include "app/mainsettings.h"
 #include "app/saveroads.h"
+#include "app/settingsdialog.h"
 #include "app/messages.h"
 #include "app/shortcuts.h"
 #include "app/subtitlegrid.h"
@@ -250,6 +251,7 @@ void TfrmMain::ConnectActions()
     on("actVideoPreview", [this](bool checked) { SetVideoPreviewMode(checked); });
     on("actWaveform", [this](bool checked) { SetWaveformMode(checked); });
     on("actViewSimpleMode", [this](bool checked) { SetSimpleMode(checked); });
+    on("actSettings", [this] { actSettingsExecute(*this); });
     const std::pair<const char*, int> columns[] = {{"actViewColNum", scNo},         {"actViewColPause", scPause},
                                                     {"actViewColShow", scShow},       {"actViewColHide", scHide},
                                                     {"actViewColDuration", scDuration}, {"actViewColStyle", scStyle},
