@@ -156,7 +156,19 @@ void ApplyLayout(TfrmMain& form, const TWorkspaceLayout& l)
 
 void ApplyLoadedOptions(TfrmMain& form)
 {
-    switch (Options.ShowSubtitleMode) {
+    // The choice of what the video shows is a setting: it follows the actions from now on.
+    const std::pair<const char*, TShowSubtitleMode> modes[] = {{"actSubtitleShowOriginal", TShowSubtitleMode::ssOriginal},
+                                                               {"actSubtitleShowTranslation", TShowSubtitleMode::ssTranslation},
+                                                               {"actSubtitleShowBoth", TShowSubtitleMode::ssBoth}};
+    for (const auto& [name, mode] : modes)
+        if (QAction* a = form.Action(QLatin1String(name)))
+            QObject::connect(a, &QAction::toggled, &form, [mode = mode](bool on) {
+                if (on)
+                    Options.ShowSubtitleMode = mode;
+            });
+
+    const TShowSubtitleMode loaded = Options.ShowSubtitleMode;
+    switch (loaded) {
     case TShowSubtitleMode::ssOriginal:
         Check(form, "actSubtitleShowOriginal", true);
         break;

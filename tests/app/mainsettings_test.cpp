@@ -83,6 +83,7 @@ TEST_F(MainSettings, WhatTheUserLeftComesBackAtTheNextStart)
     form->Action("actViewColHide")->trigger();
     form->Action("actViewColActor")->trigger();
     TEditorPanel::SetFill(form->Editor()->Panel()->recColor[2], 0xFF123456u);
+    form->Action("actSubtitleShowTranslation")->setChecked(true);
     Options.Language = "es-ES";
     Options.MaxLineLength = 37;
     Stop(form);
@@ -98,6 +99,8 @@ TEST_F(MainSettings, WhatTheUserLeftComesBackAtTheNextStart)
     EXPECT_FALSE(form->Grid()->isColumnHidden(scActor));
     EXPECT_EQ(TEditorPanel::Fill(form->Editor()->Panel()->recColor[2]), 0xFF123456u);
     EXPECT_EQ(Options.MaxLineLength, 37u);
+    EXPECT_EQ(Options.ShowSubtitleMode, TShowSubtitleMode::ssTranslation);
+    EXPECT_TRUE(form->Action("actSubtitleShowTranslation")->isChecked());
     EXPECT_EQ(form->Form()->mnuMainFile->title(), "Archivo");
     EXPECT_EQ(form->Action("actSettings")->text(), "Preferencias...");
     EXPECT_TRUE(form->Action("actSettings")->isEnabled());
