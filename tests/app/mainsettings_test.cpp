@@ -17,6 +17,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMenu>
 
 namespace {
@@ -78,8 +80,15 @@ protected:
 TEST_F(MainSettings, WhatTheUserLeftComesBackAtTheNextStart)
 {
     TfrmMain* form = Start();
+    form->show();
     form->move(30, 20);
-    form->resize(700, 500);
+    form->Form()->sptSplitterVideo->setSizes({0, 250, 170});
+    const QList<int> rows = form->Form()->sptSplitterVideo->sizes();
+    // The offscreen screen is small: where the window comes back is where the screen check puts it.
+    QList<QRect> screens;
+    for (QScreen* s : QGuiApplication::screens())
+        screens << s->availableGeometry();
+    const QRect placed = PlaceOnScreens(QRect(form->pos(), form->size()), screens);
     form->Action("actViewColHide")->trigger();
     form->Action("actViewColActor")->trigger();
     TEditorPanel::SetFill(form->Editor()->Panel()->recColor[2], 0xFF123456u);
@@ -91,8 +100,9 @@ TEST_F(MainSettings, WhatTheUserLeftComesBackAtTheNextStart)
 
     DefaultValues();
     form = Start();
-    EXPECT_EQ(form->pos(), QPoint(30, 20));
-    EXPECT_EQ(form->size(), QSize(700, 500));
+    EXPECT_EQ(form->pos(), placed.topLeft());
+    form->show();
+    EXPECT_EQ(form->Form()->sptSplitterVideo->sizes(), rows);
     EXPECT_FALSE(form->Action("actViewColHide")->isChecked());
     EXPECT_TRUE(form->Grid()->isColumnHidden(scHide));
     EXPECT_TRUE(form->Action("actViewColActor")->isChecked());
