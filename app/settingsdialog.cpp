@@ -13,7 +13,6 @@
 #include "util/inetutils.h"
 #include "util/log.h"
 
-#include "ui_frmmain.h"
 #include "ui_frmsettings.h"
 
 #include <QCheckBox>
@@ -78,7 +77,7 @@ void TfrmSettings::FormCreate()
     ui->numVideoShiftDblClick->setValue(Options.ShiftDblClickModeVal);
     FillComboWithDblClickActions(ui->cboVideoDblClick, static_cast<int>(Options.DblClickMode));
     FillComboWithDblClickActions(ui->cboVideoShiftDblClick, static_cast<int>(Options.ShiftDblClickMode));
-    FFilled = Snapshot();
+    Bind();
 }
 
 void TfrmSettings::GetLanguageFiles()
@@ -92,68 +91,72 @@ void TfrmSettings::GetLanguageFiles()
     ui->cboLanguage->setCurrentIndex(static_cast<int>(FLangs.indexOf(Options.Language)));
 }
 
-QList<QVariant> TfrmSettings::Snapshot() const
+QVariant TfrmSettings::ValueOf(const QWidget* control)
 {
-    QList<QVariant> values;
-    for (QObject* child : findChildren<QObject*>()) {
-        if (auto* spin = qobject_cast<QSpinBox*>(child))
-            values << spin->value();
-        else if (auto* edit = qobject_cast<QLineEdit*>(child))
-            values << edit->text();
-        else if (auto* check = qobject_cast<QCheckBox*>(child))
-            values << check->isChecked();
-        else if (auto* combo = qobject_cast<QComboBox*>(child))
-            values << combo->currentIndex();
-    }
-    return values;
+    if (auto* spin = qobject_cast<const QSpinBox*>(control))
+        return spin->value();
+    if (auto* edit = qobject_cast<const QLineEdit*>(control))
+        return edit->text();
+    if (auto* check = qobject_cast<const QCheckBox*>(control))
+        return check->isChecked();
+    if (auto* combo = qobject_cast<const QComboBox*>(control))
+        return combo->currentIndex();
+    return {};
+}
+
+void TfrmSettings::Bind()
+{
+    auto text = [](QString& field) { return [&field](const QVariant& v) { field = v.toString(); }; };
+    auto flag = [](bool& field) { return [&field](const QVariant& v) { field = v.toBool(); }; };
+    auto number = [](auto& field) {
+        return [&field](const QVariant& v) { field = static_cast<std::remove_reference_t<decltype(field)>>(v.toInt()); };
+    };
+    auto mode = [](TDoubleClickMode& field) {
+        return [&field](const QVariant& v) {
+            if (v.toInt() >= 0)
+                field = static_cast<TDoubleClickMode>(v.toInt());
+        };
+    };
+    FBindings = {
+        {ui->numNewSubtitleMS, number(Options.NewSubtitleMS)},
+        {ui->numMinLenMS, number(Options.MinDuration)},
+        {ui->numMaxLenMS, number(Options.MaxDuration)},
+        {ui->numMaxLineLen, number(Options.MaxLineLength)},
+        {ui->numShiftTimeMS, number(Options.ShiftTime)},
+        {ui->numSubtitlePauseMS, number(Options.SubtitlePause)},
+        {ui->numAutoBackup, number(Options.AutoBackup)},
+        {ui->edtProhibitedChars, text(Options.ProhibitedChars)},
+        {ui->edtRepeatableChars, text(Options.RepeatableChars)},
+        {ui->chkDotsOnSplit, flag(Options.DotsOnSplit)},
+        {ui->chkShowRecents, flag(Options.ShowAtStartup)},
+        {ui->chkCheckForUpdates, flag(Options.CheckForUpdates)},
+        {ui->chkWorkWithTags, flag(Options.WorkWithTags)},
+        {ui->chkExtractAsk, flag(Options.AskToExtractWav)},
+        {ui->edtExtractApp, text(AudioExtract.FileName)},
+        {ui->edtExtractParams, text(AudioExtract.Params)},
+        {ui->edtSCapp, text(AudioExtract.SC)},
+        {ui->edtNetUser, text(Network.User)},
+        {ui->edtNetKey, text(Network.Key)},
+        {ui->numNetPollSecs, number(Network.Poll)},
+        {ui->edtOSUser, text(OpenSubtitles.User)},
+        {ui->edtOSPass, text(OpenSubtitles.Pass)},
+        {ui->cboVideoDblClick, mode(Options.DblClickMode)},
+        {ui->numVideoDblClick, number(Options.DblClickModeVal)},
+        {ui->cboVideoShiftDblClick, mode(Options.ShiftDblClickMode)},
+        {ui->numVideoShiftDblClick, number(Options.ShiftDblClickModeVal)},
+    };
+    for (TBinding& b : FBindings)
+        b.Filled = ValueOf(b.Control);
 }
 
 void TfrmSettings::btnApplyClick()
 {
     // Only what differs from what the dialog showed is copied, so a value the boxes cannot show (out of
     // their range) survives an Apply that did not touch it.
-    const QList<QVariant> now = Snapshot();
-    qsizetype i = 0;
-    auto changed = [&] { return i < now.size() && i < FFilled.size() && now[i] != FFilled[i]; };
-    for (QObject* child : findChildren<QObject*>()) {
-        const bool known = qobject_cast<QSpinBox*>(child) || qobject_cast<QLineEdit*>(child) ||
-                           qobject_cast<QCheckBox*>(child) || qobject_cast<QComboBox*>(child);
-        if (!known)
-            continue;
-        if (changed()) {
-            const QString name = child->objectName();
-            const QVariant v = now[i];
-            const uint32_t n = v.toUInt();
-            if (name == QLatin1String("numNewSubtitleMS")) Options.NewSubtitleMS = n;
-            else if (name == QLatin1String("numMinLenMS")) Options.MinDuration = n;
-            else if (name == QLatin1String("numMaxLenMS")) Options.MaxDuration = n;
-            else if (name == QLatin1String("numMaxLineLen")) Options.MaxLineLength = n;
-            else if (name == QLatin1String("numShiftTimeMS")) Options.ShiftTime = n;
-            else if (name == QLatin1String("numSubtitlePauseMS")) Options.SubtitlePause = n;
-            else if (name == QLatin1String("numAutoBackup")) Options.AutoBackup = static_cast<uint8_t>(n);
-            else if (name == QLatin1String("edtProhibitedChars")) Options.ProhibitedChars = v.toString();
-            else if (name == QLatin1String("edtRepeatableChars")) Options.RepeatableChars = v.toString();
-            else if (name == QLatin1String("chkDotsOnSplit")) Options.DotsOnSplit = v.toBool();
-            else if (name == QLatin1String("chkShowRecents")) Options.ShowAtStartup = v.toBool();
-            else if (name == QLatin1String("chkCheckForUpdates")) Options.CheckForUpdates = v.toBool();
-            else if (name == QLatin1String("chkWorkWithTags")) Options.WorkWithTags = v.toBool();
-            else if (name == QLatin1String("chkExtractAsk")) Options.AskToExtractWav = v.toBool();
-            else if (name == QLatin1String("edtExtractApp")) AudioExtract.FileName = v.toString();
-            else if (name == QLatin1String("edtExtractParams")) AudioExtract.Params = v.toString();
-            else if (name == QLatin1String("edtSCapp")) AudioExtract.SC = v.toString();
-            else if (name == QLatin1String("edtNetUser")) Network.User = v.toString();
-            else if (name == QLatin1String("edtNetKey")) Network.Key = v.toString();
-            else if (name == QLatin1String("numNetPollSecs")) Network.Poll = static_cast<uint8_t>(n);
-            else if (name == QLatin1String("edtOSUser")) OpenSubtitles.User = v.toString();
-            else if (name == QLatin1String("edtOSPass")) OpenSubtitles.Pass = v.toString();
-            else if (name == QLatin1String("cboVideoDblClick") && v.toInt() >= 0)
-                Options.DblClickMode = static_cast<TDoubleClickMode>(v.toInt());
-            else if (name == QLatin1String("numVideoDblClick")) Options.DblClickModeVal = static_cast<uint8_t>(n);
-            else if (name == QLatin1String("cboVideoShiftDblClick") && v.toInt() >= 0)
-                Options.ShiftDblClickMode = static_cast<TDoubleClickMode>(v.toInt());
-            else if (name == QLatin1String("numVideoShiftDblClick")) Options.ShiftDblClickModeVal = static_cast<uint8_t>(n);
-        }
-        ++i;
+    for (const TBinding& b : FBindings) {
+        const QVariant now = ValueOf(b.Control);
+        if (now != b.Filled)
+            b.Store(now);
     }
     const int language = ui->cboLanguage->currentIndex();
     if (language >= 0 && language < FLangs.size() && FLangs[language] != Options.Language) {

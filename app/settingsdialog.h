@@ -3,7 +3,9 @@
 // changed and never writes the settings file; Cancel discards.
 #include <QDialog>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
+#include <vector>
 
 class TfrmMain;
 namespace Ui {
@@ -37,12 +39,20 @@ private:
     void btnExtractAppClick();
     void btnSCappClick();
     void lblOSRegisterClick();
-    // Every control's value as filled, to tell what the user changed.
-    QList<QVariant> Snapshot() const;
+    // Each control with the setting it edits and the value it was filled with.
+    void Bind();
+    static QVariant ValueOf(const QWidget* control);
+
+    struct TBinding
+    {
+        QWidget* Control;
+        std::function<void(const QVariant&)> Store;
+        QVariant Filled = {};
+    };
 
     Ui::frmSettings* ui;
     QStringList FLangs;
-    QList<QVariant> FFilled;
+    std::vector<TBinding> FBindings;
     bool FLanguageChanged = false;
 };
 
