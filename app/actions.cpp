@@ -131,8 +131,8 @@ const TActionDef Table[] = {
     {"actSubtitleSetFinalTime", "mnuVideoSubtitles", "Set final time", "", "SETFINALTIME", "Menus", "Video", "SetFinalTime", L},
     {"actSceneChanges", "mnuVideo", "Import scene changes...", "", "", "Menus", "Video", "ImportSceneChanges", L | S},
     // Network
-    {"actNetworkManager", "mnuNetwork", "Manager...", "", "", "Menus", "Network", "Manager", L},
-    {"actNetworkDisconnect", "mnuNetwork", "Disconnect", "", "", "Menus", "Network", "Disconnect", L},
+    {"actNetworkManager", "mnuNetwork", "Manager...", "", "", "Menus", "Network", "Manager", 0},
+    {"actNetworkDisconnect", "mnuNetwork", "Disconnect", "", "", "Menus", "Network", "Disconnect", 0},
     // Help
     {"actAbout", "mnuHelp", "About...", "", "ABOUT", "Menus", "Help", "About", L},
     {"actCheckForUpdates", "mnuHelp", "Check for updates...", "", "", "Menus", "Help", "CheckForUpdates", L},

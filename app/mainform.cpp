@@ -155,6 +155,7 @@ void TfrmMain::FormCreate()
     ui->sptSplitterVideo->setStretchFactor(2, 0);
 
     ConnectActions();
+    CreateNetwork();
     ConnectGrid();
     // A fixed column that grows (the number column for long documents, or by hand) takes its room
     // from the text columns rather than pushing them past the grid's edge.

@@ -15,6 +15,7 @@ class TMainEditor;
 class TQVMRU;
 class TQVSubtitles;
 class TSubtitleGrid;
+class TCollabSession;
 class TQVWaveformDisplay;
 namespace Ui {
 class frmMain;
@@ -71,6 +72,13 @@ public:
     void FormResize();
     void SetColumnVisible(int column, bool visible);
 
+    // ---- collaboration (mainnetwork.cpp)
+    void actNetworkManagerExecute();
+    void actNetworkDisconnectExecute();
+    // True: offline (the manager available), false: online.
+    void EnableNetwork(bool value);
+    TCollabSession* NetworkSession() const { return FNetwork; }
+
     // ---- grid (maingrid.cpp)
     void grdSubtitlesSelChanged();
     void grdSubtitlesClick();
@@ -124,6 +132,9 @@ private:
     void LoadSettingsAtStart();
     void SaveSettingsAtClose();
     void SetEnabledUnlessLater(const QString& name, bool value);
+    void CreateNetwork();
+    // When the document closes: disconnects and frees the connection's list and service.
+    void ReleaseNetwork();
 
     // ---- open roads (openroads.cpp)
     void FillDocument(TQVSubtitles&& items, int32_t format, int32_t codePage);
@@ -135,6 +146,7 @@ private:
 
     Ui::frmMain* ui;
     TMainEditor* FEditor = nullptr;
+    TCollabSession* FNetwork = nullptr;
     QHash<QString, QAction*> FActions;
     QStringList FArguments;
     QString FEngineLibrary;

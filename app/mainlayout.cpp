@@ -40,6 +40,7 @@ const char* const WaveformActions[] = {"actWaveformZoomIn", "actWaveformZoomOut"
 void TfrmMain::RestoreWorkArea()
 {
     Debug(QStringLiteral("Restoring work area"));
+    ReleaseNetwork();
     // Emptied with the grid busy, so the editors' change handlers record and store nothing.
     const int tag = ui->grdSubtitles->Tag();
     ui->grdSubtitles->SetTag(1);

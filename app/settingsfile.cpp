@@ -158,6 +158,8 @@ const std::vector<TKey>& Keys()
         Int("ShiftDblClickMode", &TOptions::ShiftDblClickMode),
         Int("ShiftDblClickModeVal", &TOptions::ShiftDblClickModeVal),
         Int("ShowSubtitleMode", &TOptions::ShowSubtitleMode),
+        Text("NetworkAddress", &TOptions::NetworkAddress),
+        Text("NetworkNamespace", &TOptions::NetworkNamespace),
     };
     return keys;
 }

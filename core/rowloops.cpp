@@ -91,12 +91,28 @@ int InsertItem(int index, const TSubtitleItem& item)
     return Subtitles->Add(item);
 }
 
-} // namespace
+std::function<bool()>& RowCountGuard()
+{
+    static std::function<bool()> guard;
+    return guard;
+}
+
+bool RowCountChangeAllowed()
+{
+    return !RowCountGuard() || RowCountGuard()();
+}
+
+}  // namespace
+
+void SetRowCountGuard(std::function<bool()> guard)
+{
+    RowCountGuard() = std::move(guard);
+}
 
 int InsertSubtitle(int index, uint32_t initialTime, uint32_t finalTime, const QString& text, const QString& translation,
     bool select)
 {
-    if (!Subtitles)
+    if (!Subtitles || !RowCountChangeAllowed())
         return -1;
     const int row = InsertItem(index, NewSubtitleItem(initialTime, finalTime, text, translation));
     GridUI().SetRowCount(Subtitles->Count());
@@ -113,7 +129,7 @@ int InsertSubtitle(int index, uint32_t initialTime, uint32_t finalTime, const QS
 
 int InsertSubtitle(int index, const TSubtitleItem& item)
 {
-    if (!Subtitles)
+    if (!Subtitles || !RowCountChangeAllowed())
         return -1;
     const int row = InsertItem(index, item);
     GridUI().SetRowCount(Subtitles->Count());
@@ -126,7 +142,7 @@ int InsertSubtitle(int index, const TSubtitleItem& item)
 
 void DeleteSubtitle(int index)
 {
-    if (!ValidRow(index))
+    if (!ValidRow(index) || !RowCountChangeAllowed())
         return;
     Subtitles->Delete(index);
     if (WaveformUI().IsPeakDataLoaded())

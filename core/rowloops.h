@@ -23,12 +23,18 @@ void CopySubtitleData(TSubtitleItem& destination, const TSubtitleItem& source);
 void ClearSubtitleData(TSubtitleItem& item);
 TSubtitleItem NewSubtitleItem(uint32_t initialTime, uint32_t finalTime, const QString& text, const QString& translation);
 
+// Asked before a row is inserted or deleted; false refuses the change (the guard tells the user why).
+// A collaboration project sets one while online: its service cannot insert or delete rows.
+void SetRowCountGuard(std::function<bool()> guard);
+
 // Inserts at the index (appends outside 0..count-1), marks the document modified, refreshes the grid
 // and adds the waveform range at the same index. Returns the item's index.
 int InsertSubtitle(int index, uint32_t initialTime, uint32_t finalTime, const QString& text, const QString& translation,
     bool select);
 int InsertSubtitle(int index, const TSubtitleItem& item);
-// Removes the row (and its waveform range, keeping ranges and rows in step); outside the list nothing.
+// Returns -1 when nothing was inserted (no document, or the row-count guard refused).
+// Removes the row (and its waveform range, keeping ranges and rows in step); outside the list, or when
+// the row-count guard refuses, nothing.
 void DeleteSubtitle(int index);
 void RefreshSubtitleGrid(bool updateRowCount);
 

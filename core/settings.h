@@ -45,6 +45,8 @@ struct TOptions
     TDoubleClickMode ShiftDblClickMode = TDoubleClickMode::dmFocusTextBox;
     uint8_t ShiftDblClickModeVal = 0;
     TShowSubtitleMode ShowSubtitleMode = TShowSubtitleMode::ssOriginal;
+    QString NetworkAddress;          // the collaboration service's endpoint; empty: not configured
+    QString NetworkNamespace;        // its namespace, e.g. "urn:example.org"; empty: not configured
 };
 
 // The stored part of the collaboration login plus the connection ids and flag that the defaults reset.

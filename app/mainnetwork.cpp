@@ -1,0 +1,97 @@
+// The main window's side of collaboration: the two network actions, the online and offline states
+// of the window, the messages of the connection and the refusal of row inserts and deletes while a
+// project is online.
+#include "app/languagetable.h"
+#include "app/mainform.h"
+#include "app/messages.h"
+#include "app/subtitlegrid.h"
+#include "core/document.h"
+#include "core/enginebridge.h"
+#include "core/rowloops.h"
+#include "core/settings.h"
+#include "services/collabpolling.h"
+#include "tools/networkdialog.h"
+#include "util/log.h"
+
+#include "ui_frmmain.h"
+
+#include <QAction>
+#include <QPointer>
+
+void TfrmMain::CreateNetwork()
+{
+    FNetwork = new TCollabSession(this);
+    connect(Action(QStringLiteral("actNetworkManager")), &QAction::triggered, this, [this] { actNetworkManagerExecute(); });
+    connect(Action(QStringLiteral("actNetworkDisconnect")), &QAction::triggered, this, [this] { actNetworkDisconnectExecute(); });
+    connect(FNetwork, &TCollabSession::OnlineChanged, this, [this](bool online) {
+        EnableNetwork(!online);
+        if (online && !TranslatorMode())
+            Action(QStringLiteral("actTranslatorMode"))->trigger();
+    });
+    // Messages wait until the exchange that raised them has returned.
+    connect(
+        FNetwork, &TCollabSession::Failed, this,
+        [this](const QString& error) {
+            const QString text = QStringLiteral("The collaboration project went offline: %1\nThe document is kept as it is.\n\n"
+                                                "Reconnect now?")
+                                     .arg(error);
+            if (AskYesNoCancel(this, text) == TMessageAnswer::Yes && GridUI().Enabled())
+                FNetwork->Reconnect();
+        },
+        Qt::QueuedConnection);
+    connect(
+        FNetwork, &TCollabSession::CountsDiffer, this,
+        [this] {
+            ShowMessage(this, QStringLiteral("The document no longer has the project's %1 rows: changes are neither sent nor "
+                                             "received until the rows match again.")
+                                  .arg(FNetwork->LastExchanged() ? FNetwork->LastExchanged()->Count() : 0));
+        },
+        Qt::QueuedConnection);
+}
+
+void TfrmMain::actNetworkManagerExecute()
+{
+    TfrmNetwork dialog(*FNetwork, this);
+    ReadLanguageFor(TLanguageLoader::Network, &dialog);
+    dialog.LoadProject = [this](TQVSubtitles&& rows) {
+        Engine->CreateNewSubtitle();
+        EnableWorkArea(true);
+        FillDocument(std::move(rows), 0, 0);
+        UpdateSubtitlesValue();
+    };
+    dialog.exec();
+}
+
+void TfrmMain::actNetworkDisconnectExecute()
+{
+    FNetwork->Disconnect();
+    EnableNetwork(true);
+}
+
+void TfrmMain::EnableNetwork(bool value)
+{
+    Debug(QStringLiteral("Setting network to ") + (value ? QStringLiteral("-1") : QStringLiteral("0")));
+    Action(QStringLiteral("actNetworkManager"))->setEnabled(value);
+    Action(QStringLiteral("actNetworkDisconnect"))->setEnabled(!value);
+    ui->grdSubtitles->setColumnHidden(scUser, value);
+    // The service keeps a fixed list of lines: while online the row count may not change.
+    if (value) {
+        SetRowCountGuard(nullptr);
+    } else {
+        SetRowCountGuard([window = QPointer<TfrmMain>(this)] {
+            if (window)
+                ShowMessage(window, QStringLiteral("Rows cannot be inserted or deleted while a collaboration project is "
+                                                   "online: its service keeps a fixed list of lines. Disconnect first."));
+            return false;
+        });
+    }
+    FormResize();
+}
+
+void TfrmMain::ReleaseNetwork()
+{
+    if (!FNetwork)
+        return;
+    actNetworkDisconnectExecute();
+    FNetwork->Release();
+}

@@ -1,0 +1,236 @@
+#include "tools/networkdialog.h"
+
+#include "core/document.h"
+#include "core/documentui.h"
+#include "core/settings.h"
+#include "services/collabpolling.h"
+#include "services/knservice.h"
+
+#include "ui_frmnetwork.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+
+const QString Connecting = QStringLiteral("Connecting to Tavrin...");
+const QString Unable = QStringLiteral("Unable to connect to Tavrin!");
+
+}  // namespace
+
+TfrmNetwork::TfrmNetwork(TCollabSession& session, QWidget* parent)
+    : QDialog(parent), ui(new Ui::frmNetwork), FSession(session)
+{
+    ui->setupUi(this);
+    ShowMessage = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
+    Confirm = [this](const QString& question) {
+        return QMessageBox::question(this, windowTitle(), question, QMessageBox::Retry | QMessageBox::Cancel,
+                                     QMessageBox::Retry) == QMessageBox::Retry;
+    };
+    connect(ui->btnRefresh, &QPushButton::clicked, this, &TfrmNetwork::btnRefreshClick);
+    connect(ui->btnJoin, &QPushButton::clicked, this, &TfrmNetwork::btnJoinClick);
+    connect(ui->grdInfo, &QTableWidget::cellDoubleClicked, this, &TfrmNetwork::btnJoinClick);
+    connect(ui->grdInfo, &QTableWidget::itemSelectionChanged, this, &TfrmNetwork::UpdateButtons);
+    connect(ui->btnStart, &QPushButton::clicked, this, &TfrmNetwork::btnStartClick);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // The calls start once the caller had the chance to set the hooks and apply the language.
+    QTimer::singleShot(0, this, &TfrmNetwork::FormCreate);
+}
+
+TfrmNetwork::~TfrmNetwork()
+{
+    AbortCalls();
+    delete ui;
+}
+
+void TfrmNetwork::FormCreate()
+{
+    // Column headers the interface language replaced are kept as the window's properties.
+    const char* const headers[] = {"scId", "scSubtitle", "scUser", "scComment", "scDate"};
+    for (int c = 0; c < 5; ++c)
+        if (const QVariant text = property(headers[c]); text.isValid())
+            ui->grdInfo->horizontalHeaderItem(c)->setText(text.toString());
+    ui->tabMain->setCurrentIndex(0);
+    ui->edtName->setText(QFileInfo(SubtitleInfo.Original.FileName).fileName());
+    ui->tabMain->setTabEnabled(ui->tabMain->indexOf(ui->tabNew), DocumentHasRows());
+
+    FConfigured = FSession.Service()->Configured();
+    if (!FConfigured) {
+        const QString text = QStringLiteral("The collaboration service is not configured: set its address and namespace "
+                                            "(NetworkAddress, NetworkNamespace) in the settings file.");
+        ui->lblState->setText(text);
+        ui->lblStatus->setText(text);
+        UpdateButtons();
+        return;
+    }
+    btnRefreshClick();
+    Await(FSession.Service()->Users_Connect(NetUser()), [this](TKNReply* reply) {
+        const TSoapResult& result = reply->Result();
+        if (!result.Ok()) {
+            ui->lblStatus->setText(result.Error);
+            return;
+        }
+        Network.UserID = result.Integer;
+        FLoginValid = result.Integer >= 0;
+        if (FLoginValid) {
+            // The call only checked the login.
+            FSession.Service()->Users_Disconnect(NetUser());
+            ui->lblStatus->clear();
+        } else {
+            ui->lblStatus->setText(QStringLiteral("Invalid user/key detected!"));
+        }
+    });
+}
+
+bool TfrmNetwork::DocumentHasRows() const
+{
+    return GridUI().Enabled() && GridUI().RowCount() > 0 && Subtitles && Subtitles->Count() > 0;
+}
+
+void TfrmNetwork::UpdateButtons()
+{
+    const bool idle = FCalls.isEmpty();
+    ui->btnRefresh->setEnabled(FConfigured && idle);
+    ui->btnJoin->setEnabled(FConfigured && idle && FLoginValid && ui->grdInfo->rowCount() > 0);
+    ui->btnStart->setEnabled(FConfigured && idle && FLoginValid && DocumentHasRows());
+}
+
+void TfrmNetwork::UpdateStateLabel(const QString& text)
+{
+    // Shown on the tab the user is looking at.
+    (ui->tabMain->currentWidget() == ui->tabNew ? ui->lblStatus : ui->lblState)->setText(text);
+}
+
+void TfrmNetwork::Await(TKNReply* reply, std::function<void(TKNReply*)> handler)
+{
+    FCalls.append(reply);
+    connect(reply, &TKNReply::Finished, this, [this, reply, handler = std::move(handler)] {
+        FCalls.removeAll(reply);
+        FCalls.removeAll(nullptr);
+        handler(reply);
+        UpdateButtons();
+    });
+    UpdateButtons();
+}
+
+void TfrmNetwork::AbortCalls()
+{
+    const QList<QPointer<TKNReply>> calls = std::exchange(FCalls, {});
+    for (const QPointer<TKNReply>& call : calls)
+        if (call) {
+            call->disconnect(this);
+            call->Abort();
+        }
+}
+
+void TfrmNetwork::done(int result)
+{
+    AbortCalls();
+    QDialog::done(result);
+}
+
+void TfrmNetwork::btnRefreshClick()
+{
+    if (!FConfigured || !FCalls.isEmpty())
+        return;
+    ui->grdInfo->setRowCount(0);
+    FProjectIds.clear();
+    Await(FSession.Service()->Projects_Total(), [this](TKNReply* reply) {
+        const TSoapResult& result = reply->Result();
+        if (!result.Ok()) {
+            ui->lblState->setText(result.Error);
+            return;
+        }
+        ui->lblState->clear();
+        ui->grdInfo->setRowCount(static_cast<int>(result.Projects.size()));
+        for (int r = 0; r < result.Projects.size(); ++r) {
+            const TProject& p = result.Projects[r];
+            const QString cells[] = {QString::number(p.id), p.subtitle, p.username, p.comment, p.date};
+            for (int c = 0; c < 5; ++c)
+                ui->grdInfo->setItem(r, c, new QTableWidgetItem(cells[c]));
+            FProjectIds.append(p.id);
+        }
+    });
+}
+
+void TfrmNetwork::btnJoinClick()
+{
+    const int row = ui->grdInfo->currentRow();
+    if (!ui->btnJoin->isEnabled() || GridUI().Enabled() || row < 0 || row >= FProjectIds.size()) {
+        if (GridUI().Enabled() && ui->btnJoin->isEnabled())
+            UpdateStateLabel(QStringLiteral("Close the open document before joining a project."));
+        return;
+    }
+    UpdateStateLabel(Connecting);
+    const int32_t projectId = FProjectIds[row];
+    Await(FSession.Service()->Subtitles_Total(NetUser(), projectId), [this, projectId](TKNReply* reply) {
+        const TSoapResult& result = reply->Result();
+        if (!result.Ok()) {
+            UpdateStateLabel(result.Error);
+            return;
+        }
+        if (result.Subtitles.isEmpty()) {
+            UpdateStateLabel(Unable);
+            return;
+        }
+        QString why;
+        std::optional<TQVSubtitles> rows = RowsToDocument(result.Subtitles, &why);
+        if (!rows) {
+            UpdateStateLabel(Unable);
+            ShowMessage(QStringLiteral("The project cannot be joined: its lines must run from 1 to %1 without gaps, but %2.")
+                            .arg(result.Subtitles.size())
+                            .arg(why));
+            return;
+        }
+        Network.ProjectID = projectId;
+        TQVSubtitles lastExchanged = *rows;
+        if (LoadProject)
+            LoadProject(std::move(*rows));
+        FSession.GoOnline(std::move(lastExchanged));
+        accept();
+    });
+}
+
+void TfrmNetwork::btnStartClick()
+{
+    if (!ui->btnStart->isEnabled() || !DocumentHasRows() || !FCalls.isEmpty())
+        return;
+    UpdateStateLabel(Connecting);
+    Await(FSession.Service()->Projects_Add(NetUser(), ui->edtName->text(), ui->edtComments->text()), [this](TKNReply* reply) {
+        const TSoapResult& result = reply->Result();
+        if (!result.Ok()) {
+            UpdateStateLabel(result.Error);
+            return;
+        }
+        if (result.Integer <= -1) {
+            UpdateStateLabel(Unable);
+            return;
+        }
+        Upload(result.Integer);
+    });
+}
+
+void TfrmNetwork::Upload(int32_t projectId)
+{
+    Network.ProjectID = projectId;
+    const TQVSubtitles lastExchanged = *Subtitles;
+    const int count = lastExchanged.Count();
+    UpdateStateLabel(Connecting);
+    Await(FSession.Service()->Subtitles_Add(NetUser(), DocumentToRows(lastExchanged, projectId, Network.UserID)),
+          [this, projectId, count, lastExchanged](TKNReply* reply) {
+              const TSoapResult& result = reply->Result();
+              if (!result.Ok() || result.Integer != count) {
+                  // A project the service holds only in part is not put online: polling would send and
+                  // apply lines it does not have.
+                  const QString why = result.Ok() ? QStringLiteral("%1 of %2 rows were stored.").arg(result.Integer).arg(count)
+                                                  : result.Error;
+                  UpdateStateLabel(QStringLiteral("Error uploading some subtitles!"));
+                  if (Confirm(QStringLiteral("Error uploading some subtitles!\n%1\nUpload the rows again?").arg(why)))
+                      Upload(projectId);
+                  return;
+              }
+              FSession.GoOnline(lastExchanged);
+              accept();
+          });
+}
