@@ -1,0 +1,92 @@
+#include "app/mediaplayer.h"
+
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QUrl>
+
+TQtMediaPlayer::TQtMediaPlayer(QObject* videoOutput, QObject* parent)
+    : TMediaPlayer(parent)
+    , FPlayer(new QMediaPlayer(this))
+    , FAudio(new QAudioOutput(this))
+{
+    // Without a sound device the audio sink discards the samples: playback runs silently.
+    FPlayer->setAudioOutput(FAudio);
+    FPlayer->setVideoOutput(videoOutput);
+    connect(FPlayer, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (!FLoading)
+            return;
+        if (status == QMediaPlayer::LoadedMedia) {
+            FLoading = false;
+            FLoaded = true;
+            emit Loaded();
+        } else if (status == QMediaPlayer::InvalidMedia) {
+            Fail(FPlayer->errorString().isEmpty() ? QStringLiteral("unsupported media") : FPlayer->errorString());
+        }
+    });
+    // A file that cannot be played may still report the playing state: the error is what counts.
+    connect(FPlayer, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& text) {
+        if (FLoading || FLoaded)
+            Fail(text);
+    });
+}
+
+void TQtMediaPlayer::Fail(const QString& reason)
+{
+    FLoading = false;
+    FLoaded = false;
+    FPlayer->stop();
+    emit Failed(reason);
+}
+
+void TQtMediaPlayer::Open(const QString& fileName)
+{
+    FLoaded = false;
+    FLoading = true;
+    FPlayer->setSource(QUrl::fromLocalFile(fileName));
+}
+
+void TQtMediaPlayer::Clear()
+{
+    FLoading = false;
+    FLoaded = false;
+    FPlayer->stop();
+    FPlayer->setSource(QUrl());
+}
+
+int64_t TQtMediaPlayer::Duration() const
+{
+    return FLoaded ? int64_t(FPlayer->duration()) * 10000 : 0;
+}
+
+int64_t TQtMediaPlayer::Position() const
+{
+    return FLoaded ? int64_t(FPlayer->position()) * 10000 : 0;
+}
+
+void TQtMediaPlayer::SetPosition(int64_t value)
+{
+    if (FLoaded)
+        FPlayer->setPosition(value / 10000);
+}
+
+void TQtMediaPlayer::SetVolume(int value)
+{
+    FAudio->setVolume(float(std::clamp(value, 0, 100)) / 100.0f);
+}
+
+bool TQtMediaPlayer::IsPlaying() const
+{
+    return FLoaded && FPlayer->playbackState() == QMediaPlayer::PlayingState;
+}
+
+void TQtMediaPlayer::Play()
+{
+    if (FLoaded)
+        FPlayer->play();
+}
+
+void TQtMediaPlayer::Pause()
+{
+    if (FLoaded)
+        FPlayer->pause();
+}
