@@ -78,19 +78,34 @@ TWaveformPanel::TWaveformPanel(TfrmMain* form, TVideoPlayback* video) : QObject(
     auto* buttons = new QVBoxLayout(ui->lyoWaveformToolbar);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(0);
-    const std::pair<const char*, const char*> tools[] = {{"actWaveformZoomIn", "zoom-in"},
-                                                         {"actWaveformZoomOut", "zoom-out"},
-                                                         {"actWaveformZoomSel", "zoom-fit-best"},
-                                                         {"actWavePlaySel", "media-playback-start"},
-                                                         {"actWavePlayFromSel", "media-seek-forward"}};
-    for (const auto& [name, icon] : tools)
-        if (QAction* a = form->Action(QLatin1String(name))) {
+    // Theme icons where the desktop has them, else a short sign that fits the narrow bar.
+    const struct {
+        const char* action;
+        const char* icon;
+        const char* sign;
+    } tools[] = {{"actWaveformZoomIn", "zoom-in", "+"},
+                 {"actWaveformZoomOut", "zoom-out", "\u2212"},
+                 {"actWaveformZoomSel", "zoom-fit-best", "[ ]"},
+                 {"actWavePlaySel", "media-playback-start", "\u25B6"},
+                 {"actWavePlayFromSel", "media-seek-forward", "\u25B6\u25B6"}};
+    for (const auto& tool : tools)
+        if (QAction* a = form->Action(QLatin1String(tool.action))) {
             if (a->icon().isNull())
-                a->setIcon(QIcon::fromTheme(QLatin1String(icon)));
+                a->setIcon(QIcon::fromTheme(QLatin1String(tool.icon)));
             auto* button = new QToolButton(ui->lyoWaveformToolbar);
             button->setDefaultAction(a);
             button->setAutoRaise(true);
             button->setFixedSize(22, 22);
+            button->setToolTip(a->text());
+            if (a->icon().isNull()) {
+                // The button shows its own text, not the action's caption, which would not fit.
+                auto* sign = new QAction(QString::fromUtf8(tool.sign), button);
+                sign->setToolTip(a->text());
+                connect(sign, &QAction::triggered, a, &QAction::trigger);
+                connect(a, &QAction::enabledChanged, sign, &QAction::setEnabled);
+                sign->setEnabled(a->isEnabled());
+                button->setDefaultAction(sign);
+            }
             buttons->addWidget(button);
         }
     buttons->addStretch(1);
