@@ -319,6 +319,8 @@ void TfrmMain::dragEnterEvent(QDragEnterEvent* event)
 
 void TfrmMain::dropEvent(QDropEvent* event)
 {
+    if (FWave && FWave->Busy())
+        return; // the document and the waveform are in use until the peaks are done
     QStringList files;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile())

@@ -4,14 +4,20 @@
 #include <QMediaPlayer>
 #include <QUrl>
 
-TQtMediaPlayer::TQtMediaPlayer(QObject* videoOutput, QObject* parent)
-    : TMediaPlayer(parent)
-    , FPlayer(new QMediaPlayer(this))
-    , FAudio(new QAudioOutput(this))
+TQtMediaPlayer::TQtMediaPlayer(QObject* videoOutput, QObject* parent) : TMediaPlayer(parent), FVideoOutput(videoOutput)
 {
+}
+
+void TQtMediaPlayer::MakePlayer()
+{
+    if (FPlayer)
+        return;
+    FPlayer = new QMediaPlayer(this);
+    FAudio = new QAudioOutput(this);
+    FAudio->setVolume(FVolume);
     // Without a sound device the audio sink discards the samples: playback runs silently.
     FPlayer->setAudioOutput(FAudio);
-    FPlayer->setVideoOutput(videoOutput);
+    FPlayer->setVideoOutput(FVideoOutput);
     connect(FPlayer, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         if (!FLoading)
             return;
@@ -40,6 +46,7 @@ void TQtMediaPlayer::Fail(const QString& reason)
 
 void TQtMediaPlayer::Open(const QString& fileName)
 {
+    MakePlayer();
     FLoaded = false;
     FLoading = true;
     FPlayer->setSource(QUrl::fromLocalFile(fileName));
@@ -49,6 +56,8 @@ void TQtMediaPlayer::Clear()
 {
     FLoading = false;
     FLoaded = false;
+    if (!FPlayer)
+        return;
     FPlayer->stop();
     FPlayer->setSource(QUrl());
 }
@@ -71,12 +80,14 @@ void TQtMediaPlayer::SetPosition(int64_t value)
 
 void TQtMediaPlayer::SetVolume(int value)
 {
-    FAudio->setVolume(float(std::clamp(value, 0, 100)) / 100.0f);
+    FVolume = float(std::clamp(value, 0, 100)) / 100.0f;
+    if (FAudio)
+        FAudio->setVolume(FVolume);
 }
 
 bool TQtMediaPlayer::IsPlaying() const
 {
-    return FLoaded && FPlayer->playbackState() == QMediaPlayer::PlayingState;
+    return FLoaded && FPlayer && FPlayer->playbackState() == QMediaPlayer::PlayingState;
 }
 
 void TQtMediaPlayer::Play()

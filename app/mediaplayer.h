@@ -53,9 +53,13 @@ public:
 
 private:
     void Fail(const QString& reason);
+    // The pipeline is made at the first open: a window that never plays pays nothing for it.
+    void MakePlayer();
 
-    QMediaPlayer* FPlayer;
-    QAudioOutput* FAudio;
+    QObject* FVideoOutput;
+    QMediaPlayer* FPlayer = nullptr;
+    QAudioOutput* FAudio = nullptr;
+    float FVolume = 1.0f;
     bool FLoading = false;
     bool FLoaded = false;
 };

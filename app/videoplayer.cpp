@@ -264,6 +264,7 @@ void TVideoPlayback::MediaLoaded()
     UpdateLengthLabel();
     FTimer.start();
     FForm->EnableVideoControls(true);
+    FSeekBar->setEnabled(true);
     if (QAction* preview = FForm->Action(QStringLiteral("actVideoPreview")); preview && !preview->isChecked())
         preview->trigger();
     if (QAction* wave = FForm->Action(QStringLiteral("actWaveform"));
@@ -420,6 +421,7 @@ void TVideoPlayback::actVideoCloseExecute()
     FPlayer->Clear();
     FPanel->SetSubtitle(QString());
     FForm->EnableVideoControls(false);
+    FSeekBar->setEnabled(false);
     FForm->EnableWaveformControls(false);
     if (WaveformDisplay)
         WaveformDisplay->Close();

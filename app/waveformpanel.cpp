@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
@@ -205,6 +206,8 @@ void TWaveformPanel::ExtractAudioTrack(const QString& videoFileName)
     FBusy = false;
     switch (result.Outcome) {
     case TExtractOutcome::Done:
+        // A peak cache left from an earlier extraction under this name would stand for the new audio.
+        QFile::remove(TQVPeakData::CacheFileName(output));
         if (!WaveformDisplay->LoadWaveFromFile(output))
             FForm->SetStatusText(QStringLiteral("The extracted audio could not be read."), 0);
         break;
@@ -283,7 +286,7 @@ void TWaveformPanel::PeakCreation(int eventKind, int param)
     switch (eventKind) {
     case pcetStart:
         FBusy = true;
-        for (QWidget* w : std::initializer_list<QWidget*>{ui->lyoEditor, ui->lyoSubtitles, ui->tlbMain, ui->lyoVisual})
+        for (QWidget* w : std::initializer_list<QWidget*>{ui->lyoEditor, ui->lyoSubtitles, ui->tlbMain, ui->lyoVisual, ui->mnuMain})
             w->setEnabled(false);
         // No action runs while peaks are computed: the document and the waveform must not change.
         FSuspended.clear();
@@ -301,7 +304,7 @@ void TWaveformPanel::PeakCreation(int eventKind, int param)
         QApplication::processEvents();
         break;
     case pcetStop:
-        for (QWidget* w : std::initializer_list<QWidget*>{ui->lyoEditor, ui->lyoSubtitles, ui->tlbMain, ui->lyoVisual})
+        for (QWidget* w : std::initializer_list<QWidget*>{ui->lyoEditor, ui->lyoSubtitles, ui->tlbMain, ui->lyoVisual, ui->mnuMain})
             w->setEnabled(true);
         for (QAction* a : std::as_const(FSuspended))
             a->setEnabled(true);

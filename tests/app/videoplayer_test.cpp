@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFrame>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
@@ -239,6 +240,37 @@ TEST_F(VideoTest, TimerTickMovesSeekBarClockAndOverlayWithFakeStart)
     Form->Video()->recVideoMouseUp();
     EXPECT_TRUE(Act("actSubtitleShowOriginal")->isChecked());
     EXPECT_EQ(Form->Video()->Panel()->Subtitle(), "row one");
+}
+
+TEST_F(VideoTest, UnreadableWaveBesideTheVideoOffersExtractionAgain)
+{
+    QFile wave(Dir.filePath("movie.wav"));
+    ASSERT_TRUE(wave.open(QIODevice::WriteOnly));
+    wave.write("RIFF....WAVEbroken");
+    wave.close();
+    Options.AskToExtractWav = true;
+    AudioExtract.FileName = "/bin/false";
+    AudioExtract.Params = "%s %s";
+    OpenLoaded();
+    EXPECT_TRUE(Messages.contains("Allow KN extract waveform?"));
+    EXPECT_FALSE(WaveformDisplay->IsPeakDataLoaded());
+    EXPECT_FALSE(Act("actWaveformZoomIn")->isEnabled());
+    EXPECT_TRUE(Form->StatusText(0).contains("movie.wav")) << Form->StatusText(0).toStdString();
+    // The video itself plays.
+    EXPECT_TRUE(Act("actVideoPlay")->isEnabled());
+}
+
+TEST_F(VideoTest, RulerClickTogglesTheFakeStartPanel)
+{
+    OpenLoaded();
+    Form->show();
+    Form->Video()->tttVideoTimeClick();
+    EXPECT_TRUE(Form->Video()->FakeStartPanel()->isVisible());
+    Form->Video()->FakeStartBox()->SetValue(5000);
+    EXPECT_EQ(Options.FakeStart, 5000u);
+    EXPECT_EQ(Form->Form()->lblVideoLength->text(), "(00:00:25.000)");
+    Form->Video()->tttVideoTimeClick();
+    EXPECT_FALSE(Form->Video()->FakeStartPanel()->isVisible());
 }
 
 TEST_F(VideoTest, SeekActionsClampAndSeekBarSeeksOnlyForTheUser)
