@@ -94,7 +94,6 @@ TWaveformPanel::TWaveformPanel(TfrmMain* form, TVideoPlayback* video) : QObject(
             if (a->icon().isNull())
                 a->setIcon(QIcon::fromTheme(QLatin1String(tool.icon)));
             auto* button = new QToolButton(ui->lyoWaveformToolbar);
-            button->setDefaultAction(a);
             button->setAutoRaise(true);
             button->setFixedSize(22, 22);
             button->setToolTip(a->text());
@@ -106,6 +105,8 @@ TWaveformPanel::TWaveformPanel(TfrmMain* form, TVideoPlayback* video) : QObject(
                 connect(a, &QAction::enabledChanged, sign, &QAction::setEnabled);
                 sign->setEnabled(a->isEnabled());
                 button->setDefaultAction(sign);
+            } else {
+                button->setDefaultAction(a);
             }
             buttons->addWidget(button);
         }
