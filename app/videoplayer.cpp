@@ -411,6 +411,12 @@ void TVideoPlayback::actVideoOpenExecute()
 
 void TVideoPlayback::actVideoCloseExecute()
 {
+    if (IsWaveformBusy && IsWaveformBusy()) {
+        // A player failure during the peak computation: close once the waveform is no longer in use.
+        FPlayer->Pause();
+        QTimer::singleShot(50, this, [this] { actVideoCloseExecute(); });
+        return;
+    }
     FTimer.stop();
     FLoadTimeout.stop();
     FLoading = false;

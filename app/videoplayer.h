@@ -59,6 +59,8 @@ public:
 
     // Called after the media loaded, before playing: looks up or extracts the waveform and adds ranges.
     std::function<void(const QString& videoFileName)> OnLookupWaveform;
+    // True while the waveform's peaks are being computed: closing then waits, so nothing in use is freed.
+    std::function<bool()> IsWaveformBusy;
     // Milliseconds the open waits for the media to load before it gives up.
     int LoadTimeoutMs = 20000;
 

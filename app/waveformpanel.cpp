@@ -55,6 +55,7 @@ TWaveformPanel::TWaveformPanel(TfrmMain* form, TVideoPlayback* video) : QObject(
     WaveformDisplay->OnSelectedTimeRange = [this](QObject*, int index, TQVTimeRange*, bool) { SelectedTimeRange(index); };
     WaveformDisplay->OnPeakCreation = [this](QObject*, TQVPeakCreationEventType kind, int param) { PeakCreation(kind, param); };
     FVideo->OnLookupWaveform = [this](const QString& name) { LookupWaveform(name); };
+    FVideo->IsWaveformBusy = [this] { return FBusy; };
 
     Ui::frmMain* ui = form->Form();
     ui->lyoWaveform->setAcceptDrops(true);

@@ -517,9 +517,27 @@ TEST_F(WaveformTest, CloseIsRefusedWhilePeaksAreComputed)
     EXPECT_FALSE(Act("actVideoPlay")->isEnabled());
     EXPECT_FALSE(Form->close());
     EXPECT_NE(WaveformDisplay, nullptr);
+    // A player failure meanwhile closes the video only once the peaks are done.
+    Player->Fail("decoder error");
+    RunEvents(0);
+    EXPECT_TRUE(WaveformDisplay->IsPeakDataLoaded());
     Form->WaveformPanel()->PeakCreation(pcetStop, 0);
     EXPECT_FALSE(Form->WaveformPanel()->Busy());
-    EXPECT_TRUE(Act("actVideoPlay")->isEnabled());
+    RunEvents(120);
+    EXPECT_FALSE(WaveformDisplay->IsPeakDataLoaded());
+    EXPECT_FALSE(Act("actVideoPlay")->isEnabled());
+    EXPECT_TRUE(Form->StatusText(0).contains("decoder error"));
+}
+
+TEST_F(VideoTest, VideoPanelDropOpensOnlyVideoFiles)
+{
+    Form->Video()->recVideoDragDrop(Dir.filePath("notes.txt"));
+    EXPECT_TRUE(Player->Opened.isEmpty());
+    // The extension is compared lower-cased.
+    const QString upper = Dir.filePath("Clip.MP4");
+    ASSERT_TRUE(QFile::copy(Movie, upper));
+    Form->Video()->recVideoDragDrop(upper);
+    EXPECT_EQ(Player->Opened, upper);
 }
 
 TEST_F(WaveformTest, DroppedWaveformFileReplacesTheRanges)
