@@ -229,11 +229,12 @@ void TVideoPlayback::OpenVideoFile(const QString& fileName, int64_t position)
         return;
     }
     Debug(QStringLiteral("Open video: ") + fileName);
-    FFileName = fileName;
+    // Absolute: the extraction program must never read a name as an option or a protocol ("-x", "a:b").
+    FFileName = QFileInfo(fileName).absoluteFilePath();
     FStartPosition = position;
     FLoading = true;
     FLoadTimeout.start(LoadTimeoutMs);
-    FPlayer->Open(fileName);
+    FPlayer->Open(FFileName);
 }
 
 void TVideoPlayback::MediaFailed(const QString& reason)

@@ -538,6 +538,13 @@ TEST_F(VideoTest, VideoPanelDropOpensOnlyVideoFiles)
     ASSERT_TRUE(QFile::copy(Movie, upper));
     Form->Video()->recVideoDragDrop(upper);
     EXPECT_EQ(Player->Opened, upper);
+    // A relative name (from the command line) reaches the player, and the extraction program, absolute.
+    const QString current = QDir::currentPath();
+    QDir::setCurrent(Dir.path());
+    Form->OpenVideoFile("movie.mp4", 0);
+    QDir::setCurrent(current);
+    EXPECT_EQ(Player->Opened, Movie);
+    EXPECT_EQ(Form->VideoFileName(), Movie);
 }
 
 TEST_F(WaveformTest, DroppedWaveformFileReplacesTheRanges)
