@@ -1,30 +1,16 @@
 #include "services/spellcheck.h"
 
-#include "common/testenv.h"
+#include "testdictionary.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-// Points Enchant at a private folder holding the tiny test dictionary "xx_TEST" (and the user's word
-// list Enchant writes there), before any broker starts.
 class SpellCheck : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FDir.isValid());
-        QDir().mkpath(FDir.filePath(QStringLiteral("hunspell")));
-        for (const char* name : {"xx_TEST.aff", "xx_TEST.dic"})
-            ASSERT_TRUE(QFile::copy(TestDataPath(QStringLiteral("services/hunspell/") + QLatin1String(name)),
-                                    FDir.filePath(QStringLiteral("hunspell/") + QLatin1String(name))));
-        qputenv("ENCHANT_CONFIG_DIR", FDir.path().toUtf8());
-    }
-    void TearDown() override { qunsetenv("ENCHANT_CONFIG_DIR"); }
-    QTemporaryDir FDir;
+    void SetUp() override { ASSERT_TRUE(FDictionary.Ok); }
+    TTestDictionary FDictionary;
 };
 
 TEST_F(SpellCheck, AcceptsKnownWordsAndSuggestsForOthers)
