@@ -1,8 +1,10 @@
+#include "app/languagetools.h"
 #include "app/mainform.h"
 
 #include "app/actions.h"
 #include "app/editorpanel.h"
 #include "app/languages.h"
+#include "app/languagetools.h"
 #include "app/maineditor.h"
 #include "app/saveroads.h"
 #include "app/messages.h"
@@ -17,6 +19,7 @@
 #include "core/enginebridge.h"
 #include "core/settings.h"
 #include "core/undo.h"
+#include "services/spellcheck.h"
 #include "util/folders.h"
 #include "util/log.h"
 #include "util/sysutils.h"
@@ -177,6 +180,8 @@ void TfrmMain::FormCreate()
     dictionaries->setObjectName(QStringLiteral("mnuPopupMemoDictionary"));
     FillMenuWithDictionaries(dictionaries, DictionariesFolder(), Options.HunspellLang, [dictionaries](const QString& name) {
         Options.HunspellLang = name;
+        if (HunSpell)
+            HunSpell->SelectLanguage(name);
         for (QAction* a : dictionaries->actions())
             a->setChecked(a->text() == name);
     });
@@ -185,6 +190,9 @@ void TfrmMain::FormCreate()
     SetDocumentUI({ui->grdSubtitles, FEditor->Panel(), this, this});
     // The panel is made after the work area was disabled: it takes the same state.
     FEditor->Panel()->EnableWorkArea(ui->grdSubtitles->isEnabled());
+
+    InitializeSpellChecker(this);
+    ConnectLanguageToolActions(this);
 
     ReadLanguageForMain(this, ui->grdSubtitles->Model(), LanguageFileName(Options.Language));
     ReadShortCutsFromFile(ShortcutFileName(), FActions);
@@ -269,6 +277,7 @@ bool TfrmMain::FormClose()
     Debug(QStringLiteral("Save MRU..."));
     MRU->SaveToJSON(MRUFileName());
     Debug(QStringLiteral("Finalize Hunspell"));
+    FinalizeSpellChecker();
     Debug(QStringLiteral("Finalize Undo engine"));
     FinalizeUndoEngine();
     Debug(QStringLiteral("Finalize Clipboard services"));

@@ -1,0 +1,8 @@
+#pragma once
+// The main window's language tools: the spell checker's life, the memo popup's suggestions, and
+// the actions that open the texts, spell-check and style and actor dialogs.
+class TfrmMain;
+
+void InitializeSpellChecker(TfrmMain* window);
+void FinalizeSpellChecker();
+void ConnectLanguageToolActions(TfrmMain* window);
