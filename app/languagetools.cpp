@@ -2,6 +2,7 @@
 
 #include "app/editorpanel.h"
 #include "app/maineditor.h"
+#include "app/messages.h"
 #include "app/mainform.h"
 #include "ui_frmmain.h"
 #include "ui_frmmanager.h"
@@ -18,7 +19,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -42,9 +42,8 @@ void OpenTexts(TfrmMain* window, int tab)
 void OpenSpellCheck(TfrmMain* window)
 {
     if (!HunSpell || !HunSpell->Ready()) {
-        QMessageBox::warning(window, QStringLiteral("Spell Check"),
-                             QStringLiteral("No spelling dictionary is available. Install a hunspell dictionary "
-                                            "(for example the package hunspell-en-us) and try again."));
+        ShowMessage(window, QStringLiteral("No spelling dictionary is available. Install a hunspell dictionary "
+                                           "(for example the package hunspell-en-us) and try again."));
         return;
     }
     TfrmSpellCheck dialog(HunSpell, window);
