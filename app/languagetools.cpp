@@ -77,6 +77,24 @@ void InitializeSpellChecker(TfrmMain* window)
         if (HunSpell)
             HunSpell->LoadDictionary(affFile, dicFile);
     };
+    // The dictionary menu lists the dictionaries folder; the system's dictionaries join it, so
+    // every language the checker can use is offered.
+    if (QMenu* menu = window->findChild<QMenu*>(QStringLiteral("mnuPopupMemoDictionary"))) {
+        QStringList listed;
+        for (const QAction* a : menu->actions())
+            listed << a->text().remove(QLatin1Char('&'));
+        for (const QString& language : HunSpell->Languages()) {
+            if (listed.contains(language))
+                continue;
+            auto* item = new QAction(language, menu);
+            item->setObjectName(QStringLiteral("dic_%1").arg(listed.size()));
+            item->setCheckable(true);
+            item->setData(language);
+            menu->addAction(item);
+            listed << language;
+        }
+        TickDictionaryMenu(window);
+    }
 }
 
 void FinalizeSpellChecker()

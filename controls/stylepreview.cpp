@@ -84,15 +84,19 @@ QTransform TQVSubtitles::Placement() const
     return placement;
 }
 
-void TQVSubtitles::UpdateRect()
+QSize TQVSubtitles::sizeHint() const
 {
     const QSizeF plain = PlainSize();
-    if (FScaleX == 1.0 && FScaleY == 1.0 && FRotation == 0.0) {
-        resize(int(plain.width()), int(plain.height()));
-    } else {
-        const QRectF box = Placement().mapRect(QRectF(QPointF(0, 0), plain));
-        resize(int(std::ceil(box.width())), int(std::ceil(box.height())));
-    }
+    if (FScaleX == 1.0 && FScaleY == 1.0 && FRotation == 0.0)
+        return {int(plain.width()), int(plain.height())};
+    const QRectF box = Placement().mapRect(QRectF(QPointF(0, 0), plain));
+    return {int(std::ceil(box.width())), int(std::ceil(box.height()))};
+}
+
+void TQVSubtitles::UpdateRect()
+{
+    resize(sizeHint());
+    updateGeometry();
     update();
 }
 

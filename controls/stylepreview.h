@@ -41,8 +41,9 @@ public:
     double ScaleY() const { return FScaleY; }
     double Rotation() const { return FRotation; }
 
-    // Sizes the control to the text plus outline and shadow.
+    // Sizes the control to the text plus outline and shadow (its size hint too, for layouts).
     void UpdateRect();
+    QSize sizeHint() const override;
     // The glyph outline as painted, its top-left at Origin; per character when spacing is on.
     QPainterPath TextPath(QPointF Origin) const;
 

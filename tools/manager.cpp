@@ -56,6 +56,7 @@ TfrmManager::TfrmManager(QComboBox* styleBox, QComboBox* actorBox, QWidget* pare
     auto* previewLayout = new QVBoxLayout(ui->lyoPreviewArea);
     subPreview = new Controls::TQVSubtitles(ui->lyoPreviewArea);
     subPreview->setObjectName(QStringLiteral("subPreview"));
+    subPreview->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     previewLayout->addWidget(subPreview, 0, Qt::AlignCenter);
 
     AskStyleName = [this]() -> std::optional<QString> {
