@@ -23,6 +23,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace {
 
 // The list a document is read into. An empty current document lends its storage, so opening after a
@@ -45,7 +47,46 @@ QString QtFilterCaption(const TDialogFilterEntry& entry)
     return caption.trimmed() + QStringLiteral(" (") + QString(entry.Patterns).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
 }
 
+// What identifies one version of a file on disk: a save writes a new file and renames it over the old.
+struct TFileStamp {
+    bool Exists = false;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    int64_t ModifiedNs = 0;
+    bool operator==(const TFileStamp&) const = default;
+};
+
+TFileStamp StampOf(const QString& fileName)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
+        return {};
+#ifdef __APPLE__
+    const int64_t ns = int64_t(st.st_mtimespec.tv_sec) * 1000000000 + st.st_mtimespec.tv_nsec;
+#else
+    const int64_t ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+#endif
+    return {true, st.st_dev, st.st_ino, st.st_size, ns};
+}
+
 }  // namespace
+
+bool TfrmMain::LoadEngineSubtitles(const QString& fileName, int32_t formatIndex, int32_t encoding, TQVSubtitles& items,
+                                   int32_t& format, int32_t& codePage)
+{
+    if (!Engine->LoadSubtitle(fileName, Options.FPS, formatIndex, encoding)) {
+        Engine->CloseSubtitle();
+        ShowMessage(this, QStringLiteral("Unable to load: ") + fileName);
+        return false;
+    }
+    format = Engine->CurrentFormatIndex();
+    codePage = Engine->CodePage();
+    items = NewDocumentList();
+    ReadEngineSubtitles(items);
+    Engine->CloseSubtitle();
+    return true;
+}
 
 void TfrmMain::FillDocument(TQVSubtitles&& items, int32_t format, int32_t codePage)
 {
@@ -73,18 +114,19 @@ bool TfrmMain::OpenSubtitleFile(const QString& fileName, int32_t formatIndex, in
         return ReadPlainText(fileName);
     }
     // Loaded before the open document is closed, so a file that cannot be read changes nothing.
-    if (!Engine->LoadSubtitle(fileName, Options.FPS, formatIndex, encoding)) {
-        Engine->CloseSubtitle();
-        ShowMessage(this, QStringLiteral("Unable to load: ") + fileName);
+    const TFileStamp before = StampOf(fileName);
+    TQVSubtitles items;
+    int32_t format = 0, codePage = 0;
+    if (!LoadEngineSubtitles(fileName, formatIndex, encoding, items, format, codePage))
         return false;
-    }
-    const int32_t format = Engine->CurrentFormatIndex();
-    const int32_t codePage = Engine->CodePage();
-    TQVSubtitles items = NewDocumentList();
-    ReadEngineSubtitles(items);
-    Engine->CloseSubtitle();
     if (!CloseSubtitle())
         return false;
+    // The close's save question may have written this very file: what opens is what it saved.
+    if (!(StampOf(fileName) == before)) {
+        items = TQVSubtitles();
+        if (!LoadEngineSubtitles(fileName, formatIndex, encoding, items, format, codePage))
+            return false;
+    }
     Debug(QStringLiteral("Open subitle: ") + fileName);
 
     SubtitleInfo.Original.FileName = fileName;
@@ -221,8 +263,10 @@ void TfrmMain::NewSubtitle()
 
 void TfrmMain::CommandLineProcess(const QString& argument)
 {
-    if (QFileInfo(argument).isFile())
-        OpenSubtitleFile(argument, 0, -1, true, false);
+    // Stored absolute, so the recent files and the next save still name it from another folder.
+    const QFileInfo info(argument);
+    if (info.isFile())
+        OpenSubtitleFile(info.absoluteFilePath(), 0, -1, true, false);
 }
 
 void TfrmMain::DropFiles(const QStringList& files)

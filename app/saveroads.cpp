@@ -140,13 +140,22 @@ std::optional<std::pair<QString, int32_t>> TSaveRoads::AskSubtitleFileName(int c
         return std::nullopt;
     TSaveDialogRequest request;
     request.Title = QStringLiteral("Save subtitle");
-    const int32_t preset = column == 0 ? SelectedFormatIndex(FFormat) : SubtitleInfo.Translation.Format;
+    // A translation never saved starts on the text's format, else on SubRip.
+    int32_t preset = column == 1 ? SubtitleInfo.Translation.Format : 0;
+    if (preset <= 0)
+        preset = SelectedFormatIndex(FFormat);
+    int subRipFilter = -1;
+    request.FilterIndex = -1;
     for (const TDialogFilterEntry& entry : Engine->DialogFilterEntries(QString())) {
         if (entry.FormatIndex == preset)
             request.FilterIndex = static_cast<int>(request.Filters.size());
+        if (entry.Caption.startsWith(QLatin1String("SubRip")))
+            subRipFilter = static_cast<int>(request.Filters.size());
         request.Filters << QtSaveFilter(entry.Caption, entry.Patterns);
         request.FormatIndexes << entry.FormatIndex;
     }
+    if (request.FilterIndex < 0)
+        request.FilterIndex = std::max(subRipFilter, 0);
     request.FileName = FileInfo(column).FileName;
     const std::optional<TSaveDialogChoice> choice = RunSaveDialog(FWindow, request);
     if (!choice || choice->FileName.isEmpty() || choice->FilterIndex < 0 ||

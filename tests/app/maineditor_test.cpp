@@ -116,4 +116,19 @@ TEST_F(MainEditor, BackupTimerRunsFromTheSettings)
     EXPECT_EQ(form->Editor()->Backup()->tmrAutoBackup()->interval(), 5 * 60000);
 }
 
+
+// Opening the document's own file again after saving it from the close question shows what was saved.
+TEST_F(MainEditor, ReopeningOwnFileAfterTheCloseSaveShowsTheSavedText)
+{
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(memo, "!");
+    Answer = TMessageAnswer::Yes;
+    Choice = file;
+    ASSERT_TRUE(form->OpenSubtitleFile(file));
+    EXPECT_TRUE(ReadText(file).contains("second line!"));
+    EXPECT_EQ((*Subtitles)[0].Text, "{I}First{/I} line|second line!");
+    EXPECT_FALSE(SubtitleInfo.Original.Changed);
+}
+
 }  // namespace

@@ -499,3 +499,17 @@ TEST(GridModel, NegativeDifferencesAreShownNegative)
     EXPECT_EQ(model.CellText(scShow, 1), "00:00:03:12");   // frames counted at 25 per second
     Options = DefaultOptions();
 }
+
+TEST_F(MainFormTest, CommandLineNamesAreStoredAbsolute)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(Fixture("four.srt"), dir.filePath("four.srt")));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    Start();
+    Form->CommandLineProcess("four.srt");
+    QDir::setCurrent(previous);
+    EXPECT_EQ(SubtitleInfo.Original.FileName, dir.filePath("four.srt"));
+    ASSERT_FALSE(MRU->Items().isEmpty());
+    EXPECT_EQ(MRU->Items().first(), dir.filePath("four.srt"));
+}
