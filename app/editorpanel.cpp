@@ -320,6 +320,7 @@ void TEditorPanel::UpdateSubtitlesValue()
             box->SetValue(0);
         for (QSpinBox* box : {numX, numY, numW, numH})
             box->setValue(0);
+        ShowDurationBand(NormalBand);
         if (GridUI().GetSelectedRows().IsEmpty())
             if (QAction* none = Action("actSubtitleAlignNone"))
                 none->setChecked(true);

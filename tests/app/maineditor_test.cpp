@@ -7,6 +7,7 @@
 #include "app/messages.h"
 #include "app/saveroads.h"
 #include "app/subtitlegrid.h"
+#include "app/timebox.h"
 #include "common/testenv.h"
 #include "core/document.h"
 #include "core/enginebridge.h"
@@ -128,6 +129,22 @@ TEST_F(MainEditor, ReopeningOwnFileAfterTheCloseSaveShowsTheSavedText)
     ASSERT_TRUE(form->OpenSubtitleFile(file));
     EXPECT_TRUE(ReadText(file).contains("second line!"));
     EXPECT_EQ((*Subtitles)[0].Text, "{I}First{/I} line|second line!");
+    EXPECT_FALSE(SubtitleInfo.Original.Changed);
+}
+
+
+TEST_F(MainEditor, ClosingEmptiesTheTimeBoxesAndTheSpeedMarker)
+{
+    TEditorPanel* panel = form->Editor()->Panel();
+    (*Subtitles)[1].FinalTime = (*Subtitles)[1].InitialTime + 100; // far too fast
+    form->Grid()->SelectRow(1);
+    form->UpdateSubtitlesValue();
+    ASSERT_NE(panel->tmdShow->Value(), 0);
+    ASSERT_TRUE(panel->recTimeDuration->isVisibleTo(form));
+    form->Action("actClose")->trigger();
+    for (TTimeBox* box : {panel->tmdShow, panel->tmdHide, panel->tmdDuration, panel->tmdPause})
+        EXPECT_EQ(box->Value(), 0);
+    EXPECT_FALSE(panel->recTimeDuration->isVisibleTo(form));
     EXPECT_FALSE(SubtitleInfo.Original.Changed);
 }
 

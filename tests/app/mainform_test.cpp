@@ -271,6 +271,17 @@ TEST_F(MainFormTest, GridSelectionAndStatusTexts)
     Form->Action("actSubtitlePrev")->trigger();
     EXPECT_EQ(grid->Selected(), 1);
     EXPECT_EQ(Form->Form()->memSubtitle->toPlainText(), "ALL CAPS\nTWO LINES");
+
+    // Ctrl+End and Ctrl+Home go to the last and first row and select it alone.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(grid->Selected(), 3);
+    EXPECT_EQ(grid->GetSelectedRows().Items(), QList<int>{3});
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(grid->Selected(), 0);
+    EXPECT_EQ(grid->GetSelectedRows().Items(), QList<int>{0});
+    QTest::keyClick(grid, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(grid->GetSelectedRows().Count(), 4);
 }
 
 TEST_F(MainFormTest, CellTints)
