@@ -83,8 +83,13 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
     Debug(QStringLiteral("Save subtitle file: ") + fileName);
     const TEngineBusy busy;
     bool engineAsked = false;
+    bool declined = false;
     const TEngineSaveResult saved = SaveEngineSubtitles(
         *Subtitles, fileName, column, formatIndex, Options.FPS, encoding, [&](const QString& finalName) {
+            if (!autoBackup && !ConfirmRedirectedSave(fileName, finalName)) {
+                declined = true;
+                return false;
+            }
             if (!autoBackup) {
                 // Name and format together, so the next plain save writes the same file the same way;
                 // kept even when the write fails.
@@ -101,6 +106,10 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
             engineAsked = true;
             return true;
         });
+    if (!autoBackup && !engineAsked && declined) {
+        Debug(QStringLiteral("END Save subtitle file: ") + fileName);
+        return {};
+    }
     if (!autoBackup) {
         if (engineAsked && MRU)
             MRU->Add(saved.FileName);
@@ -111,6 +120,18 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
     }
     Debug(QStringLiteral("END Save subtitle file: ") + fileName);
     return {saved.Saved, saved.FileName};
+}
+
+bool TSaveRoads::ConfirmRedirectedSave(const QString& fileName, const QString& finalName) const
+{
+    // The format's extension named another file than the one asked for: replacing that one is the
+    // user's choice, as in Save As.
+    if (finalName == fileName || !QFileInfo::exists(finalName))
+        return true;
+    if (QFileInfo(finalName).canonicalFilePath() == QFileInfo(fileName).canonicalFilePath())
+        return true;
+    return AskYesNoCancel(FWindow, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(finalName)) ==
+           TMessageAnswer::Yes;
 }
 
 bool TSaveRoads::SaveProjectFile(const QString& fileName)

@@ -419,6 +419,36 @@ TEST_F(SaveRoads, TranslationSaveAsStartsOnTheTextsFormat)
     EXPECT_EQ(Requests[1].FormatIndexes[Requests[1].FilterIndex], fmtSubRip);
 }
 
+// A SubRip document opened as a.txt is saved as a.srt: an existing a.srt is replaced only when the user says so.
+TEST_F(SaveRoads, PlainSaveAsksBeforeTheExtensionFixReplacesAnotherFile)
+{
+    const QString txt = dir.filePath("a.txt");
+    const QString srt = dir.filePath("a.srt");
+    WriteAll(txt, "opened");
+    WriteAll(srt, "someone else's");
+    SubtitleInfo.Original.FileName = txt;
+    SubtitleInfo.Original.Format = fmtSubRip;
+    Answer = TMessageAnswer::No;
+    EXPECT_FALSE(roads->actSubtitleSaveExecute());
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages[0], srt + " already exists.\nDo you want to replace it?");
+    EXPECT_EQ(ReadAll(srt), "someone else's");
+    EXPECT_EQ(SubtitleInfo.Original.FileName, txt);
+    EXPECT_TRUE(SubtitleInfo.Original.Changed);
+    EXPECT_TRUE(MRU->Items().isEmpty());
+
+    Answer = TMessageAnswer::Yes;
+    EXPECT_TRUE(roads->actSubtitleSaveExecute());
+    EXPECT_EQ(Reload(srt).Count(), 2);
+    EXPECT_EQ(SubtitleInfo.Original.FileName, srt);
+    EXPECT_FALSE(SubtitleInfo.Original.Changed);
+    EXPECT_EQ(ReadAll(txt), "opened");
+    // The next plain save writes its own file again without a question.
+    SubtitleInfo.Original.Changed = true;
+    EXPECT_TRUE(roads->actSubtitleSaveExecute());
+    EXPECT_EQ(Messages.size(), 2);
+}
+
 TEST_F(SaveRoads, BackupTimerFollowsTheSetting)
 {
     TAutoBackup backup({});
