@@ -1,6 +1,7 @@
 // Every road by which a document enters the main window: subtitle files through the engine, subtitles
 // held in a text, plain-text files, texts or timings of a second file, projects, drops, the recent
 // files, the command line and the new-document action.
+#include "app/failurereason.h"
 #include "app/mainform.h"
 #include "app/mediafiles.h"
 #include "app/messages.h"
@@ -77,7 +78,7 @@ bool TfrmMain::LoadEngineSubtitles(const QString& fileName, int32_t formatIndex,
 {
     if (!Engine->LoadSubtitle(fileName, Options.FPS, formatIndex, encoding)) {
         Engine->CloseSubtitle();
-        ShowMessage(this, QStringLiteral("Unable to load: ") + fileName);
+        ShowWarning(this, QStringLiteral("Unable to load: ") + fileName, LoadFailureReason(fileName));
         return false;
     }
     format = Engine->CurrentFormatIndex();
@@ -147,7 +148,8 @@ bool TfrmMain::OpenSubtitleFromText(const QString& text, int32_t formatIndex, bo
         return false;
     if (!Engine->LoadSubtitleFromString(text, Options.FPS, formatIndex)) {
         Engine->CloseSubtitle();
-        ShowMessage(this, QStringLiteral("Unable to import subtitle!"));
+        ShowWarning(this, QStringLiteral("Unable to import subtitle!"),
+                    QStringLiteral("The text is not in a subtitle format the engine knows."));
         return false;
     }
     const int32_t format = Engine->CurrentFormatIndex();
@@ -173,7 +175,7 @@ bool TfrmMain::ReadSubtitleFile(const QString& fileName, int column, int32_t for
         return false;
     if (!Engine->LoadSubtitle(fileName, Options.FPS, formatIndex, -1)) {
         Engine->CloseSubtitle();
-        ShowMessage(this, QStringLiteral("Unable to read: ") + fileName);
+        ShowWarning(this, QStringLiteral("Unable to read: ") + fileName, LoadFailureReason(fileName));
         return false;
     }
     TSubtitleGrid* grid = ui->grdSubtitles;
@@ -207,7 +209,9 @@ bool TfrmMain::ReadPlainText(const QString& fileName)
         return false;
     const QStringList lines = ReadTextFileLines(fileName);
     if (lines.isEmpty()) {
-        ShowMessage(this, QStringLiteral("Unable to read textfile: ") + fileName);
+        ShowWarning(this, QStringLiteral("Unable to read textfile: ") + fileName,
+                    QFileInfo(fileName).isFile() && QFileInfo(fileName).isReadable() ? QStringLiteral("The file holds no text.")
+                                                                                     : LoadFailureReason(fileName));
         return false;
     }
     if (!CloseSubtitle())
@@ -237,8 +241,16 @@ bool TfrmMain::OpenProjectFile(const QString& fileName)
     if (fileName.isEmpty())
         return false;
     TQVProjectFile project(fileName);
-    if (!project.ReadProject()) {
-        ShowMessage(this, QStringLiteral("Unable to load: ") + fileName);
+    QString error;
+    if (!QFileInfo(fileName).isFile() || !project.ReadProject(&error)) {
+        ShowWarning(this, QStringLiteral("Unable to load: ") + fileName,
+                    error.isEmpty() ? LoadFailureReason(fileName) : error);
+        return false;
+    }
+    // Any text file reads as an INI file: one that names no text file is not a project.
+    if (project.Original().isEmpty()) {
+        ShowWarning(this, QStringLiteral("Unable to load: ") + fileName,
+                    QStringLiteral("The file is not a translation project: it names no subtitle file."));
         return false;
     }
     if (!OpenSubtitleFile(project.Original(), 0, -1, true, false))

@@ -1,5 +1,6 @@
 #include "app/saveroads.h"
 
+#include "app/failurereason.h"
 #include "app/mainform.h"
 #include "app/messages.h"
 #include "controls/listfill.h"
@@ -116,7 +117,7 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
         if (saved.Saved)
             SubtitleChanged(column, false);
         else
-            ShowMessage(FWindow, QStringLiteral("Unable to save: ") + saved.FileName);
+            ShowWarning(FWindow, QStringLiteral("Unable to save: ") + saved.FileName, SaveFailureReason(saved.FileName));
     }
     Debug(QStringLiteral("END Save subtitle file: ") + fileName);
     return {saved.Saved, saved.FileName};
@@ -148,7 +149,7 @@ bool TSaveRoads::SaveProjectFile(const QString& fileName)
     }
     project.SetFocusedNode(FParts.CurrentRow ? FParts.CurrentRow() : -1);
     if (!project.SaveProject()) {
-        ShowMessage(FWindow, QStringLiteral("Unable to save: ") + fileName);
+        ShowWarning(FWindow, QStringLiteral("Unable to save: ") + fileName, SaveFailureReason(fileName));
         return false;
     }
     SubtitleInfo.Project = fileName;

@@ -524,3 +524,40 @@ TEST_F(MainFormTest, CommandLineNamesAreStoredAbsolute)
     ASSERT_FALSE(MRU->Items().isEmpty());
     EXPECT_EQ(MRU->Items().first(), dir.filePath("four.srt"));
 }
+
+// Failures keep their exact text; the reason the program found comes with them.
+TEST_F(MainFormTest, FailedOpensSayWhy)
+{
+    QTemporaryDir dir;
+    QList<QPair<QString, QString>> warnings;
+    SetWarningHook([&warnings](const QString& text, const QString& reason) { warnings.append({text, reason}); });
+    QFile(dir.filePath("empty.srt")).open(QIODevice::WriteOnly);
+    QFile junk(dir.filePath("junk.srt"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(64, '\x01'));
+    junk.close();
+    ASSERT_TRUE(QFile::copy(Fixture("four.srt"), dir.filePath("notaproject.stp")));
+    Start();
+    const struct {
+        QString Name;
+        bool Project;
+        const char* Reason;
+    } cases[] = {
+        {dir.filePath("missing.srt"), false, "The file does not exist."},
+        {dir.path(), false, "The name is a folder, not a file."},
+        {dir.filePath("empty.srt"), false, "The file is empty."},
+        {dir.filePath("junk.srt"), false, "The file is not in a subtitle format the engine knows."},
+        {dir.filePath("notaproject.stp"), true, "The file is not a translation project: it names no subtitle file."},
+        {dir.filePath("missing.stp"), true, "The file does not exist."},
+    };
+    for (const auto& c : cases) {
+        warnings.clear();
+        Messages.clear();
+        EXPECT_FALSE(c.Project ? Form->OpenProjectFile(c.Name) : Form->OpenSubtitleFile(c.Name)) << c.Reason;
+        ASSERT_EQ(warnings.size(), 1) << c.Reason;
+        EXPECT_EQ(warnings[0].first, "Unable to load: " + c.Name);
+        EXPECT_EQ(warnings[0].second, c.Reason);
+        EXPECT_EQ(Messages, QStringList{"Unable to load: " + c.Name});
+    }
+    SetWarningHook({});
+}
