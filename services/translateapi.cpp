@@ -116,7 +116,7 @@ void TTranslateClient::Done()
     FReply = nullptr;
     if (!reply)
         return;
-    if (!FOverCap)
+    if (!FOverCap && reply->isOpen())
         FBody += reply->readAll();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool transferred = !FOverCap && reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299;

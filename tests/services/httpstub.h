@@ -1,7 +1,8 @@
 #pragma once
-// A one-file HTTP server on 127.0.0.1 for client tests: records each request's target and answers
-// with what the test's handler returns (or nothing at all, to stand for a silent server).
+// A one-file HTTP server on 127.0.0.1 for client tests: records each request and answers with what
+// the test's handler returns (or nothing at all, to stand for a silent server).
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QTcpServer>
@@ -9,18 +10,24 @@
 #include <functional>
 #include <optional>
 
+struct TStubRequest {
+    QByteArray Method;
+    QByteArray Target; // "/path?query"
+    QByteArray Body;
+};
+
 struct TStubAnswer {
     int Status = 200;
     QByteArray Body;
     QByteArray ContentType = "text/xml; charset=utf-8";
+    bool CloseWithoutAnswer = false; // drop the connection instead of answering
 };
 
 class THttpStub : public QObject
 {
 public:
-    // handler: the request target ("/path?query") → an answer, or nothing to stay silent.
-    explicit THttpStub(std::function<std::optional<TStubAnswer>(const QByteArray&)> handler)
-        : FHandler(std::move(handler))
+    using THandler = std::function<std::optional<TStubAnswer>(const TStubRequest&)>;
+    explicit THttpStub(THandler handler) : FHandler(std::move(handler))
     {
         FServer.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&FServer, &QTcpServer::newConnection, this, [this] {
@@ -29,27 +36,41 @@ public:
         });
     }
     QString Address() const { return QStringLiteral("http://127.0.0.1:%1").arg(FServer.serverPort()); }
-    QList<QByteArray> Targets;
+    QList<TStubRequest> Requests;
 
 private:
     void Read(QTcpSocket* socket)
     {
         QByteArray& buffer = FBuffers[socket];
         buffer += socket->readAll();
-        if (!buffer.contains("\r\n\r\n"))
+        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
             return;
-        const QByteArray target = buffer.left(buffer.indexOf("\r\n")).split(' ').value(1);
-        Targets.append(target);
-        const std::optional<TStubAnswer> answer = FHandler(target);
+        const QByteArray head = buffer.left(headerEnd);
+        qsizetype length = 0;
+        for (const QByteArray& line : head.split('\n'))
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        if (buffer.size() < headerEnd + 4 + length)
+            return;
+        const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
+        TStubRequest request{requestLine.value(0), requestLine.value(1), buffer.mid(headerEnd + 4, length)};
+        buffer.clear();
+        Requests.append(request);
+        const std::optional<TStubAnswer> answer = FHandler(request);
         if (!answer)
             return;
-        QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer->Status) + " X\r\nContent-Type: " + answer->ContentType
-            + "\r\nContent-Length: " + QByteArray::number(answer->Body.size()) + "\r\nConnection: close\r\n\r\n" + answer->Body;
-        socket->write(reply);
+        if (answer->CloseWithoutAnswer) {
+            socket->abort();
+            return;
+        }
+        socket->write("HTTP/1.1 " + QByteArray::number(answer->Status) + " X\r\nContent-Type: " + answer->ContentType
+                      + "\r\nContent-Length: " + QByteArray::number(answer->Body.size())
+                      + "\r\nConnection: close\r\n\r\n" + answer->Body);
         socket->disconnectFromHost();
     }
 
-    std::function<std::optional<TStubAnswer>(const QByteArray&)> FHandler;
+    THandler FHandler;
     QTcpServer FServer;
     QHash<QTcpSocket*, QByteArray> FBuffers;
 };

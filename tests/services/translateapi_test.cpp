@@ -67,7 +67,8 @@ TEST_F(TranslateApi, NotConfiguredSendsNothing)
 
 TEST_F(TranslateApi, RoundTripThroughALocalServer)
 {
-    THttpStub server([](const QByteArray& target) -> std::optional<TStubAnswer> {
+    THttpStub server([](const TStubRequest& request) -> std::optional<TStubAnswer> {
+        const QByteArray& target = request.Target;
         const QString text = QueryValue(target, QStringLiteral("text"));
         if (text == QLatin1String("fail"))
             return TStubAnswer{500, "<string>oops</string>"};
@@ -81,8 +82,8 @@ TEST_F(TranslateApi, RoundTripThroughALocalServer)
 
     EXPECT_EQ(client.TranslateText(QStringLiteral("Hello|world & more"), QStringLiteral("en"), QStringLiteral("es")),
               QStringLiteral("Hola|world & more"));
-    ASSERT_EQ(server.Targets.size(), 1);
-    const QByteArray& target = server.Targets.first();
+    ASSERT_EQ(server.Requests.size(), 1);
+    const QByteArray& target = server.Requests.first().Target;
     EXPECT_TRUE(target.startsWith("/v2/Http.svc/Translate?appId=APPKEY&text=")) << target.toStdString();
     EXPECT_EQ(QueryValue(target, QStringLiteral("text")), QStringLiteral("Hello\r\nworld & more"));
     EXPECT_EQ(QueryValue(target, QStringLiteral("from")), QStringLiteral("en"));
@@ -93,7 +94,7 @@ TEST_F(TranslateApi, RoundTripThroughALocalServer)
 
 TEST_F(TranslateApi, SilentServerTimesOutAndAbortStopsAtOnce)
 {
-    THttpStub server([](const QByteArray&) -> std::optional<TStubAnswer> { return std::nullopt; });
+    THttpStub server([](const TStubRequest&) -> std::optional<TStubAnswer> { return std::nullopt; });
     TranslatorSettings().Address = server.Address();
     TranslatorSettings().TimeoutMs = 300;
     TTranslateClient client;

@@ -84,7 +84,8 @@ TEST_F(TextsDialog, TranslateRowsFailuresCountedAndCancel)
     (*Subtitles)[0].Text = QStringLiteral("Hello|world");
     int requests = 0;
     bool silentFromFourth = false;
-    THttpStub server([&](const QByteArray& target) -> std::optional<TStubAnswer> {
+    THttpStub server([&](const TStubRequest& request) -> std::optional<TStubAnswer> {
+        const QByteArray& target = request.Target;
         ++requests;
         const QString text = QUrlQuery(QUrl(QString::fromLatin1(target))).queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded);
         if (silentFromFourth && requests >= 4)
