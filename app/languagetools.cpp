@@ -97,6 +97,14 @@ void InitializeSpellChecker(TfrmMain* window)
     }
 }
 
+void ApplyDictionarySetting(TfrmMain* window)
+{
+    if (HunSpell && !HunSpell->SelectLanguage(Options.HunspellLang))
+        Debug(QStringLiteral("No spelling dictionary named ") + Options.HunspellLang + QStringLiteral("; checking in ")
+              + HunSpell->Language());
+    TickDictionaryMenu(window);
+}
+
 void FinalizeSpellChecker()
 {
     delete HunSpell;

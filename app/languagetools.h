@@ -5,4 +5,6 @@ class TfrmMain;
 
 void InitializeSpellChecker(TfrmMain* window);
 void FinalizeSpellChecker();
+// The settings' dictionary, once the settings file is read: the checker's language and the menu's tick.
+void ApplyDictionarySetting(TfrmMain* window);
 void ConnectLanguageToolActions(TfrmMain* window);
