@@ -2,6 +2,7 @@
 #include "app/mainform.h"
 
 #include "app/actions.h"
+#include "app/databaseactions.h"
 #include "app/editorpanel.h"
 #include "app/languages.h"
 #include "app/languagetools.h"
@@ -189,6 +190,7 @@ void TfrmMain::FormCreate()
 
     InitializeSpellChecker(this);
     ConnectLanguageToolActions(this);
+    ConnectDatabaseActions(this);
     LoadSettingsAtStart();
     ApplyDictionarySetting(this);
 
