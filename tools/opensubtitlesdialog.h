@@ -36,14 +36,15 @@ public:
     void btnExIMDBClick();
     void btnExMovieClick();
     bool Busy() const { return FBusy; }
+    // Close: during a call it stops the call, and the dialog closes once the call has returned.
+    void reject() override;
+    void done(int result) override;
 
     // The IMDb id in the box's text: the part before its first ":", or all of it.
     static QString IMDbId(const QString& text);
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void reject() override;
-    void done(int result) override;
 
 private:
     // Runs one call with the window kept painting and only Close live; false when Close cancelled it.

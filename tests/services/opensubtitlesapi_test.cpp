@@ -1,33 +1,13 @@
 #include "services/opensubtitlesapi.h"
 
-#include "httpstub.h"
+#include "fakedatabase.h"
 #include "util/zlibutils.h"
 
 #include <QCryptographicHash>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
 
 namespace {
-
-QByteArray Response(const QByteArray& members)
-{
-    return "<?xml version=\"1.0\"?><methodResponse><params><param><value><struct>" + members
-        + "</struct></value></param></params></methodResponse>";
-}
-
-QByteArray StringMember(const char* name, const QByteArray& value)
-{
-    return "<member><name>" + QByteArray(name) + "</name><value><string>" + value + "</string></value></member>";
-}
-
-QByteArray MethodOf(const QByteArray& body)
-{
-    pugi::xml_document doc;
-    if (!doc.load_buffer(body.constData(), static_cast<size_t>(body.size())))
-        return "<malformed>";
-    return doc.child("methodCall").child("methodName").text().get();
-}
 
 class DatabaseClient : public ::testing::Test
 {
@@ -65,51 +45,9 @@ TEST_F(DatabaseClient, PasswordInClearOnlyForOtherHostsOverHttp)
     }
 }
 
-// A small database: one account, a search that finds two subtitles, a movie search, uploads.
-class FakeDatabase
-{
-public:
-    QByteArray Packed;
-    bool Known = false;
-    THttpStub Server{[this](const TStubRequest& request) -> std::optional<TStubAnswer> { return Answer(request); }};
-
-    std::optional<TStubAnswer> Answer(const TStubRequest& request)
-    {
-        if (request.Method == "GET" && request.Target == "/sub/1.gz")
-            return TStubAnswer{200, Packed, "application/octet-stream"};
-        const QByteArray method = MethodOf(request.Body);
-        const QByteArray ok = StringMember("status", "200 OK");
-        if (method == "LogIn") {
-            // Members in another order than usual, the token's value without a type element.
-            if (!request.Body.contains("<string>p&amp;ss&lt;1</string>"))
-                return TStubAnswer{200, Response(StringMember("status", "401 Unauthorized"))};
-            return TStubAnswer{200, Response("<member><name>seconds</name><value><double>0.1</double></value></member>"
-                                             "<member><name>token</name><value>TOK42</value></member>" + ok)};
-        }
-        if (method == "SearchSubtitles")
-            return TStubAnswer{200, Response(ok + "<member><name>data</name><value><array><data>"
-                                             "<value><struct>" + StringMember("SubDownloadLink", Server.Address().toUtf8() + "/sub/1.gz")
-                                             + StringMember("SubFileName", "Movie.es.srt") + "</struct></value>"
-                                             "<value><struct>" + StringMember("SubFileName", "Other.srt") + "</struct></value>"
-                                             "</data></array></value></member>")};
-        if (method == "SearchMoviesOnIMDB")
-            return TStubAnswer{200, Response("<member><name>data</name><value><array><data><value><struct>"
-                                             + StringMember("title", "A Movie") + StringMember("id", "0123") +
-                                             "</struct></value></data></array></value></member>" + ok)};
-        if (method == "TryUploadSubtitles")
-            return TStubAnswer{200, Response(ok + "<member><name>alreadyindb</name><value><int>" + (Known ? "1" : "0")
-                                             + "</int></value></member>")};
-        if (method == "UploadSubtitles" || method == "LogOut" || method == "NoOperation")
-            return TStubAnswer{200, Response(ok)};
-        return TStubAnswer{200, "<methodResponse><fault><value><struct><member><name>faultCode</name><value><int>3"
-                                "</int></value></member><member><name>faultString</name><value><string>no such method"
-                                "</string></value></member></struct></value></fault></methodResponse>"};
-    }
-};
-
 TEST_F(DatabaseClient, LoginSearchDownloadAndUploadRound)
 {
-    FakeDatabase db;
+    TFakeDatabase db;
     db.Packed = ZLibCompressFromBytes("\xEF\xBB\xBF" "1\r\n00:00:01,000 --> 00:00:02,000\r\nHola\r\n", TCompressionLevel::clMax);
     DatabaseSettings().Address = db.Server.Address() + QStringLiteral("/");
     TQVOpenSubtitlesAPI api(QStringLiteral("Cuewright"));
