@@ -35,6 +35,10 @@ TfrmOpenSubtitles::TfrmOpenSubtitles(TDirection direction, QWidget* parent)
     };
 
     FillComboWithFPS(ui->cboExFPS, false);
+    // The document's frame rate where the list has it.
+    for (int i = 0; i < ui->cboExFPS->count(); ++i)
+        if (qFuzzyCompare(ui->cboExFPS->itemData(i).toFloat(), Options.FPS))
+            ui->cboExFPS->setCurrentIndex(i);
     FillComboWithEncodings(ui->cboExEncoding);
     QStringList languages;
     ISO_639_2FillTStrings(languages);
