@@ -1,6 +1,6 @@
 // The test database as a program, for trying the database dialog by hand: prints its address and
 // serves until killed. Any user name with the password "p&ss<1" logs in.
-#include "fakedatabase.h"
+#include "../fakedatabase.h"
 
 #include "util/zlibutils.h"
 
