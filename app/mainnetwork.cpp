@@ -35,7 +35,7 @@ void TfrmMain::CreateNetwork()
             const QString text = QStringLiteral("The collaboration project went offline: %1\nThe document is kept as it is.\n\n"
                                                 "Reconnect now?")
                                      .arg(error);
-            if (AskYesNoCancel(this, text) == TMessageAnswer::Yes && GridUI().Enabled())
+            if (AskYesNo(this, text) && GridUI().Enabled())
                 FNetwork->Reconnect();
         },
         Qt::QueuedConnection);

@@ -49,7 +49,7 @@ protected:
         SetSecretStore(NewSessionStore());
         SetMessageHook([this](TMessageKind kind, const QString& text) {
             Messages << text;
-            return kind == TMessageKind::YesNoCancel ? Answer : TMessageAnswer::Ok;
+            return kind == TMessageKind::Information ? TMessageAnswer::Ok : Answer;
         });
         ASSERT_TRUE(Stub.Listening());
         Stub.AddUser(QStringLiteral("alice"), QStringLiteral("ka"));
