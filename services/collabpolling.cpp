@@ -207,7 +207,8 @@ void TCollabSession::Release()
 {
     Disconnect();
     FLastExchanged.reset();
-    FService.reset();
+    // The service object stays, so the goodbye just sent can still leave; it is made anew when the
+    // settings change.
 }
 
 void TCollabSession::StopPolling()

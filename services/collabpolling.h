@@ -58,7 +58,7 @@ public:
     bool Reconnect();
     // Stops polling and aborts the exchange in flight; tells the service the user left.
     void Disconnect();
-    // When the document closes: disconnects and frees the list and the service.
+    // When the document closes: disconnects and frees the list.
     void Release();
 
     // One poll now (tests; the timer calls it otherwise).

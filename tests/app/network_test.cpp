@@ -289,11 +289,15 @@ TEST_F(NetworkTest, ClosingTheDocumentOrTheWindowWhileAPollWaitsReturnsAtOnce)
     Stub.Intercept = [](const QString&, const QByteArray&) { return std::optional<TStubReply>({200, {}, true}); };
     ASSERT_TRUE(WaitFor([&] { return Stub.Operations().count(QStringLiteral("Subtitles.Changes")) > before; }))
         << Stub.Operations().join(' ').toStdString();
+    const int goodbyes = Stub.Operations().count(QStringLiteral("Users.Disconnect"));
     Form->Action(QStringLiteral("actClose"))->trigger();
     EXPECT_FALSE(Online());
     EXPECT_FALSE(Network.Online);
     EXPECT_EQ(Form->NetworkSession()->LastExchanged(), nullptr);
     EXPECT_FALSE(Form->NetworkSession()->Polling());
+    // The goodbye still leaves after the document closed.
+    Stub.Intercept = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return Stub.Operations().count(QStringLiteral("Users.Disconnect")) > goodbyes; }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
