@@ -70,6 +70,8 @@ void TfrmSettings::FormCreate()
     ui->edtNetUser->setText(Network.User);
     ui->edtNetKey->setText(Network.Key);
     ui->numNetPollSecs->setValue(Network.Poll);
+    ui->edtNetAddress->setText(Options.NetworkAddress);
+    ui->edtNetNamespace->setText(Options.NetworkNamespace);
     ui->edtOSUser->setText(OpenSubtitles.User);
     ui->edtOSPass->setText(OpenSubtitles.Pass);
     ui->edtOSAddress->setText(DatabaseSettings().Address);
@@ -143,6 +145,8 @@ void TfrmSettings::Bind()
         {ui->edtNetUser, text(Network.User)},
         {ui->edtNetKey, text(Network.Key)},
         {ui->numNetPollSecs, number(Network.Poll)},
+        {ui->edtNetAddress, text(Options.NetworkAddress)},
+        {ui->edtNetNamespace, text(Options.NetworkNamespace)},
         {ui->edtOSUser, text(OpenSubtitles.User)},
         {ui->edtOSPass, text(OpenSubtitles.Pass)},
         {ui->edtOSAddress, text(DatabaseSettings().Address)},

@@ -5,6 +5,7 @@
 #include "app/mainform.h"
 #include "app/messages.h"
 #include "app/secrets.h"
+#include "app/settingsdialog.h"
 #include "app/subtitlegrid.h"
 #include "common/testenv.h"
 #include "core/document.h"
@@ -18,6 +19,7 @@
 #include "util/folders.h"
 
 #include "ui_frmmain.h"
+#include "ui_frmsettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -300,6 +302,21 @@ TEST_F(NetworkTest, ClosingTheDocumentOrTheWindowWhileAPollWaitsReturnsAtOnce)
     EXPECT_TRUE(WaitFor([&] { return Stub.Operations().count(QStringLiteral("Users.Disconnect")) > goodbyes; }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(NetworkTest, TheServiceIsSetInTheSettingsDialogAndUsedByTheNextConnection)
+{
+    {
+        TfrmSettings settings;
+        settings.Form()->edtNetAddress->setText(Stub.Address());
+        settings.Form()->edtNetNamespace->setText(TCollabStub::NameSpace());
+        settings.btnApplyClick();
+    }
+    EXPECT_EQ(Options.NetworkAddress, Stub.Address());
+    EXPECT_EQ(Options.NetworkNamespace, TCollabStub::NameSpace());
+    AddProject({1});
+    WithManager([](TfrmNetwork& d) { EXPECT_TRUE(WaitFor([&] { return Ctl<QTableWidget>(d, "grdInfo")->rowCount() == 1; })); });
+    EXPECT_TRUE(Stub.Operations().contains(QStringLiteral("Projects.Total")));
 }
 
 }  // namespace
