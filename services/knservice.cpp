@@ -381,8 +381,10 @@ TKNReply::TKNReply(QNetworkReply* reply, TKNOperation operation, int timeoutMs, 
             return;
         const int status = FReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QByteArray body = FReply->readAll();
-        // A SOAP fault comes with status 500: its text says more than the status does.
-        if (FReply->error() != QNetworkReply::NoError && !(status == 500 && body.contains("Fault"))) {
+        // A SOAP fault comes with status 500: its text says more than the status does. Redirects are
+        // not followed: the configured address is the endpoint.
+        const bool fault = status == 500 && body.contains("Fault");
+        if ((FReply->error() != QNetworkReply::NoError || (status >= 300 && status != 500)) && !fault) {
             Finish(TSoapResult::Failure(status > 0 ? QStringLiteral("The service answered HTTP %1: %2").arg(status).arg(FReply->errorString())
                                : QStringLiteral("The service could not be reached: %1").arg(FReply->errorString())));
             return;

@@ -221,6 +221,7 @@ TEST_F(KNServiceTest, FaultsHttpErrorsAndSilenceReportErrors)
     } cases[] = {
         {"fault with status 500", {500, TCollabStub::Fault(QStringLiteral("no such project")), false}, "no such project"},
         {"HTTP error", {404, "not here", false}, "HTTP 404"},
+        {"redirect", {302, {}, false}, "HTTP 302"},
         {"never answers", {200, {}, true}, "did not answer"},
     };
     for (const auto& c : cases) {
