@@ -407,6 +407,11 @@ void TfrmMain::SetFindNextEnabled(bool value)
     SetEnabledUnlessLater(QStringLiteral("actFindNext"), value);
 }
 
+void TfrmMain::DocumentStateChanged()
+{
+    UpdateWindowTitle();
+}
+
 void TfrmMain::SetEnabledUnlessLater(const QString& name, bool value)
 {
     const TActionDef* d = FindActionDef(name);

@@ -6,6 +6,7 @@
 #include "app/timebox.h"
 #include "controls/recentfiles.h"
 #include "core/document.h"
+#include "core/documentstate.h"
 #include "core/enginebridge.h"
 #include "core/projectfile.h"
 #include "core/settings.h"
@@ -595,4 +596,22 @@ TEST_F(MainFormTest, LongUnbrokenCueOpensWholeAndShowsItsStart)
     Form->UpdateSubtitlesValue();
     EXPECT_FALSE(memo->isReadOnly());
     EXPECT_EQ(memo->toPlainText(), "Short");
+}
+
+TEST_F(MainFormTest, TitleNamesTheFileAndShowsModified)
+{
+    Start();
+    EXPECT_EQ(Form->windowTitle(), "Cuewright");
+    ASSERT_TRUE(Form->OpenSubtitleFile(Fixture("four.srt")));
+    EXPECT_EQ(Form->windowTitle(), "four.srt[*] - Cuewright");
+    EXPECT_FALSE(Form->isWindowModified());
+    (*Subtitles)[0].Text = "changed";
+    SubtitlesChanged();
+    EXPECT_TRUE(Form->isWindowModified());
+    Answer = TMessageAnswer::No;
+    Form->Action("actClose")->trigger();
+    EXPECT_EQ(Form->windowTitle(), "Cuewright");
+    EXPECT_FALSE(Form->isWindowModified());
+    Form->Action("actSubtitleNew")->trigger();
+    EXPECT_EQ(Form->windowTitle(), "Untitled[*] - Cuewright");
 }
