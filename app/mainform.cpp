@@ -1,5 +1,6 @@
 #include "app/mainform.h"
 
+#include "app/actionicons.h"
 #include "app/actions.h"
 #include "app/editorpanel.h"
 #include "app/languages.h"
@@ -100,7 +101,7 @@ void TfrmMain::FormCreate()
         return;
     }
     FActions = CreateMainActions(this, ui->tlbMain);
-    ui->tlbMain->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ApplyActionIcons(FActions, ui->tlbMain);
     MakeMenuProxies();
     SetStatusText(QStringLiteral("CCOR v%1").arg(CCOR_VER(Engine->ModuleVersion())), 2);
 
