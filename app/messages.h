@@ -5,7 +5,7 @@
 
 class QWidget;
 
-enum class TMessageKind { Information, YesNoCancel };
+enum class TMessageKind { Information, YesNoCancel, YesNo };
 enum class TMessageAnswer { Ok, Yes, No, Cancel };
 
 using TMessageHook = std::function<TMessageAnswer(TMessageKind kind, const QString& text)>;
@@ -20,3 +20,5 @@ using TWarningHook = std::function<void(const QString& text, const QString& reas
 void SetWarningHook(TWarningHook hook);
 void ShowWarning(QWidget* parent, const QString& text, const QString& reason);
 TMessageAnswer AskYesNoCancel(QWidget* parent, const QString& text);
+// A confirmation with Yes and No: true only for Yes.
+bool AskYesNo(QWidget* parent, const QString& text);
