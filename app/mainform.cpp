@@ -1,6 +1,7 @@
 #include "app/languagetools.h"
 #include "app/mainform.h"
 
+#include "app/actionicons.h"
 #include "app/actions.h"
 #include "app/databaseactions.h"
 #include "app/editorpanel.h"
@@ -114,7 +115,7 @@ void TfrmMain::FormCreate()
         return;
     }
     FActions = CreateMainActions(this, ui->tlbMain);
-    ui->tlbMain->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ApplyActionIcons(FActions, ui->tlbMain);
     MakeMenuProxies();
     SetStatusText(QStringLiteral("CCOR v%1").arg(CCOR_VER(Engine->ModuleVersion())), 2);
 
@@ -469,6 +470,11 @@ void TfrmMain::SetRedoEnabled(bool value)
 void TfrmMain::SetFindNextEnabled(bool value)
 {
     SetEnabledUnlessLater(QStringLiteral("actFindNext"), value);
+}
+
+void TfrmMain::DocumentStateChanged()
+{
+    UpdateWindowTitle();
 }
 
 void TfrmMain::SetEnabledUnlessLater(const QString& name, bool value)
