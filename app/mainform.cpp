@@ -8,6 +8,7 @@
 #include "app/messages.h"
 #include "app/shortcuts.h"
 #include "app/subtitlegrid.h"
+#include "app/toolactions.h"
 #include "app/version.h"
 #include "controls/listfill.h"
 #include "controls/recentfiles.h"
@@ -154,6 +155,7 @@ void TfrmMain::FormCreate()
 
     ConnectActions();
     ConnectGrid();
+    ConnectOutputToolActions(this);
     // A fixed column that grows (the number column for long documents, or by hand) takes its room
     // from the text columns rather than pushing them past the grid's edge.
     connect(ui->grdSubtitles->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
