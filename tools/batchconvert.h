@@ -68,8 +68,10 @@ public:
 
     void tabMainChange();
 
-protected:
+    // While a conversion runs, only asks it to stop after the current file.
     void reject() override;
+
+protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
