@@ -152,6 +152,7 @@ void TfrmBatchConvert::SetCtrlsToTab()
     (join ? ui->lyoJoinShared : ui->lyoConvertShared)->addWidget(ui->wdgSharedOutput);
     ui->btnApply->setText(join ? sJoin : sConvert);
     ui->prbProgress->setValue(0);
+    Report(QString());
 }
 
 QTableWidget* TfrmBatchConvert::CurrentGrid() const

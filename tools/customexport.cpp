@@ -166,7 +166,7 @@ QString ReplaceBodyTags(const QString& body, const TCustomExportSettings& settin
 }
 
 QString CustomExportText(const QString& header, const QString& body, const QString& footer,
-                         const TCustomExportSettings& settings, const TQVSubtitles& subtitles)
+                         const TCustomExportSettings& settings, const TQVSubtitles& subtitles, int bodyRows)
 {
     const TExporter exporter(settings, subtitles);
     QString out;
@@ -175,7 +175,8 @@ QString CustomExportText(const QString& header, const QString& body, const QStri
         out += u'\n';
     }
     const std::vector<TSegment> bodySegments = Parse(body, true);
-    for (int i = 0; i < subtitles.Count(); ++i) {
+    const int rows = bodyRows >= 0 ? std::min(bodyRows, subtitles.Count()) : subtitles.Count();
+    for (int i = 0; i < rows; ++i) {
         exporter.Append(bodySegments, i, out);
         out += u'\n';
     }

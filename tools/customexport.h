@@ -26,6 +26,7 @@ QString ReplaceBodyTags(const QString& body, const TCustomExportSettings& settin
                         int index);
 // The output: the header (when not empty), one block per subtitle (an empty body gives an empty
 // line), the footer (when not empty), each followed by a line feed. Line ends inside the template
-// become that same line feed, so the file has one kind of line end.
+// become that same line feed, so the file has one kind of line end. bodyRows >= 0 writes the blocks
+// of that many subtitles only (a preview); the header and footer still describe the whole document.
 QString CustomExportText(const QString& header, const QString& body, const QString& footer,
-                         const TCustomExportSettings& settings, const TQVSubtitles& subtitles);
+                         const TCustomExportSettings& settings, const TQVSubtitles& subtitles, int bodyRows = -1);

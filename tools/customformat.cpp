@@ -11,7 +11,9 @@
 
 #include "ui_frmcustomformat.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -74,6 +76,11 @@ TfrmCustomFormat::TfrmCustomFormat(const TQVSubtitles& subtitles, QWidget* paren
     connect(ui->cboScript, &QComboBox::currentIndexChanged, this, [this] { cboScriptChange(); });
     connect(ui->btnMore, &QPushButton::clicked, this, [this] { btnMoreClick(); });
     connect(ui->btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
+    connect(ui->btnCopy, &QPushButton::clicked, this, [this] { btnCopyClick(); });
+    connect(ui->tabMain, &QTabWidget::currentChanged, this, [this] {
+        if (ui->tabMain->currentWidget() == ui->tsPreview)
+            RefreshPreview();
+    });
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -86,7 +93,7 @@ void TfrmCustomFormat::FormCreate()
 {
     FillComboWithFPS(ui->cbeFPS, true);
     FillComboWithEncodings(ui->cboEncoding);
-    ui->tabMain->setTabVisible(ui->tabMain->indexOf(ui->tsEditor), false);
+    ShowExpandedPages(false);
     ui->btnMore->setText(sMore);
     ui->btnMore->setProperty("expanded", false);
     GetScriptsFiles();
@@ -150,12 +157,53 @@ void TfrmCustomFormat::btnMoreClick()
     const bool expand = !ui->btnMore->property("expanded").toBool();
     ui->btnMore->setProperty("expanded", expand);
     ui->btnMore->setText(expand ? sLess : sMore);
-    ui->tabMain->setTabVisible(ui->tabMain->indexOf(ui->tsEditor), expand);
+    ShowExpandedPages(expand);
     if (expand)
         ui->tabMain->setCurrentWidget(ui->tsEditor);
     else
         ui->tabMain->setCurrentWidget(ui->tsGeneral);
     adjustSize();
+}
+
+void TfrmCustomFormat::ShowExpandedPages(bool expand)
+{
+    ui->tabMain->setTabVisible(ui->tabMain->indexOf(ui->tsEditor), expand);
+    ui->tabMain->setTabVisible(ui->tabMain->indexOf(ui->tsPreview), expand);
+}
+
+std::optional<QString> TfrmCustomFormat::ExportText(int bodyRows)
+{
+    TCustomExportSettings settings;
+    settings.TimeFormat = ui->edtTimeFormat->text();
+    settings.NewLineChar = ui->edtNewLineChar->text();
+    settings.FPSText = ui->cbeFPS->currentText();
+    settings.Frames = ui->rdoFrames->isChecked();
+    const float fps = StrToSingle(settings.FPSText, 0.0f);
+    const bool usesRate = settings.Frames || settings.TimeFormat.contains(u'f', Qt::CaseInsensitive);
+    if (usesRate && !(fps > 0.0f)) {
+        ui->cbeFPS->setFocus();
+        ToolMessage(this, QStringLiteral("The frame rate \"%1\" is not a number above 0.").arg(settings.FPSText));
+        return std::nullopt;
+    }
+    settings.FPS = fps > 0.0f ? fps : 25.0f;
+    return CustomExportText(ui->mmoHeader->toPlainText(), ui->mmoBody->toPlainText(), ui->mmoFooter->toPlainText(),
+                            settings, FSubtitles, bodyRows);
+}
+
+void TfrmCustomFormat::RefreshPreview()
+{
+    constexpr int PreviewRows = 50;
+    const std::optional<QString> text = ExportText(PreviewRows);
+    ui->memPreview->setPlainText(text ? *text : QString());
+}
+
+bool TfrmCustomFormat::btnCopyClick()
+{
+    const std::optional<QString> text = ExportText();
+    if (!text)
+        return false;
+    QGuiApplication::clipboard()->setText(*text);
+    return true;
 }
 
 QString TfrmCustomFormat::OutputFileName(const QString& chosenName, QString* error) const
@@ -206,20 +254,6 @@ bool TfrmCustomFormat::SaveToFile(const QString& chosenName)
         return false;
     }
 
-    TCustomExportSettings settings;
-    settings.TimeFormat = ui->edtTimeFormat->text();
-    settings.NewLineChar = ui->edtNewLineChar->text();
-    settings.FPSText = ui->cbeFPS->currentText();
-    settings.Frames = ui->rdoFrames->isChecked();
-    const float fps = StrToSingle(settings.FPSText, 0.0f);
-    const bool usesRate = settings.Frames || settings.TimeFormat.contains(u'f', Qt::CaseInsensitive);
-    if (usesRate && !(fps > 0.0f)) {
-        ui->cbeFPS->setFocus();
-        ToolMessage(this, QStringLiteral("The frame rate \"%1\" is not a number above 0.").arg(settings.FPSText));
-        return false;
-    }
-    settings.FPS = fps > 0.0f ? fps : 25.0f;
-
     const int32_t codePage = SelectedCodePage(ui->cboEncoding);
     const QByteArray converter = CodePageConverterName(codePage);
     if (converter.isEmpty()) {
@@ -227,8 +261,10 @@ bool TfrmCustomFormat::SaveToFile(const QString& chosenName)
         return false;
     }
 
-    const QString text = CustomExportText(ui->mmoHeader->toPlainText(), ui->mmoBody->toPlainText(),
-                                          ui->mmoFooter->toPlainText(), settings, FSubtitles);
+    const std::optional<QString> exported = ExportText();
+    if (!exported)
+        return false;
+    const QString& text = *exported;
     const QString missing = Unencodable(text, converter);
     if (!missing.isEmpty()
         && !ToolAskYesNo(this, QStringLiteral("The encoding %1 cannot hold these characters: %2\nWrite the file anyway (they are replaced)?")

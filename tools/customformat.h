@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <memory>
+#include <optional>
 
 class TQVSubtitles;
 class TQVSubtitleCustomFormat;
@@ -38,12 +39,21 @@ public:
     // before writing characters the encoding cannot hold. False when nothing was written.
     bool SaveToFile(const QString& chosenName);
 
+    // The export as the fields give it; bodyRows >= 0 limits the subtitle blocks (the preview). Empty
+    // (with the reason shown) when the frame rate is needed and not a number above 0.
+    std::optional<QString> ExportText(int bodyRows = -1);
+    // Shows the first subtitles' export on the "Preview" page.
+    void RefreshPreview();
+    // Copies the whole export to the clipboard.
+    bool btnCopyClick();
+
     // The name the export is written to: the template's extension in place of the chosen one, or
     // empty with a reason when the extension is not plain letters, digits, "_" and "-".
     QString OutputFileName(const QString& chosenName, QString* error = nullptr) const;
 
 private:
     void FormCreate();
+    void ShowExpandedPages(bool expand);
 
     Ui::frmCustomFormat* ui;
     const TQVSubtitles& FSubtitles;

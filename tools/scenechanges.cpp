@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QProgressDialog>
 
 TfrmSceneChanges* frmSceneChanges = nullptr;
@@ -35,9 +36,17 @@ TfrmSceneChanges::TfrmSceneChanges(TQVWaveformDisplay* waveform, const QString& 
     connect(ui->btnSave, &QPushButton::clicked, this, [this] {
         if (ui->memSC->document()->isEmpty())
             return;
-        const QString name = QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("Scene changes (*.scenechange)"));
-        if (!name.isEmpty())
-            SaveToFile(name);
+        QString name = QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("Scene changes (*.scenechange)"));
+        if (name.isEmpty())
+            return;
+        // A name typed without an extension gets the list's own; the dialog asked about the other name.
+        if (QFileInfo(name).suffix().isEmpty()) {
+            name += QStringLiteral(".scenechange");
+            if (QFileInfo::exists(name)
+                && !ToolAskYesNo(this, QStringLiteral("The file \"%1\" already exists. Do you want to replace it?").arg(name)))
+                return;
+        }
+        SaveToFile(name);
     });
     connect(ui->btnImport, &QPushButton::clicked, this, [this] { btnImportClick(); });
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);

@@ -7,7 +7,9 @@
 
 #include "ui_frmcustomformat.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 namespace {
@@ -236,17 +238,37 @@ TEST_F(CustomFormat, ShippedTemplatesLoadAndExport)
     }
 }
 
-TEST_F(CustomFormat, MoreShowsTheEditorPage)
+TEST_F(CustomFormat, MoreShowsTheEditorAndPreviewPages)
 {
     TfrmCustomFormat dialog(list);
     auto* tabs = dialog.Form()->tabMain;
     EXPECT_FALSE(tabs->isTabVisible(1));
+    EXPECT_FALSE(tabs->isTabVisible(2));
     EXPECT_EQ(dialog.Form()->btnMore->text(), "More >");
     dialog.Form()->btnMore->click();
     EXPECT_TRUE(tabs->isTabVisible(1));
+    EXPECT_TRUE(tabs->isTabVisible(2));
     EXPECT_EQ(dialog.Form()->btnMore->text(), "Less <");
     dialog.Form()->btnMore->click();
     EXPECT_FALSE(tabs->isTabVisible(1));
+}
+
+TEST_F(CustomFormat, PreviewShowsTheFirstBlocksAndCopyTakesThemAll)
+{
+    TQVSubtitles many;
+    for (int i = 0; i < 120; ++i)
+        many.Add(Item(i * 1000, i * 1000 + 500, QString("cue %1").arg(i + 1)));
+    TfrmCustomFormat dialog(many);
+    dialog.Form()->btnMore->click();
+    dialog.Form()->tabMain->setCurrentWidget(dialog.Form()->tsPreview);
+    const QString preview = dialog.Form()->memPreview->toPlainText();
+    EXPECT_TRUE(preview.startsWith("Count 120\n1: cue 1\n"));
+    EXPECT_TRUE(preview.contains("50: cue 50\n"));
+    EXPECT_FALSE(preview.contains("51: cue 51"));
+    EXPECT_TRUE(preview.contains("50: cue 50\nEnd 00:01:59,500"));
+    ASSERT_TRUE(dialog.btnCopyClick());
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.contains("120: cue 120\nEnd 00:01:59,500\n"));
 }
 
 } // namespace
