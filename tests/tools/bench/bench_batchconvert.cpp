@@ -1,5 +1,6 @@
 // Batch conversion of SubRip files into ASS through the batch dialog, offscreen, next to a shell
 // loop of "ffmpeg -i a.srt a.ass" over the same files.
+// First a folder of 10,000 entries (subtitles, media names, binary and text garbage, folders) is scanned.
 // Usage: bench_batchconvert [files=1000] [cues=1000]
 #include "controls/listfill.h"
 #include "core/document.h"
@@ -65,8 +66,31 @@ int main(int argc, char** argv)
     }
     std::printf("%d SubRip files of %d cues (%.1f MB each)\n", files, cues, text.size() / 1e6);
 
-    TfrmBatchConvert dialog;
     QElapsedTimer timer;
+    {
+        QDir().mkpath(dir.filePath("mixed"));
+        QByteArray garbage(4096, '\0');
+        for (int i = 0; i < garbage.size(); ++i)
+            garbage[i] = static_cast<char>((i * 7919 + 13) % 251);
+        const QByteArray small = SubRip(20);
+        for (int i = 0; i < 10000; ++i) {
+            const QString base = dir.filePath(QString("mixed/e%1").arg(i, 5, 10, QLatin1Char('0')));
+            switch (i % 5) {
+            case 0: { QFile f(base + ".srt"); f.open(QIODevice::WriteOnly); f.write(small); break; }
+            case 1: { QFile f(base + ".mp4"); f.open(QIODevice::WriteOnly); f.write(garbage); break; }
+            case 2: { QFile f(base + ".bin"); f.open(QIODevice::WriteOnly); f.write(garbage); break; }
+            case 3: { QFile f(base + ".txt"); f.open(QIODevice::WriteOnly); f.write("just some words\nno times here\n"); break; }
+            default: QDir().mkpath(base + ".srt"); break;
+            }
+        }
+        TfrmBatchConvert scan;
+        timer.start();
+        const int added = scan.ScanFolder(dir.filePath("mixed"));
+        std::printf("scan of 10,000 mixed entries: %.2f s, %d subtitles queued (%s)\n", timer.elapsed() / 1000.0, added,
+                    qPrintable(scan.LastResult()));
+    }
+
+    TfrmBatchConvert dialog;
     timer.start();
     dialog.PrepareQueueList(names);
     const double queued = timer.elapsed() / 1000.0;
