@@ -24,19 +24,19 @@ TfrmSceneChanges::TfrmSceneChanges(TQVWaveformDisplay* waveform, const QString& 
     ui->setupUi(this);
     connect(ui->tabMain, &QTabWidget::currentChanged, this, [this] { SetCtrlsToTab(); });
     connect(ui->btnLoad, &QPushButton::clicked, this, [this] {
-        const QString name = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Scene changes (*.txt *.scenechange)"));
+        const QString name = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.txt, *.scenechange (*.txt *.scenechange)"));
         if (!name.isEmpty())
             LoadFile(name);
     });
     connect(ui->btnExtract, &QPushButton::clicked, this, [this] {
-        const QString name = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("All files (*)"));
+        const QString name = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.* (*)"));
         if (!name.isEmpty())
             ExtractFromVideo(name);
     });
     connect(ui->btnSave, &QPushButton::clicked, this, [this] {
         if (ui->memSC->document()->isEmpty())
             return;
-        QString name = QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("Scene changes (*.scenechange)"));
+        QString name = QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("*.scenechange (*.scenechange)"));
         if (name.isEmpty())
             return;
         // A name typed without an extension gets the list's own; the dialog asked about the other name.

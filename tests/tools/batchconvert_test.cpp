@@ -6,6 +6,8 @@
 #include "ui_frmbatchconvert.h"
 
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <unistd.h>
@@ -61,6 +63,56 @@ TEST_F(BatchConvert, OnlySubtitleFilesAreQueued)
     EXPECT_FALSE(dialog.Queue()[0].Format.isEmpty());
     EXPECT_EQ(dialog.Form()->grdBatch->rowCount(), 2);
     EXPECT_TRUE(dialog.Form()->lblStatus->text().contains("left out"));
+}
+
+TEST_F(BatchConvert, ListButtonsAndDropsWorkOnThePageShown)
+{
+    const QString a = Make("a.srt", SubRipText(1));
+    const QString b = Make("b.srt", SubRipText(2));
+    const QString clip = Make("clip.avi", "RIFF");
+    TfrmBatchConvert dialog;
+    auto drop = [&](QTableWidget* grid, const QStringList& names) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& n : names)
+            urls << QUrl::fromLocalFile(n);
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid->viewport(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent event(QPointF(5, 5), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid->viewport(), &event);
+        EXPECT_EQ(event.dropAction(), Qt::LinkAction);
+    };
+    drop(dialog.Form()->grdBatch, {a, clip, dir.path(), b});
+    ASSERT_EQ(dialog.Queue().size(), 2);
+    EXPECT_EQ(dialog.Queue()[1].FileName, b);
+
+    dialog.btnInvertClick();
+    EXPECT_FALSE(dialog.Queue()[0].Checked || dialog.Queue()[1].Checked);
+    dialog.Form()->grdBatch->item(1, 0)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(dialog.Queue()[1].Checked);
+    dialog.btnSelectAllClick();
+    EXPECT_TRUE(dialog.Queue()[0].Checked && dialog.Queue()[1].Checked);
+    dialog.Form()->grdBatch->setCurrentCell(0, 1);
+    dialog.btnRemoveClick();
+    ASSERT_EQ(dialog.Queue().size(), 1);
+    EXPECT_EQ(dialog.Queue()[0].FileName, b);
+    EXPECT_EQ(dialog.Form()->grdBatch->rowCount(), 1);
+
+    // The join page has a list of its own, each entry with the frame rate of its time.
+    dialog.Form()->tabMain->setCurrentIndex(1);
+    dialog.Form()->cbeFPS->setCurrentText("25");
+    drop(dialog.Form()->grdJoin, {a});
+    dialog.Form()->cbeFPS->setCurrentText("29,97");
+    dialog.PrepareJoinList({b});
+    ASSERT_EQ(dialog.JoinList().size(), 2);
+    EXPECT_EQ(dialog.JoinList()[0].FPS, 25.0f);
+    EXPECT_FLOAT_EQ(dialog.JoinList()[1].FPS, 29.97f);
+    EXPECT_EQ(dialog.Form()->grdJoin->item(1, 4)->text(), "29.970");
+    dialog.btnInvertClick();
+    EXPECT_FALSE(dialog.JoinList()[0].Checked);
+    EXPECT_TRUE(dialog.Queue()[0].Checked);
 }
 
 TEST_F(BatchConvert, ConvertsTheTickedFilesIntoTheChosenFormat)
