@@ -4,6 +4,7 @@
 #include "core/document.h"
 #include "core/documentstate.h"
 #include "core/enginebridge.h"
+#include "core/enginebusy.h"
 #include "tools/toolmessages.h"
 #include "util/sysutils.h"
 #include "util/textfile.h"
@@ -404,6 +405,12 @@ void TfrmBatchConvert::RunConvert()
     for (const TQueueItem& q : FQueue)
         taken.insert(SamePath(q.FileName));
 
+    // The automatic backup stays away from the engine while the run lets events through.
+    const TEngineBusy busy;
+    if (!busy.Acquired()) {
+        ToolMessage(this, QStringLiteral("A save is running; convert once it has ended."));
+        return;
+    }
     QElapsedTimer run;
     run.start();
     ui->prbProgress->setRange(0, std::max<int>(0, FQueue.size() - 1));
@@ -489,6 +496,12 @@ void TfrmBatchConvert::RunJoin()
         && !ToolAskYesNo(this, QStringLiteral("The file \"%1\" already exists. Do you want to replace it?").arg(output)))
         return;
 
+    // The joined document stays in the engine across processed events: the automatic backup must wait.
+    const TEngineBusy busy;
+    if (!busy.Acquired()) {
+        ToolMessage(this, QStringLiteral("A save is running; join once it has ended."));
+        return;
+    }
     SetRunning(true, false);
     ui->prbProgress->setRange(0, std::max<int>(0, ticked.size() - 1));
     Engine->CreateNewSubtitle();

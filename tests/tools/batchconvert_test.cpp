@@ -1,6 +1,7 @@
 #include "toolfixture.h"
 
 #include "controls/listfill.h"
+#include "core/settings.h"
 #include "tools/batchconvert.h"
 
 #include "ui_frmbatchconvert.h"
@@ -342,6 +343,27 @@ TEST_F(BatchJoin, UnloadableFilesAreListedAndThePartialResultIsNotOpened)
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(CueCount(dir.filePath("joined.srt")), 6);
+}
+
+TEST_F(BatchJoin, RunsHoldTheEngineAgainstTheAutomaticBackup)
+{
+    TfrmBatchConvert dialog;
+    Prepare(dialog, dir.filePath("joined.srt"));
+    bool heldDuringJoin = false;
+    QTimer::singleShot(0, &dialog, [&] { heldDuringJoin = Options.CCORBusy; });
+    dialog.btnApplyClick();
+    EXPECT_TRUE(heldDuringJoin);
+    EXPECT_FALSE(Options.CCORBusy);
+
+    // A save that holds the engine keeps a run from starting.
+    Options.CCORBusy = true;
+    TfrmBatchConvert second;
+    Prepare(second, dir.filePath("second.srt"));
+    Messages.clear();
+    second.btnApplyClick();
+    Options.CCORBusy = false;
+    EXPECT_EQ(Messages.size(), 1);
+    EXPECT_FALSE(QFile::exists(dir.filePath("second.srt")));
 }
 
 TEST_F(BatchJoin, AFailedSaveIsReported)
