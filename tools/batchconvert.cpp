@@ -21,6 +21,8 @@
 #include <QMimeData>
 #include <QSet>
 
+#include <algorithm>
+
 TfrmBatchConvert* frmBatchConvert = nullptr;
 
 namespace {
@@ -416,11 +418,11 @@ void TfrmBatchConvert::RunConvert()
     ui->prbProgress->setRange(0, std::max<int>(0, FQueue.size() - 1));
     ui->prbProgress->setValue(0);
     SetRunning(true, true);
-    int attempted = 0, converted = 0, failed = 0, renamed = 0;
+    const int ticked = static_cast<int>(std::count_if(FQueue.cbegin(), FQueue.cend(), [](const TQueueItem& q) { return q.Checked; }));
+    int converted = 0, failed = 0, renamed = 0;
     for (int i = 0; i < FQueue.size() && !FCancel; ++i) {
         TQueueItem& item = FQueue[i];
         if (item.Checked) {
-            ++attempted;
             QElapsedTimer one;
             one.start();
             item.Failed = true;
@@ -455,8 +457,11 @@ void TfrmBatchConvert::RunConvert()
         ui->prbProgress->setValue(i);
         QApplication::processEvents();
     }
+    const bool cancelled = FCancel;
     FCancel = false;
-    QString summary = QStringLiteral("converted %1 of %2; %3 failed (%4s)").arg(converted).arg(attempted).arg(failed).arg(run.elapsed() / 1000);
+    QString summary = QStringLiteral("converted %1 of %2; %3 failed (%4s)").arg(converted).arg(ticked).arg(failed).arg(run.elapsed() / 1000);
+    if (cancelled)
+        summary += QStringLiteral("; cancelled");
     if (renamed > 0)
         summary += QStringLiteral("; %1 saved under a numbered name").arg(renamed);
     RefreshGrids();

@@ -247,7 +247,8 @@ TEST_F(BatchConvert, ClosingDuringARunOnlyCancelsIt)
     });
     dialog.btnApplyClick();
     EXPECT_TRUE(wasCancel);
-    EXPECT_EQ(dialog.LastResult().left(26), "converted 1 of 1; 0 failed");
+    EXPECT_EQ(dialog.LastResult().left(26), "converted 1 of 3; 0 failed");
+    EXPECT_TRUE(dialog.LastResult().endsWith("; cancelled"));
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(dialog.Queue()[0].Checked);
     EXPECT_TRUE(dialog.Queue()[1].Checked);
