@@ -1,5 +1,6 @@
 #include "app/toolactions.h"
 
+#include "app/languagetable.h"
 #include "app/mainform.h"
 #include "controls/waveformdisplay.h"
 #include "core/document.h"
@@ -20,9 +21,10 @@
 namespace {
 
 // One instance per dialog class: an open one is brought to the front; otherwise the dialog is made,
-// prepared, shown modally and freed, the instance reference cleared whatever happens.
+// given the interface language's texts, prepared (its page), shown modally and freed, the instance
+// reference cleared whatever happens.
 template <class T, class Make, class Prepare>
-void OpenToolDialog(T*& instance, Make make, Prepare prepare)
+void OpenToolDialog(T*& instance, TLanguageLoader loader, Make make, Prepare prepare)
 {
     if (instance) {
         instance->raise();
@@ -35,6 +37,7 @@ void OpenToolDialog(T*& instance, Make make, Prepare prepare)
         T*& Ref;
         ~TClear() { Ref = nullptr; }
     } clear{instance};
+    ReadLanguageFor(loader, dialog.get());
     prepare(dialog.get());
     dialog->exec();
 }
@@ -42,7 +45,7 @@ void OpenToolDialog(T*& instance, Make make, Prepare prepare)
 void OpenBatchConvert(TfrmMain* form, int tab)
 {
     OpenToolDialog(
-        frmBatchConvert, [form] { return new TfrmBatchConvert(form); },
+        frmBatchConvert, TLanguageLoader::BatchConvert, [form] { return new TfrmBatchConvert(form); },
         [form, tab](TfrmBatchConvert* dialog) {
             dialog->OnOpenFile = [form](const QString& fileName) { return form->OpenSubtitleFile(fileName, 0, -1, true, false); };
             dialog->Form()->tabMain->setCurrentIndex(tab);
@@ -58,18 +61,22 @@ void ConnectOutputToolActions(TfrmMain* form)
             QObject::connect(a, &QAction::triggered, form, slot);
     };
     on("actOutputSettings", [form] {
-        OpenToolDialog(frmOutputSettings, [form] { return new TfrmOutputSettings(form); }, [](TfrmOutputSettings*) {});
+        OpenToolDialog(
+            frmOutputSettings, TLanguageLoader::OutputSettings, [form] { return new TfrmOutputSettings(form); },
+            [](TfrmOutputSettings*) {});
     });
     on("actSubtitleExportCustomText", [form] {
         if (!Subtitles)
             return;
-        OpenToolDialog(frmCustomFormat, [form] { return new TfrmCustomFormat(*Subtitles, form); }, [](TfrmCustomFormat*) {});
+        OpenToolDialog(
+            frmCustomFormat, TLanguageLoader::CustomFormat, [form] { return new TfrmCustomFormat(*Subtitles, form); },
+            [](TfrmCustomFormat*) {});
     });
     on("actBatchConvert", [form] { OpenBatchConvert(form, 0); });
     on("actJoinSubtitles", [form] { OpenBatchConvert(form, 1); });
     on("actSceneChanges", [form] {
         OpenToolDialog(
-            frmSceneChanges,
+            frmSceneChanges, TLanguageLoader::SceneChanges,
             [form] { return new TfrmSceneChanges(WaveformDisplay, form->Form()->cboInputFPS->currentText(), form); },
             [form](TfrmSceneChanges* dialog) {
                 // Without a waveform there is nothing to draw imported marks on: only extraction is offered.

@@ -91,8 +91,6 @@ void TfrmBatchConvert::FormCreate()
 {
     for (QTableWidget* grid : {ui->grdBatch, ui->grdJoin}) {
         grid->setColumnCount(5);
-        grid->setHorizontalHeaderLabels({QString(), QStringLiteral("File name"), QStringLiteral("Size"), QStringLiteral("Format"),
-                                         grid == ui->grdJoin ? QStringLiteral("FPS") : QString()});
         grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
         grid->horizontalHeader()->resizeSection(0, 24);
         grid->verticalHeader()->hide();
@@ -118,7 +116,8 @@ void TfrmBatchConvert::FormCreate()
         FillComboWithFPS(box, true);
         box->setCurrentText(SingleToStr(23.976f));
     }
-    ui->btnCancel->setText(sClose);
+    ApplyCaptions();
+    connect(this, &TfrmBatchConvert::CaptionsChanged, this, [this] { ApplyCaptions(); });
 
     connect(ui->tabMain, &QTabWidget::currentChanged, this, [this] { tabMainChange(); });
     connect(ui->btnApply, &QPushButton::clicked, this, [this] { btnApplyClick(); });
@@ -127,7 +126,7 @@ void TfrmBatchConvert::FormCreate()
     connect(ui->btnInvert, &QPushButton::clicked, this, [this] { btnInvertClick(); });
     connect(ui->btnRemove, &QPushButton::clicked, this, [this] { btnRemoveClick(); });
     connect(ui->btnAddFile, &QPushButton::clicked, this, [this] { btnAddFileClick(); });
-    connect(ui->btnScanFolder, &QPushButton::clicked, this, [this] { btnScanFolderClick(); });
+    connect(ui->btnSelectFolder, &QPushButton::clicked, this, [this] { btnSelectFolderClick(); });
     connect(ui->btnSelectOutput, &QPushButton::clicked, this, [this] {
         const QString folder = QFileDialog::getExistingDirectory(this, QString(), ui->edtFolder->text());
         if (!folder.isEmpty())
@@ -150,7 +149,7 @@ void TfrmBatchConvert::tabMainChange()
 
 void TfrmBatchConvert::SetCtrlsToTab()
 {
-    const bool join = ui->tabMain->currentWidget() == ui->tsJoin;
+    const bool join = ui->tabMain->currentWidget() == ui->tabJoin;
     (join ? ui->lyoJoinButtons : ui->lyoConvertButtons)->addWidget(ui->wdgListButtons);
     (join ? ui->lyoJoinShared : ui->lyoConvertShared)->addWidget(ui->wdgSharedOutput);
     ui->btnApply->setText(join ? sJoin : sConvert);
@@ -158,9 +157,17 @@ void TfrmBatchConvert::SetCtrlsToTab()
     Report(QString());
 }
 
+void TfrmBatchConvert::ApplyCaptions()
+{
+    ui->grdBatch->setHorizontalHeaderLabels({QString(), scFileName, scSize, scFormat, QString()});
+    ui->grdJoin->setHorizontalHeaderLabels({QString(), scJoinFileName, scJoinSize, scJoinFormat, scJoinFPS});
+    ui->btnApply->setText(ui->tabMain->currentWidget() == ui->tabJoin ? sJoin : sConvert);
+    ui->btnCancel->setText(FRunning ? sCancel : sClose);
+}
+
 QTableWidget* TfrmBatchConvert::CurrentGrid() const
 {
-    return ui->tabMain->currentWidget() == ui->tsJoin ? ui->grdJoin : ui->grdBatch;
+    return ui->tabMain->currentWidget() == ui->tabJoin ? ui->grdJoin : ui->grdBatch;
 }
 
 void TfrmBatchConvert::Report(const QString& text)
@@ -304,7 +311,7 @@ void TfrmBatchConvert::btnAddFileClick()
         PrepareQueueList(names);
 }
 
-void TfrmBatchConvert::btnScanFolderClick()
+void TfrmBatchConvert::btnSelectFolderClick()
 {
     const QString folder = QFileDialog::getExistingDirectory(this);
     if (folder.isEmpty())
@@ -375,7 +382,7 @@ void TfrmBatchConvert::btnApplyClick()
 {
     if (FRunning)
         return;
-    if (ui->tabMain->currentWidget() == ui->tsJoin)
+    if (ui->tabMain->currentWidget() == ui->tabJoin)
         RunJoin();
     else
         RunConvert();
@@ -542,7 +549,7 @@ void TfrmBatchConvert::RunJoin()
         return;
     }
     Report(QStringLiteral("Joined %1 files into \"%2\".").arg(ticked.size()).arg(output));
-    if (ui->chkLoadFile->isChecked()) {
+    if (ui->chkLoadAfterJoin->isChecked()) {
         if (OnOpenFile)
             OnOpenFile(output);
         accept();

@@ -33,6 +33,18 @@ struct TJoinItem {
 class TfrmBatchConvert : public QDialog
 {
     Q_OBJECT
+    // Captions and column headers the interface-language loader may replace by name.
+    Q_PROPERTY(QString sCancel MEMBER sCancel NOTIFY CaptionsChanged)
+    Q_PROPERTY(QString sClose MEMBER sClose NOTIFY CaptionsChanged)
+    Q_PROPERTY(QString sConvert MEMBER sConvert NOTIFY CaptionsChanged)
+    Q_PROPERTY(QString sJoin MEMBER sJoin NOTIFY CaptionsChanged)
+    Q_PROPERTY(QString scFileName MEMBER scFileName NOTIFY CaptionsChanged)
+    Q_PROPERTY(QString scSize MEMBER scSize NOTIFY CaptionsChanged)
+    Q_PROPERTY(QString scFormat MEMBER scFormat NOTIFY CaptionsChanged)
+    Q_PROPERTY(QString scJoinFileName MEMBER scJoinFileName NOTIFY CaptionsChanged)
+    Q_PROPERTY(QString scJoinSize MEMBER scJoinSize NOTIFY CaptionsChanged)
+    Q_PROPERTY(QString scJoinFormat MEMBER scJoinFormat NOTIFY CaptionsChanged)
+    Q_PROPERTY(QString scJoinFPS MEMBER scJoinFPS NOTIFY CaptionsChanged)
 public:
     explicit TfrmBatchConvert(QWidget* parent = nullptr);
     ~TfrmBatchConvert() override;
@@ -41,11 +53,17 @@ public:
     const QList<TQueueItem>& Queue() const { return FQueue; }
     const QList<TJoinItem>& JoinList() const { return FJoin; }
 
-    // Captions the interface-language loader may replace.
     QString sCancel = QStringLiteral("Cancel");
     QString sClose = QStringLiteral("Close");
     QString sConvert = QStringLiteral("Convert!");
     QString sJoin = QStringLiteral("Join!");
+    QString scFileName = QStringLiteral("File name");
+    QString scSize = QStringLiteral("Size");
+    QString scFormat = QStringLiteral("Format");
+    QString scJoinFileName = QStringLiteral("File name");
+    QString scJoinSize = QStringLiteral("Size");
+    QString scJoinFormat = QStringLiteral("Format");
+    QString scJoinFPS = QStringLiteral("FPS");
 
     // Opens a joined file in the main window; false when it could not be opened.
     std::function<bool(const QString& fileName)> OnOpenFile;
@@ -71,6 +89,9 @@ public:
     // While a conversion runs, only asks it to stop after the current file.
     void reject() override;
 
+signals:
+    void CaptionsChanged();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -78,12 +99,13 @@ protected:
 private:
     void FormCreate();
     void SetCtrlsToTab();
+    void ApplyCaptions();
     void RefreshGrids();
     void RunConvert();
     void RunJoin();
     void SetRunning(bool running, bool cancellable);
     void btnAddFileClick();
-    void btnScanFolderClick();
+    void btnSelectFolderClick();
     void Report(const QString& text);
     QTableWidget* CurrentGrid() const;
     bool ReadFPS(class QComboBox* box, float& fps);

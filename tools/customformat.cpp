@@ -76,9 +76,11 @@ TfrmCustomFormat::TfrmCustomFormat(const TQVSubtitles& subtitles, QWidget* paren
     connect(ui->cboScript, &QComboBox::currentIndexChanged, this, [this] { cboScriptChange(); });
     connect(ui->btnMore, &QPushButton::clicked, this, [this] { btnMoreClick(); });
     connect(ui->btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
+    connect(this, &TfrmCustomFormat::CaptionsChanged, this,
+            [this] { ui->btnMore->setText(ui->btnMore->property("expanded").toBool() ? sLess : sMore); });
     connect(ui->btnCopy, &QPushButton::clicked, this, [this] { btnCopyClick(); });
     connect(ui->tabMain, &QTabWidget::currentChanged, this, [this] {
-        if (ui->tabMain->currentWidget() == ui->tsPreview)
+        if (ui->tabMain->currentWidget() == ui->tabPreview)
             RefreshPreview();
     });
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -159,16 +161,16 @@ void TfrmCustomFormat::btnMoreClick()
     ui->btnMore->setText(expand ? sLess : sMore);
     ShowExpandedPages(expand);
     if (expand)
-        ui->tabMain->setCurrentWidget(ui->tsEditor);
+        ui->tabMain->setCurrentWidget(ui->tabEditor);
     else
-        ui->tabMain->setCurrentWidget(ui->tsGeneral);
+        ui->tabMain->setCurrentWidget(ui->tabGeneral);
     adjustSize();
 }
 
 void TfrmCustomFormat::ShowExpandedPages(bool expand)
 {
-    ui->tabMain->setTabVisible(ui->tabMain->indexOf(ui->tsEditor), expand);
-    ui->tabMain->setTabVisible(ui->tabMain->indexOf(ui->tsPreview), expand);
+    ui->tabMain->setTabVisible(ui->tabMain->indexOf(ui->tabEditor), expand);
+    ui->tabMain->setTabVisible(ui->tabMain->indexOf(ui->tabPreview), expand);
 }
 
 std::optional<QString> TfrmCustomFormat::ExportText(int bodyRows)

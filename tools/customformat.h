@@ -16,13 +16,15 @@ class frmCustomFormat;
 class TfrmCustomFormat : public QDialog
 {
     Q_OBJECT
+    // Captions the interface-language loader may replace by name.
+    Q_PROPERTY(QString sLess MEMBER sLess NOTIFY CaptionsChanged)
+    Q_PROPERTY(QString sMore MEMBER sMore NOTIFY CaptionsChanged)
 public:
     explicit TfrmCustomFormat(const TQVSubtitles& subtitles, QWidget* parent = nullptr);
     ~TfrmCustomFormat() override;
 
     Ui::frmCustomFormat* Form() const { return ui; }
 
-    // Captions the interface-language loader may replace.
     QString sLess = QStringLiteral("Less <");
     QString sMore = QStringLiteral("More >");
 
@@ -50,6 +52,9 @@ public:
     // The name the export is written to: the template's extension in place of the chosen one, or
     // empty with a reason when the extension is not plain letters, digits, "_" and "-".
     QString OutputFileName(const QString& chosenName, QString* error = nullptr) const;
+
+signals:
+    void CaptionsChanged();
 
 private:
     void FormCreate();

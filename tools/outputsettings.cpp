@@ -94,7 +94,7 @@ bool TfrmOutputSettings::btnApplyClick()
     const QString language = ui->edtLanguageCode->text().trimmed();
     const QString country = ui->edtCountryOrigin->text().trimmed();
     auto refuse = [this](QWidget* field, const QString& text) {
-        ui->tabMain->setCurrentWidget(ui->tsEBU);
+        ui->tabMain->setCurrentWidget(ui->tabEBU);
         field->setFocus();
         ToolMessage(this, text);
         return false;

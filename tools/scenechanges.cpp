@@ -118,13 +118,13 @@ bool TfrmSceneChanges::SaveToFile(const QString& fileName)
 
 void TfrmSceneChanges::btnImportClick()
 {
-    if (ui->tabMain->currentWidget() == ui->tsImport) {
+    if (ui->tabMain->currentWidget() == ui->tabImport) {
         TSceneUnit unit = TSceneUnit::Time;
-        if (ui->rdoFrames->isChecked())
+        if (ui->rdbFrames->isChecked())
             unit = TSceneUnit::Frames;
-        else if (ui->rdoSeconds->isChecked())
+        else if (ui->rdbSeconds->isChecked())
             unit = TSceneUnit::Seconds;
-        else if (ui->rdoMilliseconds->isChecked())
+        else if (ui->rdbMS->isChecked())
             unit = TSceneUnit::Milliseconds;
         QStringList lines = ui->memTXT->toPlainText().split(u'\n', Qt::SkipEmptyParts);
         if (lines.isEmpty()) {

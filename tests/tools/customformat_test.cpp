@@ -260,7 +260,7 @@ TEST_F(CustomFormat, PreviewShowsTheFirstBlocksAndCopyTakesThemAll)
         many.Add(Item(i * 1000, i * 1000 + 500, QString("cue %1").arg(i + 1)));
     TfrmCustomFormat dialog(many);
     dialog.Form()->btnMore->click();
-    dialog.Form()->tabMain->setCurrentWidget(dialog.Form()->tsPreview);
+    dialog.Form()->tabMain->setCurrentWidget(dialog.Form()->tabPreview);
     const QString preview = dialog.Form()->memPreview->toPlainText();
     EXPECT_TRUE(preview.startsWith("Count 120\n1: cue 1\n"));
     EXPECT_TRUE(preview.contains("50: cue 50\n"));

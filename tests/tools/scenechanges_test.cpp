@@ -70,7 +70,7 @@ TEST_F(SceneDialog, ImportHandsTheTimesToTheWaveformAndKeepsTheFittingLines)
         WriteAll(dir.filePath("s.txt"), "50\r\n12.5\r\n-4\r\n100\r\n");
         return dir.filePath("s.txt");
     }()));
-    dialog.Form()->rdoFrames->setChecked(true);
+    dialog.Form()->rdbFrames->setChecked(true);
     dialog.btnImportClick();
     EXPECT_EQ(dialog.Imported(), (Times{2000, 4000}));
     EXPECT_EQ(dialog.Form()->memTXT->toPlainText(), "50\n100");
@@ -88,7 +88,7 @@ TEST_F(SceneDialog, ASavedListImportsBackToTheMillisecond)
 
     TfrmSceneChanges again(&waveform, "23.976");
     ASSERT_TRUE(again.LoadFile(dir.filePath("list.scenechange")));
-    again.Form()->rdoTime->setChecked(true);
+    again.Form()->rdbHHMMSS->setChecked(true);
     again.btnImportClick();
     EXPECT_EQ(again.Imported(), (Times{62345, 1, 3600000}));
 }
