@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/languagetable.h"
 #include "app/mainform.h"
 #include "app/messages.h"
 #include "common/testenv.h"
@@ -13,9 +14,12 @@
 #include "tools/toolmessages.h"
 
 #include "ui_frmbatchconvert.h"
+#include "ui_frmcustomformat.h"
 #include "ui_frmscenechanges.h"
 
 #include <QAction>
+#include <QFile>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -130,6 +134,49 @@ TEST_F(ToolActions, AJoinedFileOpensInTheMainWindow)
     EXPECT_TRUE(ToolMessages.isEmpty()) << ToolMessages.join('\n').toStdString();
     EXPECT_EQ(Subtitles->Count(), 6);
     EXPECT_EQ(SubtitleInfo.Original.FileName, output);
+}
+
+TEST_F(ToolActions, LanguageFilesReachTheDialogsCaptions)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("lang.xml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"(<?xml version="1.0" encoding="utf-8"?>
+<X><Language>
+  <BatchConvert><TabJoin>Unir</TabJoin><FileName>Archivo</FileName><btnConvert>Convertir!</btnConvert>
+    <btnJoin>Unir!</btnJoin><ScanFolder>Buscar carpeta...</ScanFolder><LoadAfterJoin>Abrir</LoadAfterJoin></BatchConvert>
+  <CustomFormat><Editor>Editor2</Editor><Frames>Cuadros</Frames></CustomFormat>
+  <SceneChanges><Seconds>Segundos</Seconds><Extract>Extraer</Extract></SceneChanges>
+  <General><More>Mas &gt;</More><Less>Menos &lt;</Less><Close>Cerrar</Close></General>
+</Language></X>)");
+    file.close();
+
+    TfrmBatchConvert batch(Form);
+    ReadLanguageFor(TLanguageLoader::BatchConvert, &batch, file.fileName());
+    auto* b = batch.Form();
+    EXPECT_EQ(b->tabMain->tabText(1), "Unir");
+    EXPECT_EQ(b->grdBatch->horizontalHeaderItem(1)->text(), "Archivo");
+    EXPECT_EQ(b->grdJoin->horizontalHeaderItem(1)->text(), "Archivo");
+    EXPECT_EQ(b->btnApply->text(), "Convertir!");
+    EXPECT_EQ(b->btnCancel->text(), "Cerrar");
+    EXPECT_EQ(b->btnSelectFolder->text(), "Buscar carpeta...");
+    EXPECT_EQ(b->chkLoadAfterJoin->text(), "Abrir");
+    b->tabMain->setCurrentIndex(1);
+    EXPECT_EQ(b->btnApply->text(), "Unir!");
+
+    TfrmCustomFormat custom(*Subtitles, Form);
+    ReadLanguageFor(TLanguageLoader::CustomFormat, &custom, file.fileName());
+    EXPECT_EQ(custom.Form()->btnMore->text(), "Mas >");
+    EXPECT_EQ(custom.Form()->rdoFrames->text(), "Cuadros");
+    custom.Form()->btnMore->click();
+    EXPECT_EQ(custom.Form()->btnMore->text(), "Menos <");
+    EXPECT_EQ(custom.Form()->tabMain->tabText(1), "Editor2");
+
+    TfrmSceneChanges scenes(nullptr, "25", Form);
+    ReadLanguageFor(TLanguageLoader::SceneChanges, &scenes, file.fileName());
+    EXPECT_EQ(scenes.Form()->rdbSeconds->text(), "Segundos");
+    EXPECT_EQ(scenes.Form()->tabMain->tabText(1), "Extraer");
+    EXPECT_EQ(scenes.Form()->btnClose->text(), "Cerrar");
 }
 
 } // namespace
