@@ -139,6 +139,28 @@ TEST_F(BatchConvert, ConvertsTheTickedFilesIntoTheChosenFormat)
     EXPECT_EQ(dialog.Form()->btnCancel->text(), "Close");
 }
 
+TEST_F(BatchConvert, FrameRatesReachTheWrittenBytes)
+{
+    const QString a = Make("a.srt", SubRipText(2));
+    const int32_t microDVD = Engine->GetFormatIndex("MicroDVD");
+    ASSERT_GT(microDVD, 0);
+    const struct {
+        const char* to;
+        QByteArray expected;
+    } cases[] = {{"25", "\xEF\xBB\xBF{0}{12}Line 1\r\n{25}{38}Line 2\r\n"},
+                 {"50", "\xEF\xBB\xBF{0}{25}Line 1\r\n{50}{75}Line 2\r\n"}};
+    for (const auto& c : cases) {
+        TfrmBatchConvert dialog;
+        dialog.PrepareQueueList({a});
+        Output(dialog, dir.filePath(QString("out%1").arg(c.to)), microDVD);
+        dialog.Form()->cbeToFPS->setCurrentText(c.to);
+        dialog.btnApplyClick();
+        const QStringList written = QDir(dir.filePath(QString("out%1").arg(c.to))).entryList(QDir::Files);
+        ASSERT_EQ(written.size(), 1);
+        EXPECT_EQ(ReadAll(dir.filePath(QString("out%1/").arg(c.to) + written[0])), c.expected) << c.to;
+    }
+}
+
 TEST_F(BatchConvert, NeverWritesOverAQueuedInputOrItsOwnOutput)
 {
     const QByteArray original = SubRipText(3);
