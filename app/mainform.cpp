@@ -15,6 +15,7 @@
 #include "app/shortcuts.h"
 #include "app/subtitlegrid.h"
 #include "app/timebox.h"
+#include "app/toolactions.h"
 #include "app/version.h"
 #include "app/videoplayer.h"
 #include "app/waveformpanel.h"
@@ -169,6 +170,7 @@ void TfrmMain::FormCreate()
 
     ConnectActions();
     ConnectGrid();
+    ConnectOutputToolActions(this);
     // A fixed column that grows (the number column for long documents, or by hand) takes its room
     // from the text columns rather than pushing them past the grid's edge.
     connect(ui->grdSubtitles->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
