@@ -14,6 +14,7 @@
 #include "core/projectfile.h"
 #include "core/rowloops.h"
 #include "core/settings.h"
+#include "core/sourcefile.h"
 #include "util/log.h"
 #include "util/textfile.h"
 
@@ -87,6 +88,8 @@ bool TfrmMain::OpenSubtitleFile(const QString& fileName, int32_t formatIndex, in
         return false;
     Debug(QStringLiteral("Open subitle: ") + fileName);
 
+    items.SetLoadedOrigins();
+    LoadedSource = RecordSourceFile(fileName, format, codePage);
     SubtitleInfo.Original.FileName = fileName;
     FillDocument(std::move(items), format, codePage);
     EnableWorkArea(true);
@@ -116,6 +119,7 @@ bool TfrmMain::OpenSubtitleFromText(const QString& text, int32_t formatIndex, bo
         return false;
     SubtitleInfo.Original.FileName.clear();
     SubtitleInfo.Original.Changed = true;  // an imported document counts as modified
+    LoadedSource = TSourceFile{};
     FillDocument(std::move(items), format, 0);
     EnableWorkArea(true);
     grdSubtitlesSelChanged();

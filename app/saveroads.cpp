@@ -11,6 +11,8 @@
 #include "core/engineio.h"
 #include "core/projectfile.h"
 #include "core/settings.h"
+#include "core/sourcefile.h"
+#include "core/documentui.h"
 #include "util/log.h"
 
 #include <QComboBox>
@@ -83,24 +85,48 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
     Debug(QStringLiteral("Save subtitle file: ") + fileName);
     const TEngineBusy busy;
     bool engineAsked = false;
-    const TEngineSaveResult saved = SaveEngineSubtitles(
-        *Subtitles, fileName, column, formatIndex, Options.FPS, encoding, [&](const QString& finalName) {
-            if (!autoBackup) {
-                // Name and format together, so the next plain save writes the same file the same way;
-                // kept even when the write fails.
-                FileInfo(column).FileName = finalName;
-                FileInfo(column).Format = formatIndex;
-                if (column == 0 && FFormat)
-                    SelectFormatIndex(FFormat, formatIndex);
-            }
-            // The engine replaces a file by renaming over it, which a read-only file does not stop;
-            // its owner's write bit counts even where access rights would let the write through.
-            const QFileInfo target(finalName);
-            if (target.exists() && (!target.isWritable() || !(target.permissions() & QFileDevice::WriteOwner)))
-                return false;
-            engineAsked = true;
-            return true;
-        });
+    const auto beforeWrite = [&](const QString& finalName) {
+        if (!autoBackup) {
+            // Name and format together, so the next plain save writes the same file the same way;
+            // kept even when the write fails.
+            FileInfo(column).FileName = finalName;
+            FileInfo(column).Format = formatIndex;
+            if (column == 0 && FFormat)
+                SelectFormatIndex(FFormat, formatIndex);
+        }
+        // The engine replaces a file by renaming over it, which a read-only file does not stop;
+        // its owner's write bit counts even where access rights would let the write through.
+        const QFileInfo target(finalName);
+        if (target.exists() && (!target.isWritable() || !(target.permissions() & QFileDevice::WriteOwner)))
+            return false;
+        engineAsked = true;
+        return true;
+    };
+    // In the format the text was loaded from, the save starts from that file, so what the user did
+    // not change comes back as it was.
+    TEngineSaveResult saved;
+    bool done = false;
+    int32_t writtenCodePage = encoding;
+    if (column == 0 && !LoadedSource.IsEmpty() && formatIndex == LoadedSource.Format && Subtitles->HasOrigins()) {
+        const TKeptSaveResult kept =
+            SaveKeepingSource(*Subtitles, LoadedSource, fileName, Options.FPS, encoding, beforeWrite);
+        if (kept.Outcome == TKeptSave::NotPossible) {
+            HostUI().SetStatusText(QStringLiteral("Formatting from the original file could not be kept: it changed "
+                                                  "on disk or cannot be read"), 0);
+        } else {
+            saved = {kept.FileName, kept.Outcome == TKeptSave::Saved};
+            done = true;
+            if (encoding == -1)
+                writtenCodePage = LoadedSource.CodePage;
+        }
+    }
+    if (!done)
+        saved = SaveEngineSubtitles(*Subtitles, fileName, column, formatIndex, Options.FPS, encoding, beforeWrite);
+    if (!autoBackup && column == 0 && saved.Saved) {
+        // The file written is now the one the rows came from, row for cue.
+        Subtitles->SetLoadedOrigins();
+        LoadedSource = RecordSourceFile(saved.FileName, formatIndex, writtenCodePage);
+    }
     if (!autoBackup) {
         if (engineAsked && MRU)
             MRU->Add(saved.FileName);

@@ -16,6 +16,7 @@ TQVSubtitles& TQVSubtitles::operator=(const TQVSubtitles& other)
 {
     if (this != &other) {
         FItems = other.FItems;
+        FOrigins = other.FOrigins;
         Reordered();
     }
     return *this;
@@ -25,6 +26,7 @@ TQVSubtitles& TQVSubtitles::operator=(TQVSubtitles&& other) noexcept
 {
     if (this != &other) {
         FItems = std::move(other.FItems);
+        FOrigins = std::move(other.FOrigins);
         Reordered();
     }
     return *this;
@@ -33,6 +35,7 @@ TQVSubtitles& TQVSubtitles::operator=(TQVSubtitles&& other) noexcept
 void TQVSubtitles::Clear()
 {
     FItems.clear();
+    FOrigins.clear();
     Reordered();
 }
 
@@ -84,13 +87,24 @@ void TQVSubtitles::Reserve(int count)
 int TQVSubtitles::Add(const TSubtitleItem& item)
 {
     FItems.append(item);
+    if (!FOrigins.empty())
+        FOrigins.push_back(-1);
     return Count() - 1;
 }
 
 int TQVSubtitles::Add(TSubtitleItem&& item)
 {
     FItems.append(std::move(item));
+    if (!FOrigins.empty())
+        FOrigins.push_back(-1);
     return Count() - 1;
+}
+
+void TQVSubtitles::SetLoadedOrigins()
+{
+    FOrigins.resize(size_t(Count()));
+    for (size_t i = 0; i < FOrigins.size(); ++i)
+        FOrigins[i] = int32_t(i);
 }
 
 void TQVSubtitles::Insert(int index, const TSubtitleItem& item)
@@ -98,6 +112,8 @@ void TQVSubtitles::Insert(int index, const TSubtitleItem& item)
     if (index < 0 || index > Count())
         index = Count();
     FItems.insert(index, item);
+    if (!FOrigins.empty())
+        FOrigins.insert(FOrigins.begin() + index, -1);
     if (index < Count() - 1)
         Shifted(index, 1);
 }
@@ -106,13 +122,32 @@ void TQVSubtitles::Delete(int index)
 {
     if (index >= 0 && index < Count()) {
         FItems.removeAt(index);
+        if (index < static_cast<int>(FOrigins.size()))
+            FOrigins.erase(FOrigins.begin() + index);
         Shifted(index, -1);
     }
 }
 
 void TQVSubtitles::Sort(const TCompare& less)
 {
-    std::stable_sort(FItems.begin(), FItems.end(), less);
+    if (FOrigins.empty()) {
+        std::stable_sort(FItems.begin(), FItems.end(), less);
+    } else {
+        // The origins go where their items go.
+        std::vector<int> order(static_cast<size_t>(Count()));
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int(i);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(FItems[a], FItems[b]); });
+        QList<TSubtitleItem> items;
+        items.reserve(Count());
+        std::vector<int32_t> origins(order.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            items.append(std::move(FItems[order[i]]));
+            origins[i] = FOrigins[size_t(order[i])];
+        }
+        FItems = std::move(items);
+        FOrigins = std::move(origins);
+    }
     Reordered();
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <vector>
 
 // Check results an item can carry; the ordinals are the bit numbers of TSubtitleErrorTypeSet.
 enum TSubtitleErrorType : uint8_t {
@@ -90,8 +91,8 @@ public:
 
     TQVSubtitles() = default;
     // A list made or replaced from another gets a layout of its own.
-    TQVSubtitles(const TQVSubtitles& other) : FItems(other.FItems) {}
-    TQVSubtitles(TQVSubtitles&& other) noexcept : FItems(std::move(other.FItems)) {}
+    TQVSubtitles(const TQVSubtitles& other) : FItems(other.FItems), FOrigins(other.FOrigins) {}
+    TQVSubtitles(TQVSubtitles&& other) noexcept : FItems(std::move(other.FItems)), FOrigins(std::move(other.FOrigins)) {}
     TQVSubtitles& operator=(const TQVSubtitles& other);
     TQVSubtitles& operator=(TQVSubtitles&& other) noexcept;
 
@@ -120,6 +121,14 @@ public:
     // Stable, so rows with equal keys keep their order.
     void Sort(const TCompare& less);
 
+    // Which cue of the loaded file a row came from, -1 for a row made since (or when the list was not
+    // loaded from a file): a save in the file's own format writes back what the user left alone.
+    // Rows follow their items through inserts, deletes and sorts; an item copied elsewhere is new.
+    int32_t Origin(int index) const { return index >= 0 && index < static_cast<int>(FOrigins.size()) ? FOrigins[size_t(index)] : -1; }
+    // Row i came from cue i, for every row.
+    void SetLoadedOrigins();
+    bool HasOrigins() const { return !FOrigins.empty(); }
+
     // Numbered text blocks (number, times, text with tags as HTML), each line ended by LF.
     QString ToText() const;
 
@@ -140,6 +149,8 @@ private:
         int Delta;
     };
     QList<TSubtitleItem> FItems;
+    // Parallel to FItems while the rows come from a file, empty otherwise.
+    std::vector<int32_t> FOrigins;
     uint64_t FLayout = NewLayout();
     uint64_t FFirstLayout = FLayout; // layouts before this one cannot be followed
     std::deque<TLayoutChange> FChanges;

@@ -3,6 +3,7 @@
 // {c:$BBGGRR}; the capital forms {Y:...} {C:...} style the whole cue. Other codes stay verbatim.
 #include "microdvd.h"
 
+#include "fidelity.h"
 #include "formatkit.h"
 #include "tags.h"
 
@@ -103,10 +104,10 @@ bool ReadMicroDvd(const TReadInput& in, TReadResult& out)
 {
     float fps = in.fps;
     TLineReader reader(in.text);
-    u16v line;
+    u16v raw;
     bool first = true;
-    while (reader.Next(line)) {
-        line = Trim(line);
+    while (reader.Next(raw)) {
+        u16v line = Trim(raw);
         int64_t start = 0, end = 0;
         bool hasEnd = false;
         size_t length = 0;
@@ -160,6 +161,8 @@ bool ReadMicroDvd(const TReadInput& in, TReadResult& out)
         sub.finalTime = ClampTime(hasEnd ? FramesToMs(end, fps) : FramesToMs(start, fps) + 3000);
         sub.text = StyledLinesToSys(lines, in.tags);
         out.subtitles.push_back(std::move(sub));
+        const size_t at = size_t(raw.data() - in.text.data());
+        out.spans.push_back({at, PastLineEnd(in.text, at + raw.size())});
     }
     return !out.subtitles.empty();
 }

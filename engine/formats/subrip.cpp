@@ -4,6 +4,7 @@
 // keys on the time line.
 #include "subrip.h"
 
+#include "fidelity.h"
 #include "fileio.h"
 #include "tags.h"
 #include "textutil.h"
@@ -53,6 +54,22 @@ bool ParseTimeLine(u16v line, int64_t& start, int64_t& end)
     return ParseTime(left, TFraction::Decimal, 25, 3, 4, start) && ParseTime(right, TFraction::Decimal, 25, 3, 4, end);
 }
 
+// What follows the end time on a timing line (display coordinates "X1:.. X2:.. Y1:.. Y2:.."), with
+// the blanks before it; empty when nothing does.
+u16v AfterTimes(u16v line)
+{
+    const size_t arrow = FindText(line, u"-->");
+    if (arrow == u16v::npos)
+        return {};
+    size_t pos = arrow + 3;
+    while (pos < line.size() && IsSpace(line[pos]))
+        ++pos;
+    while (pos < line.size() && !IsSpace(line[pos]))
+        ++pos;
+    const u16v rest = TrimRight(line.substr(pos));
+    return Trim(rest).empty() ? u16v() : rest;
+}
+
 // Markup made only of <i> <b> <u> <s> and their closings, in any case, becomes the system tags of
 // the same length in place, as HtmlToSys turns them with tags on. False, nothing changed, for any
 // other markup.
@@ -100,6 +117,9 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
     int64_t start = 0, end = 0;
     std::vector<u16v> textLines;
     u16 joined, converted; // reused by every cue
+    u16v timingLine, previousLine, coordinates;
+    size_t cueBegin = 0;
+    const auto pastLine = [&](u16v l) { return PastLineEnd(in.text, size_t(l.data() - in.text.data()) + l.size()); };
     const auto flush = [&](bool beforeNext) {
         if (!pending)
             return;
@@ -110,9 +130,12 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
         if (textLines.size() > 1)
             while (!textLines.empty() && Trim(textLines.back()).empty())
                 textLines.pop_back();
+        out.spans.push_back({cueBegin, pastLine(textLines.empty() ? timingLine : textLines.back())});
         TEngineSubtitle sub;
         sub.initialTime = ClampTime(start);
         sub.finalTime = ClampTime(end);
+        if (!coordinates.empty())
+            sub.formatData = out.texts.Keep(coordinates);
         // Lines already joined by CR LF in the file are the text itself: the cue borrows that range,
         // its markup converted in place (never longer than the markup).
         bool inPlace = in.editableText && !textLines.empty();
@@ -158,10 +181,16 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
             pending = true;
             start = s2;
             end = e2;
+            timingLine = line;
+            coordinates = line.size() > 29 ? AfterTimes(line) : u16v();
+            const bool counted = previousLine.data() && IsCounter(previousLine);
+            cueBegin = size_t((counted ? previousLine : line).data() - in.text.data());
+            previousLine = line;
             continue;
         }
         if (pending)
             textLines.push_back(line);
+        previousLine = line;
     }
     flush(false);
     return !out.subtitles.empty();
@@ -182,6 +211,8 @@ bool WriteSubRip(const TWriteInput& in, TWriteOutput& out)
         AppendTime(t, s.initialTime, layout);
         t.append(u" --> ");
         AppendTime(t, s.finalTime, layout);
+        if (in.SameFormat(s))
+            t.append(s.formatData);
         t.append(kCrLf);
         if (FindChar(s.text, u'{') == u16v::npos)
             t.append(s.text);

@@ -3,6 +3,7 @@
 
 #include "captioncore.h"
 #include "encodings.h"
+#include "fidelity.h"
 #include "fileio.h"
 #include "formatapi.h"
 #include "textutil.h"
@@ -26,6 +27,8 @@ struct TEngineDocument {
     std::vector<uint8_t> extraKinds;
     // What the texts of loaded files borrow from.
     TTextPool texts;
+    // The loaded file around its cues, for a save in its format that keeps it.
+    TSourceLayout layout;
 };
 
 std::mutex gLock;
@@ -107,11 +110,13 @@ bool ReadWith(int32_t formatIndex, std::string_view bytes, std::u16string_view t
     return true;
 }
 
-void Install(TReadResult&& result, int32_t formatIndex, int32_t codePage, bool append)
+void Install(TReadResult&& result, int32_t formatIndex, int32_t codePage, bool append, TSourceLayout&& layout = {})
 {
     if (!append || !gDocument)
         gDocument.emplace();
     TEngineDocument& doc = *gDocument;
+    // Joined files have no one layout to keep.
+    doc.layout = append ? TSourceLayout() : std::move(layout);
     const bool keepHeader = !append || doc.subtitles.empty();
     doc.formatIndex = formatIndex;
     doc.codePage = codePage;
@@ -154,6 +159,8 @@ bool LoadFileBlock(std::unique_ptr<cc::TBigBuffer> block, size_t size, const std
     // exactly.
     std::string head, rebuilt;
     bool inPlace = false, bom = false;
+    const bool markedFile = bytes.substr(0, 3) == "\xEF\xBB\xBF" || bytes.substr(0, 2) == "\xFF\xFE" ||
+        bytes.substr(0, 2) == "\xFE\xFF";
     size_t units = 0;
     int32_t used = 0;
     const bool needText = !info || !info->binary;
@@ -188,15 +195,22 @@ bool LoadFileBlock(std::unique_ptr<cc::TBigBuffer> block, size_t size, const std
         cc::AppendUtf8(rebuilt, text);
         bytes = rebuilt;
     }
+    // A reader that rewrites its text in place leaves no file to write back from: it gets a copy.
+    std::u16string_view original = text;
+    if (!info->binary && !append && cc::ReaderRewritesText(info))
+        original = pool.Adopt(std::u16string(text));
     TReadResult result;
     if (!ReadWith(formatIndex, bytes, text, editable, fps, result))
         return false;
-    if (!result.borrowsInput)
+    TSourceLayout layout;
+    const bool keepsLayout = !info->binary && !append && cc::TakeLayout(original, info, result, layout);
+    layout.bom = markedFile;
+    if (!result.borrowsInput && !keepsLayout)
         pool = TTextPool(); // no text points into the decoded file: it goes now
     else if (inPlace)
         pool.Adopt(std::move(block));
     result.texts.Append(std::move(pool));
-    Install(std::move(result), formatIndex, info->binary ? encoding : used, append);
+    Install(std::move(result), formatIndex, info->binary ? encoding : used, append, std::move(layout));
     return true;
 }
 
@@ -305,10 +319,36 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
         input.headerFromSameFormat = doc.formatHeaderOwner == formatIndex;
         if (input.headerFromSameFormat)
             input.formatHeader = doc.formatHeader;
+        // In the loaded file's own format the file keeps its layout, and by default its encoding and
+        // byte-order mark.
+        const bool keepLayout = doc.layout.present && formatIndex == doc.formatIndex && !info->binary &&
+            from == 0 && to == count - 1;
+        if (keepLayout && encoding == -1 && doc.codePage > 0)
+            encoding = doc.codePage;
         // A code page nothing converts fails before any file is made.
         std::string probe;
         if (!info->binary && !cc::EncodeText(u"", encoding, probe))
             return 0;
+        if (keepLayout) {
+            TWriteOutput kept;
+            const cc::TLayoutWrite how = cc::WriteKeepingLayout(info, input, doc.layout, kept);
+            if (how == cc::TLayoutWrite::Failed)
+                return 0;
+            if (how == cc::TLayoutWrite::Written) {
+                // Encoders mark Unicode text; a file that had no mark gets none.
+                size_t skip = 0;
+                if (!doc.layout.bom && encoding == doc.codePage)
+                    skip = encoding == 65001 ? 3 : (encoding == 1200 || encoding == 1201) ? 2 : 0;
+                return cc::WriteFileAtomic(path, [&](const cc::TByteSink& sink) {
+                    return cc::EncodeTextTo(kept.text, encoding, [&](std::string_view piece) {
+                        const size_t drop = std::min(skip, piece.size());
+                        skip -= drop;
+                        piece.remove_prefix(drop);
+                        return piece.empty() || sink(piece);
+                    });
+                }) ? 1 : 0;
+            }
+        }
         TWriteOutput output;
         bool ok = cc::WriteFileAtomic(path, [&](const cc::TByteSink& sink) {
             bool first = true;
@@ -398,6 +438,9 @@ CC_API int32_t DeleteSubtitle(int32_t index)
     return Guarded(0, [&]() -> int32_t {
         if (!gDocument || index < 0 || size_t(index) >= gDocument->subtitles.size())
             return 0;
+        auto& subs = gDocument->subtitles;
+        cc::KeepLeadOfDeleted(subs[size_t(index)], size_t(index) + 1 < subs.size() ? &subs[size_t(index) + 1] : nullptr,
+            gDocument->layout);
         gDocument->extraKinds.resize(gDocument->subtitles.size(), 0);
         gDocument->subtitles.erase(gDocument->subtitles.begin() + index);
         gDocument->extraKinds.erase(gDocument->extraKinds.begin() + index);
@@ -474,9 +517,13 @@ CC_API int32_t SetSubtitle(int32_t index, int32_t initialTime, int32_t finalTime
         if (!gDocument || index < 0 || size_t(index) >= gDocument->subtitles.size())
             return 0;
         TEngineSubtitle& s = gDocument->subtitles[size_t(index)];
+        std::u16string normalized = NormalizeText(View(text));
+        if (s.initialTime == initialTime && s.finalTime == finalTime && s.text == normalized)
+            return 1;
         s.initialTime = initialTime;
         s.finalTime = finalTime;
-        s.text = NormalizeText(View(text));
+        s.text = normalized;
+        s.edited = true;
         return 1;
     });
 }

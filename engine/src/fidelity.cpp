@@ -1,0 +1,216 @@
+#include "fidelity.h"
+
+#include "formats/subrip.h"
+#include "formats/webvtt.h"
+#include "textutil.h"
+
+#include <algorithm>
+
+namespace cc {
+
+namespace {
+
+bool IsBlank(u16v s)
+{
+    return std::all_of(s.begin(), s.end(), [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; });
+}
+
+size_t LineBreaks(u16v s)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (s[i] == u'\n' || (s[i] == u'\r' && (i + 1 >= s.size() || s[i + 1] != u'\n')))
+            ++n;
+    return n;
+}
+
+u16 DetectNewline(u16v text)
+{
+    const size_t at = text.find_first_of(u"\r\n");
+    if (at == u16v::npos)
+        return u16(kCrLf);
+    if (text[at] == u'\n')
+        return u"\n";
+    return at + 1 < text.size() && text[at + 1] == u'\n' ? u16(kCrLf) : u16(u"\r");
+}
+
+// The counter line of a numbered cue: digits, maybe surrounded by blanks.
+bool IsCounterLine(u16v line)
+{
+    line = Trim(line);
+    return !line.empty() && std::all_of(line.begin(), line.end(), [](char16_t c) { return IsDigit(c); });
+}
+
+// Appends a cue's body, its counter line (when it has one) set to `number`; an equal counter stays
+// as it was written.
+void AppendNumbered(u16& out, u16v body, size_t number)
+{
+    const size_t lineEnd = body.find_first_of(u"\r\n");
+    const u16v first = body.substr(0, lineEnd == u16v::npos ? body.size() : lineEnd);
+    int64_t old = 0;
+    if (!IsCounterLine(first) || (ParseInt(Trim(first), old) && old == int64_t(number))) {
+        out.append(body);
+        return;
+    }
+    AppendInt(out, int64_t(number));
+    out.append(body.substr(first.size()));
+}
+
+// A writer's text for one cue as the file would hold it: one line end after its last line (the
+// blank lines between cues belong to the leads), in the file's line ends.
+u16 Piece(u16v written, const TSourceLayout& layout)
+{
+    while (written.size() >= 4 && written.substr(written.size() - 4) == u"\r\n\r\n")
+        written.remove_suffix(2);
+    while (written.substr(0, 2) == kCrLf)
+        written.remove_prefix(2);
+    if (layout.newline == kCrLf)
+        return u16(written);
+    u16 out;
+    out.reserve(written.size());
+    for (size_t i = 0; i < written.size(); ++i) {
+        if (written[i] == u'\r' && i + 1 < written.size() && written[i + 1] == u'\n') {
+            out.append(layout.newline);
+            ++i;
+        } else {
+            out.push_back(written[i]);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+size_t PastLineEnd(u16v text, size_t from)
+{
+    const size_t at = text.find_first_of(u"\r\n", std::min(from, text.size()));
+    if (at == u16v::npos)
+        return text.size();
+    return at + (text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n' ? 2 : 1);
+}
+
+bool ReaderRewritesText(const TFormatInfo* info) { return info && info->reader == &ReadSubRip; }
+
+bool TakeLayout(u16v text, const TFormatInfo* info, TReadResult& result, TSourceLayout& layout)
+{
+    const std::vector<TCueSpan>& spans = result.spans;
+    if (spans.empty() || spans.size() != result.subtitles.size() || result.headerEnd > text.size())
+        return false;
+    size_t previous = result.headerEnd;
+    for (const TCueSpan& s : spans) {
+        if (s.begin < previous || s.end < s.begin || s.end > text.size())
+            return false;
+        previous = s.end;
+    }
+    layout = TSourceLayout();
+    layout.present = true;
+    layout.prefix = TEngineText::Borrow(text.substr(0, result.headerEnd));
+    layout.tail = u16(text.substr(previous));
+    layout.newline = DetectNewline(text);
+    layout.numbered = info->reader == &ReadSubRip;
+    layout.separatorLines = info->reader == &ReadSubRip || info->reader == &ReadWebVtt ? 1 : 0;
+    previous = result.headerEnd;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        TEngineSubtitle& sub = result.subtitles[i];
+        sub.source = TEngineText::Borrow(text.substr(previous, spans[i].end - previous));
+        sub.leadLength = uint32_t(spans[i].begin - previous);
+        previous = spans[i].end;
+    }
+    result.spans.clear();
+    result.spans.shrink_to_fit();
+    return true;
+}
+
+void KeepLeadOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* next, TSourceLayout& layout)
+{
+    if (!layout.present || deleted.source.empty())
+        return;
+    const u16v lead = deleted.source.View().substr(0, deleted.leadLength);
+    if (IsBlank(lead))
+        return;
+    if (!next) {
+        layout.tail.insert(0, lead);
+        return;
+    }
+    if (next->source.empty()) {
+        // A new cue has no lead of its own yet: the kept text becomes its lead.
+        next->source = lead;
+        next->leadLength = uint32_t(lead.size());
+        next->edited = true;
+        return;
+    }
+    const u16v nextLead = next->source.View().substr(0, next->leadLength);
+    u16 joined(lead);
+    if (!IsBlank(nextLead))
+        joined.append(nextLead);
+    const size_t leadLength = joined.size();
+    joined.append(next->source.View().substr(next->leadLength));
+    next->source = joined;
+    next->leadLength = uint32_t(leadLength);
+}
+
+TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& input, const TSourceLayout& layout,
+    TWriteOutput& out)
+{
+    const std::span<const TEngineSubtitle> subs = input.subtitles;
+    // Cues the writer makes: edited and new ones, after one stand-in cue that takes the writer's
+    // header, so every wanted cue lies between two marked ends.
+    std::vector<TEngineSubtitle> batch;
+    std::vector<size_t> pieceOf(subs.size(), SIZE_MAX);
+    for (size_t i = 0; i < subs.size(); ++i)
+        if (subs[i].source.empty() || subs[i].edited) {
+            if (batch.empty())
+                batch.push_back(subs[i]);
+            pieceOf[i] = batch.size() - 1;
+            batch.push_back(subs[i]);
+        }
+    std::vector<u16> pieces;
+    if (!batch.empty()) {
+        TWriteInput w = input;
+        w.subtitles = batch;
+        TWriteOutput written;
+        std::vector<size_t> ends;
+        written.cueEnds = &ends;
+        if (!info->writer(w, written))
+            return TLayoutWrite::Failed;
+        if (ends.size() != batch.size())
+            return TLayoutWrite::NotPossible;
+        pieces.reserve(batch.size() - 1);
+        for (size_t k = 1; k < ends.size(); ++k)
+            pieces.push_back(Piece(u16v(written.text).substr(ends[k - 1], ends[k] - ends[k - 1]), layout));
+    }
+    u16& t = out.text;
+    size_t size = layout.prefix.size() + layout.tail.size();
+    for (size_t i = 0; i < subs.size(); ++i)
+        size += subs[i].source.size() + (pieceOf[i] != SIZE_MAX ? pieces[pieceOf[i]].size() : 0) + 8;
+    t.reserve(size);
+    t.append(layout.prefix);
+    u16 separator;
+    for (size_t n = 0; n < layout.separatorLines; ++n)
+        separator.append(layout.newline);
+    for (size_t i = 0; i < subs.size(); ++i) {
+        const TEngineSubtitle& s = subs[i];
+        const u16v source = s.source;
+        u16v lead = source.substr(0, std::min<size_t>(s.leadLength, source.size()));
+        // Between two cues there is at least the format's separator; before the first cue of a file
+        // without a header, nothing but what the file had there.
+        const bool between = i > 0 || !layout.prefix.empty();
+        if (IsBlank(lead)) {
+            if (!between)
+                lead = {};
+            else if (LineBreaks(lead) < layout.separatorLines)
+                lead = separator;
+        }
+        t.append(lead);
+        const u16v body =
+            pieceOf[i] != SIZE_MAX ? u16v(pieces[pieceOf[i]]) : source.substr(std::min<size_t>(s.leadLength, source.size()));
+        if (layout.numbered)
+            AppendNumbered(t, body, i + 1);
+        else
+            t.append(body);
+    }
+    t.append(layout.tail);
+    return TLayoutWrite::Written;
+}
+
+} // namespace cc
