@@ -119,6 +119,8 @@ bool ReadMicroDvd(const TReadInput& in, TReadResult& out)
             int64_t milli = 0;
             if (start <= 1 && end <= 1 && ParseDecimalMilli(body, milli) && milli > 0 && milli <= 1000000) {
                 fps = float(double(milli) / 1000.0);
+                // The file's own rate: a save in this format counts its frames with it.
+                out.formatHeader = u16(Trim(body));
                 continue;
             }
         }
@@ -170,11 +172,20 @@ bool ReadMicroDvd(const TReadInput& in, TReadResult& out)
 bool WriteMicroDvd(const TWriteInput& in, TWriteOutput& out)
 {
     u16& t = out.text;
+    // A file that named its frame rate keeps it, and is counted in it.
+    float fps = in.fps;
+    int64_t milli = 0;
+    if (in.headerFromSameFormat && ParseDecimalMilli(in.formatHeader, milli) && milli > 0 && milli <= 1000000) {
+        fps = float(double(milli) / 1000.0);
+        t.append(u"{1}{1}");
+        t.append(in.formatHeader);
+        t.append(kCrLf);
+    }
     for (const TEngineSubtitle& s : in.subtitles) {
         t.push_back(u'{');
-        AppendInt(t, MsToFrames(s.initialTime, in.fps));
+        AppendInt(t, MsToFrames(s.initialTime, fps));
         t.append(u"}{");
-        AppendInt(t, MsToFrames(s.finalTime, in.fps));
+        AppendInt(t, MsToFrames(s.finalTime, fps));
         t.push_back(u'}');
         bool first = true;
         for (const TStyledLine& l : SysToStyledLines(s.text)) {

@@ -1,0 +1,137 @@
+// Open, edit, save through the main window and the real engine: the saved file is the opened one
+// with exactly the user's changes, in its own encoding, byte-order mark and line ends.
+#include <gtest/gtest.h>
+
+#include "app/mainform.h"
+#include "app/messages.h"
+#include "app/subtitlegrid.h"
+#include "app/timebox.h"
+#include "common/testenv.h"
+#include "core/document.h"
+#include "core/enginebridge.h"
+#include "core/rowloops.h"
+#include "util/folders.h"
+
+#include "ui_frmmain.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+QString EnginePath() { return BuildPath(QStringLiteral("CaptionCore/") + EngineLibraryFileName()); }
+QString Fixture(const QString& name) { return TestDataPath(QStringLiteral("engine/fidelity/") + name); }
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class FidelityRoad : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        SetMessageHook([this](TMessageKind, const QString& text) {
+            Messages << text;
+            return TMessageAnswer::No;
+        });
+        Form = new TfrmMain({}, EnginePath());
+        ASSERT_TRUE(Form->Started());
+        Form->resize(1000, 700);
+        Form->show();
+    }
+    void TearDown() override
+    {
+        Form->close();
+        delete Form;
+        SetMessageHook({});
+    }
+    // Types at the end of row 0's text, moves row 1 on by 200 ms, deletes row 2 and inserts a row
+    // in its place.
+    void Select(int row)
+    {
+        Form->Grid()->setFocus();
+        Form->Grid()->SelectRow(row);
+        Form->grdSubtitlesSelChanged();
+        Form->grdSubtitlesClick();
+    }
+    void EditAsTheUser()
+    {
+        QPlainTextEdit* memo = Form->Form()->memSubtitle;
+        Select(0);
+        memo->setFocus();
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClicks(memo, QStringLiteral("X"));
+        Select(1);
+        auto* show = Form->findChild<TTimeBox*>(QStringLiteral("tmdShow"));
+        ASSERT_NE(show, nullptr);
+        show->SetValue(show->Value() + 200);
+        // The row operations the edit actions run.
+        DeleteSubtitle(2);
+        InsertSubtitle(2, 8400, 8800, QStringLiteral("Inserted cue"), QString(), true);
+    }
+
+    TfrmMain* Form = nullptr;
+    QStringList Messages;
+    QTemporaryDir Dir;
+};
+
+TEST_P(FidelityRoad, SavedFileIsTheOpenedOneWithTheEdits)
+{
+    const QString name = QString::fromLatin1(GetParam());
+    const QString path = Dir.filePath(name);
+    ASSERT_TRUE(QFile::copy(Fixture(name), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(Form->OpenSubtitleFile(path));
+    const QString firstText = (*Subtitles)[0].Text;
+    EditAsTheUser();
+    ASSERT_TRUE(SubtitleInfo.Original.Changed);
+    Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+    EXPECT_FALSE(SubtitleInfo.Original.Changed);
+    EXPECT_EQ(SubtitleInfo.Original.FileName, path);
+    const QString expected = Fixture(name + QStringLiteral(".road"));
+    EXPECT_EQ(ReadAll(path), ReadAll(expected)) << "compare " << path.toStdString() << " with " << expected.toStdString();
+    if (qEnvironmentVariableIsSet("CW_FIDELITY_KEEP"))
+        QFile::copy(path, expected + QStringLiteral(".new"));
+
+    // Reopened, the edits are there; a second save with no change writes the same bytes.
+    const QByteArray saved = ReadAll(path);
+    ASSERT_TRUE(Form->OpenSubtitleFile(path));
+    EXPECT_EQ((*Subtitles)[0].Text, firstText + QStringLiteral("X"));
+    (*Subtitles)[0].Marked = !(*Subtitles)[0].Marked; // not a part of any file
+    Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
+    EXPECT_EQ(ReadAll(path), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FidelityRoad,
+    ::testing::Values("styled.ass", "old.ssa", "sample.vtt", "coords_lf.srt", "czech_1250.srt", "utf16.srt", "frames.sub"),
+    [](const auto& info) { return QString::fromLatin1(info.param).replace(u'.', u'_').toStdString(); });
+
+TEST_F(FidelityRoad, AFileChangedOnDiskSavesThePlainWayAndSaysSo)
+{
+    const QString path = Dir.filePath(QStringLiteral("styled.ass"));
+    ASSERT_TRUE(QFile::copy(Fixture(QStringLiteral("styled.ass")), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(Form->OpenSubtitleFile(path));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("Dialogue: 0,0:00:11.00,0:00:12.00,Default,,0,0,0,,Added elsewhere\r\n");
+    }
+    (*Subtitles)[0].Text = QStringLiteral("Changed");
+    Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
+    EXPECT_TRUE(Form->StatusText(0).startsWith(QStringLiteral("Formatting from the original file could not be kept")))
+        << Form->StatusText(0).toStdString();
+    const QByteArray saved = ReadAll(path);
+    EXPECT_TRUE(saved.contains("Dialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,,Changed")) << saved.toStdString();
+    EXPECT_FALSE(saved.contains("Added elsewhere"));
+    EXPECT_FALSE(saved.contains("[Fonts]"));
+}
+
+} // namespace
