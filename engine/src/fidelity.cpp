@@ -1,5 +1,6 @@
 #include "fidelity.h"
 
+#include "formats/sami.h"
 #include "formats/subrip.h"
 #include "formats/webvtt.h"
 #include "textutil.h"
@@ -109,11 +110,14 @@ bool TakeLayout(u16v text, const TFormatInfo* info, TReadResult& result, TSource
     layout.newline = DetectNewline(text);
     layout.numbered = info->reader == &ReadSubRip;
     layout.separatorLines = info->reader == &ReadSubRip || info->reader == &ReadWebVtt ? 1 : 0;
+    layout.stamped = info->reader == &ReadSami;
+    layout.loadedCount = spans.size();
     previous = result.headerEnd;
     for (size_t i = 0; i < spans.size(); ++i) {
         TEngineSubtitle& sub = result.subtitles[i];
         sub.source = TEngineText::Borrow(text.substr(previous, spans[i].end - previous));
         sub.leadLength = uint32_t(spans[i].begin - previous);
+        sub.loadIndex = uint32_t(i);
         previous = spans[i].end;
     }
     result.spans.clear();
@@ -153,16 +157,34 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
     TWriteOutput& out)
 {
     const std::span<const TEngineSubtitle> subs = input.subtitles;
-    // Cues the writer makes: edited and new ones, after one stand-in cue that takes the writer's
-    // header, so every wanted cue lies between two marked ends.
+    // Cues the writer makes: edited and new ones, and in formats where a cue's end is the next
+    // cue's start, those whose next cue is no longer the one the file had.
+    const auto rewritten = [&](size_t i) {
+        const TEngineSubtitle& s = subs[i];
+        if (s.source.empty() || s.edited)
+            return true;
+        if (!layout.stamped)
+            return false;
+        if (i + 1 >= subs.size())
+            return s.loadIndex + 1 != layout.loadedCount;
+        const TEngineSubtitle& next = subs[i + 1];
+        return next.source.empty() || next.edited || next.loadIndex != s.loadIndex + 1;
+    };
+    // After the stand-in cue that takes the writer's header, each wanted cue goes with the cue that
+    // follows it (or one starting after it ends), so the writer sees its neighbour; the followers'
+    // texts are dropped.
     std::vector<TEngineSubtitle> batch;
     std::vector<size_t> pieceOf(subs.size(), SIZE_MAX);
     for (size_t i = 0; i < subs.size(); ++i)
-        if (subs[i].source.empty() || subs[i].edited) {
+        if (rewritten(i)) {
             if (batch.empty())
                 batch.push_back(subs[i]);
-            pieceOf[i] = batch.size() - 1;
+            pieceOf[i] = batch.size();
             batch.push_back(subs[i]);
+            TEngineSubtitle follower = i + 1 < subs.size() ? subs[i + 1] : subs[i];
+            if (i + 1 >= subs.size())
+                follower.initialTime = follower.finalTime = subs[i].finalTime + 1;
+            batch.push_back(std::move(follower));
         }
     std::vector<u16> pieces;
     if (!batch.empty()) {
@@ -175,9 +197,9 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
             return TLayoutWrite::Failed;
         if (ends.size() != batch.size())
             return TLayoutWrite::NotPossible;
-        pieces.reserve(batch.size() - 1);
-        for (size_t k = 1; k < ends.size(); ++k)
-            pieces.push_back(Piece(u16v(written.text).substr(ends[k - 1], ends[k] - ends[k - 1]), layout));
+        pieces.resize(batch.size());
+        for (size_t k = 1; k < ends.size(); k += 2)
+            pieces[k] = Piece(u16v(written.text).substr(ends[k - 1], ends[k] - ends[k - 1]), layout);
     }
     u16& t = out.text;
     size_t size = layout.prefix.size() + layout.tail.size();

@@ -18,6 +18,8 @@ struct TSourceLayout {
     bool bom = false;           // the file began with a byte-order mark
     bool numbered = false;      // cues start with a counter line the writer renumbers
     size_t separatorLines = 0;  // empty lines a format puts between cues
+    bool stamped = false;
+    size_t loadedCount = 0;     // cues the file had       // a cue ends where the next starts unless the file stamps its end
 };
 
 namespace cc {

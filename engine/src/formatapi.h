@@ -78,6 +78,8 @@ struct TEngineSubtitle {
     // Empty for cues made by the caller.
     TEngineText source;
     uint32_t leadLength = 0;
+    uint32_t loadIndex = 0; // its place in the loaded file
+
     // Times or text changed since the load: the cue is written anew.
     bool edited = false;
 };
