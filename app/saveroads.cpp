@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "core/sourcefile.h"
 #include "core/documentui.h"
+#include "util/codepage.h"
 #include "util/log.h"
 
 #include <QComboBox>
@@ -72,6 +73,18 @@ TSaveRoads::TSaveRoads(QWidget* window, QComboBox* cboFormat, QComboBox* cboEnco
 {
 }
 
+bool TSaveRoads::DocumentFitsCodePage(int column, int32_t codePage) const
+{
+    if (codePage <= 0)
+        return true;
+    QString all;
+    for (const TSubtitleItem& item : *Subtitles) {
+        all += column == 1 ? item.Translation : item.Text;
+        all += u'\n';
+    }
+    return CodePageCanHold(codePage, all);
+}
+
 bool TSaveRoads::HasRows() const
 {
     return Subtitles && !Subtitles->IsEmpty();
@@ -82,6 +95,24 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
 {
     if (fileName.isEmpty() || !HasRows() || Options.CCORBusy || !Engine)
         return {};
+    const bool keepSource =
+        column == 0 && !LoadedSource.IsEmpty() && formatIndex == LoadedSource.Format && Subtitles->HasOrigins();
+    // Characters the code page cannot hold would be written as substitutes: ask first (a backup
+    // takes UTF-8 instead).
+    const int32_t target = encoding == -1 && keepSource ? LoadedSource.CodePage : encoding;
+    if (!DocumentFitsCodePage(column, target)) {
+        if (autoBackup)
+            encoding = 65001;
+        else if (AskYesNoCancel(FWindow, QStringLiteral("The text holds characters that the encoding %1 cannot hold.\n"
+                                                        "Do you want to save it in UTF-8 instead?")
+                                             .arg(target)) != TMessageAnswer::Yes)
+            return {};
+        else {
+            encoding = 65001;
+            if (column == 0 && FEncoding)
+                SelectCodePage(FEncoding, 65001);
+        }
+    }
     Debug(QStringLiteral("Save subtitle file: ") + fileName);
     const TEngineBusy busy;
     bool engineAsked = false;
@@ -107,7 +138,7 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
     TEngineSaveResult saved;
     bool done = false;
     int32_t writtenCodePage = encoding;
-    if (column == 0 && !LoadedSource.IsEmpty() && formatIndex == LoadedSource.Format && Subtitles->HasOrigins()) {
+    if (keepSource) {
         const TKeptSaveResult kept =
             SaveKeepingSource(*Subtitles, LoadedSource, fileName, Options.FPS, encoding, beforeWrite);
         if (kept.Outcome == TKeptSave::NotPossible) {
@@ -191,7 +222,9 @@ bool TSaveRoads::actSubtitleSaveExecute()
 {
     if (SubtitleInfo.Original.FileName.isEmpty())
         return actSubtitleSaveAsExecute();
-    return SaveSubtitleFile(SubtitleInfo.Original.FileName, 0, SubtitleInfo.Original.Format, -1, false).Written;
+    // In the encoding the window shows: the file's own, as read.
+    return SaveSubtitleFile(SubtitleInfo.Original.FileName, 0, SubtitleInfo.Original.Format, SelectedCodePage(FEncoding),
+                            false).Written;
 }
 
 bool TSaveRoads::actSubtitleSaveAsExecute()

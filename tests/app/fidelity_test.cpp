@@ -19,7 +19,8 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
+#include <QKeyEvent>
+#include <QStringDecoder>
 
 namespace {
 
@@ -32,13 +33,22 @@ QByteArray ReadAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Typing characters QTest has no key for.
+void Type(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &press);
+    }
+}
+
 class FidelityRoad : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
-        SetMessageHook([this](TMessageKind, const QString& text) {
+        SetMessageHook([this](TMessageKind kind, const QString& text) {
             Messages << text;
-            return TMessageAnswer::No;
+            return kind == TMessageKind::YesNoCancel ? Answer : TMessageAnswer::Ok;
         });
         Form = new TfrmMain({}, EnginePath());
         ASSERT_TRUE(Form->Started());
@@ -78,6 +88,7 @@ protected:
 
     TfrmMain* Form = nullptr;
     QStringList Messages;
+    TMessageAnswer Answer = TMessageAnswer::No;
     QTemporaryDir Dir;
 };
 
@@ -132,6 +143,66 @@ TEST_F(FidelityRoad, AFileChangedOnDiskSavesThePlainWayAndSaysSo)
     EXPECT_TRUE(saved.contains("Dialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,,Changed")) << saved.toStdString();
     EXPECT_FALSE(saved.contains("Added elsewhere"));
     EXPECT_FALSE(saved.contains("[Fonts]"));
+}
+
+TEST_F(FidelityRoad, CharactersTheEncodingCannotHoldAreAskedAbout)
+{
+    const QString path = Dir.filePath(QStringLiteral("czech.srt"));
+    ASSERT_TRUE(QFile::copy(Fixture(QStringLiteral("czech_1250.srt")), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(Form->OpenSubtitleFile(path));
+    EXPECT_TRUE(Form->Form()->cboEncoding->currentText().startsWith(QStringLiteral("1250:")));
+    const QByteArray original = ReadAll(path);
+
+    // Plain text the code page holds: written in it, nothing asked.
+    Select(0);
+    Form->Form()->memSubtitle->setFocus();
+    Form->Form()->memSubtitle->moveCursor(QTextCursor::End);
+    Type(Form->Form()->memSubtitle, QStringLiteral("ž"));
+    Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
+    EXPECT_TRUE(Messages.isEmpty());
+    EXPECT_TRUE(ReadAll(path).contains("Nov\xE1kov\xE1\x9E\r\n"));
+
+    // A character it cannot hold: asked; No leaves the file and the modified flag alone.
+    Type(Form->Form()->memSubtitle, QStringLiteral("日"));
+    const QByteArray before = ReadAll(path);
+    Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("UTF-8")));
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_TRUE(SubtitleInfo.Original.Changed);
+
+    // Yes writes UTF-8, the rest of the file as it was.
+    Answer = TMessageAnswer::Yes;
+    Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
+    EXPECT_FALSE(SubtitleInfo.Original.Changed);
+    const QByteArray saved = ReadAll(path);
+    EXPECT_TRUE(saved.startsWith("\xEF\xBB\xBF" "1\r\n"));
+    QString expected = QStringDecoder("windows-1250").decode(original);
+    expected.replace(QStringLiteral("Nováková"), QStringLiteral("Novákováž日"));
+    EXPECT_EQ(QString::fromUtf8(saved.mid(3)), expected);
+    EXPECT_EQ(Form->Form()->cboEncoding->currentText(), QStringLiteral("65001: utf-8"));
+}
+
+TEST_F(FidelityRoad, MemosKeepSpecialSpacesAndSeparatorsAsTyped)
+{
+    const QString path = Dir.filePath(QStringLiteral("spaces.srt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\n10\u00A0km\u2009h\u2028next\n").toUtf8());
+    }
+    ASSERT_TRUE(Form->OpenSubtitleFile(path));
+    ASSERT_EQ((*Subtitles)[0].Text, QStringLiteral("10\u00A0km\u2009h\u2028next"));
+    Select(0);
+    QPlainTextEdit* memo = Form->Form()->memSubtitle;
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, QStringLiteral("!"));
+    EXPECT_EQ((*Subtitles)[0].Text, QStringLiteral("10\u00A0km\u2009h\u2028next!"));
+    QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(memo, QStringLiteral("two"));
+    EXPECT_EQ((*Subtitles)[0].Text, QStringLiteral("10\u00A0km\u2009h\u2028next!|two"));
 }
 
 } // namespace
