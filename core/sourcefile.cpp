@@ -111,9 +111,14 @@ void BringEngineToList(const TQVSubtitles& list, int32_t formatIndex, TPositionR
             Engine->SetSubtitle(i, initial, final, EngineText(item));
             continue;
         }
-        // A new row, or a cue whose position changed (no entry point sets one): made anew.
+        // A new row, or a cue whose position changed (no entry point sets one): made anew, in its
+        // place at once unless it needs a position record.
         if (!fresh)
             Engine->DeleteSubtitle(i);
+        if (SamePosition(nullptr, record, recordSize)) {
+            Engine->InsertSubtitle(i, initial, final, EngineText(item));
+            continue;
+        }
         const int32_t added = Engine->AddSubtitle(initial, final, EngineText(item), record);
         if (added >= 0 && added != i)
             Engine->MoveSubtitle(added, i);

@@ -149,7 +149,11 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
             const size_t size = size_t(textLines.back().data() + textLines.back().size() - textLines.front().data());
             const u16v source(range, size);
             out.borrowsInput = true;
-            if (!NeedsHtmlToSys(source, kFlavour) || (in.tags && SimpleTagsInPlace(range, size))) {
+            // What the rewrite replaces stays known, for a save that writes the cue back as it was.
+            const bool markup = NeedsHtmlToSys(source, kFlavour);
+            if (markup)
+                out.rewritten.push_back({offset, out.texts.Keep(source)});
+            if (!markup || (in.tags && SimpleTagsInPlace(range, size))) {
                 sub.text = TEngineText::Borrow(source);
             } else {
                 converted.clear();

@@ -195,10 +195,7 @@ bool LoadFileBlock(std::unique_ptr<cc::TBigBuffer> block, size_t size, const std
         cc::AppendUtf8(rebuilt, text);
         bytes = rebuilt;
     }
-    // A reader that rewrites its text in place leaves no file to write back from: it gets a copy.
-    std::u16string_view original = text;
-    if (!info->binary && !append && cc::ReaderRewritesText(info))
-        original = pool.Adopt(std::u16string(text));
+    const std::u16string_view original = text;
     TReadResult result;
     if (!ReadWith(formatIndex, bytes, text, editable, fps, result))
         return false;

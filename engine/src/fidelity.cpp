@@ -90,8 +90,6 @@ size_t PastLineEnd(u16v text, size_t from)
     return at + (text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n' ? 2 : 1);
 }
 
-bool ReaderRewritesText(const TFormatInfo* info) { return info && info->reader == &ReadSubRip; }
-
 bool TakeLayout(u16v text, const TFormatInfo* info, TReadResult& result, TSourceLayout& layout)
 {
     const std::vector<TCueSpan>& spans = result.spans;
@@ -113,15 +111,32 @@ bool TakeLayout(u16v text, const TFormatInfo* info, TReadResult& result, TSource
     layout.stamped = info->reader == &ReadSami;
     layout.loadedCount = spans.size();
     previous = result.headerEnd;
+    size_t next = 0; // the next rewritten range
+    u16 restored;
     for (size_t i = 0; i < spans.size(); ++i) {
         TEngineSubtitle& sub = result.subtitles[i];
-        sub.source = TEngineText::Borrow(text.substr(previous, spans[i].end - previous));
+        const u16v own = text.substr(previous, spans[i].end - previous);
+        while (next < result.rewritten.size() && result.rewritten[next].offset < previous)
+            ++next;
+        if (next < result.rewritten.size() && result.rewritten[next].offset < spans[i].end) {
+            // The cue's text was rewritten where it stood: its source is made again with the old text.
+            restored.assign(own);
+            for (; next < result.rewritten.size() && result.rewritten[next].offset < spans[i].end; ++next) {
+                const auto& r = result.rewritten[next];
+                restored.replace(r.offset - previous, r.original.size(), r.original.View());
+            }
+            sub.source = result.texts.Keep(restored);
+        } else {
+            sub.source = TEngineText::Borrow(own);
+        }
         sub.leadLength = uint32_t(spans[i].begin - previous);
         sub.loadIndex = uint32_t(i);
         previous = spans[i].end;
     }
     result.spans.clear();
     result.spans.shrink_to_fit();
+    result.rewritten.clear();
+    result.rewritten.shrink_to_fit();
     return true;
 }
 

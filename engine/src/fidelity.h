@@ -28,11 +28,8 @@ namespace cc {
 // when none follows.
 size_t PastLineEnd(std::u16string_view text, size_t from);
 
-// Whether the format's reader rewrites its text in place: the load then keeps a copy to write from.
-bool ReaderRewritesText(const TFormatInfo* info);
-
-// Turns a reader's spans over `text` (kept unchanged by the caller for the document's life) into
-// each cue's source and the layout; false, nothing set, when the reader gave no usable spans.
+// Turns a reader's spans over `text` (kept by the caller for the document's life; ranges the reader
+// rewrote are put back from result.rewritten) into each cue's source and the layout; false, nothing set, when the reader gave no usable spans.
 bool TakeLayout(std::u16string_view text, const TFormatInfo* info, TReadResult& result, TSourceLayout& layout);
 
 // A deleted cue's lead that holds more than blank lines (a comment, a skipped block) stays where it

@@ -107,6 +107,12 @@ struct TReadResult {
     bool borrowsInput = false;
     std::vector<TCueSpan> spans;
     size_t headerEnd = 0;
+    // Ranges of in.text a reader rewrote in place (in.editableText), with what stood there.
+    struct TRewritten {
+        size_t offset;
+        TEngineText original;
+    };
+    std::vector<TRewritten> rewritten;
 
     const void* KeepExtra(const void* record, size_t size);
 };
