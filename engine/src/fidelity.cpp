@@ -1,5 +1,6 @@
 #include "fidelity.h"
 
+#include "formats/ebustl.h"
 #include "formats/sami.h"
 #include "formats/subrip.h"
 #include "formats/webvtt.h"
@@ -142,6 +143,20 @@ bool TakeLayout(u16v text, const TFormatInfo* info, TReadResult& result, TSource
 
 void KeepLeadOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* next, TSourceLayout& layout)
 {
+    // EBU STL cues carry the comment blocks before them in their kept blocks.
+    if (deleted.formatDataOwner == CC_FORMAT_EBUSTL && next && next->formatDataOwner == CC_FORMAT_EBUSTL) {
+        std::string raw;
+        for (const char16_t c : deleted.formatData.View())
+            raw.push_back(char(c & 0xFF));
+        const std::string comments = EbuCommentBlocks(raw);
+        if (!comments.empty()) {
+            u16 joined;
+            for (const char c : comments)
+                joined.push_back(char16_t(uint8_t(c)));
+            joined.append(next->formatData.View());
+            next->formatData = joined;
+        }
+    }
     if (!layout.present || deleted.source.empty())
         return;
     const u16v lead = deleted.source.View().substr(0, deleted.leadLength);
