@@ -89,7 +89,8 @@ bool TfrmMain::OpenSubtitleFile(const QString& fileName, int32_t formatIndex, in
     Debug(QStringLiteral("Open subitle: ") + fileName);
 
     items.SetLoadedOrigins();
-    LoadedSource = RecordSourceFile(fileName, format, codePage);
+    LoadedSource[0] = RecordSourceFile(fileName, format, codePage);
+    LoadedSource[1] = TSourceFile{};
     SubtitleInfo.Original.FileName = fileName;
     FillDocument(std::move(items), format, codePage);
     EnableWorkArea(true);
@@ -119,7 +120,7 @@ bool TfrmMain::OpenSubtitleFromText(const QString& text, int32_t formatIndex, bo
         return false;
     SubtitleInfo.Original.FileName.clear();
     SubtitleInfo.Original.Changed = true;  // an imported document counts as modified
-    LoadedSource = TSourceFile{};
+    LoadedSource[0] = LoadedSource[1] = TSourceFile{};
     FillDocument(std::move(items), format, 0);
     EnableWorkArea(true);
     grdSubtitlesSelChanged();

@@ -95,11 +95,11 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
 {
     if (fileName.isEmpty() || !HasRows() || Options.CCORBusy || !Engine)
         return {};
-    const bool keepSource =
-        column == 0 && !LoadedSource.IsEmpty() && formatIndex == LoadedSource.Format && Subtitles->HasOrigins();
+    const TSourceFile& source = LoadedSource[column == 1 ? 1 : 0];
+    const bool keepSource = !source.IsEmpty() && formatIndex == source.Format && Subtitles->HasOrigins(column);
     // Characters the code page cannot hold would be written as substitutes: ask first (a backup
     // takes UTF-8 instead).
-    const int32_t target = encoding == -1 && keepSource ? LoadedSource.CodePage : encoding;
+    const int32_t target = encoding == -1 && keepSource ? source.CodePage : encoding;
     if (!DocumentFitsCodePage(column, target)) {
         if (autoBackup)
             encoding = 65001;
@@ -140,7 +140,7 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
     int32_t writtenCodePage = encoding;
     if (keepSource) {
         const TKeptSaveResult kept =
-            SaveKeepingSource(*Subtitles, LoadedSource, fileName, Options.FPS, encoding, beforeWrite);
+            SaveKeepingSource(*Subtitles, column, source, fileName, Options.FPS, encoding, beforeWrite);
         if (kept.Outcome == TKeptSave::NotPossible) {
             HostUI().SetStatusText(QStringLiteral("Formatting from the original file could not be kept: it changed "
                                                   "on disk or cannot be read"), 0);
@@ -148,15 +148,15 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
             saved = {kept.FileName, kept.Outcome == TKeptSave::Saved};
             done = true;
             if (encoding == -1)
-                writtenCodePage = LoadedSource.CodePage;
+                writtenCodePage = source.CodePage;
         }
     }
     if (!done)
         saved = SaveEngineSubtitles(*Subtitles, fileName, column, formatIndex, Options.FPS, encoding, beforeWrite);
-    if (!autoBackup && column == 0 && saved.Saved) {
-        // The file written is now the one the rows came from, row for cue.
-        Subtitles->SetLoadedOrigins();
-        LoadedSource = RecordSourceFile(saved.FileName, formatIndex, writtenCodePage);
+    if (!autoBackup && saved.Saved) {
+        // The file written is now the one the column's rows came from, row for cue.
+        Subtitles->SetLoadedOrigins(column == 1 ? 1 : 0);
+        LoadedSource[column == 1 ? 1 : 0] = RecordSourceFile(saved.FileName, formatIndex, writtenCodePage);
     }
     if (!autoBackup) {
         if (engineAsked && MRU)

@@ -82,7 +82,7 @@ void ResetDocument()
         Subtitles->Clear();
     SubtitleInfo.Original = TSubtitleFileInfo{};
     SubtitleInfo.Translation = TSubtitleFileInfo{};
-    LoadedSource = TSourceFile{};
+    LoadedSource[0] = LoadedSource[1] = TSourceFile{};
 }
 
 QString FixFileName(const QString& fileName, int32_t formatIndex)

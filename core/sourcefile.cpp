@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-TSourceFile LoadedSource;
+TSourceFile LoadedSource[2];
 
 namespace {
 
@@ -45,16 +45,16 @@ bool SamePosition(const void* engineRecord, const void* itemRecord, size_t size)
     return std::memcmp(engineRecord ? engineRecord : zeros, itemRecord ? itemRecord : zeros, size) == 0;
 }
 
-QString EngineText(const TSubtitleItem& item)
+QString EngineText(const TSubtitleItem& item, int column)
 {
-    QString text = item.Text;
+    QString text = column == 1 ? item.Translation : item.Text;
     text.replace(u'|', QStringLiteral("\r\n"));
     return text;
 }
 
 // Brings the engine document, loaded from the source, to the list. Costs one pass plus the
 // distance each row moved: a list sorted after a few edits stays linear.
-void BringEngineToList(const TQVSubtitles& list, int32_t formatIndex, TPositionRecords& records)
+void BringEngineToList(const TQVSubtitles& list, int column, int32_t formatIndex, TPositionRecords& records)
 {
     const int32_t loaded = Engine->SubtitleCount();
     const int count = list.Count();
@@ -62,7 +62,7 @@ void BringEngineToList(const TQVSubtitles& list, int32_t formatIndex, TPositionR
     std::vector<int32_t> origin(size_t(count), -1);
     std::vector<char> kept(size_t(loaded), 0);
     for (int i = 0; i < count; ++i) {
-        const int32_t o = list.Origin(i);
+        const int32_t o = list.Origin(i, column);
         if (o >= 0 && o < loaded && !kept[size_t(o)]) {
             kept[size_t(o)] = 1;
             origin[size_t(i)] = o;
@@ -108,7 +108,7 @@ void BringEngineToList(const TQVSubtitles& list, int32_t formatIndex, TPositionR
         const void* record = recordSize ? records.Add(formatIndex, item) : nullptr;
         const bool fresh = origin[size_t(i)] < 0;
         if (!fresh && SamePosition(Engine->GetExtraInfo(i), record, recordSize)) {
-            Engine->SetSubtitle(i, initial, final, EngineText(item));
+            Engine->SetSubtitle(i, initial, final, EngineText(item, column));
             continue;
         }
         // A new row, or a cue whose position changed (no entry point sets one): made anew, in its
@@ -116,10 +116,10 @@ void BringEngineToList(const TQVSubtitles& list, int32_t formatIndex, TPositionR
         if (!fresh)
             Engine->DeleteSubtitle(i);
         if (SamePosition(nullptr, record, recordSize)) {
-            Engine->InsertSubtitle(i, initial, final, EngineText(item));
+            Engine->InsertSubtitle(i, initial, final, EngineText(item, column));
             continue;
         }
-        const int32_t added = Engine->AddSubtitle(initial, final, EngineText(item), record);
+        const int32_t added = Engine->AddSubtitle(initial, final, EngineText(item, column), record);
         if (added >= 0 && added != i)
             Engine->MoveSubtitle(added, i);
     }
@@ -153,7 +153,7 @@ bool SourceFileUnchanged(const TSourceFile& source)
         HashOf(source.FileName) == source.Hash;
 }
 
-TKeptSaveResult SaveKeepingSource(const TQVSubtitles& list, const TSourceFile& source, const QString& fileName,
+TKeptSaveResult SaveKeepingSource(const TQVSubtitles& list, int column, const TSourceFile& source, const QString& fileName,
     float fps, int32_t encoding, const std::function<bool(const QString& finalName)>& beforeWrite)
 {
     TKeptSaveResult result;
@@ -168,7 +168,7 @@ TKeptSaveResult SaveKeepingSource(const TQVSubtitles& list, const TSourceFile& s
     }
     TPositionRecords records;
     const THeaderRecord header(source.Format);
-    BringEngineToList(list, source.Format, records);
+    BringEngineToList(list, column, source.Format, records);
     Debug(QStringLiteral("CaptionCore.@Info"));
     result.FileName = FixFileName(fileName, source.Format);
     result.Outcome = TKeptSave::Failed;

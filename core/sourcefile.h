@@ -22,8 +22,9 @@ struct TSourceFile {
     bool IsEmpty() const { return FileName.isEmpty(); }
 };
 
-// The text column's file; empty while the document came from nowhere (new, imported, closed).
-extern TSourceFile LoadedSource;
+// The file of the text column (0) and of the translation column (1), as the rows came from it;
+// empty while the column came from nowhere (new, imported, read from a second file, closed).
+extern TSourceFile LoadedSource[2];
 
 // Size, time and hash of the file now; an empty record when it cannot be read.
 TSourceFile RecordSourceFile(const QString& fileName, int32_t format, int32_t codePage);
@@ -41,8 +42,9 @@ struct TKeptSaveResult {
     QString FileName;
 };
 
-// Saves the list's texts into `fileName` in the source's format, starting from the source file:
+// Saves the list's texts (column 0) or translations (column 1) into `fileName` in the source's
+// format, starting from the source file:
 // cues of rows whose origin is gone are deleted, rows are brought into the list's order, new rows
 // inserted, and every row's times, text and position set. beforeWrite as in SaveEngineSubtitles.
-TKeptSaveResult SaveKeepingSource(const TQVSubtitles& list, const TSourceFile& source, const QString& fileName,
+TKeptSaveResult SaveKeepingSource(const TQVSubtitles& list, int column, const TSourceFile& source, const QString& fileName,
     float fps, int32_t encoding, const std::function<bool(const QString& finalName)>& beforeWrite = {});

@@ -17,6 +17,8 @@ TQVSubtitles& TQVSubtitles::operator=(const TQVSubtitles& other)
     if (this != &other) {
         FItems = other.FItems;
         FOrigins = other.FOrigins;
+        FHasOrigins[0] = other.FHasOrigins[0];
+        FHasOrigins[1] = other.FHasOrigins[1];
         Reordered();
     }
     return *this;
@@ -27,6 +29,8 @@ TQVSubtitles& TQVSubtitles::operator=(TQVSubtitles&& other) noexcept
     if (this != &other) {
         FItems = std::move(other.FItems);
         FOrigins = std::move(other.FOrigins);
+        FHasOrigins[0] = other.FHasOrigins[0];
+        FHasOrigins[1] = other.FHasOrigins[1];
         Reordered();
     }
     return *this;
@@ -36,6 +40,7 @@ void TQVSubtitles::Clear()
 {
     FItems.clear();
     FOrigins.clear();
+    FHasOrigins[0] = FHasOrigins[1] = false;
     Reordered();
 }
 
@@ -88,7 +93,7 @@ int TQVSubtitles::Add(const TSubtitleItem& item)
 {
     FItems.append(item);
     if (!FOrigins.empty())
-        FOrigins.push_back(-1);
+        FOrigins.push_back({});
     return Count() - 1;
 }
 
@@ -96,15 +101,18 @@ int TQVSubtitles::Add(TSubtitleItem&& item)
 {
     FItems.append(std::move(item));
     if (!FOrigins.empty())
-        FOrigins.push_back(-1);
+        FOrigins.push_back({});
     return Count() - 1;
 }
 
-void TQVSubtitles::SetLoadedOrigins()
+void TQVSubtitles::SetLoadedOrigins(int column)
 {
+    if (column != 0 && column != 1)
+        return;
     FOrigins.resize(size_t(Count()));
     for (size_t i = 0; i < FOrigins.size(); ++i)
-        FOrigins[i] = int32_t(i);
+        FOrigins[i].Cue[column] = int32_t(i);
+    FHasOrigins[column] = true;
 }
 
 void TQVSubtitles::Insert(int index, const TSubtitleItem& item)
@@ -113,7 +121,7 @@ void TQVSubtitles::Insert(int index, const TSubtitleItem& item)
         index = Count();
     FItems.insert(index, item);
     if (!FOrigins.empty())
-        FOrigins.insert(FOrigins.begin() + index, -1);
+        FOrigins.insert(FOrigins.begin() + index, TRowOrigin{});
     if (index < Count() - 1)
         Shifted(index, 1);
 }
@@ -140,7 +148,7 @@ void TQVSubtitles::Sort(const TCompare& less)
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(FItems[a], FItems[b]); });
         QList<TSubtitleItem> items;
         items.reserve(Count());
-        std::vector<int32_t> origins(order.size());
+        std::vector<TRowOrigin> origins(order.size());
         for (size_t i = 0; i < order.size(); ++i) {
             items.append(std::move(FItems[order[i]]));
             origins[i] = FOrigins[size_t(order[i])];

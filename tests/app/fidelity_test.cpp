@@ -4,12 +4,14 @@
 
 #include "app/mainform.h"
 #include "app/messages.h"
+#include "app/saveroads.h"
 #include "app/subtitlegrid.h"
 #include "app/timebox.h"
 #include "common/testenv.h"
 #include "core/document.h"
 #include "core/enginebridge.h"
 #include "core/rowloops.h"
+#include "core/sourcefile.h"
 #include "util/folders.h"
 
 #include "ui_frmmain.h"
@@ -182,6 +184,38 @@ TEST_F(FidelityRoad, CharactersTheEncodingCannotHoldAreAskedAbout)
     expected.replace(QStringLiteral("Nováková"), QStringLiteral("Novákováž日"));
     EXPECT_EQ(QString::fromUtf8(saved.mid(3)), expected);
     EXPECT_EQ(Form->Form()->cboEncoding->currentText(), QStringLiteral("65001: utf-8"));
+}
+
+TEST_F(FidelityRoad, TheTranslationFileKeepsItsLinesOnTheNextSave)
+{
+    const QString path = Dir.filePath(QStringLiteral("styled.ass"));
+    ASSERT_TRUE(QFile::copy(Fixture(QStringLiteral("styled.ass")), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(Form->OpenSubtitleFile(path));
+    for (TSubtitleItem& item : *Subtitles)
+        item.Translation = QStringLiteral("T: ") + item.Text;
+    const QString translation = Dir.filePath(QStringLiteral("styled.fr.ass"));
+    SetSaveDialogHook([&](const TSaveDialogRequest& request) -> std::optional<TSaveDialogChoice> {
+        return TSaveDialogChoice{translation, static_cast<int>(request.FormatIndexes.indexOf(27))};
+    });
+    Form->Action(QStringLiteral("actSubtitleSaveTranslationAs"))->trigger();
+    SetSaveDialogHook({});
+    QByteArray first = ReadAll(translation);
+    ASSERT_TRUE(first.contains("T: CAFE OPEN"));
+    // What the writer never makes (a comment line) shows that the next save starts from this file.
+    first.replace("[Events]\r\n", "[Events]\r\n; checked by the editor\r\n");
+    {
+        QFile f(translation);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(first);
+    }
+    LoadedSource[1] = RecordSourceFile(translation, 27, 65001);
+    (*Subtitles)[1].Translation = QStringLiteral("Le CAFE");
+    Form->Action(QStringLiteral("actSubtitleSaveTranslation"))->trigger();
+    // The file the translation was saved to is the one its rows now come from: one line changes.
+    QByteArray expected = first;
+    expected.replace("T: CAFE OPEN", "Le CAFE");
+    EXPECT_EQ(ReadAll(translation), expected);
 }
 
 TEST_F(FidelityRoad, MemosKeepSpecialSpacesAndSeparatorsAsTyped)

@@ -94,7 +94,7 @@ void Run(const QString& folder, int cues, bool sort)
     const bool fresh = SaveEngineSubtitles(list, folder + QStringLiteral("/fresh.ass"), 0, 27, 25, -1).Saved;
     const double freshMs = double(timer.nsecsElapsed()) / 1e6;
     timer.restart();
-    const TKeptSaveResult kept = SaveKeepingSource(list, recorded, folder + QStringLiteral("/kept.ass"), 25, -1);
+    const TKeptSaveResult kept = SaveKeepingSource(list, 0, recorded, folder + QStringLiteral("/kept.ass"), 25, -1);
     const double keptMs = double(timer.nsecsElapsed()) / 1e6;
     std::printf("%7d cues %-9s fresh road %8.1f ms (%.2f us/cue)   keeping road %8.1f ms (%.2f us/cue)   ratio %.2f%s\n",
                 cues, sort ? "re-sorted" : "in place", freshMs, freshMs * 1000 / cues, keptMs, keptMs * 1000 / cues,
