@@ -459,6 +459,8 @@ CC_API int32_t InsertSubtitle(int32_t index, int32_t initialTime, int32_t finalT
         s.finalTime = finalTime;
         s.text = NormalizeText(View(text));
         TEngineDocument& doc = *gDocument;
+        if (doc.Count() > 0)
+            cc::InheritLook(doc.At(index > 0 ? size_t(index) - 1 : 0), s);
         const uint32_t stored = doc.Store(std::move(s));
         doc.order.insert(doc.order.begin() + index, stored);
         return 1;

@@ -183,6 +183,33 @@ void KeepLeadOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* next, TS
     next->leadLength = uint32_t(leadLength);
 }
 
+void InheritLook(const TEngineSubtitle& neighbour, TEngineSubtitle& inserted)
+{
+    if (neighbour.formatDataOwner != 26 && neighbour.formatDataOwner != CC_FORMAT_ASS)
+        return;
+    // layer/marked, style, name, marginl, marginr, marginv, effect
+    std::vector<u16v> fields;
+    const u16v data = neighbour.formatData;
+    size_t pos = 0;
+    while (fields.size() < 6) {
+        const size_t comma = data.find(u',', pos);
+        if (comma == u16v::npos)
+            return;
+        fields.push_back(data.substr(pos, comma - pos));
+        pos = comma + 1;
+    }
+    if (data.find(u',', pos) != u16v::npos)
+        return; // the effect holds no comma: not the kept layout
+    u16 look;
+    for (size_t k = 0; k < 6; ++k) {
+        if (k != 2)
+            look.append(fields[k]);
+        look.push_back(u',');
+    }
+    inserted.formatData = look;
+    inserted.formatDataOwner = neighbour.formatDataOwner;
+}
+
 TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& input, const TSourceLayout& layout,
     TWriteOutput& out)
 {

@@ -36,6 +36,10 @@ bool TakeLayout(std::u16string_view text, const TFormatInfo* info, TReadResult& 
 // stood: it joins the next cue's lead, or the tail after the last cue.
 void KeepLeadOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* next, TSourceLayout& layout);
 
+// A cue inserted next to a loaded one takes the fields of its neighbour that say how it looks (the
+// ASS/SSA layer, style and margins; not the actor or effect), as a new line made from it would.
+void InheritLook(const TEngineSubtitle& neighbour, TEngineSubtitle& inserted);
+
 enum class TLayoutWrite { Written, Failed, NotPossible };
 // Writes the whole document keeping its layout into out.text. NotPossible when the writer does not
 // mark its cues' ends (the caller then writes the plain way).
