@@ -110,6 +110,7 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
     for (size_t p = FindText(in.text, u"-->"); p != u16v::npos; p = FindText(in.text, u"-->", p + 3))
         ++arrows;
     out.subtitles.reserve(arrows);
+    out.spans.reserve(arrows);
     AdviseHugePages(out.subtitles.data(), out.subtitles.capacity() * sizeof(TEngineSubtitle));
     TLineReader reader(in.text);
     u16v line;

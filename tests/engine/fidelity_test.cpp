@@ -120,3 +120,72 @@ TEST(FidelityLayout, AnotherFormatOrANewDocumentIsWrittenThePlainWay)
 }
 
 } // namespace
+
+namespace {
+
+// Inserts, deletes and moves in any mix leave the cues in the order a plain list would have, and a
+// save writes them in that order.
+TEST(FidelityLayout, EditSequencesKeepTheOrderOfAPlainList)
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.srt"));
+    QByteArray file;
+    std::vector<std::u16string> model;
+    for (int i = 0; i < 40; ++i) {
+        file += QByteArray::number(i + 1) + "\n00:00:" + QByteArray::number(10 + i) + ",000 --> 00:00:" +
+                QByteArray::number(10 + i) + ",500\nCue " + QByteArray::number(i) + "\n\n";
+        model.push_back(U16(QStringLiteral("Cue %1").arg(i)));
+    }
+    ASSERT_TRUE(WriteBytes(in, file));
+    ASSERT_TRUE(LoadFile(in, 0));
+    uint32_t seed = 7;
+    const auto next = [&](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    for (int step = 0; step < 300; ++step) {
+        const uint32_t n = uint32_t(model.size());
+        switch (next(4)) {
+        case 0: {
+            const uint32_t at = next(n + 1);
+            const std::u16string text = U16(QStringLiteral("New %1").arg(step));
+            ASSERT_TRUE(InsertSubtitle(int32_t(at), 1000, 1500, text.c_str()));
+            model.insert(model.begin() + at, text);
+            break;
+        }
+        case 1:
+            if (n > 1) {
+                const uint32_t at = next(n);
+                ASSERT_TRUE(DeleteSubtitle(int32_t(at)));
+                model.erase(model.begin() + at);
+            }
+            break;
+        case 2: {
+            const uint32_t from = next(n), to = next(n);
+            ASSERT_TRUE(MoveSubtitle(int32_t(from), int32_t(to)));
+            const std::u16string moved = model[from];
+            model.erase(model.begin() + from);
+            model.insert(model.begin() + to, moved);
+            break;
+        }
+        default: {
+            const std::u16string text = U16(QStringLiteral("Added %1").arg(step));
+            ASSERT_EQ(AddSubtitle(2000, 2500, text.c_str(), nullptr), int32_t(n));
+            model.push_back(text);
+            break;
+        }
+        }
+        ASSERT_EQ(GetSubtitleCount(), int32_t(model.size()));
+    }
+    for (size_t i = 0; i < model.size(); ++i)
+        ASSERT_EQ(CueText(int32_t(i)), model[i]) << i;
+    const QString out = dir.filePath(QStringLiteral("out.srt"));
+    ASSERT_TRUE(SaveFile(out, 25));
+    ASSERT_TRUE(LoadFile(out, 0));
+    ASSERT_EQ(GetSubtitleCount(), int32_t(model.size()));
+    for (size_t i = 0; i < model.size(); ++i)
+        EXPECT_EQ(CueText(int32_t(i)), model[i]) << i;
+    CloseSubtitleFile();
+}
+
+} // namespace
