@@ -112,32 +112,18 @@ bool TakeLayout(u16v text, const TFormatInfo* info, TReadResult& result, TSource
     layout.stamped = info->reader == &ReadSami;
     layout.loadedCount = spans.size();
     previous = result.headerEnd;
-    size_t next = 0; // the next rewritten range
-    u16 restored;
     for (size_t i = 0; i < spans.size(); ++i) {
         TEngineSubtitle& sub = result.subtitles[i];
-        const u16v own = text.substr(previous, spans[i].end - previous);
-        while (next < result.rewritten.size() && result.rewritten[next].offset < previous)
-            ++next;
-        if (next < result.rewritten.size() && result.rewritten[next].offset < spans[i].end) {
-            // The cue's text was rewritten where it stood: its source is made again with the old text.
-            restored.assign(own);
-            for (; next < result.rewritten.size() && result.rewritten[next].offset < spans[i].end; ++next) {
-                const auto& r = result.rewritten[next];
-                restored.replace(r.offset - previous, r.original.size(), r.original.View());
-            }
-            sub.source = result.texts.Keep(restored);
-        } else {
-            sub.source = TEngineText::Borrow(own);
-        }
+        sub.source = TEngineText::Borrow(text.substr(previous, spans[i].end - previous));
         sub.leadLength = uint32_t(spans[i].begin - previous);
         sub.loadIndex = uint32_t(i);
         previous = spans[i].end;
     }
     result.spans.clear();
     result.spans.shrink_to_fit();
-    result.rewritten.clear();
-    result.rewritten.shrink_to_fit();
+    // Ranges the reader rewrote are put back as the cues are written.
+    layout.patches = std::move(result.rewritten);
+    layout.text = text;
     return true;
 }
 
@@ -267,9 +253,26 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
     u16 separator;
     for (size_t n = 0; n < layout.separatorLines; ++n)
         separator.append(layout.newline);
+    // A cue's own text as the file had it: the reader's rewrites of it undone.
+    u16 restored;
+    const auto asLoaded = [&](u16v source) -> u16v {
+        const auto& patches = layout.patches;
+        if (patches.empty() || source.data() < layout.text.data() ||
+            source.data() + source.size() > layout.text.data() + layout.text.size())
+            return source;
+        const size_t at = size_t(source.data() - layout.text.data());
+        auto p = std::lower_bound(patches.begin(), patches.end(), at,
+            [](const TReadResult::TRewritten& r, size_t offset) { return r.offset < offset; });
+        if (p == patches.end() || p->offset >= at + source.size())
+            return source;
+        restored.assign(source);
+        for (; p != patches.end() && p->offset + p->original.size() <= at + source.size(); ++p)
+            restored.replace(p->offset - at, p->original.size(), p->original.View());
+        return restored;
+    };
     for (size_t i = 0; i < subs.size(); ++i) {
         const TEngineSubtitle& s = subs[i];
-        const u16v source = s.source;
+        const u16v source = pieceOf[i] == SIZE_MAX ? asLoaded(s.source) : u16v(s.source);
         u16v lead = source.substr(0, std::min<size_t>(s.leadLength, source.size()));
         // Between two cues there is at least the format's separator; before the first cue of a file
         // without a header, nothing but what the file had there.

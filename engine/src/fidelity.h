@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct TSourceLayout {
     bool present = false;
@@ -19,7 +20,9 @@ struct TSourceLayout {
     bool numbered = false;      // cues start with a counter line the writer renumbers
     size_t separatorLines = 0;  // empty lines a format puts between cues
     bool stamped = false;
-    size_t loadedCount = 0;     // cues the file had       // a cue ends where the next starts unless the file stamps its end
+    size_t loadedCount = 0;     // cues the file had
+    std::u16string_view text;   // the loaded text the cues' sources lie in
+    std::vector<TReadResult::TRewritten> patches; // what the reader rewrote in it, by offset       // a cue ends where the next starts unless the file stamps its end
 };
 
 namespace cc {
