@@ -3,6 +3,7 @@
 #include "formats/ebustl.h"
 #include "formats/sami.h"
 #include "formats/subrip.h"
+#include "formats/ttml.h"
 #include "formats/webvtt.h"
 #include "textutil.h"
 
@@ -111,6 +112,7 @@ bool TakeLayout(u16v text, const TFormatInfo* info, TReadResult& result, TSource
     layout.separatorLines = info->reader == &ReadSubRip || info->reader == &ReadWebVtt ? 1 : 0;
     layout.stamped = info->reader == &ReadSami;
     layout.loadedCount = spans.size();
+    layout.elements = info->reader == &ReadTtml;
     previous = result.headerEnd;
     for (size_t i = 0; i < spans.size(); ++i) {
         TEngineSubtitle& sub = result.subtitles[i];
@@ -230,7 +232,18 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
             batch.push_back(std::move(follower));
         }
     std::vector<u16> pieces;
-    if (!batch.empty()) {
+    if (layout.elements) {
+        // Elements are brought to their cues where they stand; new ones are made whole.
+        pieces.resize(subs.size());
+        for (size_t i = 0; i < subs.size(); ++i)
+            if (pieceOf[i] != SIZE_MAX) {
+                const TEngineSubtitle& s = subs[i];
+                const u16v body = s.source.empty() ? u16v() : s.source.View().substr(s.leadLength);
+                pieces[i] = Piece(TtmlCueElement(body, input.SameFormat(s) ? s.formatData.View() : u16v(), s,
+                    input.tags), layout);
+                pieceOf[i] = i;
+            }
+    } else if (!batch.empty()) {
         TWriteInput w = input;
         w.subtitles = batch;
         TWriteOutput written;
@@ -270,6 +283,12 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
             restored.replace(p->offset - at, p->original.size(), p->original.View());
         return restored;
     };
+    // A new element goes on a line of its own, indented as the file's cues are.
+    u16v elementLead;
+    if (layout.elements)
+        for (size_t i = 0; i < subs.size() && elementLead.empty(); ++i)
+            if (!subs[i].source.empty() && subs[i].leadLength && IsBlank(subs[i].source.View().substr(0, subs[i].leadLength)))
+                elementLead = subs[i].source.View().substr(0, subs[i].leadLength);
     for (size_t i = 0; i < subs.size(); ++i) {
         const TEngineSubtitle& s = subs[i];
         const u16v source = pieceOf[i] == SIZE_MAX ? asLoaded(s.source) : u16v(s.source);
@@ -278,7 +297,9 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
         // without a header, nothing but what the file had there.
         const bool between = i > 0 || !layout.prefix.empty();
         if (IsBlank(lead)) {
-            if (!between)
+            if (layout.elements && s.source.empty())
+                lead = elementLead;
+            else if (!between)
                 lead = {};
             else if (LineBreaks(lead) < layout.separatorLines)
                 lead = separator;

@@ -21,6 +21,7 @@ struct TSourceLayout {
     size_t separatorLines = 0;  // empty lines a format puts between cues
     bool stamped = false;
     size_t loadedCount = 0;     // cues the file had
+    bool elements = false;      // cues are XML elements, edited in place (TTML)
     std::u16string_view text;   // the loaded text the cues' sources lie in
     std::vector<TReadResult::TRewritten> patches; // what the reader rewrote in it, by offset       // a cue ends where the next starts unless the file stamps its end
 };

@@ -123,7 +123,7 @@ TEST_P(FidelityRoad, SavedFileIsTheOpenedOneWithTheEdits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FidelityRoad,
-    ::testing::Values("styled.ass", "old.ssa", "sample.vtt", "coords_lf.srt", "czech_1250.srt", "utf16.srt", "frames.sub", "bilingual.smi", "reel.stl"),
+    ::testing::Values("styled.ass", "old.ssa", "sample.vtt", "coords_lf.srt", "czech_1250.srt", "utf16.srt", "frames.sub", "bilingual.smi", "reel.stl", "styled.ttml"),
     [](const auto& info) { return QString::fromLatin1(info.param).replace(u'.', u'_').toStdString(); });
 
 TEST_F(FidelityRoad, AFileChangedOnDiskSavesThePlainWayAndSaysSo)

@@ -14,7 +14,7 @@ struct TFidelityCase {
 
 const TFidelityCase kCases[] = {
     {"styled.ass", 27}, {"old.ssa", 26}, {"coords_lf.srt", 25}, {"czech_1250.srt", 25}, {"utf16.srt", 25}, {"sample.vtt", 32},
-    {"frames.sub", 12}, {"bilingual.smi", 20}, {"reel.stl", 17},
+    {"frames.sub", 12}, {"bilingual.smi", 20}, {"reel.stl", 17}, {"styled.ttml", 33},
 };
 
 QString Fixture(const char* name) { return TestDataPath(QStringLiteral("engine/fidelity/") + QLatin1String(name)); }
