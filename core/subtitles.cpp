@@ -40,6 +40,7 @@ void TQVSubtitles::Clear()
 {
     FItems.clear();
     FOrigins.clear();
+    FDeleted.clear();
     FHasOrigins[0] = FHasOrigins[1] = false;
     Reordered();
 }
@@ -93,8 +94,19 @@ int TQVSubtitles::Add(const TSubtitleItem& item)
 {
     FItems.append(item);
     if (!FOrigins.empty())
-        FOrigins.push_back({});
+        FOrigins.push_back(TakeDeletedOrigin(item));
     return Count() - 1;
+}
+
+TQVSubtitles::TRowOrigin TQVSubtitles::TakeDeletedOrigin(const TSubtitleItem& item)
+{
+    for (auto it = FDeleted.rbegin(); it != FDeleted.rend(); ++it)
+        if (it->first == item) {
+            const TRowOrigin origin = it->second;
+            FDeleted.erase(std::next(it).base());
+            return origin;
+        }
+    return {};
 }
 
 int TQVSubtitles::Add(TSubtitleItem&& item)
@@ -121,7 +133,7 @@ void TQVSubtitles::Insert(int index, const TSubtitleItem& item)
         index = Count();
     FItems.insert(index, item);
     if (!FOrigins.empty())
-        FOrigins.insert(FOrigins.begin() + index, TRowOrigin{});
+        FOrigins.insert(FOrigins.begin() + index, TakeDeletedOrigin(FItems[index]));
     if (index < Count() - 1)
         Shifted(index, 1);
 }
@@ -129,9 +141,17 @@ void TQVSubtitles::Insert(int index, const TSubtitleItem& item)
 void TQVSubtitles::Delete(int index)
 {
     if (index >= 0 && index < Count()) {
-        FItems.removeAt(index);
-        if (index < static_cast<int>(FOrigins.size()))
+        if (index < static_cast<int>(FOrigins.size())) {
+            const TRowOrigin origin = FOrigins[size_t(index)];
+            if (origin.Cue[0] >= 0 || origin.Cue[1] >= 0) {
+                constexpr size_t MaxDeleted = 256;
+                FDeleted.emplace_back(FItems[index], origin);
+                if (FDeleted.size() > MaxDeleted)
+                    FDeleted.pop_front();
+            }
             FOrigins.erase(FOrigins.begin() + index);
+        }
+        FItems.removeAt(index);
         Shifted(index, -1);
     }
 }

@@ -167,6 +167,10 @@ private:
     };
     std::vector<TRowOrigin> FOrigins;
     bool FHasOrigins[2] = {false, false};
+    // Rows deleted lately with their origins: the same item put back (an undone delete, a cut
+    // row pasted) is the same cue again.
+    std::deque<std::pair<TSubtitleItem, TRowOrigin>> FDeleted;
+    TRowOrigin TakeDeletedOrigin(const TSubtitleItem& item);
     uint64_t FLayout = NewLayout();
     uint64_t FFirstLayout = FLayout; // layouts before this one cannot be followed
     std::deque<TLayoutChange> FChanges;
