@@ -55,6 +55,8 @@ const TActionIcon Icons[] = {
     {"actWaveformZoomOut", "zoom-out"},
     {"actWaveformZoomSel", "zoom-fit-best"},
     {"actCheckForUpdates", "system-software-update"},
+    {"actNetworkManager", "network-workgroup"},
+    {"actNetworkDisconnect", "network-offline"},
     {"actAbout", "help-about"},
 };
 
