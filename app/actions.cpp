@@ -134,8 +134,8 @@ const TActionDef Table[] = {
     {"actNetworkManager", "mnuNetwork", "Manager...", "", "", "Menus", "Network", "Manager", L},
     {"actNetworkDisconnect", "mnuNetwork", "Disconnect", "", "", "Menus", "Network", "Disconnect", L},
     // Help
-    {"actAbout", "mnuHelp", "About...", "", "ABOUT", "Menus", "Help", "About", L},
-    {"actCheckForUpdates", "mnuHelp", "Check for updates...", "", "", "Menus", "Help", "CheckForUpdates", L},
+    {"actAbout", "mnuHelp", "About...", "", "ABOUT", "Menus", "Help", "About", 0},
+    {"actCheckForUpdates", "mnuHelp", "Check for updates...", "", "", "Menus", "Help", "CheckForUpdates", 0},
     // Buttons, popups and keys only
     {"actSubtitlePrev", "", "Previous subtitle", "Alt+Up", "JUMPTOPREVLINE", "Main", "", "PrevSubtitle", W},
     {"actSubtitleNext", "", "Next subtitle", "Alt+Down", "JUMPTONEXTLINE", "Main", "", "NextSubtitle", W},
@@ -154,7 +154,7 @@ const TActionDef Table[] = {
     {"actLockDurationTime", "", "Lock duration", "", "", "", "", "", C},
     {"actStyleManager", "", "Styles", "", "", "", "", "", L},
     {"actActorManager", "", "Actors", "", "", "", "", "", L},
-    {"actSplash", "", "Start window", "", "", "", "", "", L},
+    {"actSplash", "", "Start window", "", "", "", "", "", 0},
     {"actVideoJumpToStartSubtitle", "", "Jump to initial time", "", "", "", "", "", 0},
     {"actVideoJumpToEndSubtitle", "", "Jump to final time", "", "", "", "", "", 0},
     {"actSyncPointFirst", "", "Set first sync point", "Ctrl+1", "FIRSTSYNCPOINT", "", "", "", 0},

@@ -1,5 +1,6 @@
 #include "app/mainform.h"
 
+#include "app/aboutwindow.h"
 #include "app/actions.h"
 #include "app/editorpanel.h"
 #include "app/languages.h"
@@ -9,8 +10,10 @@
 #include "app/settingsdialog.h"
 #include "app/messages.h"
 #include "app/shortcuts.h"
+#include "app/startwindow.h"
 #include "app/subtitlegrid.h"
 #include "app/timebox.h"
+#include "app/updateswindow.h"
 #include "app/version.h"
 #include "app/videoplayer.h"
 #include "app/waveformpanel.h"
@@ -270,6 +273,9 @@ void TfrmMain::ConnectActions()
     on("actWaveform", [this](bool checked) { SetWaveformMode(checked); });
     on("actViewSimpleMode", [this](bool checked) { SetSimpleMode(checked); });
     on("actSettings", [this] { actSettingsExecute(*this); });
+    on("actAbout", [this] { actAboutExecute(*this); });
+    on("actSplash", [this] { actSplashExecute(*this); });
+    on("actCheckForUpdates", [this] { actCheckForUpdatesExecute(*this); });
     const std::pair<const char*, int> columns[] = {{"actViewColNum", scNo},         {"actViewColPause", scPause},
                                                     {"actViewColShow", scShow},       {"actViewColHide", scHide},
                                                     {"actViewColDuration", scDuration}, {"actViewColStyle", scStyle},
@@ -294,7 +300,8 @@ void TfrmMain::FormShow()
         Debug(QStringLiteral("Param: ") + argument);
         CommandLineProcess(argument);
     }
-    // The update check and the start window come with their own windows; nothing is fetched here.
+    if (FStartupWindows)
+        RunStartupWindows(*this, !FArguments.isEmpty());
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

@@ -37,6 +37,9 @@ public:
 
     // False when the engine could not be loaded: nothing else was created and the program ends.
     bool Started() const { return FStarted; }
+    // The program's own start asks for the update check and the start window on the first showing;
+    // a window made elsewhere (tests, benchmarks) opens without them.
+    void EnableStartupWindows() { FStartupWindows = true; }
 
     QAction* Action(const QString& name) const;
     const QHash<QString, QAction*>& Actions() const { return FActions; }
@@ -147,4 +150,5 @@ private:
     bool FStarted = false;
     bool FShown = false;
     bool FClosed = false;
+    bool FStartupWindows = false;
 };
