@@ -85,7 +85,7 @@ void TLogoView::paintEvent(QPaintEvent*)
         FRenderer->render(&p, QRectF(0, 0, side, side));
         p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
         QColor tint = FDiffuse;
-        tint.setAlphaF(0.3);
+        tint.setAlphaF(0.15);
         p.fillRect(face.rect(), tint);
     }
     const double scale = std::cos(qDegreesToRadians(FAngle));

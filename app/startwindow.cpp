@@ -17,6 +17,7 @@
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -55,10 +56,13 @@ void TfrmSplash::FormCreate()
     ui->btnClose->hide();
     connect(ui->btnClose, &QPushButton::clicked, this, &TfrmSplash::btnCloseClick);
 
-    const std::pair<QToolButton*, const char*> icons[] = {
-        {ui->spdNew, "document-new"}, {ui->spdOpen, "document-open"}, {ui->spdBatchConvert, "system-run"}};
-    for (const auto& [button, icon] : icons)
-        button->setIcon(QIcon::fromTheme(QLatin1String(icon), QIcon(QStringLiteral(":/cuewright/cuewright.svg"))));
+    // Theme icons, with the style's own where the desktop has no icon theme.
+    const std::tuple<QToolButton*, const char*, QStyle::StandardPixmap> icons[] = {
+        {ui->spdNew, "document-new", QStyle::SP_FileIcon},
+        {ui->spdOpen, "document-open", QStyle::SP_DialogOpenButton},
+        {ui->spdBatchConvert, "system-run", QStyle::SP_FileDialogDetailedView}};
+    for (const auto& [button, icon, fallback] : icons)
+        button->setIcon(QIcon::fromTheme(QLatin1String(icon), style()->standardIcon(fallback)));
     connect(ui->spdNew, &QToolButton::clicked, this, [this] { ChooseAction(QStringLiteral("actSubtitleNew")); });
     connect(ui->spdOpen, &QToolButton::clicked, this, [this] { ChooseAction(QStringLiteral("actSubtitleLoad")); });
     connect(ui->spdBatchConvert, &QToolButton::clicked, this, [this] { ChooseAction(QStringLiteral("actBatchConvert")); });
