@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -45,14 +46,51 @@ QString ToMemo(const QString& text)
     return QString(text).replace(QLatin1Char('|'), QLatin1Char('\n'));
 }
 
+// Qt lays out a paragraph in time that grows with the square of its length: a megabyte of text
+// without a line break would hold the window for minutes. Past this many characters a memo shows
+// the text's start, read-only, and keeps the whole text for what reads the memo.
+constexpr qsizetype MaxMemoText = 10000;
+const char* const FullTextProperty = "FullText";
+
+// The whole text of a memo showing only the start of it, or nothing.
+std::optional<QString> ClippedText(const QPlainTextEdit* memo)
+{
+    const QVariant full = memo->property(FullTextProperty);
+    if (!full.isValid() || !memo->isReadOnly())
+        return std::nullopt;
+    return full.toString();
+}
+
+// False when the text was too long and only its start is shown.
+bool SetMemoText(QPlainTextEdit* memo, const QString& text)
+{
+    if (text.size() <= MaxMemoText) {
+        memo->setProperty(FullTextProperty, QVariant());
+        memo->setPlainText(text);
+        return true;
+    }
+    qsizetype shown = MaxMemoText;
+    if (text[shown - 1].isHighSurrogate())
+        --shown;
+    memo->setProperty(FullTextProperty, text);
+    memo->setPlainText(text.left(shown) + QStringLiteral("\n\n[%1 characters: too long to edit here; the first %2 are shown]")
+                                              .arg(text.size())
+                                              .arg(shown));
+    return false;
+}
+
 QString FromMemo(const QPlainTextEdit* memo)
 {
+    if (std::optional<QString> full = ClippedText(memo))
+        return full->replace(QLatin1Char('\n'), QLatin1Char('|'));
     return memo->toPlainText().replace(QLatin1Char('\n'), QLatin1Char('|'));
 }
 
 // The measures count CR LF as the line break.
 QString MeasuredText(const QPlainTextEdit* memo)
 {
+    if (std::optional<QString> full = ClippedText(memo))
+        return full->replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return memo->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
 
@@ -90,6 +128,9 @@ TEditorPanel::TEditorPanel(TEditorPanelParts parts, QWidget* window) : QObject(w
         memo->setUndoRedoEnabled(false);
         QTextOption centred = memo->document()->defaultTextOption();
         centred.setAlignment(Qt::AlignHCenter);
+        // Words still wrap at blanks; a long unbroken run breaks anywhere instead of being laid out
+        // as one line, which costs time that grows with the square of its length.
+        centred.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         memo->document()->setDefaultTextOption(centred);
         memo->installEventFilter(this);
         memo->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -108,8 +149,12 @@ TEditorPanel::TEditorPanel(TEditorPanelParts parts, QWidget* window) : QObject(w
         connect(P.cboActors, &QComboBox::currentIndexChanged, this, [this] { cboActorsChange(); });
     if (P.cbeInputFPS)
         connect(P.cbeInputFPS, &QComboBox::editTextChanged, this, [this] { cbeInputFPSChange(); });
-    if (P.cbeFPS)
-        connect(P.cbeFPS, &QComboBox::editTextChanged, this, [this] { cbeFPSChange(); });
+    if (P.cbeFPS) {
+        // Converting every time is one change, made when the rate is committed, never per keystroke.
+        connect(P.cbeFPS, &QComboBox::activated, this, [this] { cbeFPSChange(); });
+        if (P.cbeFPS->lineEdit())
+            connect(P.cbeFPS->lineEdit(), &QLineEdit::editingFinished, this, [this] { cbeFPSChange(); });
+    }
     if (QAction* a = Action("actSubtitleSetInitialTime"))
         connect(a, &QAction::triggered, this, [this] { actSubtitleSetTimeExecute(false); });
     if (QAction* a = Action("actSubtitleSetFinalTime"))
@@ -306,15 +351,17 @@ void TEditorPanel::UpdateSubtitlesValue()
     const int row = CurrentRow();
     const bool one = GridUI().GetSelectedRows().Count() == 1 && row >= 0;
     // Several rows share the panel only for reading: a keystroke would replace the current row's text.
-    P.memSubtitle->setReadOnly(!one && GridUI().GetSelectedRows().Count() > 1);
-    P.memTranslation->setReadOnly(P.memSubtitle->isReadOnly());
+    const bool shared = !one && GridUI().GetSelectedRows().Count() > 1;
+    P.memSubtitle->setReadOnly(shared);
+    P.memTranslation->setReadOnly(shared);
     if (!one) {
-        P.memSubtitle->clear();
-        P.memTranslation->clear();
+        SetMemoText(P.memSubtitle, QString());
+        SetMemoText(P.memTranslation, QString());
         for (TTimeBox* box : {tmdShow, tmdHide, tmdDuration, tmdPause})
             box->SetValue(0);
         for (QSpinBox* box : {numX, numY, numW, numH})
             box->setValue(0);
+        ShowDurationBand(NormalBand);
         if (GridUI().GetSelectedRows().IsEmpty())
             if (QAction* none = Action("actSubtitleAlignNone"))
                 none->setChecked(true);
@@ -322,7 +369,7 @@ void TEditorPanel::UpdateSubtitlesValue()
     }
     const TSubtitleItem& item = (*Subtitles)[row];
     for (QPlainTextEdit* memo : {P.memSubtitle, P.memTranslation}) {
-        memo->setPlainText(ToMemo(memo == P.memSubtitle ? item.Text : item.Translation));
+        memo->setReadOnly(!SetMemoText(memo, ToMemo(memo == P.memSubtitle ? item.Text : item.Translation)));
         QTextCursor caret = memo->textCursor();
         caret.movePosition(QTextCursor::End);
         memo->setTextCursor(caret);
@@ -378,15 +425,30 @@ void TEditorPanel::UpdateSubtitlesValue()
 
 // ---- memos
 
+void TEditorPanel::RecordEdit(int row, uint16_t fields)
+{
+    int s0 = 0, l0 = 0, s1 = 0, l1 = 0;
+    GetMemoSelection(0, s0, l0);
+    GetMemoSelection(1, s1, l1);
+    TUndoAction step;
+    step.UndoType = uaSubtitleChange;
+    step.Index = row;
+    step.Subtitle = (*Subtitles)[row];
+    step.OriginalSelStart = s0;
+    step.OriginalSelEnd = l0;
+    step.TranslationSelStart = s1;
+    step.TranslationSelEnd = l1;
+    step.ActiveControl = FocusedControl();
+    step.Fields = fields;
+    AddUndo(step, true);
+}
+
 void TEditorPanel::UpdateSubtitlesText(QPlainTextEdit* memo, bool repaint)
 {
     const int row = CurrentRow();
     if (row < 0)
         return;
-    int s0 = 0, l0 = 0, s1 = 0, l1 = 0;
-    GetMemoSelection(0, s0, l0);
-    GetMemoSelection(1, s1, l1);
-    AddUndo(uaSubtitleChange, row, (*Subtitles)[row], s0, l0, s1, l1, FocusedControl(), false, true);
+    RecordEdit(row, memo == P.memTranslation ? ufTranslation : ufText);
     TSubtitleItem& item = (*Subtitles)[row];
     if (memo == P.memTranslation)
         item.Translation = FromMemo(memo);
@@ -419,7 +481,7 @@ void TEditorPanel::memSubtitleChangeTracking(QPlainTextEdit* memo)
 
 void TEditorPanel::ReplaceMemoText(QPlainTextEdit* memo, const QString& text, const std::function<void(QPlainTextEdit*)>& place)
 {
-    if (!OneRowSelected() || GridUI().Tag() != 0)
+    if (!OneRowSelected() || GridUI().Tag() != 0 || ClippedText(memo))
         return;
     {
         const TFilling filling;
@@ -462,6 +524,9 @@ void TEditorPanel::tmdShowChange(TTimeBox* sender)
     if (GridUI().Tag() != 0 || !OneRowSelected())
         return;
     const int row = CurrentRow();
+    if (sender == tmdPause && row == 0)
+        return;
+    RecordEdit(row, ufTimes);
     TSubtitleItem& item = (*Subtitles)[row];
     {
         // Boxes set here follow from the edited one; their own change would write nothing new.
@@ -485,6 +550,12 @@ void TEditorPanel::tmdShowChange(TTimeBox* sender)
     }
     // A new time is a change the document's files do not hold yet.
     SubtitlesChanged();
+    if (sender != tmdPause) {
+        const QSignalBlocker blocker(tmdPause);
+        tmdPause->SetValue(GetPauseTime(row));
+    }
+    UpdateCharCount(P.lblSubtitleLen, P.memSubtitle, item.InitialTime, item.FinalTime);
+    UpdateCharCount(P.lblTranslationLen, P.memTranslation, item.InitialTime, item.FinalTime);
     const QString text = QString(item.Text).replace(QLatin1Char('|'), QStringLiteral("\r\n"));
     ShowDurationBand(GetSubtitleCPSAsColor(GetSubtitleCPS(text, item.InitialTime, item.FinalTime), NormalBand));
     GridUI().Repaint();
@@ -498,6 +569,7 @@ void TEditorPanel::numXChangeTracking()
     TSubtitleItem& item = (*Subtitles)[CurrentRow()];
     if (item.R == r)
         return;
+    RecordEdit(CurrentRow(), ufPosition);
     item.R = r;
     SubtitlesChanged();
 }
@@ -508,6 +580,7 @@ void TEditorPanel::cboStyleChange()
     if (row >= 0 && P.cboStyle->currentIndex() >= 0 && !FStyleFilling) {
         const QString style = P.cboStyle->currentText();
         if ((*Subtitles)[row].Style != style) {
+            RecordEdit(row, ufStyle);
             (*Subtitles)[row].Style = style;
             SubtitlesChanged();
         }
@@ -521,6 +594,7 @@ void TEditorPanel::cboActorsChange()
     if (row >= 0 && P.cboActors->currentIndex() >= 0 && !FActorFilling) {
         const QString actor = P.cboActors->currentText();
         if ((*Subtitles)[row].Actor != actor) {
+            RecordEdit(row, ufActor);
             (*Subtitles)[row].Actor = actor;
             SubtitlesChanged();
         }
@@ -540,7 +614,10 @@ void TEditorPanel::cbeInputFPSChange()
 
 void TEditorPanel::cbeFPSChange()
 {
-    Options.NewFPS = StrToSingle(P.cbeFPS->currentText(), 23.976f);
+    const float rate = StrToSingle(P.cbeFPS->currentText(), 0.0f);
+    if (!(rate > 0) || qFuzzyCompare(rate, Options.FPS))
+        return;
+    Options.NewFPS = rate;
     GridDoLoop(ApplyChangeFPS, lsAll, true);
     Options.FPS = Options.NewFPS;
 }

@@ -1,9 +1,13 @@
+#include "app/languagetools.h"
 #include "app/mainform.h"
 
 #include "app/aboutwindow.h"
+#include "app/actionicons.h"
 #include "app/actions.h"
+#include "app/databaseactions.h"
 #include "app/editorpanel.h"
 #include "app/languages.h"
+#include "app/languagetools.h"
 #include "app/maineditor.h"
 #include "app/mainsettings.h"
 #include "app/saveroads.h"
@@ -13,6 +17,7 @@
 #include "app/startwindow.h"
 #include "app/subtitlegrid.h"
 #include "app/timebox.h"
+#include "app/toolactions.h"
 #include "app/updateswindow.h"
 #include "app/version.h"
 #include "app/videoplayer.h"
@@ -25,6 +30,7 @@
 #include "core/enginebridge.h"
 #include "core/settings.h"
 #include "core/undo.h"
+#include "services/spellcheck.h"
 #include "util/folders.h"
 #include "util/log.h"
 #include "util/sysutils.h"
@@ -113,7 +119,7 @@ void TfrmMain::FormCreate()
         return;
     }
     FActions = CreateMainActions(this, ui->tlbMain);
-    ui->tlbMain->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ApplyActionIcons(FActions, ui->tlbMain);
     MakeMenuProxies();
     SetStatusText(QStringLiteral("CCOR v%1").arg(CCOR_VER(Engine->ModuleVersion())), 2);
 
@@ -167,6 +173,7 @@ void TfrmMain::FormCreate()
 
     ConnectActions();
     ConnectGrid();
+    ConnectOutputToolActions(this);
     // A fixed column that grows (the number column for long documents, or by hand) takes its room
     // from the text columns rather than pushing them past the grid's edge.
     connect(ui->grdSubtitles->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
@@ -184,6 +191,8 @@ void TfrmMain::FormCreate()
     dictionaries->setObjectName(QStringLiteral("mnuPopupMemoDictionary"));
     FillMenuWithDictionaries(dictionaries, DictionariesFolder(), Options.HunspellLang, [dictionaries](const QString& name) {
         Options.HunspellLang = name;
+        if (HunSpell)
+            HunSpell->SelectLanguage(name);
         for (QAction* a : dictionaries->actions())
             a->setChecked(a->text() == name);
     });
@@ -201,7 +210,11 @@ void TfrmMain::FormCreate()
         return std::nullopt;
     };
 
+    InitializeSpellChecker(this);
+    ConnectLanguageToolActions(this);
+    ConnectDatabaseActions(this);
     LoadSettingsAtStart();
+    ApplyDictionarySetting(this);
     // The fake start read from the settings shows in its box and on the ruler.
     FVideo->FakeStartBox()->SetValue(Options.FakeStart);
 
@@ -327,6 +340,7 @@ bool TfrmMain::FormClose()
     MRU->SaveToJSON(MRUFileName());
     SaveSettingsAtClose();
     Debug(QStringLiteral("Finalize Hunspell"));
+    FinalizeSpellChecker();
     Debug(QStringLiteral("Finalize Undo engine"));
     FinalizeUndoEngine();
     Debug(QStringLiteral("Finalize Clipboard services"));
@@ -465,6 +479,11 @@ void TfrmMain::SetRedoEnabled(bool value)
 void TfrmMain::SetFindNextEnabled(bool value)
 {
     SetEnabledUnlessLater(QStringLiteral("actFindNext"), value);
+}
+
+void TfrmMain::DocumentStateChanged()
+{
+    UpdateWindowTitle();
 }
 
 void TfrmMain::SetEnabledUnlessLater(const QString& name, bool value)

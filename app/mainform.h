@@ -77,6 +77,8 @@ public:
     void SetSimpleMode(bool value);
     void FormResize();
     void SetColumnVisible(int column, bool visible);
+    // "name[*] - Cuewright" with Qt's modified marker while a document is open, else the product name.
+    void UpdateWindowTitle();
 
     // ---- grid (maingrid.cpp)
     void grdSubtitlesSelChanged();
@@ -108,6 +110,7 @@ public:
     void SetUndoEnabled(bool value) override;
     void SetRedoEnabled(bool value) override;
     void SetFindNextEnabled(bool value) override;
+    void DocumentStateChanged() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -134,6 +137,9 @@ private:
 
     // ---- open roads (openroads.cpp)
     void FillDocument(TQVSubtitles&& items, int32_t format, int32_t codePage);
+    // A file read through the engine into a list; false (and the message shown) when it cannot be.
+    bool LoadEngineSubtitles(const QString& fileName, int32_t formatIndex, int32_t encoding, TQVSubtitles& items,
+                             int32_t& format, int32_t& codePage);
     void actSubtitleLoadExecute();
     void actSubtitleLoadColumnExecute(int column);
     void actReadFromFileExecute(bool timingsOnly);

@@ -5,6 +5,7 @@
 #include "app/maineditor.h"
 #include "app/mainform.h"
 #include "app/subtitlegrid.h"
+#include "app/version.h"
 #include "controls/waveformdisplay.h"
 #include "core/document.h"
 #include "core/documentstate.h"
@@ -15,6 +16,7 @@
 #include "ui_frmmain.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QMenu>
 
 namespace {
@@ -52,6 +54,23 @@ void TfrmMain::RestoreWorkArea()
     ui->grdSubtitles->SetRowCount(0);
     ResetDocument();
     ui->lblSubtitle->clear();
+    // With no row selected the panel empties its time and position boxes and hides the speed marker.
+    ui->grdSubtitles->SetTag(1);
+    UpdateSubtitlesValue();
+    ui->grdSubtitles->SetTag(tag);
+}
+
+void TfrmMain::UpdateWindowTitle()
+{
+    if (!ui->grdSubtitles->isEnabledTo(this)) {
+        setWindowTitle(QString::fromLatin1(ProductName));
+        setWindowModified(false);
+        return;
+    }
+    const QString& fileName = SubtitleInfo.Original.FileName;
+    const QString name = fileName.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(fileName).fileName();
+    setWindowTitle(name + QStringLiteral("[*] - ") + QString::fromLatin1(ProductName));
+    setWindowModified(SubtitleInfo.Original.Changed || SubtitleInfo.Translation.Changed);
 }
 
 void TfrmMain::MakeMenuProxies()
@@ -95,6 +114,7 @@ void TfrmMain::EnableWorkArea(bool value)
             m->setEnabled(value);
     if (FEditor)
         FEditor->Panel()->EnableWorkArea(value);
+    UpdateWindowTitle();
 }
 
 void TfrmMain::EnableEditor(bool value)

@@ -189,7 +189,12 @@ void TSubtitleGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     else if (column == scTranslation)
         painter->fillRect(r, QColor(0x00, 0xFF, 0xFF, 8));
 
-    const QString text = FGrid->Model()->CellText(column, row);
+    // A cell shows one line of a few hundred characters at most: laying out or parsing the rest of a
+    // long text would cost every repaint time that grows with its length.
+    constexpr qsizetype MaxCellText = 4096;
+    QString text = FGrid->Model()->CellText(column, row);
+    if (text.size() > MaxCellText)
+        text.truncate(text[MaxCellText - 1].isHighSurrogate() ? MaxCellText - 1 : MaxCellText);
     painter->setPen(selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
     painter->setFont(option.font);
     const QRect textRect = r.adjusted(3, 0, -3, 0);
@@ -398,8 +403,13 @@ void TSubtitleGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     target = std::clamp(target, 0, rows - 1);
-    if (target != current || Selected() < 0)
-        SelectCell(column, target, event->modifiers());
+    Qt::KeyboardModifiers modifiers = event->modifiers();
+    // Ctrl+Home and Ctrl+End go to the first or last row alone, never toggle it into the selection.
+    const bool edge = event->key() == Qt::Key_Home || event->key() == Qt::Key_End;
+    if (edge)
+        modifiers &= ~Qt::ControlModifier;
+    if (target != current || Selected() < 0 || (edge && GetSelectedRows().Count() > 1 && !(modifiers & Qt::ShiftModifier)))
+        SelectCell(column, target, modifiers);
     event->accept();
 }
 

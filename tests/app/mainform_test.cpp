@@ -7,6 +7,7 @@
 #include "app/timebox.h"
 #include "controls/recentfiles.h"
 #include "core/document.h"
+#include "core/documentstate.h"
 #include "core/enginebridge.h"
 #include "core/projectfile.h"
 #include "core/settings.h"
@@ -21,6 +22,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPlainTextEdit>
+#include <QLabel>
 
 namespace {
 
@@ -274,6 +277,17 @@ TEST_F(MainFormTest, GridSelectionAndStatusTexts)
     Form->Action("actSubtitlePrev")->trigger();
     EXPECT_EQ(grid->Selected(), 1);
     EXPECT_EQ(Form->Form()->memSubtitle->toPlainText(), "ALL CAPS\nTWO LINES");
+
+    // Ctrl+End and Ctrl+Home go to the last and first row and select it alone.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(grid->Selected(), 3);
+    EXPECT_EQ(grid->GetSelectedRows().Items(), QList<int>{3});
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(grid->Selected(), 0);
+    EXPECT_EQ(grid->GetSelectedRows().Items(), QList<int>{0});
+    QTest::keyClick(grid, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(grid->GetSelectedRows().Count(), 4);
 }
 
 TEST_F(MainFormTest, CellTints)
@@ -501,4 +515,106 @@ TEST(GridModel, NegativeDifferencesAreShownNegative)
     Options.TimeFormat = "hh:mm:ss:ff";
     EXPECT_EQ(model.CellText(scShow, 1), "00:00:03:12");   // frames counted at 25 per second
     Options = DefaultOptions();
+}
+
+TEST_F(MainFormTest, CommandLineNamesAreStoredAbsolute)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(Fixture("four.srt"), dir.filePath("four.srt")));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    Start();
+    Form->CommandLineProcess("four.srt");
+    QDir::setCurrent(previous);
+    EXPECT_EQ(SubtitleInfo.Original.FileName, dir.filePath("four.srt"));
+    ASSERT_FALSE(MRU->Items().isEmpty());
+    EXPECT_EQ(MRU->Items().first(), dir.filePath("four.srt"));
+}
+
+// Failures keep their exact text; the reason the program found comes with them.
+TEST_F(MainFormTest, FailedOpensSayWhy)
+{
+    QTemporaryDir dir;
+    QList<QPair<QString, QString>> warnings;
+    SetWarningHook([&warnings](const QString& text, const QString& reason) { warnings.append({text, reason}); });
+    QFile(dir.filePath("empty.srt")).open(QIODevice::WriteOnly);
+    QFile junk(dir.filePath("junk.srt"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(64, '\x01'));
+    junk.close();
+    ASSERT_TRUE(QFile::copy(Fixture("four.srt"), dir.filePath("notaproject.stp")));
+    Start();
+    const struct {
+        QString Name;
+        bool Project;
+        const char* Reason;
+    } cases[] = {
+        {dir.filePath("missing.srt"), false, "The file does not exist."},
+        {dir.path(), false, "The name is a folder, not a file."},
+        {dir.filePath("empty.srt"), false, "The file is empty."},
+        {dir.filePath("junk.srt"), false, "The file is not in a subtitle format the engine knows."},
+        {dir.filePath("notaproject.stp"), true, "The file is not a translation project: it names no subtitle file."},
+        {dir.filePath("missing.stp"), true, "The file does not exist."},
+    };
+    for (const auto& c : cases) {
+        warnings.clear();
+        Messages.clear();
+        EXPECT_FALSE(c.Project ? Form->OpenProjectFile(c.Name) : Form->OpenSubtitleFile(c.Name)) << c.Reason;
+        ASSERT_EQ(warnings.size(), 1) << c.Reason;
+        EXPECT_EQ(warnings[0].first, "Unable to load: " + c.Name);
+        EXPECT_EQ(warnings[0].second, c.Reason);
+        EXPECT_EQ(Messages, QStringList{"Unable to load: " + c.Name});
+    }
+    SetWarningHook({});
+}
+
+// A cue of one long unbroken line: the editor shows its start read-only and the text stays whole
+// (laying such a line out would hold the window for minutes; figures in the notes of the change).
+TEST_F(MainFormTest, LongUnbrokenCueOpensWholeAndShowsItsStart)
+{
+    QTemporaryDir dir;
+    const QString srt = dir.filePath("long.srt");
+    const QByteArray line(1000000, 'a');
+    QFile f(srt);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("1\r\n00:00:01,000 --> 00:00:02,000\r\n" + line + "\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nShort\r\n");
+    f.close();
+    Start();
+    Form->show();
+    ASSERT_TRUE(Form->OpenSubtitleFile(srt));
+    QApplication::processEvents();
+    QPlainTextEdit* memo = Form->Form()->memSubtitle;
+    EXPECT_TRUE(memo->isReadOnly());
+    EXPECT_LT(memo->toPlainText().size(), 20000);
+    EXPECT_TRUE(memo->toPlainText().startsWith(QString(100, 'a')));
+    EXPECT_EQ((*Subtitles)[0].Text.size(), 1000000);
+    EXPECT_TRUE(Form->Form()->lblSubtitleLen->text().startsWith("1000000 chars")) << Form->Form()->lblSubtitleLen->text().toStdString();
+    EXPECT_FALSE(SubtitleInfo.Original.Changed);
+    // Nothing typed or rewritten reaches the clipped text.
+    memo->setFocus();
+    QTest::keyClicks(memo, "zz");
+    EXPECT_EQ((*Subtitles)[0].Text, QString::fromLatin1(line));
+    // The next row is an ordinary, editable one again.
+    Grid()->SelectRow(1);
+    Form->UpdateSubtitlesValue();
+    EXPECT_FALSE(memo->isReadOnly());
+    EXPECT_EQ(memo->toPlainText(), "Short");
+}
+
+TEST_F(MainFormTest, TitleNamesTheFileAndShowsModified)
+{
+    Start();
+    EXPECT_EQ(Form->windowTitle(), "Cuewright");
+    ASSERT_TRUE(Form->OpenSubtitleFile(Fixture("four.srt")));
+    EXPECT_EQ(Form->windowTitle(), "four.srt[*] - Cuewright");
+    EXPECT_FALSE(Form->isWindowModified());
+    (*Subtitles)[0].Text = "changed";
+    SubtitlesChanged();
+    EXPECT_TRUE(Form->isWindowModified());
+    Answer = TMessageAnswer::No;
+    Form->Action("actClose")->trigger();
+    EXPECT_EQ(Form->windowTitle(), "Cuewright");
+    EXPECT_FALSE(Form->isWindowModified());
+    Form->Action("actSubtitleNew")->trigger();
+    EXPECT_EQ(Form->windowTitle(), "Untitled[*] - Cuewright");
 }
