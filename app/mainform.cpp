@@ -8,6 +8,7 @@
 #include "app/messages.h"
 #include "app/shortcuts.h"
 #include "app/subtitlegrid.h"
+#include "app/toolactions.h"
 #include "app/version.h"
 #include "controls/listfill.h"
 #include "controls/recentfiles.h"
@@ -182,6 +183,7 @@ void TfrmMain::FormCreate()
     });
 
     FEditor = new TMainEditor(this);
+    new TToolActions(this);
     SetDocumentUI({ui->grdSubtitles, FEditor->Panel(), this, this});
     // The panel is made after the work area was disabled: it takes the same state.
     FEditor->Panel()->EnableWorkArea(ui->grdSubtitles->isEnabled());

@@ -3,7 +3,7 @@
 #include "app/mainform.h"
 #include "app/messages.h"
 #include "app/subtitlegrid.h"
-#include "app/timebox.h"
+#include "controls/timebox.h"
 #include "controls/recentfiles.h"
 #include "core/document.h"
 #include "core/enginebridge.h"

@@ -1,0 +1,87 @@
+#include "app/toolactions.h"
+
+#include "app/mainform.h"
+#include "core/document.h"
+#include "core/documentui.h"
+#include "core/rowloops.h"
+#include "core/settings.h"
+#include "tools/findreplace.h"
+#include "tools/infoerrors.h"
+#include "tools/timings.h"
+
+#include <QAction>
+
+namespace {
+
+// Brings an open dialog to the front; false when there is none.
+bool BringToFront(QWidget* dialog)
+{
+    if (!dialog)
+        return false;
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    return true;
+}
+
+// The opening pattern of the modal tools: create, choose the page, show modally, and free the dialog
+// and clear its reference whatever happens.
+template <typename TDialog>
+void ShowModalTool(TDialog*& instance, QWidget* parent, int page)
+{
+    if (BringToFront(instance))
+        return;
+    instance = new TDialog(parent);
+    struct TRelease {
+        TDialog*& Instance;
+        ~TRelease()
+        {
+            delete Instance;
+            Instance = nullptr;
+        }
+    } release{instance};
+    if constexpr (requires { instance->SetPage(page); })
+        instance->SetPage(page);
+    instance->exec();
+}
+
+} // namespace
+
+TToolActions::TToolActions(TfrmMain* form) : QObject(form), FForm(form)
+{
+    auto on = [this](const char* name, auto&& slot) {
+        if (QAction* a = FForm->Action(QLatin1String(name)))
+            connect(a, &QAction::triggered, this, slot);
+    };
+    on("actFind", [this] { actFindExecute(0); });
+    on("actFindAndReplace", [this] { actFindExecute(1); });
+    on("actGoTo", [this] { actFindExecute(2); });
+    on("actFindNext", [this] { actFindNextExecute(); });
+    on("actDurationLimits", [this] { actTimingsExecute(0); });
+    on("actAutomaticDurations", [this] { actTimingsExecute(1); });
+    on("actTimeExpanderReducer", [this] { actTimingsExecute(2); });
+    on("actSetDelay", [this] { actTimingsExecute(3); });
+    on("actInfoAndErrors", [this] { actInfoAndErrorsExecute(); });
+}
+
+void TToolActions::actFindExecute(int page)
+{
+    ShowModalTool(frmFindAndReplace, FForm, page);
+}
+
+void TToolActions::actFindNextExecute()
+{
+    if (!Options.SearchedText.isEmpty())
+        GridDoFindNext(Options.SearchedText);
+}
+
+void TToolActions::actTimingsExecute(int page)
+{
+    ShowModalTool(frmTimings, FForm, page);
+}
+
+void TToolActions::actInfoAndErrorsExecute()
+{
+    ShowModalTool(frmInfoAndErrors, FForm, -1);
+}
+

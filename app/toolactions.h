@@ -1,0 +1,25 @@
+#pragma once
+// The main window's actions that open the editing tools: find and replace (and find next), timings,
+// info and errors, and adjust subtitles. Each dialog exists once at most: created when its action
+// runs, shown modally on the action's page and freed afterwards; the adjust window kept open by the
+// synchronisation points is only brought to the front.
+#include <QObject>
+#include <cstdint>
+
+class TfrmMain;
+
+class TToolActions : public QObject
+{
+    Q_OBJECT
+public:
+    // Connects the actions of the form; lives as long as the form.
+    explicit TToolActions(TfrmMain* form);
+
+    void actFindExecute(int page);
+    void actFindNextExecute();
+    void actTimingsExecute(int page);
+    void actInfoAndErrorsExecute();
+
+private:
+    TfrmMain* FForm;
+};
