@@ -52,7 +52,7 @@ const TActionDef Table[] = {
     {"actAutomaticDurations", "mnuMainEditTimings", "Automatic durations...", "", "AUTOMATICDURATIONS", "Menus", "Edit", "AutomaticDurations", W},
     {"actTimeExpanderReducer", "mnuMainEditTimings", "Time expander/reducer...", "", "TIMEEXPANDERREDUCER", "Menus", "Edit", "TimeExpanderReducer", W},
     {"actSetDelay", "mnuMainEditTimings", "Set delay...", "", "SETDELAY", "Menus", "Edit", "SetDelay", W},
-    {"actAdjustSubtitles", "mnuMainEditTimings", "Adjust subtitles...", "", "ADJUSTSUBTITLES", "Menus", "Edit", "AdjustSubtitles", L | W},
+    {"actAdjustSubtitles", "mnuMainEditTimings", "Adjust subtitles...", "", "ADJUSTSUBTITLES", "Menus", "Edit", "AdjustSubtitles", W},
     {"actExtendLength", "mnuMainEditTimings", "Extend length", "", "EXTENDLENGTH", "Menus", "Edit", "ExtendLength", W | S},
     {"actTimingsFromFile", "mnuMainEditTimings", "Read timings from file...", "Shift+Ctrl+T", "READTIMINGSFROMFILE", "Menus", "Edit", "TimingsFromFile", W},
     {"actShiftMore", "mnuMainEditTimings", "Shift %dms more", "", "SHIFTMOREMS", "Menus", "Edit", "ShiftMore", W | S},

@@ -2,13 +2,13 @@
 
 #include "app/actions.h"
 #include "app/editorpanel.h"
+#include "app/edittoolactions.h"
 #include "app/languages.h"
 #include "app/maineditor.h"
 #include "app/saveroads.h"
 #include "app/messages.h"
 #include "app/shortcuts.h"
 #include "app/subtitlegrid.h"
-#include "app/toolactions.h"
 #include "app/version.h"
 #include "controls/listfill.h"
 #include "controls/recentfiles.h"
@@ -183,7 +183,7 @@ void TfrmMain::FormCreate()
     });
 
     FEditor = new TMainEditor(this);
-    new TToolActions(this);
+    new TEditToolActions(this);
     SetDocumentUI({ui->grdSubtitles, FEditor->Panel(), this, this, &FClipboard});
     // The panel is made after the work area was disabled: it takes the same state.
     FEditor->Panel()->EnableWorkArea(ui->grdSubtitles->isEnabled());

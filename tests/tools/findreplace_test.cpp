@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "toolfixture.h"
+#include "documentfixture.h"
 #include "tools/findreplace.h"
 
 #include "ui_frmfindandreplace.h"
@@ -28,7 +28,7 @@ class FindReplaceDialog : public ::testing::TestWithParam<TReplaceCase> {};
 TEST_P(FindReplaceDialog, ReplacesThroughTheForm)
 {
     const TReplaceCase& c = GetParam();
-    TToolFixture f;
+    TDocumentFixture f;
     std::vector<TRow> rows;
     for (int i = 0; i < c.before.size(); ++i)
         rows.push_back({uint32_t(i * 1000), uint32_t(i * 1000 + 500), c.before[i]});
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FindReplaceDialog, ::testing::Values(
 
 TEST(FindDialog, FindClosesAndSelectsFromTheChosenStart)
 {
-    TToolFixture f;
+    TDocumentFixture f;
     f.Load({{0, 1, "hello"}, {2, 3, "other"}, {4, 5, "HELLO again"}});
     f.Window.Grid.SelectRow(2);
     {
@@ -101,7 +101,7 @@ TEST(FindDialog, FindClosesAndSelectsFromTheChosenStart)
 
 TEST(FindDialog, FindNextStepsThroughEveryMatchInOrder)
 {
-    TToolFixture f;
+    TDocumentFixture f;
     f.Load({{0, 1, "x"}, {2, 3, "Wolf"}, {4, 5, "none"}, {6, 7, "wolf"}, {8, 9, "WOLF"}});
     TfrmFindAndReplace dialog;
     dialog.SetPage(1);
@@ -121,7 +121,7 @@ TEST(FindDialog, FindNextStepsThroughEveryMatchInOrder)
 
 TEST(FindDialog, AHugeSearchTextIsTakenWholeAndChangesNothing)
 {
-    TToolFixture f;
+    TDocumentFixture f;
     f.Load({{0, 1, "short text"}});
     TfrmFindAndReplace dialog;
     dialog.SetPage(1);
@@ -138,7 +138,7 @@ TEST(FindDialog, AHugeSearchTextIsTakenWholeAndChangesNothing)
 
 TEST(GoToDialog, SelectsTheRowAndIsDisabledInAnEmptyDocument)
 {
-    TToolFixture f;
+    TDocumentFixture f;
     f.Load({{0, 1, "a"}, {2, 3, "b"}, {4, 5, "c"}});
     f.Window.Grid.SelectRow(1);
     {
@@ -165,7 +165,7 @@ TEST(GoToDialog, SelectsTheRowAndIsDisabledInAnEmptyDocument)
 
 TEST(FindDialog, MoreShowsTheOptionsAndLessHidesThem)
 {
-    TToolFixture f;
+    TDocumentFixture f;
     f.Load({{0, 1, "a"}});
     TfrmFindAndReplace dialog;
     dialog.show();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "toolfixture.h"
+#include "documentfixture.h"
 #include "tools/infoerrors.h"
 #include "util/folders.h"
 
@@ -44,7 +44,7 @@ void Tick(TfrmInfoAndErrors& dialog, std::initializer_list<TSubtitleErrorType> k
 
 TEST(InfoAndErrorsFixTable, DefaultsEveryOpeningAndTheOCRRowFollowsTheScripts)
 {
-    TToolFixture f;
+    TDocumentFixture f;
     f.Load({{0, 1000, "a"}});
     {
         TfrmInfoAndErrors dialog;
@@ -94,7 +94,7 @@ class InfoAndErrorsApply : public ::testing::TestWithParam<TApplyCase> {};
 TEST_P(InfoAndErrorsApply, WritesTheTickedFindings)
 {
     const TApplyCase& c = GetParam();
-    TToolFixture f;
+    TDocumentFixture f;
     f.Load(c.before);
     f.Window.Waveform.Peaks = true;
     for (const TRow& r : c.before)
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InfoAndErrorsApply, ::testing::Values(
 
 TEST(InfoAndErrorsApply, ARowChangedAfterTheCheckIsLeftAndCounted)
 {
-    TToolFixture f;
+    TDocumentFixture f;
     f.Load({{0, 100, "a  b"}, {1000, 1100, "c  d"}});
     TfrmInfoAndErrors dialog;
     Tick(dialog, {etUnnecessarySpaces, etTimeTooShort});
@@ -163,7 +163,7 @@ TEST(InfoAndErrorsApply, ARowChangedAfterTheCheckIsLeftAndCounted)
 
 TEST(InfoAndErrorsApply, ARowDeletedAfterTheCheckIsNotConfusedWithItsSuccessor)
 {
-    TToolFixture f;
+    TDocumentFixture f;
     f.Load({{0, 100, "a"}, {1000, 1100, "b"}, {2000, 3000, "c"}});
     TfrmInfoAndErrors dialog;
     Tick(dialog, {etTimeTooShort});
@@ -177,7 +177,7 @@ TEST(InfoAndErrorsApply, ARowDeletedAfterTheCheckIsNotConfusedWithItsSuccessor)
 
 TEST(InfoAndErrorsFindings, PageTwoColumnsBackAndSelection)
 {
-    TToolFixture f;
+    TDocumentFixture f;
     Options.TimeFormat = "hh:mm:ss:ff";
     Options.FPS = 30;
     f.Load({{1000, 1500, "Hi"}, {3000, 6000, "ok"}});
@@ -206,7 +206,7 @@ TEST(InfoAndErrorsFindings, PageTwoColumnsBackAndSelection)
 
 TEST(InfoAndErrorsOCR, ScriptsFixTextsAndBadScriptsAreRefused)
 {
-    TToolFixture f;
+    TDocumentFixture f;
     f.Load({{0, 2000, "He11o"}});
     {
         TScripts scripts("Digits", "<KN.OCR><ERROR Find=\"11\" ReplaceBy=\"ll\" UseRE=\"False\"/></KN.OCR>");
@@ -237,7 +237,7 @@ TEST(InfoAndErrorsOCR, ScriptsFixTextsAndBadScriptsAreRefused)
 
 TEST(InfoAndErrorsApply, NoFindingsOnlyCloses)
 {
-    TToolFixture f;
+    TDocumentFixture f;
     f.Load({{0, 2000, "Fine."}});
     TfrmInfoAndErrors dialog;
     dialog.Form()->btnApply->click();

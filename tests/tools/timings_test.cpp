@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/timebox.h"
-#include "toolfixture.h"
+#include "documentfixture.h"
 #include "tools/timings.h"
 
 #include "ui_frmtimings.h"
@@ -25,7 +25,7 @@ class TimingsDialog : public ::testing::TestWithParam<TTimingsCase> {};
 TEST_P(TimingsDialog, AppliesThePageShown)
 {
     const TTimingsCase& c = GetParam();
-    TToolFixture f;
+    TDocumentFixture f;
     f.Load({c.before});
     TfrmTimings dialog;
     dialog.SetPage(c.page);
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimingsDialog, ::testing::Values(
 
 TEST(TimingsDialogScope, FromTheCurrentRowLeavesTheRowsAbove)
 {
-    TToolFixture f;
+    TDocumentFixture f;
     f.Load({{0, 100, "a"}, {1000, 1100, "b"}, {2000, 2100, "c"}});
     f.Window.Grid.SelectRow(1);
     TfrmTimings dialog;
@@ -86,7 +86,7 @@ TEST(TimingsDialogScope, FromTheCurrentRowLeavesTheRowsAbove)
 
 TEST(TimingsDialogScope, SeveralSelectedRowsChooseTheSelection)
 {
-    TToolFixture f;
+    TDocumentFixture f;
     f.Load({{0, 100, "a"}, {1000, 1100, "b"}, {2000, 2100, "c"}});
     f.Window.Grid.Selection.SelectCell(0, 2, ssCtrl);
     ASSERT_EQ(f.Window.Grid.GetSelectedRows().Count(), 2);
@@ -108,7 +108,7 @@ TEST(TimingsDialogRefusals, BadLimitsAndDelaysChangeNothing)
         {"DelayBeyondTheTimeRange", 3, [](Ui::frmTimings* ui) { ui->tmdDelay->SetValue(int64_t(UINT32_MAX)); }},
     };
     for (const TCase& c : cases) {
-        TToolFixture f;
+        TDocumentFixture f;
         f.Load({{1000, 1300, "a"}});
         TfrmTimings dialog;
         dialog.SetPage(c.page);
@@ -120,7 +120,7 @@ TEST(TimingsDialogRefusals, BadLimitsAndDelaysChangeNothing)
         EXPECT_NE(dialog.result(), QDialog::Accepted) << c.name;
     }
     // With one limit unticked the other is not compared with it.
-    TToolFixture f;
+    TDocumentFixture f;
     f.Load({{1000, 1300, "a"}});
     TfrmTimings dialog;
     dialog.Form()->numSetMin->setValue(5000);
@@ -132,7 +132,7 @@ TEST(TimingsDialogRefusals, BadLimitsAndDelaysChangeNothing)
 
 TEST(TimingsDialogDefaults, EveryOpeningStartsFromTheLayoutValues)
 {
-    TToolFixture f;
+    TDocumentFixture f;
     f.Load({{0, 1, "a"}});
     TfrmTimings dialog;
     Ui::frmTimings* ui = dialog.Form();

@@ -14,12 +14,12 @@ struct TRow {
     QString Text;
 };
 
-class TToolFixture {
+class TDocumentFixture {
 public:
     TFakeWindow Window;
     QStringList Messages;
 
-    TToolFixture()
+    TDocumentFixture()
     {
         FSaved = Options;
         DefaultValues();
@@ -28,13 +28,13 @@ public:
             return true;
         });
     }
-    ~TToolFixture()
+    ~TDocumentFixture()
     {
         SetToolMessageHook({});
         Options = FSaved;
     }
-    TToolFixture(const TToolFixture&) = delete;
-    TToolFixture& operator=(const TToolFixture&) = delete;
+    TDocumentFixture(const TDocumentFixture&) = delete;
+    TDocumentFixture& operator=(const TDocumentFixture&) = delete;
 
     void Load(const std::vector<TRow>& rows)
     {

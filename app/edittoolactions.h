@@ -8,17 +8,21 @@
 
 class TfrmMain;
 
-class TToolActions : public QObject
+class TEditToolActions : public QObject
 {
     Q_OBJECT
 public:
     // Connects the actions of the form; lives as long as the form.
-    explicit TToolActions(TfrmMain* form);
+    explicit TEditToolActions(TfrmMain* form);
 
     void actFindExecute(int page);
     void actFindNextExecute();
     void actTimingsExecute(int page);
     void actInfoAndErrorsExecute();
+    void actAdjustSubtitlesExecute();
+    // The adjust window shown without modality on its advanced page (created the first time), with a
+    // point for the current row at the player's position (ms) added.
+    void actSyncPointAddExecute(uint32_t playerPosition);
 
 private:
     TfrmMain* FForm;

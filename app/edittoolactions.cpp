@@ -1,10 +1,11 @@
-#include "app/toolactions.h"
+#include "app/edittoolactions.h"
 
 #include "app/mainform.h"
 #include "core/document.h"
 #include "core/documentui.h"
 #include "core/rowloops.h"
 #include "core/settings.h"
+#include "tools/adjust.h"
 #include "tools/findreplace.h"
 #include "tools/infoerrors.h"
 #include "tools/timings.h"
@@ -47,7 +48,7 @@ void ShowModalTool(TDialog*& instance, QWidget* parent, int page)
 
 } // namespace
 
-TToolActions::TToolActions(TfrmMain* form) : QObject(form), FForm(form)
+TEditToolActions::TEditToolActions(TfrmMain* form) : QObject(form), FForm(form)
 {
     auto on = [this](const char* name, auto&& slot) {
         if (QAction* a = FForm->Action(QLatin1String(name)))
@@ -62,26 +63,57 @@ TToolActions::TToolActions(TfrmMain* form) : QObject(form), FForm(form)
     on("actTimeExpanderReducer", [this] { actTimingsExecute(2); });
     on("actSetDelay", [this] { actTimingsExecute(3); });
     on("actInfoAndErrors", [this] { actInfoAndErrorsExecute(); });
+    on("actAdjustSubtitles", [this] { actAdjustSubtitlesExecute(); });
 }
 
-void TToolActions::actFindExecute(int page)
+void TEditToolActions::actFindExecute(int page)
 {
     ShowModalTool(frmFindAndReplace, FForm, page);
 }
 
-void TToolActions::actFindNextExecute()
+void TEditToolActions::actFindNextExecute()
 {
     if (!Options.SearchedText.isEmpty())
         GridDoFindNext(Options.SearchedText);
 }
 
-void TToolActions::actTimingsExecute(int page)
+void TEditToolActions::actTimingsExecute(int page)
 {
     ShowModalTool(frmTimings, FForm, page);
 }
 
-void TToolActions::actInfoAndErrorsExecute()
+void TEditToolActions::actInfoAndErrorsExecute()
 {
     ShowModalTool(frmInfoAndErrors, FForm, -1);
 }
 
+
+void TEditToolActions::actAdjustSubtitlesExecute()
+{
+    ShowModalTool(frmAdjust, FForm, 0);
+}
+
+void TEditToolActions::actSyncPointAddExecute(uint32_t playerPosition)
+{
+    const int row = GridUI().Selected();
+    if (!Subtitles || row < 0 || row >= Subtitles->Count())
+        return;
+    if (!BringToFront(frmAdjust)) {
+        // Freed when closed, so a later point opens a fresh window with a list of its own.
+        // The reference is dropped as soon as the window closes: its deletion comes later, and a point
+        // added meanwhile must not land in a list on its way out.
+        TfrmAdjust* window = new TfrmAdjust(FForm);
+        frmAdjust = window;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        auto forget = [window] {
+            if (frmAdjust == window)
+                frmAdjust = nullptr;
+        };
+        connect(window, &QDialog::finished, this, forget);
+        connect(window, &QObject::destroyed, this, forget);
+        frmAdjust->SetPage(1);
+        frmAdjust->setModal(false);
+        frmAdjust->show();
+    }
+    frmAdjust->AddSyncPoint((*Subtitles)[row].InitialTime, playerPosition, row);
+}
