@@ -271,8 +271,12 @@ TFindingsApplied ApplyFindings(const QList<TSubtitleInfoItem>& findings, const Q
     }
     std::sort(removals.begin(), removals.end());
     removals.erase(std::unique(removals.begin(), removals.end()), removals.end());
-    for (qsizetype k = removals.size() - 1; k >= 0; --k)
-        DeleteSubtitle(removals[k]);
+    // One pass over the list and the waveform's ranges, however many rows go.
+    if (!removals.isEmpty()) {
+        Subtitles->ReplaceRows(removals, QList<QList<TSubtitleItem>>(removals.size()));
+        if (WaveformUI().IsPeakDataLoaded())
+            WaveformUI().ReplaceRanges(removals, QList<QList<TWaveformUI::TRangeTimes>>(removals.size()), true);
+    }
     result.Deleted = int(removals.size());
     return result;
 }

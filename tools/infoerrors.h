@@ -46,7 +46,7 @@ struct TFindingsApplied {
 // Writes the ticked findings into Subtitles. before[k] is the row of findings[k] as checked, layout
 // the document's layout then. Per row, text fixes are re-applied in check order to the text as it
 // stands and time fixes write the times they change, so several fixes of one row all land; the rows
-// that removal fixes name are deleted once each, highest first, through the core deletion.
+// that removal fixes name are deleted once each, with their waveform ranges, in one pass.
 TFindingsApplied ApplyFindings(const QList<TSubtitleInfoItem>& findings, const QList<TCheckedRow>& before,
     uint64_t layout, const TQVOCRScript& ocr, const TOptions& options);
 
