@@ -344,6 +344,8 @@ void TfrmInfoAndErrors::FillFixTable()
     ui->grdInfo->setColumnWidth(2, 300);
     ui->grdInfo->setColumnHidden(2, true);
     ui->grdInfo->verticalHeader()->hide();
+    // One line a row, so the fourteen fixes fit without scrolling.
+    ui->grdInfo->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     ui->grdInfo->horizontalHeader()->setStretchLastSection(true);
 }
 
@@ -417,6 +419,8 @@ void TfrmInfoAndErrors::ApplyChecked()
         const TFindingsApplied applied = ApplyFindings(FInfo->Items(), FBefore, FLayout, *FOCR, Options);
         GridUI().EndUpdate();
         GridUI().SetRowCount(Subtitles->Count());
+        if (applied.Deleted > 0)
+            GridUI().NotifySelChanged();
         EditorUI().UpdateSubtitlesValue();
         GridUI().Repaint();
         GridUI().SetTag(tag);

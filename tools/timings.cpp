@@ -11,6 +11,8 @@
 
 #include "ui_frmtimings.h"
 
+#include <QTabBar>
+
 #include <algorithm>
 
 TfrmTimings* frmTimings = nullptr;
@@ -73,6 +75,8 @@ TfrmTimings::TfrmTimings(QWidget* parent) : QDialog(parent), ui(new Ui::frmTimin
     follow(ui->chkSubtitleLonger, ui->numSubtitleLonger);
     follow(ui->chkDurationLonger, ui->numDurationLonger);
     SetCtrlsToTab(ui->tabMain->currentIndex());
+    // Wide enough to show the four page names without scroll arrows.
+    resize(std::max(width(), ui->tabMain->tabBar()->sizeHint().width() + 40), height());
 }
 
 TfrmTimings::~TfrmTimings()
