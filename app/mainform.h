@@ -124,6 +124,9 @@ private:
     void ArrangeVisualPanels(bool video, bool waveform);
     void ApplyModesFromChecks();
     void RegisterMissingMediaCodecs();
+    // The settings file (mainsettings.h): read over the defaults at start, written at close.
+    void LoadSettingsAtStart();
+    void SaveSettingsAtClose();
     void SetEnabledUnlessLater(const QString& name, bool value);
 
     // ---- open roads (openroads.cpp)
