@@ -159,7 +159,7 @@ const TActionDef Table[] = {
     {"actVideoJumpToEndSubtitle", "", "Jump to final time", "", "", "", "", "", L},
     {"actSyncPointFirst", "", "Set first sync point", "Ctrl+1", "FIRSTSYNCPOINT", "", "", "", L},
     {"actSyncPointLast", "", "Set last sync point", "Ctrl+2", "LASTSYNCPOINT", "", "", "", L},
-    {"actSyncPointAdd", "", "Add sync point", "", "ADDSYNCPOINT", "", "", "", L},
+    {"actSyncPointAdd", "", "Add sync point", "", "ADDSYNCPOINT", "", "", "", 0},
     {"actWaveformZoomIn", "", "Zoom in", "", "WAVEZOOMIN", "Main", "", "WaveZoomIn", L},
     {"actWaveformZoomOut", "", "Zoom out", "", "WAVEZOOMOUT", "Main", "", "WaveZoomOut", L},
     {"actWaveformZoomSel", "", "Zoom selection", "", "WAVEZOOMSEL", "Main", "", "WaveZoomSel", L},

@@ -64,6 +64,10 @@ TEditToolActions::TEditToolActions(TfrmMain* form) : QObject(form), FForm(form)
     on("actSetDelay", [this] { actTimingsExecute(3); });
     on("actInfoAndErrors", [this] { actInfoAndErrorsExecute(); });
     on("actAdjustSubtitles", [this] { actAdjustSubtitlesExecute(); });
+    on("actSyncPointAdd", [this] {
+        if (const std::optional<uint32_t> position = PlayerPosition ? PlayerPosition() : std::nullopt)
+            actSyncPointAddExecute(*position);
+    });
 }
 
 void TEditToolActions::actFindExecute(int page)

@@ -5,6 +5,8 @@
 // synchronisation points is only brought to the front.
 #include <QObject>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 class TfrmMain;
 
@@ -23,6 +25,10 @@ public:
     // The adjust window shown without modality on its advanced page (created the first time), with a
     // point for the current row at the player's position (ms) added.
     void actSyncPointAddExecute(uint32_t playerPosition);
+
+    // The player's position as a document time (nothing without media), for actSyncPointAdd; set by
+    // the video playback.
+    std::function<std::optional<uint32_t>()> PlayerPosition;
 
 private:
     TfrmMain* FForm;

@@ -157,9 +157,16 @@ TEST_F(EditToolActions, SyncPointsKeepOneModelessWindowAndAFreshOneAfterClosing)
     EXPECT_EQ((*Subtitles)[0].InitialTime, 1500u);
     EXPECT_EQ((*Subtitles)[2].InitialTime, 6500u);
 
+    // The action takes the player's position; without media it does nothing.
+    EXPECT_FALSE(Form->Action("actSyncPointAdd")->isEnabled());
+    Form->Action("actSyncPointAdd")->setEnabled(true);
     Form->Grid()->SelectRow(1);
-    Tools->actSyncPointAddExecute(3300);
+    Form->Action("actSyncPointAdd")->trigger();
+    EXPECT_EQ(frmAdjust, nullptr);
+    Tools->PlayerPosition = [] { return std::optional<uint32_t>(3300); };
+    Form->Action("actSyncPointAdd")->trigger();
     ASSERT_NE(frmAdjust, nullptr);
+    EXPECT_EQ(frmAdjust->Points()[0].NewTime, 3300u);
     ASSERT_EQ(frmAdjust->Points().size(), 1);
     EXPECT_EQ(frmAdjust->Points()[0].Index, 1);
     frmAdjust->close();
