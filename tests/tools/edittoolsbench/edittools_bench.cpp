@@ -1,5 +1,5 @@
 // Replace all, a timings page and a full check-and-apply, each run through its dialog over documents
-// of 10,000 and 100,000 rows with the grid, editors and waveform faked. The times should grow
+// of 10,000 and 100,000 rows with the grid and editors faked and no waveform loaded (the fake's ranges are not the real ones). The times should grow
 // linearly with the rows. Run: bench_edittools [rows...]
 #include "core/fakeui.h"
 #include "core/settings.h"
@@ -13,7 +13,10 @@
 #include "ui_frmtimings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
 
@@ -50,7 +53,6 @@ void FillDocument(TFakeWindow& window, int rows)
     window.Grid.Selection.Reset();
     window.Grid.SetRowCount(rows);
     window.Grid.SelectRow(0);
-    window.Waveform.Mirror();
 }
 
 double Milliseconds(const std::function<void()>& run)
@@ -67,7 +69,13 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A private per-user folder holding the English OCR script, so the OCR check runs too.
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("cuewright"));
+    QDir().mkpath(home.path() + QStringLiteral("/cuewright/OCR"));
+    QFile::copy(QStringLiteral(CW_SOURCE_DIR "/data/OCR/English.ocr"), home.path() + QStringLiteral("/cuewright/OCR/English.ocr"));
     SetToolMessageHook([](TToolMessageKind, const QString&) { return true; });
     QList<int> sizes;
     for (int i = 1; i < argc; ++i)
@@ -97,7 +105,7 @@ int main(int argc, char** argv)
         });
         FillDocument(window, rows);
         TfrmInfoAndErrors dialog;
-        dialog.Form()->btnSelectAll->click();
+        dialog.Form()->btnSelectAll->click(); // all fourteen checks, the OCR script included
         const double check = Milliseconds([&] { dialog.Form()->btnApply->click(); });
         const int findings = dialog.Findings().Count();
         const double apply = Milliseconds([&] { dialog.Form()->btnApply->click(); });
