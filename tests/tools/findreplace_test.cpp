@@ -179,6 +179,17 @@ TEST(FindDialog, MoreShowsTheOptionsAndLessHidesThem)
     dialog.Form()->btnMore->click();
     EXPECT_FALSE(dialog.Form()->lyoOptions->isVisible());
     EXPECT_EQ(dialog.Form()->btnMore->text(), "More >");
+
+    // The shared controls follow the page shown, there and back.
+    for (int page : {1, 2, 0, 1, 0}) {
+        dialog.SetPage(page);
+        QWidget* expected = page == 1 ? dialog.Form()->tabReplace : dialog.Form()->tabFind;
+        if (page != 2) {
+            EXPECT_EQ(dialog.Form()->lyoShared->parentWidget(), expected) << page;
+            EXPECT_TRUE(dialog.Form()->btnMore->isVisible()) << page;
+            EXPECT_TRUE(expected->isAncestorOf(dialog.Form()->btnMore)) << page;
+        }
+    }
 }
 
 } // namespace
