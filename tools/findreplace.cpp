@@ -96,6 +96,8 @@ void TfrmFindAndReplace::SetCtrlsToTab(int page, bool goTo)
     }
     (page == pgReplace ? ui->btnReplace : ui->btnFind)->setDefault(true);
     ui->cbeFind->setFocus();
+    // The last search is offered selected, so typing a new one replaces it.
+    ui->cbeFind->lineEdit()->selectAll();
 }
 
 void TfrmFindAndReplace::btnMoreClick()
