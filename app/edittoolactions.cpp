@@ -113,8 +113,9 @@ void TEditToolActions::actSyncPointAddExecute(uint32_t playerPosition)
             if (frmAdjust == window)
                 frmAdjust = nullptr;
         };
-        connect(window, &QDialog::finished, this, forget);
-        connect(window, &QObject::destroyed, this, forget);
+        // Tied to the window alone: the reference is dropped even when the window outlives these actions.
+        connect(window, &QDialog::finished, window, forget);
+        connect(window, &QObject::destroyed, forget);
         frmAdjust->SetPage(1);
         frmAdjust->setModal(false);
         frmAdjust->show();
