@@ -1,6 +1,7 @@
 #include "app/edittoolactions.h"
 
 #include "app/mainform.h"
+#include "app/videoplayer.h"
 #include "core/document.h"
 #include "core/documentui.h"
 #include "core/rowloops.h"
@@ -50,6 +51,9 @@ void ShowModalTool(TDialog*& instance, QWidget* parent, int page)
 
 TEditToolActions::TEditToolActions(TfrmMain* form) : QObject(form), FForm(form)
 {
+    PlayerPosition = [form]() -> std::optional<uint32_t> {
+        return form->Video() ? form->Video()->DocumentPosition() : std::nullopt;
+    };
     auto on = [this](const char* name, auto&& slot) {
         if (QAction* a = FForm->Action(QLatin1String(name)))
             connect(a, &QAction::triggered, this, slot);

@@ -26,8 +26,8 @@ public:
     // point for the current row at the player's position (ms) added.
     void actSyncPointAddExecute(uint32_t playerPosition);
 
-    // The player's position as a document time (nothing without media), for actSyncPointAdd; set by
-    // the video playback.
+    // The player's position as a document time (nothing without media), for actSyncPointAdd: the
+    // video playback's, unless a test puts its own.
     std::function<std::optional<uint32_t>()> PlayerPosition;
 
 private:

@@ -1,9 +1,12 @@
+#include "app/languagetools.h"
 #include "app/mainform.h"
 
 #include "app/actions.h"
+#include "app/databaseactions.h"
 #include "app/editorpanel.h"
 #include "app/edittoolactions.h"
 #include "app/languages.h"
+#include "app/languagetools.h"
 #include "app/maineditor.h"
 #include "app/mainsettings.h"
 #include "app/saveroads.h"
@@ -11,7 +14,10 @@
 #include "app/messages.h"
 #include "app/shortcuts.h"
 #include "app/subtitlegrid.h"
+#include "app/timebox.h"
 #include "app/version.h"
+#include "app/videoplayer.h"
+#include "app/waveformpanel.h"
 #include "controls/listfill.h"
 #include "controls/recentfiles.h"
 #include "controls/waveformdisplay.h"
@@ -20,6 +26,7 @@
 #include "core/enginebridge.h"
 #include "core/settings.h"
 #include "core/undo.h"
+#include "services/spellcheck.h"
 #include "util/folders.h"
 #include "util/log.h"
 #include "util/sysutils.h"
@@ -59,6 +66,11 @@ TfrmMain::TfrmMain(const QStringList& arguments, const QString& engineLibrary, Q
 
 TfrmMain::~TfrmMain()
 {
+    // The player goes first, while the picture it draws into still exists.
+    delete FWave;
+    FWave = nullptr;
+    delete FVideo;
+    FVideo = nullptr;
     if (FStarted && !FClosed) {
         // Destroyed without a close (a test, an aborted start): release without the close steps.
         SetDocumentUI({});
@@ -174,6 +186,8 @@ void TfrmMain::FormCreate()
     dictionaries->setObjectName(QStringLiteral("mnuPopupMemoDictionary"));
     FillMenuWithDictionaries(dictionaries, DictionariesFolder(), Options.HunspellLang, [dictionaries](const QString& name) {
         Options.HunspellLang = name;
+        if (HunSpell)
+            HunSpell->SelectLanguage(name);
         for (QAction* a : dictionaries->actions())
             a->setChecked(a->text() == name);
     });
@@ -184,7 +198,21 @@ void TfrmMain::FormCreate()
     // The panel is made after the work area was disabled: it takes the same state.
     FEditor->Panel()->EnableWorkArea(ui->grdSubtitles->isEnabled());
 
+    FVideo = new TVideoPlayback(this);
+    FWave = new TWaveformPanel(this, FVideo);
+    FEditor->Panel()->MediaPosition = [this]() -> std::optional<int64_t> {
+        if (const std::optional<uint32_t> time = FVideo->DocumentPosition())
+            return *time;
+        return std::nullopt;
+    };
+
+    InitializeSpellChecker(this);
+    ConnectLanguageToolActions(this);
+    ConnectDatabaseActions(this);
     LoadSettingsAtStart();
+    ApplyDictionarySetting(this);
+    // The fake start read from the settings shows in its box and on the ruler.
+    FVideo->FakeStartBox()->SetValue(Options.FakeStart);
 
     ReadLanguageForMain(this, ui->grdSubtitles->Model(), LanguageFileName(Options.Language));
     ReadShortCutsFromFile(ShortcutFileName(), FActions);
@@ -292,13 +320,19 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 
 bool TfrmMain::FormClose()
 {
+    // Peaks or an extraction in progress hold the document and the waveform: closing waits for them.
+    if (FWave && FWave->Busy())
+        return false;
     if (!CloseSubtitle())
         return false;
+    if (FVideo)
+        FVideo->actVideoCloseExecute();
     Debug(QStringLiteral("Terminating..."));
     Debug(QStringLiteral("Save MRU..."));
     MRU->SaveToJSON(MRUFileName());
     SaveSettingsAtClose();
     Debug(QStringLiteral("Finalize Hunspell"));
+    FinalizeSpellChecker();
     Debug(QStringLiteral("Finalize Undo engine"));
     FinalizeUndoEngine();
     Debug(QStringLiteral("Finalize Clipboard services"));
@@ -329,6 +363,8 @@ void TfrmMain::dragEnterEvent(QDragEnterEvent* event)
 
 void TfrmMain::dropEvent(QDropEvent* event)
 {
+    if (FWave && FWave->Busy())
+        return; // the document and the waveform are in use until the peaks are done
     QStringList files;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile())

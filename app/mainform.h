@@ -16,6 +16,8 @@ class TMainEditor;
 class TQVMRU;
 class TQVSubtitles;
 class TSubtitleGrid;
+class TVideoPlayback;
+class TWaveformPanel;
 class TQVWaveformDisplay;
 namespace Ui {
 class frmMain;
@@ -55,9 +57,11 @@ public:
     void NewSubtitle();
     void CommandLineProcess(const QString& argument);
     void DropFiles(const QStringList& files);
-    // The video beside an opened file; until playback lands it is only recorded.
+    // Opens a video (position in 100-ns units) and plays it once loaded (videoplayer.h).
     void OpenVideoFile(const QString& fileName, int64_t position);
-    const QString& VideoFileName() const { return FVideoFileName; }
+    QString VideoFileName() const;
+    TVideoPlayback* Video() const { return FVideo; }
+    TWaveformPanel* WaveformPanel() const { return FWave; }
 
     // ---- work area and modes (mainlayout.cpp)
     void RestoreWorkArea() override;
@@ -131,6 +135,9 @@ private:
 
     // ---- open roads (openroads.cpp)
     void FillDocument(TQVSubtitles&& items, int32_t format, int32_t codePage);
+    // A file read through the engine into a list; false (and the message shown) when it cannot be.
+    bool LoadEngineSubtitles(const QString& fileName, int32_t formatIndex, int32_t encoding, TQVSubtitles& items,
+                             int32_t& format, int32_t& codePage);
     void actSubtitleLoadExecute();
     void actSubtitleLoadColumnExecute(int column);
     void actReadFromFileExecute(bool timingsOnly);
@@ -140,10 +147,11 @@ private:
     Ui::frmMain* ui;
     TSystemClipboard FClipboard;
     TMainEditor* FEditor = nullptr;
+    TVideoPlayback* FVideo = nullptr;
+    TWaveformPanel* FWave = nullptr;
     QHash<QString, QAction*> FActions;
     QStringList FArguments;
     QString FEngineLibrary;
-    QString FVideoFileName;
     bool FStarted = false;
     bool FShown = false;
     bool FClosed = false;
