@@ -166,6 +166,18 @@ bool TfrmAdjust::BuildPoints(TAdjustSubtitles& points, QString& error) const
             }
             points.Items.push_back({row, p.NewTime});
         }
+        // Later subtitles must stay later: new times that run backwards would fold the rows between.
+        std::vector<TAdjustSubItem> byRow = points.Items;
+        std::stable_sort(byRow.begin(), byRow.end(),
+            [](const TAdjustSubItem& a, const TAdjustSubItem& b) { return a.SubtitleIndex < b.SubtitleIndex; });
+        for (size_t k = 0; k + 1 < byRow.size(); ++k)
+            if (byRow[k + 1].NewInitialTime <= byRow[k].NewInitialTime) {
+                error = sOutOfOrder.arg(byRow[k + 1].SubtitleIndex + 1)
+                            .arg(TimeText(byRow[k + 1].NewInitialTime))
+                            .arg(byRow[k].SubtitleIndex + 1)
+                            .arg(TimeText(byRow[k].NewInitialTime));
+                return false;
+            }
     }
     points.Count = int32_t(points.Items.size());
     return true;

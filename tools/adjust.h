@@ -41,6 +41,7 @@ public:
     QString sNegative = QStringLiteral("Times before 00:00:00.000 cannot be used.");
     QString sLastBeforeFirst = QStringLiteral("The last spoken line must start after the first one.");
     QString sTooFewRows = QStringLiteral("Adjusting needs at least two subtitles.");
+    QString sOutOfOrder = QStringLiteral("Subtitle %1 is to start at %2, not after subtitle %3 at %4: a later subtitle must start later.");
     QString sRowGone = QStringLiteral("The subtitle of the point %1 --> %2 was deleted or moved. Remove that point and add it again.");
 
     // The anchors of the page shown; false (with the reason) when they are refused.

@@ -172,6 +172,19 @@ TEST(AdjustAdvanced, RefusalsNameThePointsAndChangeNothing)
         EXPECT_EQ(f.Rows()[7].Show, 8500u);
     }
     {
+        // New times that run backwards against the rows.
+        TDocumentFixture f;
+        f.Load(TenRows());
+        TfrmAdjust dialog;
+        dialog.SetPage(1);
+        dialog.AddSyncPoint(8000, 1000, 8);
+        dialog.AddSyncPoint(1000, 1200, 1);
+        dialog.Form()->btnApply->click();
+        ASSERT_EQ(f.Messages.size(), 1);
+        EXPECT_TRUE(f.Messages[0].startsWith("Subtitle 9 ")) << f.Messages[0].toStdString();
+        EXPECT_EQ(f.Rows(), TenRows());
+    }
+    {
         TDocumentFixture f;
         f.Load(TenRows());
         TfrmAdjust dialog;
