@@ -112,6 +112,7 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
         return {};
     }
     if (!autoBackup) {
+        HostUI().DocumentStateChanged();  // the file's name may have changed with its format
         if (engineAsked && MRU)
             MRU->Add(saved.FileName);
         if (saved.Saved)

@@ -9,10 +9,11 @@
 
 void SubtitleChanged(int column, bool value)
 {
-    if (column == 0)
-        SubtitleInfo.Original.Changed = value;
-    else if (column == 1)
-        SubtitleInfo.Translation.Changed = value;
+    TSubtitleFileInfo* info = column == 0 ? &SubtitleInfo.Original : column == 1 ? &SubtitleInfo.Translation : nullptr;
+    if (!info || info->Changed == value)
+        return;
+    info->Changed = value;
+    HostUI().DocumentStateChanged();
 }
 
 void SubtitlesChanged()
