@@ -1,6 +1,6 @@
 #include "app/editorpanel.h"
 
-#include "app/timebox.h"
+#include "controls/timebox.h"
 #include "core/document.h"
 #include "core/documentstate.h"
 #include "core/gridselection.h"
@@ -83,7 +83,7 @@ QString FromMemo(const QPlainTextEdit* memo)
 {
     if (std::optional<QString> full = ClippedText(memo))
         return full->replace(QLatin1Char('\n'), QLatin1Char('|'));
-    return memo->toPlainText().replace(QLatin1Char('\n'), QLatin1Char('|'));
+    return Memo_Text(memo).replace(QLatin1Char('\n'), QLatin1Char('|'));
 }
 
 // The measures count CR LF as the line break.
@@ -91,7 +91,7 @@ QString MeasuredText(const QPlainTextEdit* memo)
 {
     if (std::optional<QString> full = ClippedText(memo))
         return full->replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return memo->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return Memo_Text(memo).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
 
 uint32_t ToTime(int64_t ms)
@@ -842,6 +842,15 @@ bool TEditorPanel::eventFilter(QObject* watched, QEvent* event)
                         event->ignore();
                         return true;
                     }
+    }
+    if (event->type() == QEvent::KeyPress && (watched == P.memSubtitle || watched == P.memTranslation)) {
+        // Shift+Enter would put a line separator in the text, which the document keeps as a
+        // character: what the user means is a line break.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ShiftModifier)) {
+            static_cast<QPlainTextEdit*>(watched)->textCursor().insertBlock();
+            return true;
+        }
     }
     if (event->type() == QEvent::MouseButtonRelease) {
         for (int i = 0; i < 6; ++i)

@@ -6,6 +6,7 @@
 #include "app/actions.h"
 #include "app/databaseactions.h"
 #include "app/editorpanel.h"
+#include "app/edittoolactions.h"
 #include "app/languages.h"
 #include "app/languagetools.h"
 #include "app/maineditor.h"
@@ -129,7 +130,7 @@ void TfrmMain::FormCreate()
     Debug(QStringLiteral("Initialize Subtitle Manager"));
     Subtitles = new TQVSubtitles;
     ui->grdSubtitles->SetSubtitles(Subtitles);
-    SetDocumentUI({ui->grdSubtitles, this, this, this});
+    SetDocumentUI({ui->grdSubtitles, this, this, this, &FClipboard});
 
     Debug(QStringLiteral("Initialize WaveForm engine"));
     WaveformDisplay = new TQVWaveformDisplay(ui->lyoWaveformArea);
@@ -198,7 +199,8 @@ void TfrmMain::FormCreate()
     });
 
     FEditor = new TMainEditor(this);
-    SetDocumentUI({ui->grdSubtitles, FEditor->Panel(), this, this});
+    new TEditToolActions(this);
+    SetDocumentUI({ui->grdSubtitles, FEditor->Panel(), this, this, &FClipboard});
     // The panel is made after the work area was disabled: it takes the same state.
     FEditor->Panel()->EnableWorkArea(ui->grdSubtitles->isEnabled());
 
@@ -404,6 +406,57 @@ void TfrmMain::DeleteRangeAtIdx(int index, bool updateDisplay)
 {
     if (WaveformDisplay)
         WaveformDisplay->DeleteRangeAtIdx(index, updateDisplay);
+}
+
+void TfrmMain::SetRangeTimes(const QList<int>& rows, const QList<TRangeTimes>& times, bool updateDisplay)
+{
+    if (!WaveformDisplay)
+        return;
+    TQVTimeRangeList& list = WaveformDisplay->TimeRangeList();
+    // A few moves keep the time index by themselves; many are written directly and sorted once.
+    const bool many = rows.size() > 64;
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        TQVTimeRange* range = list.Ranges(rows[k]);
+        if (!range)
+            continue;
+        if (many) {
+            range->InitialTime = static_cast<int>(times[k].InitialTime);
+            range->FinalTime = static_cast<int>(times[k].FinalTime);
+        } else {
+            range->SetTimes(static_cast<int>(times[k].InitialTime), static_cast<int>(times[k].FinalTime));
+        }
+    }
+    if (many)
+        WaveformDisplay->Sort();
+    if (updateDisplay)
+        WaveformDisplay->Update(false);
+}
+
+void TfrmMain::ReplaceRanges(const QList<int>& rows, const QList<QList<TRangeTimes>>& runs, bool updateDisplay)
+{
+    if (!WaveformDisplay)
+        return;
+    for (qsizetype k = rows.size() - 1; k >= 0; --k) {
+        WaveformDisplay->DeleteRangeAtIdx(rows[k], false);
+        for (qsizetype j = 0; j < runs[k].size(); ++j)
+            WaveformDisplay->AddRange(rows[k] + static_cast<int>(j), static_cast<int>(runs[k][j].InitialTime),
+                static_cast<int>(runs[k][j].FinalTime), false);
+    }
+    if (updateDisplay)
+        WaveformDisplay->Update(false);
+}
+
+void TfrmMain::InsertRanges(int index, const QList<TRangeTimes>& ranges, bool updateDisplay)
+{
+    if (!WaveformDisplay)
+        return;
+    const int count = WaveformDisplay->TimeRangeList().Count();
+    if (index < 0 || index > count)
+        index = count;
+    for (const TRangeTimes& r : ranges)
+        WaveformDisplay->AddRange(index++, static_cast<int>(r.InitialTime), static_cast<int>(r.FinalTime), false);
+    if (updateDisplay)
+        WaveformDisplay->Update(false);
 }
 
 // ---- TDocumentHostUI

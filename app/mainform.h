@@ -3,6 +3,7 @@
 // waveform areas, and implements the small interfaces through which the core reaches the window.
 // Its work is split by role: mainform.cpp (start-up and shut-down), mainlayout.cpp (work area and
 // view modes), maingrid.cpp (grid handlers and editor refresh), openroads.cpp (opening documents).
+#include "app/systemclipboard.h"
 #include "core/documentui.h"
 
 #include <QHash>
@@ -100,6 +101,9 @@ public:
     void AddRange(int index, uint32_t initialTime, uint32_t finalTime, bool updateDisplay) override;
     void SelectRange(int index, bool updateDisplay) override;
     void DeleteRangeAtIdx(int index, bool updateDisplay) override;
+    void SetRangeTimes(const QList<int>& rows, const QList<TRangeTimes>& times, bool updateDisplay) override;
+    void ReplaceRanges(const QList<int>& rows, const QList<QList<TRangeTimes>>& runs, bool updateDisplay) override;
+    void InsertRanges(int index, const QList<TRangeTimes>& ranges, bool updateDisplay) override;
 
     // TDocumentHostUI
     bool TranslatorMode() const override;
@@ -147,6 +151,7 @@ private:
     void actCloseExecute();
 
     Ui::frmMain* ui;
+    TSystemClipboard FClipboard;
     TMainEditor* FEditor = nullptr;
     TVideoPlayback* FVideo = nullptr;
     TWaveformPanel* FWave = nullptr;

@@ -3,6 +3,7 @@
 #include "core/document.h"
 #include "core/enginebridge.h"
 #include "core/settings.h"
+#include "core/sourcefile.h"
 #include "core/undo.h"
 #include "util/log.h"
 #include "util/timeutils.h"
@@ -82,6 +83,7 @@ void ResetDocument()
         Subtitles->Clear();
     SubtitleInfo.Original = TSubtitleFileInfo{};
     SubtitleInfo.Translation = TSubtitleFileInfo{};
+    LoadedSource[0] = LoadedSource[1] = TSourceFile{};
 }
 
 QString FixFileName(const QString& fileName, int32_t formatIndex)
