@@ -2,6 +2,7 @@
 
 #include "app/mainform.h"
 #include "app/messages.h"
+#include "app/subtitlegrid.h"
 #include "app/secrets.h"
 #include "common/testenv.h"
 #include "core/enginebridge.h"
@@ -60,8 +61,7 @@ TOpened Trigger(QAction* action)
 
 }  // namespace
 
-// Every tool action opens its dialog on its tab. Rows whose dialog has not landed yet are checked as
-// soon as their action is enabled.
+// Every tool action is enabled with a document open and opens its dialog on its tab.
 TEST(ToolDialogActions, EachActionOpensItsDialogOnItsTab)
 {
     QFile::remove(SettingsFileName());
@@ -90,39 +90,36 @@ TEST(ToolDialogActions, EachActionOpensItsDialogOnItsTab)
         const char* Action;
         const char* Dialog;
         int Tab;          // -1: the dialog has no tab control
-        bool Landed;      // its dialog is in the tree: the action must be enabled
     };
     const Row rows[] = {
-        {"actFind", "TfrmFindAndReplace", 0, false},
-        {"actFindAndReplace", "TfrmFindAndReplace", 1, false},
-        {"actGoTo", "TfrmFindAndReplace", 2, false},
-        {"actDurationLimits", "TfrmTimings", 0, false},
-        {"actAutomaticDurations", "TfrmTimings", 1, false},
-        {"actTimeExpanderReducer", "TfrmTimings", 2, false},
-        {"actSetDelay", "TfrmTimings", 3, false},
-        {"actConvertCase", "TfrmTexts", 0, true},
-        {"actTranslate", "TfrmTexts", 1, true},
-        {"actInfoAndErrors", "TfrmInfoAndErrors", -1, false},
-        {"actAdjustSubtitles", "TfrmAdjust", -1, false},
-        {"actOutputSettings", "TfrmOutputSettings", -1, true},
-        {"actSpellCheck", "TfrmSpellCheck", 0, true},
-        {"actSubtitleExportCustomText", "TfrmCustomFormat", -1, true},
-        {"actBatchConvert", "TfrmBatchConvert", 0, true},
-        {"actJoinSubtitles", "TfrmBatchConvert", 1, true},
+        {"actFind", "TfrmFindAndReplace", 0},
+        {"actFindAndReplace", "TfrmFindAndReplace", 1},
+        {"actGoTo", "TfrmFindAndReplace", 2},
+        {"actDurationLimits", "TfrmTimings", 0},
+        {"actAutomaticDurations", "TfrmTimings", 1},
+        {"actTimeExpanderReducer", "TfrmTimings", 2},
+        {"actSetDelay", "TfrmTimings", 3},
+        {"actConvertCase", "TfrmTexts", 0},
+        {"actTranslate", "TfrmTexts", 1},
+        {"actInfoAndErrors", "TfrmInfoAndErrors", -1},
+        {"actAdjustSubtitles", "TfrmAdjust", -1},
+        {"actOutputSettings", "TfrmOutputSettings", -1},
+        {"actSpellCheck", "TfrmSpellCheck", 0},
+        {"actSubtitleExportCustomText", "TfrmCustomFormat", -1},
+        {"actBatchConvert", "TfrmBatchConvert", 0},
+        {"actJoinSubtitles", "TfrmBatchConvert", 1},
         // No waveform peaks: the import tab is unavailable and the dialog opens on "Extract".
-        {"actSceneChanges", "TfrmSceneChanges", 1, true},
-        {"actStyleManager", "TfrmManager", 0, true},
-        {"actActorManager", "TfrmManager", 1, true},
-        {"actSettings", "TfrmSettings", -1, true},
-        {"actAbout", "TfrmAbout", -1, true},
-        {"actSplash", "TfrmSplash", -1, true},
-        {"actCheckForUpdates", "TfrmUpdates", -1, true},
+        {"actSceneChanges", "TfrmSceneChanges", 1},
+        {"actStyleManager", "TfrmManager", 0},
+        {"actActorManager", "TfrmManager", 1},
+        {"actSettings", "TfrmSettings", -1},
+        {"actAbout", "TfrmAbout", -1},
+        {"actSplash", "TfrmSplash", -1},
+        {"actCheckForUpdates", "TfrmUpdates", -1},
     };
     for (const Row& row : rows) {
         QAction* action = form->Action(QLatin1String(row.Action));
         ASSERT_TRUE(action) << row.Action;
-        if (!row.Landed && !action->isEnabled())
-            continue;
         EXPECT_TRUE(action->isEnabled()) << row.Action;
         messages.clear();
         const TOpened opened = Trigger(action);
@@ -135,11 +132,17 @@ TEST(ToolDialogActions, EachActionOpensItsDialogOnItsTab)
         }
     }
 
-    // Find next runs no dialog, and without an earlier search does nothing.
+    // Find next runs no dialog: without an earlier search it does nothing, after one it goes on from
+    // the current row.
+    QAction* findNext = form->Action(QStringLiteral("actFindNext"));
+    findNext->setEnabled(true);
+    form->Grid()->SelectRow(0);
     Options.SearchedText.clear();
-    if (QAction* findNext = form->Action(QStringLiteral("actFindNext")); findNext->isEnabled()) {
-        EXPECT_EQ(Trigger(findNext).Class, QString());
-    }
+    EXPECT_EQ(Trigger(findNext).Class, QString());
+    EXPECT_EQ(form->Grid()->Selected(), 0);
+    Options.SearchedText = QStringLiteral("second");
+    EXPECT_EQ(Trigger(findNext).Class, QString());
+    EXPECT_EQ(form->Grid()->Selected(), 1);
     form->close();
     delete form;
     SetMessageHook({});
