@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+enum class TWorkspaceMode : uint8_t;
 class QAction;
 class QMenu;
 class TMainEditor;
@@ -69,6 +70,10 @@ public:
     void SetVideoPreviewMode(bool value);
     void SetWaveformMode(bool value);
     void SetSimpleMode(bool value);
+    // Classic: the visual area on top; alternative: the video on the left, the grid and editor on the
+    // right with the waveform below them. Compares with the arrangement shown, not the setting.
+    void SetWorkspaceMode(TWorkspaceMode mode);
+    TWorkspaceMode ShownWorkspace() const;
     void FormResize();
     void SetColumnVisible(int column, bool visible);
 
@@ -122,6 +127,7 @@ private:
     void ConnectGrid();
     void MakeMenuProxies();
     void ArrangeVisualPanels(bool video, bool waveform);
+    void ConnectWorkspaceActions();
     void ApplyModesFromChecks();
     void RegisterMissingMediaCodecs();
     void SetEnabledUnlessLater(const QString& name, bool value);

@@ -15,7 +15,12 @@
 #include "ui_frmmain.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QBoxLayout>
+#include <QComboBox>
 #include <QMenu>
+#include <QSplitter>
+#include <QTimer>
 
 namespace {
 
@@ -147,6 +152,28 @@ void TfrmMain::SetTranslatorMode(bool value)
 
 void TfrmMain::ArrangeVisualPanels(bool video, bool waveform)
 {
+    if (ShownWorkspace() == TWorkspaceMode::wsmAlternative) {
+        // The waveform's remembered size is its height here; the controls above it always show.
+        const int controls = ui->lyoVisualControls->height();
+        if (!waveform && !ui->lyoWaveform->isHidden() && ui->lyoWaveform->height() > 0)
+            Options.WaveformWidth = static_cast<float>(ui->lyoWaveform->height());
+        ui->lyoVideo->setVisible(video);
+        ui->lyoWaveform->setVisible(waveform);
+        ui->lyoVisual->setVisible(video || waveform);
+        QTimer::singleShot(0, this, [this, controls, waveform] {
+        QList<int> sizes = ui->sptSplitterVideo->sizes();
+        if (sizes.size() == 3) {
+            const int total = sizes[0] + sizes[1] + sizes[2];
+            // The remembered size never takes more than a third of the column from the rows.
+            const int visual = controls + (waveform ? std::min(static_cast<int>(Options.WaveformWidth), total / 3) : 0);
+            sizes[2] = visual;
+            sizes[1] = std::max(ui->lyoEditor->minimumSizeHint().height(), ui->lyoEditor->minimumHeight());
+            sizes[0] = std::max(total - sizes[1] - visual, 1);
+            ui->sptSplitterVideo->setSizes(sizes);
+        }
+        });
+        return;
+    }
     // Beside the video the waveform keeps its remembered width; alone it fills the panel.
     if (!waveform && video && !ui->lyoWaveform->isHidden() && ui->lyoWaveform->width() > 0)
         Options.WaveformWidth = static_cast<float>(ui->lyoWaveform->width());
@@ -157,6 +184,97 @@ void TfrmMain::ArrangeVisualPanels(bool video, bool waveform)
         const int total = std::max(ui->sptSplitterVisual->width(), width());
         const int wave = static_cast<int>(Options.WaveformWidth);
         ui->sptSplitterVisual->setSizes({std::max(total - wave, 1), wave});
+    }
+}
+
+TWorkspaceMode TfrmMain::ShownWorkspace() const
+{
+    return findChild<QSplitter*>(QStringLiteral("lyoDummy")) ? TWorkspaceMode::wsmAlternative
+                                                              : TWorkspaceMode::wsmClassic;
+}
+
+void TfrmMain::SetWorkspaceMode(TWorkspaceMode mode)
+{
+    WorkspaceMode = mode;
+    if (mode == ShownWorkspace())
+        return;
+    const bool video = Action(QStringLiteral("actVideoPreview"))->isChecked();
+    const bool waveform = Action(QStringLiteral("actWaveform"))->isChecked();
+    auto* visualLayout = static_cast<QBoxLayout*>(ui->lyoVisual->layout());
+    if (mode == TWorkspaceMode::wsmAlternative) {
+        // A splitter across the window: the video on the left, the rows, editor and waveform right.
+        auto* across = new QSplitter(Qt::Horizontal, ui->lyoClient);
+        across->setObjectName(QStringLiteral("lyoDummy"));
+        across->setHandleWidth(2);
+        across->setChildrenCollapsible(false);
+        ui->lyoClientLayout->replaceWidget(ui->sptSplitterVideo, across);
+        across->addWidget(ui->lyoVideo);
+        across->addWidget(ui->sptSplitterVideo);
+        across->setStretchFactor(0, 0);
+        across->setStretchFactor(1, 1);
+        across->show();
+        ui->lyoVideo->show();
+        // Sized once the new splitter has its place in the window.
+        QTimer::singleShot(0, across, [across] { across->setSizes({350, std::max(across->width() - 352, 1)}); });
+        ui->sptSplitterVideo->addWidget(ui->lyoVisual); // last: below the grid and editor
+        ui->sptSplitterVideo->setStretchFactor(0, 1);
+        ui->sptSplitterVideo->setStretchFactor(1, 0);
+        ui->sptSplitterVideo->setStretchFactor(2, 0);
+        visualLayout->removeWidget(ui->lyoVisualControls);
+        visualLayout->insertWidget(0, ui->lyoVisualControls);
+        ui->lyoVisual->setMinimumHeight(ui->lyoVisualControls->minimumHeight());
+        // Beside the video the editor's lists give up their wide minimums, so the window still fits.
+        for (QComboBox* box : ui->lyoEditorToolTop->findChildren<QComboBox*>()) {
+            box->setProperty("classicMinimumWidth", box->minimumWidth());
+            box->setProperty("classicAdjustPolicy", static_cast<int>(box->sizeAdjustPolicy()));
+            box->setMinimumWidth(0);
+            box->setMinimumContentsLength(6);
+            box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        }
+    } else {
+        QSplitter* across = findChild<QSplitter*>(QStringLiteral("lyoDummy"));
+        ui->sptSplitterVisual->insertWidget(0, ui->lyoVideo);
+        ui->sptSplitterVideo->insertWidget(0, ui->lyoVisual);
+        ui->sptSplitterVideo->setStretchFactor(0, 0);
+        ui->sptSplitterVideo->setStretchFactor(1, 1);
+        ui->sptSplitterVideo->setStretchFactor(2, 0);
+        ui->lyoClientLayout->replaceWidget(across, ui->sptSplitterVideo);
+        ui->sptSplitterVideo->show();
+        delete across;
+        visualLayout->removeWidget(ui->lyoVisualControls);
+        visualLayout->addWidget(ui->lyoVisualControls);
+        ui->lyoVisual->setMinimumHeight(158);
+        for (QComboBox* box : ui->lyoEditorToolTop->findChildren<QComboBox*>())
+            if (box->property("classicMinimumWidth").isValid()) {
+                box->setMinimumWidth(box->property("classicMinimumWidth").toInt());
+                box->setSizeAdjustPolicy(
+                    static_cast<QComboBox::SizeAdjustPolicy>(box->property("classicAdjustPolicy").toInt()));
+            }
+    }
+    ArrangeVisualPanels(video, waveform);
+    for (const char* name : {"actViewWorkspaceClassic", "actViewWorkspaceAlternative"})
+        if (QAction* a = Action(QLatin1String(name)))
+            a->setChecked(QLatin1String(name) == QLatin1String(mode == TWorkspaceMode::wsmAlternative
+                                                                     ? "actViewWorkspaceAlternative"
+                                                                     : "actViewWorkspaceClassic"));
+    FormResize();
+}
+
+void TfrmMain::ConnectWorkspaceActions()
+{
+    // One of the two is always checked; checking one (from the menu or the settings file) applies it.
+    auto* group = new QActionGroup(this);
+    const std::pair<const char*, TWorkspaceMode> modes[] = {{"actViewWorkspaceClassic", TWorkspaceMode::wsmClassic},
+        {"actViewWorkspaceAlternative", TWorkspaceMode::wsmAlternative}};
+    for (const auto& [name, mode] : modes) {
+        QAction* a = Action(QLatin1String(name));
+        a->setCheckable(true);
+        a->setChecked(mode == TWorkspaceMode::wsmClassic);
+        group->addAction(a);
+        connect(a, &QAction::toggled, this, [this, mode = mode](bool checked) {
+            if (checked)
+                SetWorkspaceMode(mode);
+        });
     }
 }
 
