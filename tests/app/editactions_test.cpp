@@ -6,6 +6,7 @@
 #include "app/mainform.h"
 #include "app/messages.h"
 #include "app/subtitlegrid.h"
+#include "controls/waveformdisplay.h"
 #include "common/testenv.h"
 #include "core/document.h"
 #include "core/enginebridge.h"
@@ -289,3 +290,56 @@ TEST_F(EditActionsWindow, EveryEditActionIsEnabledWithADocument)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::pair<int, int>> RangeTimes()
+{
+    std::vector<std::pair<int, int>> t;
+    for (int i = 0; i < WaveformDisplay->TimeRangeList().Count(); ++i)
+        t.push_back({WaveformDisplay->TimeRangeList()[i]->InitialTime, WaveformDisplay->TimeRangeList()[i]->FinalTime});
+    return t;
+}
+
+std::vector<std::pair<int, int>> RowTimes()
+{
+    std::vector<std::pair<int, int>> t;
+    for (const TSubtitleItem& item : *Subtitles)
+        t.push_back({static_cast<int>(item.InitialTime), static_cast<int>(item.FinalTime)});
+    return t;
+}
+
+} // namespace
+
+TEST_F(EditActionsWindow, WaveformRangesFollowTheRows)
+{
+    WaveformDisplay->GenerateDummyPeakTab(60000);
+    ASSERT_TRUE(WaveformDisplay->IsPeakDataLoaded());
+    WaveformDisplay->TimeRangeList().Clear();
+    for (const TSubtitleItem& item : *Subtitles)
+        WaveformDisplay->AddRange(-1, static_cast<int>(item.InitialTime), static_cast<int>(item.FinalTime), false);
+
+    SelectRows({1});
+    Focus(TFocus::Grid);
+    Form->Action("actFastDivideSubtitles")->trigger();
+    EXPECT_EQ(RangeTimes(), RowTimes());
+    SelectRows({0, 3});
+    Form->Action("actSubtitleDelete")->trigger();
+    EXPECT_EQ(RangeTimes(), RowTimes());
+    SelectRows({0, 1});
+    Form->Action("actCopy")->trigger();
+    Form->Action("actPaste")->trigger();
+    EXPECT_EQ(RangeTimes(), RowTimes());
+    Form->Action("actCombineSubtitles")->trigger();
+    EXPECT_EQ(RangeTimes(), RowTimes());
+    SelectRows({1});
+    Options.SubtitlePause = 300;
+    Form->Action("actSetDefaultPause")->trigger();
+    Form->Action("actExtendToNext")->trigger();
+    (*Subtitles)[0].InitialTime = 50000;
+    (*Subtitles)[0].FinalTime = 51000;
+    Form->Action("actSubtitleSort")->trigger();
+    EXPECT_EQ(RangeTimes(), RowTimes());
+    // The time index follows too: a hit test finds the row that now covers the time.
+    EXPECT_EQ(WaveformDisplay->TimeRangeList().GetRangeIdxAt(50500), Subtitles->Count() - 1);
+}
