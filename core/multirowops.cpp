@@ -201,9 +201,13 @@ void DoCombineSubtitles()
         combined.InitialTime = std::min(combined.InitialTime, item.InitialTime);
         combined.FinalTime = std::max(combined.FinalTime, item.FinalTime);
         // Leading empty texts are skipped; an empty text after a non-empty one leaves an empty line.
-        combined.Text = combined.Text.isEmpty() ? item.Text : combined.Text + u'|' + item.Text;
-        combined.Translation =
-            combined.Translation.isEmpty() ? item.Translation : combined.Translation + u'|' + item.Translation;
+        // Appended in place, so joining many rows stays linear.
+        for (auto [gathered, part] : {std::pair{&combined.Text, &item.Text}, {&combined.Translation, &item.Translation}}) {
+            if (gathered->isEmpty())
+                *gathered = *part;
+            else
+                gathered->append(u'|').append(*part);
+        }
     }
     QList<QList<TSubtitleItem>> runs(rows.size());
     QList<QList<TRangeTimes>> rangeRuns(rows.size());
