@@ -128,6 +128,8 @@ private:
     void MakeMenuProxies();
     void ArrangeVisualPanels(bool video, bool waveform);
     void ConnectWorkspaceActions();
+    // Enables or disables one group of the enable table (mainlayout.cpp).
+    void EnableGroup(uint8_t group, bool value);
     void ApplyModesFromChecks();
     void RegisterMissingMediaCodecs();
     void SetEnabledUnlessLater(const QString& name, bool value);

@@ -18,6 +18,7 @@
 #include <QActionGroup>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QSplitter>
 #include <QTimer>
@@ -29,16 +30,27 @@ QString Flag(bool value)
     return value ? QStringLiteral("-1") : QStringLiteral("0");
 }
 
-const char* const WorkAreaMenus[] = {"mnuMainFileSaveX", "mnuMainFileExportTo", "mnuMainEditFormat",
-                                     "mnuMainEditTimings", "mnuMainEditTexts", "mnuMainEditSubtitles"};
+// What the work-area, video and waveform enablers switch, in one table of object names: controls,
+// menus and actions alike. The actions flagged afWorkArea in the action table join the work area.
+enum TEnableGroup : uint8_t { egWorkArea, egVideo, egWaveform };
 
-const char* const VideoActions[] = {"actVideoClose", "actVideoPlay", "actVideoStop", "actVideoRewind", "actVideoForward",
-                                    "actVideoBackXsecs", "actVideoFwdXsecs", "actVideoAutoScroll",
-                                    "actSubtitleSetInitialTime", "actSubtitleSetFinalTime", "actVideoStartSubtitle",
-                                    "actVideoEndSubtitle", "actSyncPointFirst", "actSyncPointLast", "actSyncPointAdd"};
-
-const char* const WaveformActions[] = {"actWaveformZoomIn", "actWaveformZoomOut", "actWaveformZoomSel",
-                                       "actWavePlaySel", "actWavePlayFromSel"};
+const struct {
+    const char* Name;
+    TEnableGroup Group;
+} EnableTable[] = {
+    {"grdSubtitles", egWorkArea}, {"cboFormat", egWorkArea}, {"cboEncoding", egWorkArea}, {"cboFPS", egWorkArea},
+    {"memSubtitle", egWorkArea}, {"memTranslation", egWorkArea}, {"cboStyle", egWorkArea}, {"cboActor", egWorkArea},
+    {"mnuMainFileSaveX", egWorkArea}, {"mnuMainFileExportTo", egWorkArea}, {"mnuMainEditFormat", egWorkArea},
+    {"mnuMainEditTimings", egWorkArea}, {"mnuMainEditTexts", egWorkArea}, {"mnuMainEditSubtitles", egWorkArea},
+    {"actVideoClose", egVideo}, {"actVideoPlay", egVideo}, {"actVideoStop", egVideo}, {"actVideoRewind", egVideo},
+    {"actVideoForward", egVideo}, {"actVideoBackXsecs", egVideo}, {"actVideoFwdXsecs", egVideo},
+    {"actVideoAutoScroll", egVideo}, {"actSubtitleSetInitialTime", egVideo}, {"actSubtitleSetFinalTime", egVideo},
+    {"actVideoStartSubtitle", egVideo}, {"actVideoEndSubtitle", egVideo}, {"actSyncPointFirst", egVideo},
+    {"actSyncPointLast", egVideo}, {"actSyncPointAdd", egVideo}, {"mnuVideoPlayback", egVideo},
+    {"mnuVideoSubtitles", egVideo}, {"sbrMediaTime", egVideo},
+    {"actWaveformZoomIn", egWaveform}, {"actWaveformZoomOut", egWaveform}, {"actWaveformZoomSel", egWaveform},
+    {"actWavePlaySel", egWaveform}, {"actWavePlayFromSel", egWaveform},
+};
 
 }  // namespace
 
@@ -83,21 +95,31 @@ void TfrmMain::MakeMenuProxies()
     }
 }
 
+void TfrmMain::EnableGroup(uint8_t group, bool value)
+{
+    for (const auto& entry : EnableTable) {
+        if (entry.Group != group)
+            continue;
+        const QString name = QLatin1String(entry.Name);
+        if (Action(name))
+            SetEnabledUnlessLater(name, value);
+        else if (QMenu* menu = findChild<QMenu*>(name))
+            menu->setEnabled(value);
+        else if (QWidget* widget = findChild<QWidget*>(name))
+            widget->setEnabled(value);
+    }
+}
+
 void TfrmMain::EnableWorkArea(bool value)
 {
     Debug(QStringLiteral("Setting work area to ") + Flag(value));
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->grdSubtitles, ui->cboFormat, ui->cboEncoding, ui->cboFPS,
-                                                      ui->memSubtitle, ui->memTranslation, ui->cboStyle, ui->cboActor})
-        w->setEnabled(value);
+    EnableGroup(egWorkArea, value);
     for (const TActionDef& d : MainActionTable())
         if (d.Flags & afWorkArea)
             SetEnabledUnlessLater(QLatin1String(d.Name), value);
     SetEnabledUnlessLater(QStringLiteral("actUndo"), false);
     SetEnabledUnlessLater(QStringLiteral("actRedo"), false);
     SetEnabledUnlessLater(QStringLiteral("actFindNext"), false);
-    for (const char* name : WorkAreaMenus)
-        if (QMenu* m = findChild<QMenu*>(QLatin1String(name)))
-            m->setEnabled(value);
     if (FEditor)
         FEditor->Panel()->EnableWorkArea(value);
 }
@@ -116,10 +138,7 @@ void TfrmMain::EnableEditor(bool value)
 void TfrmMain::EnableVideoControls(bool value)
 {
     Debug(QStringLiteral("Setting video controls to ") + Flag(value));
-    for (const char* name : VideoActions)
-        SetEnabledUnlessLater(QLatin1String(name), value);
-    ui->mnuVideoPlayback->setEnabled(value);
-    ui->mnuVideoSubtitles->setEnabled(value);
+    EnableGroup(egVideo, value);
     if (!value) {
         ui->lblVideoLength->setText(QStringLiteral("(%1)").arg(TimeToString(0, Options.TimeFormat, 25)));
         ui->lblVideoTime->setText(TimeToString(0, Options.TimeFormat, 25));
@@ -129,8 +148,7 @@ void TfrmMain::EnableVideoControls(bool value)
 void TfrmMain::EnableWaveformControls(bool value)
 {
     Debug(QStringLiteral("Setting waveform controls to ") + Flag(value));
-    for (const char* name : WaveformActions)
-        SetEnabledUnlessLater(QLatin1String(name), value);
+    EnableGroup(egWaveform, value);
     if (WaveformDisplay)
         WaveformDisplay->setEnabled(value);
 }
@@ -203,6 +221,14 @@ void TfrmMain::SetWorkspaceMode(TWorkspaceMode mode)
     auto* visualLayout = static_cast<QBoxLayout*>(ui->lyoVisual->layout());
     if (mode == TWorkspaceMode::wsmAlternative) {
         // A splitter across the window: the video on the left, the rows, editor and waveform right.
+        // Beside the video the editor's lists give up their wide minimums, so the window still fits.
+        for (QComboBox* box : ui->lyoEditorToolTop->findChildren<QComboBox*>()) {
+            box->setProperty("classicMinimumWidth", box->minimumWidth());
+            box->setProperty("classicAdjustPolicy", static_cast<int>(box->sizeAdjustPolicy()));
+            box->setMinimumWidth(0);
+            box->setMinimumContentsLength(6);
+            box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        }
         auto* across = new QSplitter(Qt::Horizontal, ui->lyoClient);
         across->setObjectName(QStringLiteral("lyoDummy"));
         across->setHandleWidth(2);
@@ -214,8 +240,13 @@ void TfrmMain::SetWorkspaceMode(TWorkspaceMode mode)
         across->setStretchFactor(1, 1);
         across->show();
         ui->lyoVideo->show();
-        // Sized once the new splitter has its place in the window.
-        QTimer::singleShot(0, across, [across] { across->setSizes({350, std::max(across->width() - 352, 1)}); });
+        // The splitter takes about the window's width; sized again once it has its place there.
+        across->setSizes({350, std::max(width() - 352, 1)});
+        QTimer::singleShot(0, across, [across] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            if (across->width() > 400)
+                across->setSizes({350, across->width() - 352});
+        });
         ui->sptSplitterVideo->addWidget(ui->lyoVisual); // last: below the grid and editor
         ui->sptSplitterVideo->setStretchFactor(0, 1);
         ui->sptSplitterVideo->setStretchFactor(1, 0);
@@ -223,14 +254,6 @@ void TfrmMain::SetWorkspaceMode(TWorkspaceMode mode)
         visualLayout->removeWidget(ui->lyoVisualControls);
         visualLayout->insertWidget(0, ui->lyoVisualControls);
         ui->lyoVisual->setMinimumHeight(ui->lyoVisualControls->minimumHeight());
-        // Beside the video the editor's lists give up their wide minimums, so the window still fits.
-        for (QComboBox* box : ui->lyoEditorToolTop->findChildren<QComboBox*>()) {
-            box->setProperty("classicMinimumWidth", box->minimumWidth());
-            box->setProperty("classicAdjustPolicy", static_cast<int>(box->sizeAdjustPolicy()));
-            box->setMinimumWidth(0);
-            box->setMinimumContentsLength(6);
-            box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        }
     } else {
         QSplitter* across = findChild<QSplitter*>(QStringLiteral("lyoDummy"));
         ui->sptSplitterVisual->insertWidget(0, ui->lyoVideo);
