@@ -19,6 +19,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QIcon>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -41,6 +44,7 @@ uint32_t ClampTime(int64_t value)
 
 TEditActions::TEditActions(TfrmMain* form, TEditorPanel* panel) : QObject(form), FForm(form), FPanel(panel)
 {
+    MakeButtons();
     // The buttons beside the editor take no focus, so the memo keeps it for the format actions.
     for (QWidget* area : {static_cast<QWidget*>(form->Form()->lyoEditorToolLeft),
              static_cast<QWidget*>(form->Form()->lyoEditorToolTop), static_cast<QWidget*>(form->Form()->tlbMain)})
@@ -159,6 +163,73 @@ TEditActions::TEditActions(TfrmMain* form, TEditorPanel* panel) : QObject(form),
         else
             GridDoLoop(ApplySingTag, lsSelected, true);
     });
+}
+
+void TEditActions::MakeButtons()
+{
+    // Theme icon when the desktop has one, else a short text; the action's caption is the tooltip.
+    const struct {
+        const char* Action;
+        const char* Name;
+        const char* Icon;
+        const char* Text;
+    } buttons[] = {
+        {"actSetFormatBold", "spdBold", "format-text-bold", "B"},
+        {"actSetFormatItalic", "spdItalic", "format-text-italic", "I"},
+        {"actSetFormatUnderline", "spdUnderline", "format-text-underline", "U"},
+        {"actSetFormatStrikeout", "spdStrikeout", "format-text-strikethrough", "S"},
+        {"actSetFormatColor", "spdColor", "format-text-color", "C"},
+        {"actSetFormatClear", "spdClear", "edit-clear", "\u2205"},
+        {"actSetSing", "spdSing", "", "\u266A"},
+        {"actSubtitleAlignLeft", "spdAlignLeft", "format-justify-left", "\u21E4"},
+        {"actSubtitleAlignCenter", "spdAlignCenter", "format-justify-center", "\u2194"},
+        {"actSubtitleAlignRight", "spdAlignRight", "format-justify-right", "\u21E5"},
+        {"actSubtitleAlignNone", "spdAlignNone", "", "\u00B7"},
+        {"actExtendToPrevious", "spdExtendToPrevious", "go-first", "\u00AB"},
+        {"actExtendToNext", "spdExtendToNext", "go-last", "\u00BB"},
+        {"actSetAutomaticDuration", "spdAutomaticDuration", "chronometer", "A"},
+        {"actSetDefaultPause", "spdSetDefaultPause", "", "P"},
+        {"actTextCopyTo", "spdTextCopyTo", "edit-copy", "\u2192"},
+    };
+    Ui::frmMain* ui = FForm->Form();
+    auto* strip = new QWidget(ui->lyoEditorWorkarea);
+    strip->setObjectName(QStringLiteral("lyoEditorButtons"));
+    auto* grid = new QGridLayout(strip);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(1);
+    int k = 0;
+    for (const auto& b : buttons) {
+        QAction* action = Action(b.Action);
+        if (!action)
+            continue;
+        auto* button = new QToolButton(strip);
+        button->setObjectName(QLatin1String(b.Name));
+        button->setDefaultAction(action);
+        const QIcon icon = *b.Icon ? QIcon::fromTheme(QLatin1String(b.Icon)) : QIcon();
+        if (icon.isNull()) {
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            button->setText(QString::fromUtf8(b.Text));
+            // The action's own text would come back with every change of the action.
+            connect(action, &QAction::changed, button, [button, text = QString::fromUtf8(b.Text)] { button->setText(text); });
+        } else {
+            action->setIcon(icon);
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        }
+        button->setToolTip(action->text());
+        button->setFixedSize(24, 22);
+        button->setFocusPolicy(Qt::NoFocus);
+        grid->addWidget(button, k % 6, k / 6);
+        ++k;
+    }
+    grid->setRowStretch(6, 1);
+    ui->lyoEditorWorkareaLayout->addWidget(strip, 0, 2, 2, 1);
+    // The copy-to-translation button shows in translator mode; the strip hides in simple mode.
+    if (QToolButton* copyTo = strip->findChild<QToolButton*>(QStringLiteral("spdTextCopyTo"))) {
+        copyTo->setVisible(Action("actTranslatorMode")->isChecked());
+        connect(Action("actTranslatorMode"), &QAction::toggled, copyTo, &QWidget::setVisible);
+    }
+    strip->setVisible(!Action("actViewSimpleMode")->isChecked());
+    connect(Action("actViewSimpleMode"), &QAction::toggled, strip, [strip](bool simple) { strip->setVisible(!simple); });
 }
 
 QAction* TEditActions::Action(const char* name) const

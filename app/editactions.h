@@ -29,6 +29,8 @@ public:
     void SetCustomTag(const QString& tag);
 
 private:
+    // The editor's buttons for the actions that have no menu entry, beside the memos.
+    void MakeButtons();
     bool GridFocused() const;
     QAction* Action(const char* name) const;
     void On(const char* name, const std::function<void()>& run);

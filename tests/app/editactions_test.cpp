@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextCursor>
+#include <QToolButton>
 
 namespace {
 
@@ -268,10 +269,28 @@ TEST_F(EditActionsWindow, InsertInEmptyDocumentStartsAtZero)
     Options.FakeStart = 0;
 }
 
+TEST_F(EditActionsWindow, EditorButtonKeepsTheMemoFocused)
+{
+    SelectRows({2});
+    QPlainTextEdit* memo = Focus(TFocus::Memo);
+    memo->selectAll();
+    auto* bold = Form->findChild<QToolButton*>(QStringLiteral("spdBold"));
+    ASSERT_TRUE(bold);
+    QTest::mouseClick(bold, Qt::LeftButton);
+    EXPECT_TRUE(memo->hasFocus());
+    EXPECT_EQ(memo->toPlainText(), "{B}12345{/B}");
+    EXPECT_EQ((*Subtitles)[2].Text, "{B}12345{/B}");
+    // The button-only actions are reachable: each has its button.
+    for (const char* name : {"spdSing", "spdExtendToPrevious", "spdExtendToNext", "spdAutomaticDuration",
+             "spdSetDefaultPause", "spdTextCopyTo", "spdAlignLeft"})
+        EXPECT_TRUE(Form->findChild<QToolButton*>(QLatin1String(name))) << name;
+}
+
 TEST_F(EditActionsWindow, EditorButtonsTakeNoFocus)
 {
     for (QWidget* area : {static_cast<QWidget*>(Form->Form()->lyoEditorToolLeft),
-             static_cast<QWidget*>(Form->Form()->lyoEditorToolTop)})
+             static_cast<QWidget*>(Form->Form()->lyoEditorToolTop),
+             Form->findChild<QWidget*>(QStringLiteral("lyoEditorButtons"))})
         for (QAbstractButton* button : area->findChildren<QAbstractButton*>())
             EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << button->objectName().toStdString();
 }
