@@ -106,7 +106,7 @@ const TActionDef Table[] = {
     {"actViewWorkspaceClassic", "mnuViewWorkspace", "Classic", "", "", "Menus", "View", "wsClassic", 0},
     {"actViewWorkspaceAlternative", "mnuViewWorkspace", "Alternative", "", "", "Menus", "View", "wsAlternative", 0},
     {"actViewSimpleMode", "mnuView", "Simple mode", "", "SIMPLEMODE", "Menus", "View", "SimpleMode", C},
-    {"actSettings", "mnuView", "Settings...", "", "SETTINGS", "Menus", "View", "Settings", L | S},
+    {"actSettings", "mnuView", "Settings...", "", "SETTINGS", "Menus", "View", "Settings", S},
     {"actOutputSettings", "mnuView", "Output settings...", "", "OUTPUTSETTINGS", "Menus", "View", "OutputSettings", L},
     // Video
     {"actVideoOpen", "mnuVideo", "Open...", "Ctrl+P", "LOADMOVIE", "Menus", "Video", "Open", L},

@@ -4,7 +4,9 @@
 #include "app/editorpanel.h"
 #include "app/languages.h"
 #include "app/maineditor.h"
+#include "app/mainsettings.h"
 #include "app/saveroads.h"
+#include "app/settingsdialog.h"
 #include "app/messages.h"
 #include "app/shortcuts.h"
 #include "app/subtitlegrid.h"
@@ -167,12 +169,6 @@ void TfrmMain::FormCreate()
     EnableWaveformControls(false);
     ui->grdSubtitles->SetMultiSelect(true);
 
-    // No settings file is read yet: the modes checked in the layout are executed once, which flips
-    // each of them off before it is applied.
-    for (const char* name : {"actTranslatorMode", "actVideoPreview", "actWaveform"})
-        if (FActions.value(QLatin1String(name))->isChecked())
-            FActions.value(QLatin1String(name))->trigger();
-
     auto* dictionaries = new QMenu(QStringLiteral("Dictionary"), this);
     dictionaries->setObjectName(QStringLiteral("mnuPopupMemoDictionary"));
     FillMenuWithDictionaries(dictionaries, DictionariesFolder(), Options.HunspellLang, [dictionaries](const QString& name) {
@@ -186,10 +182,40 @@ void TfrmMain::FormCreate()
     // The panel is made after the work area was disabled: it takes the same state.
     FEditor->Panel()->EnableWorkArea(ui->grdSubtitles->isEnabled());
 
+    LoadSettingsAtStart();
+
     ReadLanguageForMain(this, ui->grdSubtitles->Model(), LanguageFileName(Options.Language));
     ReadShortCutsFromFile(ShortcutFileName(), FActions);
     RegisterMissingMediaCodecs();
     FStarted = true;
+}
+
+void TfrmMain::LoadSettingsAtStart()
+{
+    // The size the window opens with when no settings file says otherwise.
+    resize(1024, 720);
+    TWorkspaceLayout layout;
+    const TSettingsLoadResult loaded = LoadSettings(SettingsFileName(), layout);
+    ApplyLoadedOptions(*this);
+    if (loaded.Status == TSettingsLoad::Loaded) {
+        ApplyLayout(*this, layout);
+        SetTranslatorMode(TranslatorMode());
+        ArrangeVisualPanels(Action(QStringLiteral("actVideoPreview"))->isChecked(), Action(QStringLiteral("actWaveform"))->isChecked());
+        SetSimpleMode(Action(QStringLiteral("actViewSimpleMode"))->isChecked());
+        return;
+    }
+    // No usable settings file: the modes checked in the layout are executed once, which flips each of
+    // them off before it is applied.
+    for (const char* name : {"actTranslatorMode", "actVideoPreview", "actWaveform"})
+        if (FActions.value(QLatin1String(name))->isChecked())
+            FActions.value(QLatin1String(name))->trigger();
+}
+
+void TfrmMain::SaveSettingsAtClose()
+{
+    QString error;
+    if (!SaveSettings(SettingsFileName(), CaptureLayout(*this), &error))
+        ShowMessage(this, QStringLiteral("Unable to save the settings to %1: %2").arg(SettingsFileName(), error));
 }
 
 void TfrmMain::RegisterMissingMediaCodecs()
@@ -226,6 +252,7 @@ void TfrmMain::ConnectActions()
     on("actWaveform", [this](bool checked) { SetWaveformMode(checked); });
     on("actViewSimpleMode", [this](bool checked) { SetSimpleMode(checked); });
     ConnectWorkspaceActions();
+    on("actSettings", [this] { actSettingsExecute(*this); });
     const std::pair<const char*, int> columns[] = {{"actViewColNum", scNo},         {"actViewColPause", scPause},
                                                     {"actViewColShow", scShow},       {"actViewColHide", scHide},
                                                     {"actViewColDuration", scDuration}, {"actViewColStyle", scStyle},
@@ -269,6 +296,7 @@ bool TfrmMain::FormClose()
     Debug(QStringLiteral("Terminating..."));
     Debug(QStringLiteral("Save MRU..."));
     MRU->SaveToJSON(MRUFileName());
+    SaveSettingsAtClose();
     Debug(QStringLiteral("Finalize Hunspell"));
     Debug(QStringLiteral("Finalize Undo engine"));
     FinalizeUndoEngine();

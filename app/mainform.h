@@ -132,6 +132,9 @@ private:
     void EnableGroup(uint8_t group, bool value);
     void ApplyModesFromChecks();
     void RegisterMissingMediaCodecs();
+    // The settings file (mainsettings.h): read over the defaults at start, written at close.
+    void LoadSettingsAtStart();
+    void SaveSettingsAtClose();
     void SetEnabledUnlessLater(const QString& name, bool value);
 
     // ---- open roads (openroads.cpp)

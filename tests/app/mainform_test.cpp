@@ -2,6 +2,7 @@
 
 #include "app/mainform.h"
 #include "app/messages.h"
+#include "app/secrets.h"
 #include "app/subtitlegrid.h"
 #include "app/timebox.h"
 #include "controls/recentfiles.h"
@@ -53,6 +54,8 @@ protected:
     {
         QFile::remove(DebugFileName());
         QFile::remove(MRUFileName());
+        QFile::remove(SettingsFileName());
+        SetSecretStore(NewSessionStore());
         SetMessageHook([this](TMessageKind kind, const QString& text) {
             Messages << text;
             return kind == TMessageKind::YesNoCancel ? Answer : TMessageAnswer::Ok;
@@ -326,9 +329,9 @@ TEST_F(MainFormTest, CommandLineAndShutDownLog)
     EXPECT_EQ(Subtitles, nullptr);
     EXPECT_EQ(Engine, nullptr);
     const QStringList log = LogLines();
-    ASSERT_GE(log.size(), 10);
+    ASSERT_GE(log.size(), 11);
     EXPECT_EQ(log.first(), "Cuewright v6.01 r7");
-    EXPECT_EQ(log.mid(log.size() - 10), (QStringList{"Terminating...", "Save MRU...", "Finalize Hunspell",
+    EXPECT_EQ(log.mid(log.size() - 11), (QStringList{"Terminating...", "Save MRU...", "Save settings", "Finalize Hunspell",
                                                      "Finalize Undo engine", "Finalize Clipboard services",
                                                      "Finalize MRU engine", "Finalize WaveForm engine",
                                                      "Finalize Subtitle Manager", "Finalize CaptionCore", "Bye!"}));
