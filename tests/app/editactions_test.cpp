@@ -5,6 +5,7 @@
 #include "app/maineditor.h"
 #include "app/mainform.h"
 #include "app/messages.h"
+#include "app/secrets.h"
 #include "app/subtitlegrid.h"
 #include "controls/waveformdisplay.h"
 #include "common/testenv.h"
@@ -12,6 +13,7 @@
 #include "core/enginebridge.h"
 #include "core/settings.h"
 #include "core/undo.h"
+#include "util/folders.h"
 
 #include "ui_frmmain.h"
 
@@ -19,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextCursor>
@@ -52,6 +55,10 @@ class EditActionsWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Each window starts from the built-in settings, not from what an earlier test left.
+        QFile::remove(SettingsFileName());
+        SetSecretStore(NewSessionStore());
+        DefaultValues();
         SetMessageHook([](TMessageKind, const QString&) { return TMessageAnswer::No; });
         Form = new TfrmMain({}, BuildPath(QStringLiteral("CaptionCore/") + EngineLibraryFileName()));
         ASSERT_TRUE(Form->Started());
@@ -67,6 +74,7 @@ protected:
         Form->close();
         delete Form;
         SetMessageHook({});
+        QFile::remove(SettingsFileName());
         Options.TextColor = 0;
     }
     void SelectRows(const QList<int>& rows)

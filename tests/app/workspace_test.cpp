@@ -2,15 +2,18 @@
 
 #include "app/mainform.h"
 #include "app/messages.h"
+#include "app/secrets.h"
 #include "app/subtitlegrid.h"
 #include "common/testenv.h"
 #include "core/enginebridge.h"
 #include "core/settings.h"
+#include "util/folders.h"
 
 #include "ui_frmmain.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
 #include <QSplitter>
 #include <QTest>
@@ -21,6 +24,10 @@ class Workspace : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Each window starts from the built-in settings, not from what an earlier test left.
+        QFile::remove(SettingsFileName());
+        SetSecretStore(NewSessionStore());
+        DefaultValues();
         SetMessageHook([](TMessageKind, const QString&) { return TMessageAnswer::No; });
         Form = new TfrmMain({}, BuildPath(QStringLiteral("CaptionCore/") + EngineLibraryFileName()));
         ASSERT_TRUE(Form->Started());
@@ -38,6 +45,7 @@ protected:
         Form->close();
         delete Form;
         SetMessageHook({});
+        QFile::remove(SettingsFileName());
         WorkspaceMode = TWorkspaceMode::wsmClassic;
     }
     int Dummies() const { return static_cast<int>(Form->findChildren<QSplitter*>(QStringLiteral("lyoDummy")).size()); }
@@ -121,3 +129,29 @@ TEST_F(Workspace, EnablersFollowTheTable)
 }
 
 } // namespace
+
+TEST(WorkspaceSetting, TheAlternativeWorkspaceComesBackAtTheNextStart)
+{
+    QFile::remove(SettingsFileName());
+    SetSecretStore(NewSessionStore());
+    SetMessageHook([](TMessageKind, const QString&) { return TMessageAnswer::No; });
+    const QString engine = BuildPath(QStringLiteral("CaptionCore/") + EngineLibraryFileName());
+    auto* form = new TfrmMain({}, engine);
+    form->show();
+    form->Action("actViewWorkspaceAlternative")->trigger();
+    EXPECT_TRUE(form->close());
+    delete form;
+
+    DefaultValues();
+    form = new TfrmMain({}, engine);
+    form->show();
+    QApplication::processEvents();
+    EXPECT_EQ(form->ShownWorkspace(), TWorkspaceMode::wsmAlternative);
+    EXPECT_TRUE(form->Action("actViewWorkspaceAlternative")->isChecked());
+    form->Action("actViewWorkspaceClassic")->trigger();
+    EXPECT_TRUE(form->close());
+    delete form;
+    SetMessageHook({});
+    QFile::remove(SettingsFileName());
+    WorkspaceMode = TWorkspaceMode::wsmClassic;
+}
