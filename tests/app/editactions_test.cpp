@@ -181,7 +181,7 @@ TEST_F(EditActionsWindow, ClipboardRowsBetweenGridAndMemo)
 {
     SelectRows({2, 3});
     Focus(TFocus::Grid);
-    Form->Action("actCopy")->trigger();
+    QTest::keyClick(Form->Grid(), Qt::Key_C, Qt::ControlModifier); // the key, as a user copies
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "7000||8000||12345||||9000||10500||Mixed Case||||");
     EXPECT_FALSE(SubtitleInfo.Original.Changed);
 
@@ -288,6 +288,10 @@ TEST_F(EditActionsWindow, EditorButtonKeepsTheMemoFocused)
     EXPECT_TRUE(memo->hasFocus());
     EXPECT_EQ(memo->toPlainText(), "{B}12345{/B}");
     EXPECT_EQ((*Subtitles)[2].Text, "{B}12345{/B}");
+    // The keys reach the window's actions from the memo too.
+    memo->selectAll();
+    QTest::keyClick(memo, Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(memo->toPlainText(), "{I}{B}12345{/B}{/I}");
     // The button-only actions are reachable: each has its button.
     for (const char* name : {"spdSing", "spdExtendToPrevious", "spdExtendToNext", "spdAutomaticDuration",
              "spdSetDefaultPause", "spdTextCopyTo", "spdAlignLeft"})
