@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QIcon>
+#include <QKeySequence>
 #include <QToolButton>
 #include <QLineEdit>
 #include <QMenu>
@@ -50,6 +51,20 @@ TEditActions::TEditActions(TfrmMain* form, TEditorPanel* panel) : QObject(form),
              static_cast<QWidget*>(form->Form()->lyoEditorToolTop), static_cast<QWidget*>(form->Form()->tlbMain)})
         for (QAbstractButton* button : area->findChildren<QAbstractButton*>())
             button->setFocusPolicy(Qt::NoFocus);
+
+    // The platform's own keys for the standard edit commands join the built-in ones (a shortcut file
+    // read later still replaces them all).
+    const std::pair<const char*, QKeySequence::StandardKey> standard[] = {{"actUndo", QKeySequence::Undo},
+        {"actRedo", QKeySequence::Redo}, {"actCut", QKeySequence::Cut}, {"actCopy", QKeySequence::Copy},
+        {"actPaste", QKeySequence::Paste}, {"actSubtitleSelectAll", QKeySequence::SelectAll}};
+    for (const auto& [name, key] : standard)
+        if (QAction* a = Action(name)) {
+            QList<QKeySequence> keys = a->shortcuts();
+            for (const QKeySequence& k : QKeySequence::keyBindings(key))
+                if (!keys.contains(k))
+                    keys.append(k);
+            a->setShortcuts(keys);
+        }
 
     On("actSubtitleInsert", [this] { DoInsertSubtitle(false); });
     On("actSubtitleInsertBefore", [this] { DoInsertSubtitle(true); });

@@ -298,6 +298,17 @@ TEST_F(EditActionsWindow, EditorButtonKeepsTheMemoFocused)
         EXPECT_TRUE(Form->findChild<QToolButton*>(QLatin1String(name))) << name;
 }
 
+TEST_F(EditActionsWindow, StandardEditKeysOfThePlatform)
+{
+    const std::pair<const char*, QKeySequence::StandardKey> standard[] = {{"actUndo", QKeySequence::Undo},
+        {"actRedo", QKeySequence::Redo}, {"actCut", QKeySequence::Cut}, {"actCopy", QKeySequence::Copy},
+        {"actPaste", QKeySequence::Paste}, {"actSubtitleSelectAll", QKeySequence::SelectAll}};
+    for (const auto& [name, key] : standard)
+        for (const QKeySequence& k : QKeySequence::keyBindings(key))
+            EXPECT_TRUE(Form->Action(QLatin1String(name))->shortcuts().contains(k)) << name;
+    EXPECT_EQ(Form->Action("actRedo")->shortcut(), QKeySequence("Ctrl+Y")); // the built-in key stays first
+}
+
 TEST_F(EditActionsWindow, EditorButtonsTakeNoFocus)
 {
     for (QWidget* area : {static_cast<QWidget*>(Form->Form()->lyoEditorToolLeft),
