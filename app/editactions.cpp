@@ -96,11 +96,7 @@ TEditActions::TEditActions(TfrmMain* form, TEditorPanel* panel) : QObject(form),
             const bool right = Action("actSubtitleAlignRight")->isChecked();
             GridDoLoop([=](TSubtitleItem& item) { ApplyAlign(item, left, center, right); }, lsSelected, true);
         });
-    const std::pair<const char*, TShowSubtitleMode> shows[] = {{"actSubtitleShowOriginal", TShowSubtitleMode::ssOriginal},
-        {"actSubtitleShowTranslation", TShowSubtitleMode::ssTranslation},
-        {"actSubtitleShowBoth", TShowSubtitleMode::ssBoth}};
-    for (const auto& [name, mode] : shows)
-        On(name, [mode = mode] { Options.ShowSubtitleMode = mode; });
+    // What the video shows (actSubtitleShow...) follows its actions through the settings (mainsettings.cpp).
 
     // Memo rewrites and their row-loop counterparts.
     auto memoOrLoop = [this](const char* name, std::function<QString(const QString&)> rewrite, TSubtitleItemProc proc) {

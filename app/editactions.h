@@ -4,9 +4,9 @@
 // works on the selected rows through a row loop or a multi-row operation of the core.
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QAction;
-class QComboBox;
 class QPlainTextEdit;
 class TEditorPanel;
 class TfrmMain;
