@@ -218,7 +218,7 @@ TEST_F(EditActionsWindow, SelectAllByFocus)
     EXPECT_EQ(memo->textCursor().selectedText().size(), memo->toPlainText().size());
     EXPECT_EQ(Form->Grid()->GetSelectedRows().Count(), 1);
     Focus(TFocus::Grid);
-    Form->Action("actSubtitleSelectAll")->trigger();
+    QTest::keyClick(Form->Grid(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(Form->Grid()->GetSelectedRows().Count(), 4);
 }
 
