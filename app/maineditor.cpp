@@ -4,7 +4,9 @@
 #include "app/editactions.h"
 #include "app/editorpanel.h"
 #include "app/mainform.h"
+#include "app/mediaplayer.h"
 #include "app/saveroads.h"
+#include "app/videoplayer.h"
 #include "app/subtitlegrid.h"
 #include "controls/listfill.h"
 #include "core/undo.h"
@@ -27,7 +29,11 @@ TMainEditor::TMainEditor(TfrmMain* form) : QObject(form)
     TSubtitleGrid* grid = ui->grdSubtitles;
     FRoads = std::make_unique<TSaveRoads>(form, ui->cboFormat, ui->cboEncoding,
         TSaveWindowParts{[grid] { return grid->RowCount(); }, [grid] { return grid->Selected(); },
-                         [form] { return form->VideoFileName(); }, [] { return int32_t(0); }});
+                         [form] { return form->VideoFileName(); },
+                         [form] {
+                             const TVideoPlayback* video = form->Video();
+                             return video && video->HasMedia() ? int32_t(MediaTimeToMS(video->Player()->Position())) : 0;
+                         }});
 
     FBackup = new TAutoBackup({[grid] { return grid->RowCount(); }, [ui] { return SelectedFormatIndex(ui->cboFormat); },
                                [this](const QString& name, int32_t format) {

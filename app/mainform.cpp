@@ -10,7 +10,10 @@
 #include "app/messages.h"
 #include "app/shortcuts.h"
 #include "app/subtitlegrid.h"
+#include "app/timebox.h"
 #include "app/version.h"
+#include "app/videoplayer.h"
+#include "app/waveformpanel.h"
 #include "controls/listfill.h"
 #include "controls/recentfiles.h"
 #include "controls/waveformdisplay.h"
@@ -58,6 +61,11 @@ TfrmMain::TfrmMain(const QStringList& arguments, const QString& engineLibrary, Q
 
 TfrmMain::~TfrmMain()
 {
+    // The player goes first, while the picture it draws into still exists.
+    delete FWave;
+    FWave = nullptr;
+    delete FVideo;
+    FVideo = nullptr;
     if (FStarted && !FClosed) {
         // Destroyed without a close (a test, an aborted start): release without the close steps.
         SetDocumentUI({});
@@ -182,7 +190,17 @@ void TfrmMain::FormCreate()
     // The panel is made after the work area was disabled: it takes the same state.
     FEditor->Panel()->EnableWorkArea(ui->grdSubtitles->isEnabled());
 
+    FVideo = new TVideoPlayback(this);
+    FWave = new TWaveformPanel(this, FVideo);
+    FEditor->Panel()->MediaPosition = [this]() -> std::optional<int64_t> {
+        if (const std::optional<uint32_t> time = FVideo->DocumentPosition())
+            return *time;
+        return std::nullopt;
+    };
+
     LoadSettingsAtStart();
+    // The fake start read from the settings shows in its box and on the ruler.
+    FVideo->FakeStartBox()->SetValue(Options.FakeStart);
 
     ReadLanguageForMain(this, ui->grdSubtitles->Model(), LanguageFileName(Options.Language));
     ReadShortCutsFromFile(ShortcutFileName(), FActions);
@@ -291,8 +309,13 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 
 bool TfrmMain::FormClose()
 {
+    // Peaks or an extraction in progress hold the document and the waveform: closing waits for them.
+    if (FWave && FWave->Busy())
+        return false;
     if (!CloseSubtitle())
         return false;
+    if (FVideo)
+        FVideo->actVideoCloseExecute();
     Debug(QStringLiteral("Terminating..."));
     Debug(QStringLiteral("Save MRU..."));
     MRU->SaveToJSON(MRUFileName());
@@ -328,6 +351,8 @@ void TfrmMain::dragEnterEvent(QDragEnterEvent* event)
 
 void TfrmMain::dropEvent(QDropEvent* event)
 {
+    if (FWave && FWave->Busy())
+        return; // the document and the waveform are in use until the peaks are done
     QStringList files;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile())

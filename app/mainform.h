@@ -17,6 +17,8 @@ class TMainEditor;
 class TQVMRU;
 class TQVSubtitles;
 class TSubtitleGrid;
+class TVideoPlayback;
+class TWaveformPanel;
 class TQVWaveformDisplay;
 namespace Ui {
 class frmMain;
@@ -56,9 +58,11 @@ public:
     void NewSubtitle();
     void CommandLineProcess(const QString& argument);
     void DropFiles(const QStringList& files);
-    // The video beside an opened file; until playback lands it is only recorded.
+    // Opens a video (position in 100-ns units) and plays it once loaded (videoplayer.h).
     void OpenVideoFile(const QString& fileName, int64_t position);
-    const QString& VideoFileName() const { return FVideoFileName; }
+    QString VideoFileName() const;
+    TVideoPlayback* Video() const { return FVideo; }
+    TWaveformPanel* WaveformPanel() const { return FWave; }
 
     // ---- work area and modes (mainlayout.cpp)
     void RestoreWorkArea() override;
@@ -148,10 +152,11 @@ private:
     Ui::frmMain* ui;
     TSystemClipboard FClipboard;
     TMainEditor* FEditor = nullptr;
+    TVideoPlayback* FVideo = nullptr;
+    TWaveformPanel* FWave = nullptr;
     QHash<QString, QAction*> FActions;
     QStringList FArguments;
     QString FEngineLibrary;
-    QString FVideoFileName;
     bool FStarted = false;
     bool FShown = false;
     bool FClosed = false;

@@ -40,3 +40,11 @@ TMessageAnswer AskYesNoCancel(QWidget* parent, const QString& text)
         return TMessageAnswer::Cancel;
     }
 }
+
+bool AskYesNo(QWidget* parent, const QString& text)
+{
+    if (Hook())
+        return Hook()(TMessageKind::YesNo, text) == TMessageAnswer::Yes;
+    return QMessageBox::question(parent, QStringLiteral("Cuewright"), text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}

@@ -5,7 +5,7 @@
 
 class QWidget;
 
-enum class TMessageKind { Information, YesNoCancel };
+enum class TMessageKind { Information, YesNoCancel, YesNo };
 enum class TMessageAnswer { Ok, Yes, No, Cancel };
 
 using TMessageHook = std::function<TMessageAnswer(TMessageKind kind, const QString& text)>;
@@ -15,3 +15,5 @@ void SetMessageHook(TMessageHook hook);
 
 void ShowMessage(QWidget* parent, const QString& text);
 TMessageAnswer AskYesNoCancel(QWidget* parent, const QString& text);
+// A confirmation with Yes and No: true only for Yes.
+bool AskYesNo(QWidget* parent, const QString& text);

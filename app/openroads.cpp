@@ -2,6 +2,7 @@
 // held in a text, plain-text files, texts or timings of a second file, projects, drops, the recent
 // files, the command line and the new-document action.
 #include "app/mainform.h"
+#include "app/videoplayer.h"
 #include "app/mediafiles.h"
 #include "app/messages.h"
 #include "app/subtitlegrid.h"
@@ -241,12 +242,15 @@ void TfrmMain::DropFiles(const QStringList& files)
         OpenSubtitleFile(file, 0, -1, true, false);
 }
 
-void TfrmMain::OpenVideoFile(const QString& fileName, int64_t)
+void TfrmMain::OpenVideoFile(const QString& fileName, int64_t position)
 {
-    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
-        return;
-    // Playback comes with the video panel; the file is kept for it.
-    FVideoFileName = fileName;
+    if (FVideo)
+        FVideo->OpenVideoFile(fileName, position);
+}
+
+QString TfrmMain::VideoFileName() const
+{
+    return FVideo ? FVideo->FileName() : QString();
 }
 
 // ---- open actions
