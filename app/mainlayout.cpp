@@ -224,10 +224,7 @@ void TfrmMain::SetWorkspaceMode(TWorkspaceMode mode)
         // Beside the video the editor's lists give up their wide minimums, so the window still fits.
         for (QComboBox* box : ui->lyoEditorToolTop->findChildren<QComboBox*>()) {
             box->setProperty("classicMinimumWidth", box->minimumWidth());
-            box->setProperty("classicAdjustPolicy", static_cast<int>(box->sizeAdjustPolicy()));
             box->setMinimumWidth(0);
-            box->setMinimumContentsLength(6);
-            box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         }
         auto* across = new QSplitter(Qt::Horizontal, ui->lyoClient);
         across->setObjectName(QStringLiteral("lyoDummy"));
@@ -268,11 +265,8 @@ void TfrmMain::SetWorkspaceMode(TWorkspaceMode mode)
         visualLayout->addWidget(ui->lyoVisualControls);
         ui->lyoVisual->setMinimumHeight(158);
         for (QComboBox* box : ui->lyoEditorToolTop->findChildren<QComboBox*>())
-            if (box->property("classicMinimumWidth").isValid()) {
+            if (box->property("classicMinimumWidth").isValid())
                 box->setMinimumWidth(box->property("classicMinimumWidth").toInt());
-                box->setSizeAdjustPolicy(
-                    static_cast<QComboBox::SizeAdjustPolicy>(box->property("classicAdjustPolicy").toInt()));
-            }
     }
     ArrangeVisualPanels(video, waveform);
     for (const char* name : {"actViewWorkspaceClassic", "actViewWorkspaceAlternative"})
@@ -285,6 +279,12 @@ void TfrmMain::SetWorkspaceMode(TWorkspaceMode mode)
 
 void TfrmMain::ConnectWorkspaceActions()
 {
+    // The editor's lists are as wide as their layout gives them, never as their longest entry (a
+    // format or encoding name), so the window fits a 1024 x 768 screen in either workspace.
+    for (QComboBox* box : ui->lyoEditorToolTop->findChildren<QComboBox*>()) {
+        box->setMinimumContentsLength(6);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    }
     // One of the two is always checked; checking one (from the menu or the settings file) applies it.
     auto* group = new QActionGroup(this);
     const std::pair<const char*, TWorkspaceMode> modes[] = {{"actViewWorkspaceClassic", TWorkspaceMode::wsmClassic},

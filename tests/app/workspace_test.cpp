@@ -155,3 +155,14 @@ TEST(WorkspaceSetting, TheAlternativeWorkspaceComesBackAtTheNextStart)
     QFile::remove(SettingsFileName());
     WorkspaceMode = TWorkspaceMode::wsmClassic;
 }
+
+TEST_F(Workspace, FitsA1024By768Screen)
+{
+    Form->Action("actTranslatorMode")->trigger();
+    for (const char* workspace : {"actViewWorkspaceClassic", "actViewWorkspaceAlternative"}) {
+        Form->Action(QLatin1String(workspace))->trigger();
+        QApplication::processEvents();
+        EXPECT_LE(Form->minimumSizeHint().width(), 1024) << workspace;
+        EXPECT_LE(Form->minimumSizeHint().height(), 768) << workspace;
+    }
+}
