@@ -9,6 +9,7 @@
 #include "app/videoplayer.h"
 #include "app/subtitlegrid.h"
 #include "controls/listfill.h"
+#include "core/document.h"
 #include "core/undo.h"
 
 #include "ui_frmmain.h"
@@ -36,10 +37,11 @@ TMainEditor::TMainEditor(TfrmMain* form) : QObject(form)
                          }});
 
     FBackup = new TAutoBackup({[grid] { return grid->RowCount(); }, [ui] { return SelectedFormatIndex(ui->cboFormat); },
-                               [this](const QString& name, int32_t format) {
-                                   return FRoads->SaveSubtitleFile(name, 0, format, -1, true);
+                               [this](const QString& name, int32_t format, int column) {
+                                   return FRoads->SaveSubtitleFile(name, column, format, -1, true);
                                },
-                               [form](const QString& text) { form->SetStatusText(text, 0); }},
+                               [form](const QString& text) { form->SetStatusText(text, 0); },
+                               [form] { return form->TranslatorMode() || !SubtitleInfo.Translation.FileName.isEmpty(); }},
                               this);
     FBackup->EnableDisableAutoBackup();
 

@@ -1,8 +1,11 @@
+#include "app/languagetools.h"
 #include "app/mainform.h"
 
 #include "app/actions.h"
+#include "app/databaseactions.h"
 #include "app/editorpanel.h"
 #include "app/languages.h"
+#include "app/languagetools.h"
 #include "app/maineditor.h"
 #include "app/mainsettings.h"
 #include "app/saveroads.h"
@@ -22,6 +25,7 @@
 #include "core/enginebridge.h"
 #include "core/settings.h"
 #include "core/undo.h"
+#include "services/spellcheck.h"
 #include "util/folders.h"
 #include "util/log.h"
 #include "util/sysutils.h"
@@ -181,6 +185,8 @@ void TfrmMain::FormCreate()
     dictionaries->setObjectName(QStringLiteral("mnuPopupMemoDictionary"));
     FillMenuWithDictionaries(dictionaries, DictionariesFolder(), Options.HunspellLang, [dictionaries](const QString& name) {
         Options.HunspellLang = name;
+        if (HunSpell)
+            HunSpell->SelectLanguage(name);
         for (QAction* a : dictionaries->actions())
             a->setChecked(a->text() == name);
     });
@@ -198,7 +204,11 @@ void TfrmMain::FormCreate()
         return std::nullopt;
     };
 
+    InitializeSpellChecker(this);
+    ConnectLanguageToolActions(this);
+    ConnectDatabaseActions(this);
     LoadSettingsAtStart();
+    ApplyDictionarySetting(this);
     // The fake start read from the settings shows in its box and on the ruler.
     FVideo->FakeStartBox()->SetValue(Options.FakeStart);
 
@@ -321,6 +331,7 @@ bool TfrmMain::FormClose()
     MRU->SaveToJSON(MRUFileName());
     SaveSettingsAtClose();
     Debug(QStringLiteral("Finalize Hunspell"));
+    FinalizeSpellChecker();
     Debug(QStringLiteral("Finalize Undo engine"));
     FinalizeUndoEngine();
     Debug(QStringLiteral("Finalize Clipboard services"));

@@ -143,6 +143,9 @@ private:
 
     // ---- open roads (openroads.cpp)
     void FillDocument(TQVSubtitles&& items, int32_t format, int32_t codePage);
+    // A file read through the engine into a list; false (and the message shown) when it cannot be.
+    bool LoadEngineSubtitles(const QString& fileName, int32_t formatIndex, int32_t encoding, TQVSubtitles& items,
+                             int32_t& format, int32_t& codePage);
     void actSubtitleLoadExecute();
     void actSubtitleLoadColumnExecute(int column);
     void actReadFromFileExecute(bool timingsOnly);

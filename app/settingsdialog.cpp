@@ -8,6 +8,8 @@
 #include "app/subtitlegrid.h"
 #include "controls/listfill.h"
 #include "core/settings.h"
+#include "services/opensubtitlesapi.h"
+#include "services/translateapi.h"
 #include "util/folders.h"
 #include "util/globalization.h"
 #include "util/inetutils.h"
@@ -70,6 +72,9 @@ void TfrmSettings::FormCreate()
     ui->numNetPollSecs->setValue(Network.Poll);
     ui->edtOSUser->setText(OpenSubtitles.User);
     ui->edtOSPass->setText(OpenSubtitles.Pass);
+    ui->edtOSAddress->setText(DatabaseSettings().Address);
+    ui->edtTranslatorAddress->setText(TranslatorSettings().Address);
+    ui->edtTranslatorKey->setText(TranslatorSettings().AppId);
     // While a collaboration project is joined its login cannot change.
     ui->tabMain->setTabEnabled(ui->tabMain->indexOf(ui->tabNetwork), !Network.Online);
     GetLanguageFiles();
@@ -140,6 +145,9 @@ void TfrmSettings::Bind()
         {ui->numNetPollSecs, number(Network.Poll)},
         {ui->edtOSUser, text(OpenSubtitles.User)},
         {ui->edtOSPass, text(OpenSubtitles.Pass)},
+        {ui->edtOSAddress, text(DatabaseSettings().Address)},
+        {ui->edtTranslatorAddress, text(TranslatorSettings().Address)},
+        {ui->edtTranslatorKey, text(TranslatorSettings().AppId)},
         {ui->cboVideoDblClick, mode(Options.DblClickMode)},
         {ui->numVideoDblClick, number(Options.DblClickModeVal)},
         {ui->cboVideoShiftDblClick, mode(Options.ShiftDblClickMode)},

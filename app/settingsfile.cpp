@@ -2,6 +2,8 @@
 
 #include "app/secrets.h"
 #include "core/settings.h"
+#include "services/opensubtitlesapi.h"
+#include "services/translateapi.h"
 #include "util/hashutils.h"
 #include "util/log.h"
 #include "util/sysutils.h"
@@ -408,6 +410,10 @@ QByteArray SettingsFileBytes(const TWorkspaceLayout& layout)
     w.Open("CUDR.Settings");
     for (const TKey& k : Keys())
         w.TextElement(k.Key, k.Write());
+    // Service addresses are ours, not the layout's: written only when set, so a default file keeps its shape.
+    const TTranslatorSettings& translator = TranslatorSettings();
+    if (!translator.Address.isEmpty() || translator.AppId != TTranslatorSettings().AppId)
+        w.Empty("Translator", {{"Address", translator.Address}, {"AppId", translator.AppId}});
     w.Close("CUDR.Settings");
 
     w.Open("CUDR.Audio");
@@ -421,6 +427,8 @@ QByteArray SettingsFileBytes(const TWorkspaceLayout& layout)
 
     w.Open("CUDR.OpenSubtitles");
     w.Empty("Login", {{"User", OpenSubtitles.User}, {"Pass", QString()}});
+    if (!DatabaseSettings().Address.isEmpty())
+        w.Empty("Server", {{"Address", DatabaseSettings().Address}});
     w.Close("CUDR.OpenSubtitles");
 
     w.Open("CUDR.Workspace", {{"style", Num(int64_t{static_cast<uint8_t>(WorkspaceMode)})},
@@ -506,6 +514,12 @@ TSettingsLoadResult LoadSettings(const QString& fileName, TWorkspaceLayout& layo
         for (pugi::xml_node child : settings.children()) {
             if (child.type() != pugi::node_element)
                 continue;
+            if (std::strcmp(child.name(), "Translator") == 0) {
+                TranslatorSettings().Address = Attr(child, "Address");
+                if (child.attribute("AppId"))
+                    TranslatorSettings().AppId = Attr(child, "AppId");
+                continue;
+            }
             const TKey* key = nullptr;
             for (const TKey& k : Keys())
                 if (std::strcmp(k.Key, child.name()) == 0)
@@ -534,6 +548,8 @@ TSettingsLoadResult LoadSettings(const QString& fileName, TWorkspaceLayout& layo
         OpenSubtitles.User = Attr(login, "User");
         OpenSubtitles.Pass = ReadSecret(Attr(login, "Pass"), SecretOpenSubtitlesPass, reader);
     }
+    for (pugi::xml_node server : doc.child("CUDR.OpenSubtitles").children("Server"))
+        DatabaseSettings().Address = Attr(server, "Address");
     pugi::xml_node workspace = doc.child("CUDR.Workspace");
     if (workspace && workspace.first_child())
         ReadWorkspace(workspace, layout, reader);

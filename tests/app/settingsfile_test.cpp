@@ -2,6 +2,8 @@
 
 #include "app/secrets.h"
 #include "app/settingsfile.h"
+#include "services/opensubtitlesapi.h"
+#include "services/translateapi.h"
 #include "core/settings.h"
 #include "common/testenv.h"
 
@@ -329,3 +331,29 @@ TEST_F(SettingsFile, FailedWriteIsReported)
 }
 
 }  // namespace
+
+TEST_F(SettingsFile, ServiceAddressesAreKeptOnlyWhenSet)
+{
+    const QString path = Dir.filePath("CUDR.xml");
+    ASSERT_TRUE(SaveSettings(path, {}));
+    EXPECT_FALSE(Read(path).contains("Server"));
+    EXPECT_FALSE(Read(path).contains("Translator"));
+
+    DatabaseSettings().Address = "http://127.0.0.1:8080";
+    TranslatorSettings().Address = "http://127.0.0.1:9090";
+    TranslatorSettings().AppId = "MY&KEY";
+    ASSERT_TRUE(SaveSettings(path, {}));
+    EXPECT_TRUE(Read(path).contains("<Server Address=\"http://127.0.0.1:8080\"/>"));
+    EXPECT_TRUE(Read(path).contains("<Translator Address=\"http://127.0.0.1:9090\" AppId=\"MY&amp;KEY\"/>"));
+
+    DatabaseSettings() = TDatabaseSettings();
+    TranslatorSettings() = TTranslatorSettings();
+    TWorkspaceLayout l;
+    const TSettingsLoadResult r = LoadSettings(path, l);
+    EXPECT_TRUE(r.Ignored.isEmpty()) << r.Ignored.join('\n').toStdString();
+    EXPECT_EQ(DatabaseSettings().Address, "http://127.0.0.1:8080");
+    EXPECT_EQ(TranslatorSettings().Address, "http://127.0.0.1:9090");
+    EXPECT_EQ(TranslatorSettings().AppId, "MY&KEY");
+    DatabaseSettings() = TDatabaseSettings();
+    TranslatorSettings() = TTranslatorSettings();
+}
