@@ -178,7 +178,7 @@ TEditActions::TEditActions(TfrmMain* form, TEditorPanel* panel) : QObject(form),
 
 void TEditActions::MakeButtons()
 {
-    // Theme icon when the desktop has one, else a short text; the action's caption is the tooltip.
+    // An icon when there is one, else a short text; the action's caption is the tooltip.
     const struct {
         const char* Action;
         const char* Name;
@@ -216,14 +216,17 @@ void TEditActions::MakeButtons()
         auto* button = new QToolButton(strip);
         button->setObjectName(QLatin1String(b.Name));
         button->setDefaultAction(action);
-        const QIcon icon = *b.Icon ? QIcon::fromTheme(QLatin1String(b.Icon)) : QIcon();
+        // The action's own icon (the window's icon table) first, then the desktop theme's.
+        QIcon icon = action->icon();
+        if (icon.isNull() && *b.Icon)
+            icon = QIcon::fromTheme(QLatin1String(b.Icon));
         if (icon.isNull()) {
             button->setToolButtonStyle(Qt::ToolButtonTextOnly);
             button->setText(QString::fromUtf8(b.Text));
             // The action's own text would come back with every change of the action.
             connect(action, &QAction::changed, button, [button, text = QString::fromUtf8(b.Text)] { button->setText(text); });
         } else {
-            action->setIcon(icon);
+            button->setIcon(icon);
             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         }
         button->setToolTip(action->text());

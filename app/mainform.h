@@ -80,6 +80,8 @@ public:
     TWorkspaceMode ShownWorkspace() const;
     void FormResize();
     void SetColumnVisible(int column, bool visible);
+    // "name[*] - Cuewright" with Qt's modified marker while a document is open, else the product name.
+    void UpdateWindowTitle();
 
     // ---- grid (maingrid.cpp)
     void grdSubtitlesSelChanged();
@@ -114,6 +116,7 @@ public:
     void SetUndoEnabled(bool value) override;
     void SetRedoEnabled(bool value) override;
     void SetFindNextEnabled(bool value) override;
+    void DocumentStateChanged() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

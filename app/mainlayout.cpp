@@ -5,6 +5,7 @@
 #include "app/maineditor.h"
 #include "app/mainform.h"
 #include "app/subtitlegrid.h"
+#include "app/version.h"
 #include "controls/waveformdisplay.h"
 #include "core/document.h"
 #include "core/documentstate.h"
@@ -19,6 +20,7 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSplitter>
 #include <QTimer>
@@ -75,6 +77,19 @@ void TfrmMain::RestoreWorkArea()
     ui->grdSubtitles->SetTag(tag);
 }
 
+void TfrmMain::UpdateWindowTitle()
+{
+    if (!ui->grdSubtitles->isEnabledTo(this)) {
+        setWindowTitle(QString::fromLatin1(ProductName));
+        setWindowModified(false);
+        return;
+    }
+    const QString& fileName = SubtitleInfo.Original.FileName;
+    const QString name = fileName.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(fileName).fileName();
+    setWindowTitle(name + QStringLiteral("[*] - ") + QString::fromLatin1(ProductName));
+    setWindowModified(SubtitleInfo.Original.Changed || SubtitleInfo.Translation.Changed);
+}
+
 void TfrmMain::MakeMenuProxies()
 {
     // Menu entries that translator mode hides stand in for their actions, so hiding them never
@@ -126,6 +141,7 @@ void TfrmMain::EnableWorkArea(bool value)
     SetEnabledUnlessLater(QStringLiteral("actFindNext"), false);
     if (FEditor)
         FEditor->Panel()->EnableWorkArea(value);
+    UpdateWindowTitle();
 }
 
 void TfrmMain::EnableEditor(bool value)
@@ -228,7 +244,12 @@ void TfrmMain::SetWorkspaceMode(TWorkspaceMode mode)
         // Beside the video the editor's lists give up their wide minimums, so the window still fits.
         for (QComboBox* box : ui->lyoEditorToolTop->findChildren<QComboBox*>()) {
             box->setProperty("classicMinimumWidth", box->minimumWidth());
-            box->setMinimumWidth(0);
+            box->setProperty("classicHorizontalPolicy", static_cast<int>(box->sizePolicy().horizontalPolicy()));
+            // Ignored: the layout takes the minimum width set here, not the contents' size hint.
+            QSizePolicy policy = box->sizePolicy();
+            policy.setHorizontalPolicy(QSizePolicy::Ignored);
+            box->setSizePolicy(policy);
+            box->setMinimumWidth(60);
         }
         auto* across = new QSplitter(Qt::Horizontal, ui->lyoClient);
         across->setObjectName(QStringLiteral("lyoDummy"));
@@ -269,8 +290,13 @@ void TfrmMain::SetWorkspaceMode(TWorkspaceMode mode)
         visualLayout->addWidget(ui->lyoVisualControls);
         ui->lyoVisual->setMinimumHeight(158);
         for (QComboBox* box : ui->lyoEditorToolTop->findChildren<QComboBox*>())
-            if (box->property("classicMinimumWidth").isValid())
+            if (box->property("classicMinimumWidth").isValid()) {
                 box->setMinimumWidth(box->property("classicMinimumWidth").toInt());
+                QSizePolicy policy = box->sizePolicy();
+                policy.setHorizontalPolicy(
+                    static_cast<QSizePolicy::Policy>(box->property("classicHorizontalPolicy").toInt()));
+                box->setSizePolicy(policy);
+            }
     }
     ArrangeVisualPanels(video, waveform);
     for (const char* name : {"actViewWorkspaceClassic", "actViewWorkspaceAlternative"})
@@ -285,10 +311,11 @@ void TfrmMain::ConnectWorkspaceActions()
 {
     // The editor's lists are as wide as their layout gives them, never as their longest entry (a
     // format or encoding name), so the window fits a 1024 x 768 screen in either workspace.
-    for (QComboBox* box : ui->lyoEditorToolTop->findChildren<QComboBox*>()) {
-        box->setMinimumContentsLength(6);
-        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    }
+    for (QComboBox* box : ui->lyoEditorToolTop->findChildren<QComboBox*>())
+        if (box->sizeAdjustPolicy() != QComboBox::AdjustToMinimumContentsLengthWithIcon) {
+            box->setMinimumContentsLength(6);
+            box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        }
     // One of the two is always checked; checking one (from the menu or the settings file) applies it.
     auto* group = new QActionGroup(this);
     const std::pair<const char*, TWorkspaceMode> modes[] = {{"actViewWorkspaceClassic", TWorkspaceMode::wsmClassic},

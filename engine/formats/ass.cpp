@@ -6,6 +6,7 @@
 // from milliseconds; hours take as many digits as they need, so 10 hours and more never wrap.
 #include "ass.h"
 
+#include "fidelity.h"
 #include "formatkit.h"
 #include "tags.h"
 
@@ -267,6 +268,11 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
     bool sawSection = false;
     u16& header = out.formatHeader;
     u16 keptJoined; // reused by every event
+    // Where the lines stood, for a save that writes the rest of the script back: edited cues are
+    // written in the usual field order, so only a script in that order keeps its layout.
+    bool usualOrder = true;
+    const std::vector<std::u16string> usual = format;
+    const auto pastLine = [&](u16v raw) { return PastLineEnd(in.text, size_t(raw.data() - in.text.data()) + raw.size()); };
     TLineReader reader(in.text);
     u16v raw;
     while (reader.Next(raw)) {
@@ -274,6 +280,8 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
         if (!line.empty() && line.front() == u'[' && line.back() == u']') {
             sawSection = true;
             inEvents = EqualsNoCase(line, "[Events]");
+            if (inEvents && out.subtitles.empty())
+                out.headerEnd = pastLine(raw);
             if (!inEvents) {
                 header.append(line);
                 header.append(kCrLf);
@@ -303,6 +311,9 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
             }
             if (format.empty() || format.back() != u"text")
                 setDefaultFormat();
+            usualOrder = usualOrder && format == usual;
+            if (out.subtitles.empty())
+                out.headerEnd = pastLine(raw);
             continue;
         }
         if (!StartsWithNoCase(line, "Dialogue:"))
@@ -343,7 +354,10 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
         }
         sub.formatData = out.texts.Keep(keptJoined);
         out.subtitles.push_back(std::move(sub));
+        out.spans.push_back({size_t(raw.data() - in.text.data()), pastLine(raw)});
     }
+    if (!usualOrder)
+        out.spans.clear();
     out.extraInfoType = CC_EXTRAINFO_XY;
     return !out.subtitles.empty();
 }
