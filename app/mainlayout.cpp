@@ -242,14 +242,12 @@ void TfrmMain::SetWorkspaceMode(TWorkspaceMode mode)
     if (mode == TWorkspaceMode::wsmAlternative) {
         // A splitter across the window: the video on the left, the rows, editor and waveform right.
         // Beside the video the editor's lists give up their wide minimums, so the window still fits.
+        // A maximum bounds the minimum the layout takes from the contents, so each list stays usable.
         for (QComboBox* box : ui->lyoEditorToolTop->findChildren<QComboBox*>()) {
             box->setProperty("classicMinimumWidth", box->minimumWidth());
-            box->setProperty("classicHorizontalPolicy", static_cast<int>(box->sizePolicy().horizontalPolicy()));
-            // Ignored: the layout takes the minimum width set here, not the contents' size hint.
-            QSizePolicy policy = box->sizePolicy();
-            policy.setHorizontalPolicy(QSizePolicy::Ignored);
-            box->setSizePolicy(policy);
-            box->setMinimumWidth(60);
+            box->setProperty("classicMaximumWidth", box->maximumWidth());
+            box->setMinimumWidth(0);
+            box->setMaximumWidth(90);
         }
         auto* across = new QSplitter(Qt::Horizontal, ui->lyoClient);
         across->setObjectName(QStringLiteral("lyoDummy"));
@@ -292,10 +290,7 @@ void TfrmMain::SetWorkspaceMode(TWorkspaceMode mode)
         for (QComboBox* box : ui->lyoEditorToolTop->findChildren<QComboBox*>())
             if (box->property("classicMinimumWidth").isValid()) {
                 box->setMinimumWidth(box->property("classicMinimumWidth").toInt());
-                QSizePolicy policy = box->sizePolicy();
-                policy.setHorizontalPolicy(
-                    static_cast<QSizePolicy::Policy>(box->property("classicHorizontalPolicy").toInt()));
-                box->setSizePolicy(policy);
+                box->setMaximumWidth(box->property("classicMaximumWidth").toInt());
             }
     }
     ArrangeVisualPanels(video, waveform);
