@@ -5,6 +5,7 @@
 #include "app/actions.h"
 #include "app/databaseactions.h"
 #include "app/editorpanel.h"
+#include "app/edittoolactions.h"
 #include "app/languages.h"
 #include "app/languagetools.h"
 #include "app/maineditor.h"
@@ -195,6 +196,7 @@ void TfrmMain::FormCreate()
     });
 
     FEditor = new TMainEditor(this);
+    new TEditToolActions(this);
     SetDocumentUI({ui->grdSubtitles, FEditor->Panel(), this, this, &FClipboard});
     // The panel is made after the work area was disabled: it takes the same state.
     FEditor->Panel()->EnableWorkArea(ui->grdSubtitles->isEnabled());
