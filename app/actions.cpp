@@ -104,7 +104,7 @@ const TActionDef Table[] = {
     {"actViewColActor", "mnuViewColumns", "Actor", "", "", "Menus", "View", "ColActor", C},
     {"mnuViewWorkspace", "mnuView", "Workspace", "", "", "Menus", "View", "Workspace", M},
     {"actViewWorkspaceClassic", "mnuViewWorkspace", "Classic", "", "", "Menus", "View", "wsClassic", 0},
-    {"actViewWorkspaceAlternative", "mnuViewWorkspace", "Alternative", "", "", "Menus", "View", "wsAlternative", L},
+    {"actViewWorkspaceAlternative", "mnuViewWorkspace", "Alternative", "", "", "Menus", "View", "wsAlternative", 0},
     {"actViewSimpleMode", "mnuView", "Simple mode", "", "SIMPLEMODE", "Menus", "View", "SimpleMode", C},
     {"actSettings", "mnuView", "Settings...", "", "SETTINGS", "Menus", "View", "Settings", S},
     {"actOutputSettings", "mnuView", "Output settings...", "", "OUTPUTSETTINGS", "Menus", "View", "OutputSettings", 0},

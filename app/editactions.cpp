@@ -19,6 +19,10 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QIcon>
+#include <QKeySequence>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -41,11 +45,26 @@ uint32_t ClampTime(int64_t value)
 
 TEditActions::TEditActions(TfrmMain* form, TEditorPanel* panel) : QObject(form), FForm(form), FPanel(panel)
 {
+    MakeButtons();
     // The buttons beside the editor take no focus, so the memo keeps it for the format actions.
     for (QWidget* area : {static_cast<QWidget*>(form->Form()->lyoEditorToolLeft),
              static_cast<QWidget*>(form->Form()->lyoEditorToolTop), static_cast<QWidget*>(form->Form()->tlbMain)})
         for (QAbstractButton* button : area->findChildren<QAbstractButton*>())
             button->setFocusPolicy(Qt::NoFocus);
+
+    // The platform's own keys for the standard edit commands join the built-in ones (a shortcut file
+    // read later still replaces them all).
+    const std::pair<const char*, QKeySequence::StandardKey> standard[] = {{"actUndo", QKeySequence::Undo},
+        {"actRedo", QKeySequence::Redo}, {"actCut", QKeySequence::Cut}, {"actCopy", QKeySequence::Copy},
+        {"actPaste", QKeySequence::Paste}, {"actSubtitleSelectAll", QKeySequence::SelectAll}};
+    for (const auto& [name, key] : standard)
+        if (QAction* a = Action(name)) {
+            QList<QKeySequence> keys = a->shortcuts();
+            for (const QKeySequence& k : QKeySequence::keyBindings(key))
+                if (!keys.contains(k))
+                    keys.append(k);
+            a->setShortcuts(keys);
+        }
 
     On("actSubtitleInsert", [this] { DoInsertSubtitle(false); });
     On("actSubtitleInsertBefore", [this] { DoInsertSubtitle(true); });
@@ -77,11 +96,7 @@ TEditActions::TEditActions(TfrmMain* form, TEditorPanel* panel) : QObject(form),
             const bool right = Action("actSubtitleAlignRight")->isChecked();
             GridDoLoop([=](TSubtitleItem& item) { ApplyAlign(item, left, center, right); }, lsSelected, true);
         });
-    const std::pair<const char*, TShowSubtitleMode> shows[] = {{"actSubtitleShowOriginal", TShowSubtitleMode::ssOriginal},
-        {"actSubtitleShowTranslation", TShowSubtitleMode::ssTranslation},
-        {"actSubtitleShowBoth", TShowSubtitleMode::ssBoth}};
-    for (const auto& [name, mode] : shows)
-        On(name, [mode = mode] { Options.ShowSubtitleMode = mode; });
+    // What the video shows (actSubtitleShow...) follows its actions through the settings (mainsettings.cpp).
 
     // Memo rewrites and their row-loop counterparts.
     auto memoOrLoop = [this](const char* name, std::function<QString(const QString&)> rewrite, TSubtitleItemProc proc) {
@@ -159,6 +174,76 @@ TEditActions::TEditActions(TfrmMain* form, TEditorPanel* panel) : QObject(form),
         else
             GridDoLoop(ApplySingTag, lsSelected, true);
     });
+}
+
+void TEditActions::MakeButtons()
+{
+    // An icon when there is one, else a short text; the action's caption is the tooltip.
+    const struct {
+        const char* Action;
+        const char* Name;
+        const char* Icon;
+        const char* Text;
+    } buttons[] = {
+        {"actSetFormatBold", "spdBold", "format-text-bold", "B"},
+        {"actSetFormatItalic", "spdItalic", "format-text-italic", "I"},
+        {"actSetFormatUnderline", "spdUnderline", "format-text-underline", "U"},
+        {"actSetFormatStrikeout", "spdStrikeout", "format-text-strikethrough", "S"},
+        {"actSetFormatColor", "spdColor", "format-text-color", "C"},
+        {"actSetFormatClear", "spdClear", "edit-clear", "\u2205"},
+        {"actSetSing", "spdSing", "", "\u266A"},
+        {"actSubtitleAlignLeft", "spdAlignLeft", "format-justify-left", "\u21E4"},
+        {"actSubtitleAlignCenter", "spdAlignCenter", "format-justify-center", "\u2194"},
+        {"actSubtitleAlignRight", "spdAlignRight", "format-justify-right", "\u21E5"},
+        {"actSubtitleAlignNone", "spdAlignNone", "", "\u00B7"},
+        {"actExtendToPrevious", "spdExtendToPrevious", "go-first", "\u00AB"},
+        {"actExtendToNext", "spdExtendToNext", "go-last", "\u00BB"},
+        {"actSetAutomaticDuration", "spdAutomaticDuration", "chronometer", "A"},
+        {"actSetDefaultPause", "spdSetDefaultPause", "", "P"},
+        {"actTextCopyTo", "spdTextCopyTo", "edit-copy", "\u2192"},
+    };
+    Ui::frmMain* ui = FForm->Form();
+    auto* strip = new QWidget(ui->lyoEditorWorkarea);
+    strip->setObjectName(QStringLiteral("lyoEditorButtons"));
+    auto* grid = new QGridLayout(strip);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(1);
+    int k = 0;
+    for (const auto& b : buttons) {
+        QAction* action = Action(b.Action);
+        if (!action)
+            continue;
+        auto* button = new QToolButton(strip);
+        button->setObjectName(QLatin1String(b.Name));
+        button->setDefaultAction(action);
+        // The action's own icon (the window's icon table) first, then the desktop theme's.
+        QIcon icon = action->icon();
+        if (icon.isNull() && *b.Icon)
+            icon = QIcon::fromTheme(QLatin1String(b.Icon));
+        if (icon.isNull()) {
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            button->setText(QString::fromUtf8(b.Text));
+            // The action's own text would come back with every change of the action.
+            connect(action, &QAction::changed, button, [button, text = QString::fromUtf8(b.Text)] { button->setText(text); });
+        } else {
+            button->setIcon(icon);
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        }
+        button->setToolTip(action->text());
+        button->setFixedSize(24, 22);
+        button->setFocusPolicy(Qt::NoFocus);
+        grid->addWidget(button, k % 6, k / 6);
+        ++k;
+    }
+    grid->setRowStretch(6, 1);
+    ui->lyoEditorWorkareaLayout->addWidget(strip, 0, 2, 2, 1);
+    // The copy-to-translation button shows in translator mode; the strip hides in simple mode.
+    if (QToolButton* copyTo = strip->findChild<QToolButton*>(QStringLiteral("spdTextCopyTo"))) {
+        copyTo->setVisible(Action("actTranslatorMode")->isChecked());
+        connect(Action("actTranslatorMode"), &QAction::toggled, copyTo, &QWidget::setVisible);
+    }
+    strip->setVisible(!Action("actViewSimpleMode")->isChecked());
+    connect(Action("actViewSimpleMode"), &QAction::toggled, strip, [strip](bool simple) { strip->setVisible(!simple); });
 }
 
 QAction* TEditActions::Action(const char* name) const

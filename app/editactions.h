@@ -4,9 +4,9 @@
 // works on the selected rows through a row loop or a multi-row operation of the core.
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QAction;
-class QComboBox;
 class QPlainTextEdit;
 class TEditorPanel;
 class TfrmMain;
@@ -29,6 +29,8 @@ public:
     void SetCustomTag(const QString& tag);
 
 private:
+    // The editor's buttons for the actions that have no menu entry, beside the memos.
+    void MakeButtons();
     bool GridFocused() const;
     QAction* Action(const char* name) const;
     void On(const char* name, const std::function<void()>& run);

@@ -287,6 +287,7 @@ void TfrmMain::ConnectActions()
     on("actVideoPreview", [this](bool checked) { SetVideoPreviewMode(checked); });
     on("actWaveform", [this](bool checked) { SetWaveformMode(checked); });
     on("actViewSimpleMode", [this](bool checked) { SetSimpleMode(checked); });
+    ConnectWorkspaceActions();
     on("actSettings", [this] { actSettingsExecute(*this); });
     on("actAbout", [this] { actAboutExecute(*this); });
     on("actSplash", [this] { actSplashExecute(*this); });
@@ -436,27 +437,22 @@ void TfrmMain::ReplaceRanges(const QList<int>& rows, const QList<QList<TRangeTim
 {
     if (!WaveformDisplay)
         return;
-    for (qsizetype k = rows.size() - 1; k >= 0; --k) {
-        WaveformDisplay->DeleteRangeAtIdx(rows[k], false);
-        for (qsizetype j = 0; j < runs[k].size(); ++j)
-            WaveformDisplay->AddRange(rows[k] + static_cast<int>(j), static_cast<int>(runs[k][j].InitialTime),
-                static_cast<int>(runs[k][j].FinalTime), false);
-    }
-    if (updateDisplay)
-        WaveformDisplay->Update(false);
+    std::vector<std::vector<std::pair<int, int>>> times(runs.size());
+    for (qsizetype k = 0; k < runs.size(); ++k)
+        for (const TRangeTimes& r : runs[k])
+            times[k].push_back({static_cast<int>(r.InitialTime), static_cast<int>(r.FinalTime)});
+    WaveformDisplay->ReplaceRanges(std::vector<int>(rows.begin(), rows.end()), times, updateDisplay);
 }
 
 void TfrmMain::InsertRanges(int index, const QList<TRangeTimes>& ranges, bool updateDisplay)
 {
     if (!WaveformDisplay)
         return;
-    const int count = WaveformDisplay->TimeRangeList().Count();
-    if (index < 0 || index > count)
-        index = count;
+    std::vector<std::pair<int, int>> times;
+    times.reserve(ranges.size());
     for (const TRangeTimes& r : ranges)
-        WaveformDisplay->AddRange(index++, static_cast<int>(r.InitialTime), static_cast<int>(r.FinalTime), false);
-    if (updateDisplay)
-        WaveformDisplay->Update(false);
+        times.push_back({static_cast<int>(r.InitialTime), static_cast<int>(r.FinalTime)});
+    WaveformDisplay->InsertRanges(index, times, updateDisplay);
 }
 
 // ---- TDocumentHostUI

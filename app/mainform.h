@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+enum class TWorkspaceMode : uint8_t;
 class QAction;
 class QMenu;
 class TMainEditor;
@@ -76,6 +77,10 @@ public:
     void SetVideoPreviewMode(bool value);
     void SetWaveformMode(bool value);
     void SetSimpleMode(bool value);
+    // Classic: the visual area on top; alternative: the video on the left, the grid and editor on the
+    // right with the waveform below them. Compares with the arrangement shown, not the setting.
+    void SetWorkspaceMode(TWorkspaceMode mode);
+    TWorkspaceMode ShownWorkspace() const;
     void FormResize();
     void SetColumnVisible(int column, bool visible);
     // "name[*] - Cuewright" with Qt's modified marker while a document is open, else the product name.
@@ -132,6 +137,9 @@ private:
     void ConnectGrid();
     void MakeMenuProxies();
     void ArrangeVisualPanels(bool video, bool waveform);
+    void ConnectWorkspaceActions();
+    // Enables or disables one group of the enable table (mainlayout.cpp).
+    void EnableGroup(uint8_t group, bool value);
     void ApplyModesFromChecks();
     void RegisterMissingMediaCodecs();
     // The settings file (mainsettings.h): read over the defaults at start, written at close.

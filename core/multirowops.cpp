@@ -8,6 +8,7 @@
 #include "core/rowloops.h"
 #include "core/settings.h"
 
+#include <QHash>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -201,9 +202,13 @@ void DoCombineSubtitles()
         combined.InitialTime = std::min(combined.InitialTime, item.InitialTime);
         combined.FinalTime = std::max(combined.FinalTime, item.FinalTime);
         // Leading empty texts are skipped; an empty text after a non-empty one leaves an empty line.
-        combined.Text = combined.Text.isEmpty() ? item.Text : combined.Text + u'|' + item.Text;
-        combined.Translation =
-            combined.Translation.isEmpty() ? item.Translation : combined.Translation + u'|' + item.Translation;
+        // Appended in place, so joining many rows stays linear.
+        for (auto [gathered, part] : {std::pair{&combined.Text, &item.Text}, {&combined.Translation, &item.Translation}}) {
+            if (gathered->isEmpty())
+                *gathered = *part;
+            else
+                gathered->append(u'|').append(*part);
+        }
     }
     QList<QList<TSubtitleItem>> runs(rows.size());
     QList<QList<TRangeTimes>> rangeRuns(rows.size());
@@ -241,15 +246,21 @@ TAdjustResult DoAdjustSubtitles(const TAdjustSubtitles& points)
         old[k] = (*Subtitles)[anchors[k].SubtitleIndex].InitialTime;
         delta[k] = int64_t(anchors[k].NewInitialTime) - old[k];
     }
-    // Neighbouring points whose rows start together leave no span to interpolate over.
-    for (size_t k = 0; k + 1 < n; ++k)
-        if (old[k] == old[k + 1]) {
+    // Two points whose rows start together leave no span to interpolate over (neighbours) or ask one
+    // time to move two ways: the points are refused, naming both rows.
+    QHash<int64_t, int> rowAtTime;
+    for (size_t k = 0; k < n; ++k) {
+        const auto at = rowAtTime.constFind(old[k]);
+        if (at == rowAtTime.cend()) {
+            rowAtTime.insert(old[k], anchors[k].SubtitleIndex);
+        } else {
             result.Error = QStringLiteral("Rows %1 and %2 start at the same time, so they cannot both be "
                                           "synchronisation points.")
-                               .arg(anchors[k].SubtitleIndex + 1)
-                               .arg(anchors[k + 1].SubtitleIndex + 1);
+                               .arg(*at + 1)
+                               .arg(anchors[k].SubtitleIndex + 1);
             return result;
         }
+    }
 
     TOperationScope scope;
     scope.RowCountChanged = false;

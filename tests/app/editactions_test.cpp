@@ -5,12 +5,15 @@
 #include "app/maineditor.h"
 #include "app/mainform.h"
 #include "app/messages.h"
+#include "app/secrets.h"
 #include "app/subtitlegrid.h"
+#include "controls/waveformdisplay.h"
 #include "common/testenv.h"
 #include "core/document.h"
 #include "core/enginebridge.h"
 #include "core/settings.h"
 #include "core/undo.h"
+#include "util/folders.h"
 
 #include "ui_frmmain.h"
 
@@ -18,9 +21,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextCursor>
+#include <QToolButton>
 
 namespace {
 
@@ -50,6 +55,10 @@ class EditActionsWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Each window starts from the built-in settings, not from what an earlier test left.
+        QFile::remove(SettingsFileName());
+        SetSecretStore(NewSessionStore());
+        DefaultValues();
         SetMessageHook([](TMessageKind, const QString&) { return TMessageAnswer::No; });
         Form = new TfrmMain({}, BuildPath(QStringLiteral("CaptionCore/") + EngineLibraryFileName()));
         ASSERT_TRUE(Form->Started());
@@ -65,6 +74,7 @@ protected:
         Form->close();
         delete Form;
         SetMessageHook({});
+        QFile::remove(SettingsFileName());
         Options.TextColor = 0;
     }
     void SelectRows(const QList<int>& rows)
@@ -171,7 +181,7 @@ TEST_F(EditActionsWindow, ClipboardRowsBetweenGridAndMemo)
 {
     SelectRows({2, 3});
     Focus(TFocus::Grid);
-    Form->Action("actCopy")->trigger();
+    QTest::keyClick(Form->Grid(), Qt::Key_C, Qt::ControlModifier); // the key, as a user copies
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "7000||8000||12345||||9000||10500||Mixed Case||||");
     EXPECT_FALSE(SubtitleInfo.Original.Changed);
 
@@ -208,7 +218,7 @@ TEST_F(EditActionsWindow, SelectAllByFocus)
     EXPECT_EQ(memo->textCursor().selectedText().size(), memo->toPlainText().size());
     EXPECT_EQ(Form->Grid()->GetSelectedRows().Count(), 1);
     Focus(TFocus::Grid);
-    Form->Action("actSubtitleSelectAll")->trigger();
+    QTest::keyClick(Form->Grid(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(Form->Grid()->GetSelectedRows().Count(), 4);
 }
 
@@ -267,10 +277,43 @@ TEST_F(EditActionsWindow, InsertInEmptyDocumentStartsAtZero)
     Options.FakeStart = 0;
 }
 
+TEST_F(EditActionsWindow, EditorButtonKeepsTheMemoFocused)
+{
+    SelectRows({2});
+    QPlainTextEdit* memo = Focus(TFocus::Memo);
+    memo->selectAll();
+    auto* bold = Form->findChild<QToolButton*>(QStringLiteral("spdBold"));
+    ASSERT_TRUE(bold);
+    QTest::mouseClick(bold, Qt::LeftButton);
+    EXPECT_TRUE(memo->hasFocus());
+    EXPECT_EQ(memo->toPlainText(), "{B}12345{/B}");
+    EXPECT_EQ((*Subtitles)[2].Text, "{B}12345{/B}");
+    // The keys reach the window's actions from the memo too.
+    memo->selectAll();
+    QTest::keyClick(memo, Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(memo->toPlainText(), "{I}{B}12345{/B}{/I}");
+    // The button-only actions are reachable: each has its button.
+    for (const char* name : {"spdSing", "spdExtendToPrevious", "spdExtendToNext", "spdAutomaticDuration",
+             "spdSetDefaultPause", "spdTextCopyTo", "spdAlignLeft"})
+        EXPECT_TRUE(Form->findChild<QToolButton*>(QLatin1String(name))) << name;
+}
+
+TEST_F(EditActionsWindow, StandardEditKeysOfThePlatform)
+{
+    const std::pair<const char*, QKeySequence::StandardKey> standard[] = {{"actUndo", QKeySequence::Undo},
+        {"actRedo", QKeySequence::Redo}, {"actCut", QKeySequence::Cut}, {"actCopy", QKeySequence::Copy},
+        {"actPaste", QKeySequence::Paste}, {"actSubtitleSelectAll", QKeySequence::SelectAll}};
+    for (const auto& [name, key] : standard)
+        for (const QKeySequence& k : QKeySequence::keyBindings(key))
+            EXPECT_TRUE(Form->Action(QLatin1String(name))->shortcuts().contains(k)) << name;
+    EXPECT_EQ(Form->Action("actRedo")->shortcut(), QKeySequence("Ctrl+Y")); // the built-in key stays first
+}
+
 TEST_F(EditActionsWindow, EditorButtonsTakeNoFocus)
 {
     for (QWidget* area : {static_cast<QWidget*>(Form->Form()->lyoEditorToolLeft),
-             static_cast<QWidget*>(Form->Form()->lyoEditorToolTop)})
+             static_cast<QWidget*>(Form->Form()->lyoEditorToolTop),
+             Form->findChild<QWidget*>(QStringLiteral("lyoEditorButtons"))})
         for (QAbstractButton* button : area->findChildren<QAbstractButton*>())
             EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << button->objectName().toStdString();
 }
@@ -289,3 +332,56 @@ TEST_F(EditActionsWindow, EveryEditActionIsEnabledWithADocument)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::pair<int, int>> RangeTimes()
+{
+    std::vector<std::pair<int, int>> t;
+    for (int i = 0; i < WaveformDisplay->TimeRangeList().Count(); ++i)
+        t.push_back({WaveformDisplay->TimeRangeList()[i]->InitialTime, WaveformDisplay->TimeRangeList()[i]->FinalTime});
+    return t;
+}
+
+std::vector<std::pair<int, int>> RowTimes()
+{
+    std::vector<std::pair<int, int>> t;
+    for (const TSubtitleItem& item : *Subtitles)
+        t.push_back({static_cast<int>(item.InitialTime), static_cast<int>(item.FinalTime)});
+    return t;
+}
+
+} // namespace
+
+TEST_F(EditActionsWindow, WaveformRangesFollowTheRows)
+{
+    WaveformDisplay->GenerateDummyPeakTab(60000);
+    ASSERT_TRUE(WaveformDisplay->IsPeakDataLoaded());
+    WaveformDisplay->TimeRangeList().Clear();
+    for (const TSubtitleItem& item : *Subtitles)
+        WaveformDisplay->AddRange(-1, static_cast<int>(item.InitialTime), static_cast<int>(item.FinalTime), false);
+
+    SelectRows({1});
+    Focus(TFocus::Grid);
+    Form->Action("actFastDivideSubtitles")->trigger();
+    EXPECT_EQ(RangeTimes(), RowTimes());
+    SelectRows({0, 3});
+    Form->Action("actSubtitleDelete")->trigger();
+    EXPECT_EQ(RangeTimes(), RowTimes());
+    SelectRows({0, 1});
+    Form->Action("actCopy")->trigger();
+    Form->Action("actPaste")->trigger();
+    EXPECT_EQ(RangeTimes(), RowTimes());
+    Form->Action("actCombineSubtitles")->trigger();
+    EXPECT_EQ(RangeTimes(), RowTimes());
+    SelectRows({1});
+    Options.SubtitlePause = 300;
+    Form->Action("actSetDefaultPause")->trigger();
+    Form->Action("actExtendToNext")->trigger();
+    (*Subtitles)[0].InitialTime = 50000;
+    (*Subtitles)[0].FinalTime = 51000;
+    Form->Action("actSubtitleSort")->trigger();
+    EXPECT_EQ(RangeTimes(), RowTimes());
+    // The time index follows too: a hit test finds the row that now covers the time.
+    EXPECT_EQ(WaveformDisplay->TimeRangeList().GetRangeIdxAt(50500), Subtitles->Count() - 1);
+}

@@ -246,6 +246,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Adjust,
             false},
         TAdjustCase{"SameShowTimeRefused", {{2, 100}, {4, 9000}}, {1000, 2000, 3000, 4000, 3000, 6000, 7000}, false,
             true},
+        TAdjustCase{"SameShowTimeApartRefused", {{2, 100}, {3, 5000}, {4, 9000}}, {1000, 2000, 3000, 4000, 3000, 6000, 7000},
+            false, true},
         TAdjustCase{"SameRowRefused", {{1, 100}, {1, 9000}}, {1000, 2000, 3000, 4000, 3000, 6000, 7000}, false, true},
         TAdjustCase{"ClampsAtZero", {{0, 0}, {1, 0}}, {0, 0, 3000, 4000, 3000, 6000, 7000}, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
