@@ -1,10 +1,12 @@
 #include "app/languagetools.h"
 #include "app/mainform.h"
 
+#include "app/aboutwindow.h"
 #include "app/actionicons.h"
 #include "app/actions.h"
 #include "app/databaseactions.h"
 #include "app/editorpanel.h"
+#include "app/edittoolactions.h"
 #include "app/languages.h"
 #include "app/languagetools.h"
 #include "app/maineditor.h"
@@ -13,9 +15,11 @@
 #include "app/settingsdialog.h"
 #include "app/messages.h"
 #include "app/shortcuts.h"
+#include "app/startwindow.h"
 #include "app/subtitlegrid.h"
 #include "app/timebox.h"
 #include "app/toolactions.h"
+#include "app/updateswindow.h"
 #include "app/version.h"
 #include "app/videoplayer.h"
 #include "app/waveformpanel.h"
@@ -126,7 +130,7 @@ void TfrmMain::FormCreate()
     Debug(QStringLiteral("Initialize Subtitle Manager"));
     Subtitles = new TQVSubtitles;
     ui->grdSubtitles->SetSubtitles(Subtitles);
-    SetDocumentUI({ui->grdSubtitles, this, this, this});
+    SetDocumentUI({ui->grdSubtitles, this, this, this, &FClipboard});
 
     Debug(QStringLiteral("Initialize WaveForm engine"));
     WaveformDisplay = new TQVWaveformDisplay(ui->lyoWaveformArea);
@@ -196,7 +200,8 @@ void TfrmMain::FormCreate()
     });
 
     FEditor = new TMainEditor(this);
-    SetDocumentUI({ui->grdSubtitles, FEditor->Panel(), this, this});
+    new TEditToolActions(this);
+    SetDocumentUI({ui->grdSubtitles, FEditor->Panel(), this, this, &FClipboard});
     // The panel is made after the work area was disabled: it takes the same state.
     FEditor->Panel()->EnableWorkArea(ui->grdSubtitles->isEnabled());
 
@@ -283,7 +288,11 @@ void TfrmMain::ConnectActions()
     on("actVideoPreview", [this](bool checked) { SetVideoPreviewMode(checked); });
     on("actWaveform", [this](bool checked) { SetWaveformMode(checked); });
     on("actViewSimpleMode", [this](bool checked) { SetSimpleMode(checked); });
+    ConnectWorkspaceActions();
     on("actSettings", [this] { actSettingsExecute(*this); });
+    on("actAbout", [this] { actAboutExecute(*this); });
+    on("actSplash", [this] { actSplashExecute(*this); });
+    on("actCheckForUpdates", [this] { actCheckForUpdatesExecute(*this); });
     const std::pair<const char*, int> columns[] = {{"actViewColNum", scNo},         {"actViewColPause", scPause},
                                                     {"actViewColShow", scShow},       {"actViewColHide", scHide},
                                                     {"actViewColDuration", scDuration}, {"actViewColStyle", scStyle},
@@ -308,7 +317,8 @@ void TfrmMain::FormShow()
         Debug(QStringLiteral("Param: ") + argument);
         CommandLineProcess(argument);
     }
-    // The update check and the start window come with their own windows; nothing is fetched here.
+    if (FStartupWindows)
+        RunStartupWindows(*this, !FArguments.isEmpty());
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)
@@ -398,6 +408,52 @@ void TfrmMain::DeleteRangeAtIdx(int index, bool updateDisplay)
 {
     if (WaveformDisplay)
         WaveformDisplay->DeleteRangeAtIdx(index, updateDisplay);
+}
+
+void TfrmMain::SetRangeTimes(const QList<int>& rows, const QList<TRangeTimes>& times, bool updateDisplay)
+{
+    if (!WaveformDisplay)
+        return;
+    TQVTimeRangeList& list = WaveformDisplay->TimeRangeList();
+    // A few moves keep the time index by themselves; many are written directly and sorted once.
+    const bool many = rows.size() > 64;
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        TQVTimeRange* range = list.Ranges(rows[k]);
+        if (!range)
+            continue;
+        if (many) {
+            range->InitialTime = static_cast<int>(times[k].InitialTime);
+            range->FinalTime = static_cast<int>(times[k].FinalTime);
+        } else {
+            range->SetTimes(static_cast<int>(times[k].InitialTime), static_cast<int>(times[k].FinalTime));
+        }
+    }
+    if (many)
+        WaveformDisplay->Sort();
+    if (updateDisplay)
+        WaveformDisplay->Update(false);
+}
+
+void TfrmMain::ReplaceRanges(const QList<int>& rows, const QList<QList<TRangeTimes>>& runs, bool updateDisplay)
+{
+    if (!WaveformDisplay)
+        return;
+    std::vector<std::vector<std::pair<int, int>>> times(runs.size());
+    for (qsizetype k = 0; k < runs.size(); ++k)
+        for (const TRangeTimes& r : runs[k])
+            times[k].push_back({static_cast<int>(r.InitialTime), static_cast<int>(r.FinalTime)});
+    WaveformDisplay->ReplaceRanges(std::vector<int>(rows.begin(), rows.end()), times, updateDisplay);
+}
+
+void TfrmMain::InsertRanges(int index, const QList<TRangeTimes>& ranges, bool updateDisplay)
+{
+    if (!WaveformDisplay)
+        return;
+    std::vector<std::pair<int, int>> times;
+    times.reserve(ranges.size());
+    for (const TRangeTimes& r : ranges)
+        times.push_back({static_cast<int>(r.InitialTime), static_cast<int>(r.FinalTime)});
+    WaveformDisplay->InsertRanges(index, times, updateDisplay);
 }
 
 // ---- TDocumentHostUI

@@ -3,12 +3,14 @@
 // waveform areas, and implements the small interfaces through which the core reaches the window.
 // Its work is split by role: mainform.cpp (start-up and shut-down), mainlayout.cpp (work area and
 // view modes), maingrid.cpp (grid handlers and editor refresh), openroads.cpp (opening documents).
+#include "app/systemclipboard.h"
 #include "core/documentui.h"
 
 #include <QHash>
 #include <QMainWindow>
 #include <QStringList>
 
+enum class TWorkspaceMode : uint8_t;
 class QAction;
 class QMenu;
 class TMainEditor;
@@ -38,6 +40,9 @@ public:
 
     // False when the engine could not be loaded: nothing else was created and the program ends.
     bool Started() const { return FStarted; }
+    // The program's own start asks for the update check and the start window on the first showing;
+    // a window made elsewhere (tests, benchmarks) opens without them.
+    void EnableStartupWindows() { FStartupWindows = true; }
 
     QAction* Action(const QString& name) const;
     const QHash<QString, QAction*>& Actions() const { return FActions; }
@@ -73,6 +78,10 @@ public:
     void SetVideoPreviewMode(bool value);
     void SetWaveformMode(bool value);
     void SetSimpleMode(bool value);
+    // Classic: the visual area on top; alternative: the video on the left, the grid and editor on the
+    // right with the waveform below them. Compares with the arrangement shown, not the setting.
+    void SetWorkspaceMode(TWorkspaceMode mode);
+    TWorkspaceMode ShownWorkspace() const;
     void FormResize();
     void SetColumnVisible(int column, bool visible);
     // "name[*] - Cuewright" with Qt's modified marker while a document is open, else the product name.
@@ -105,6 +114,9 @@ public:
     void AddRange(int index, uint32_t initialTime, uint32_t finalTime, bool updateDisplay) override;
     void SelectRange(int index, bool updateDisplay) override;
     void DeleteRangeAtIdx(int index, bool updateDisplay) override;
+    void SetRangeTimes(const QList<int>& rows, const QList<TRangeTimes>& times, bool updateDisplay) override;
+    void ReplaceRanges(const QList<int>& rows, const QList<QList<TRangeTimes>>& runs, bool updateDisplay) override;
+    void InsertRanges(int index, const QList<TRangeTimes>& ranges, bool updateDisplay) override;
 
     // TDocumentHostUI
     bool TranslatorMode() const override;
@@ -133,6 +145,9 @@ private:
     void ConnectGrid();
     void MakeMenuProxies();
     void ArrangeVisualPanels(bool video, bool waveform);
+    void ConnectWorkspaceActions();
+    // Enables or disables one group of the enable table (mainlayout.cpp).
+    void EnableGroup(uint8_t group, bool value);
     void ApplyModesFromChecks();
     void RegisterMissingMediaCodecs();
     // The settings file (mainsettings.h): read over the defaults at start, written at close.
@@ -155,6 +170,7 @@ private:
     void actCloseExecute();
 
     Ui::frmMain* ui;
+    TSystemClipboard FClipboard;
     TMainEditor* FEditor = nullptr;
     TCollabSession* FNetwork = nullptr;
     TVideoPlayback* FVideo = nullptr;
@@ -165,4 +181,5 @@ private:
     bool FStarted = false;
     bool FShown = false;
     bool FClosed = false;
+    bool FStartupWindows = false;
 };

@@ -16,8 +16,14 @@
 #include "ui_frmmain.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMenu>
+#include <QSplitter>
+#include <QTimer>
 
 namespace {
 
@@ -26,16 +32,27 @@ QString Flag(bool value)
     return value ? QStringLiteral("-1") : QStringLiteral("0");
 }
 
-const char* const WorkAreaMenus[] = {"mnuMainFileSaveX", "mnuMainFileExportTo", "mnuMainEditFormat",
-                                     "mnuMainEditTimings", "mnuMainEditTexts", "mnuMainEditSubtitles"};
+// What the work-area, video and waveform enablers switch, in one table of object names: controls,
+// menus and actions alike. The actions flagged afWorkArea in the action table join the work area.
+enum TEnableGroup : uint8_t { egWorkArea, egVideo, egWaveform };
 
-const char* const VideoActions[] = {"actVideoClose", "actVideoPlay", "actVideoStop", "actVideoRewind", "actVideoForward",
-                                    "actVideoBackXsecs", "actVideoFwdXsecs", "actVideoAutoScroll",
-                                    "actSubtitleSetInitialTime", "actSubtitleSetFinalTime", "actVideoStartSubtitle",
-                                    "actVideoEndSubtitle", "actSyncPointFirst", "actSyncPointLast", "actSyncPointAdd"};
-
-const char* const WaveformActions[] = {"actWaveformZoomIn", "actWaveformZoomOut", "actWaveformZoomSel",
-                                       "actWavePlaySel", "actWavePlayFromSel"};
+const struct {
+    const char* Name;
+    TEnableGroup Group;
+} EnableTable[] = {
+    {"grdSubtitles", egWorkArea}, {"cboFormat", egWorkArea}, {"cboEncoding", egWorkArea}, {"cboFPS", egWorkArea},
+    {"memSubtitle", egWorkArea}, {"memTranslation", egWorkArea}, {"cboStyle", egWorkArea}, {"cboActor", egWorkArea},
+    {"mnuMainFileSaveX", egWorkArea}, {"mnuMainFileExportTo", egWorkArea}, {"mnuMainEditFormat", egWorkArea},
+    {"mnuMainEditTimings", egWorkArea}, {"mnuMainEditTexts", egWorkArea}, {"mnuMainEditSubtitles", egWorkArea},
+    {"actVideoClose", egVideo}, {"actVideoPlay", egVideo}, {"actVideoStop", egVideo}, {"actVideoRewind", egVideo},
+    {"actVideoForward", egVideo}, {"actVideoBackXsecs", egVideo}, {"actVideoFwdXsecs", egVideo},
+    {"actVideoAutoScroll", egVideo}, {"actSubtitleSetInitialTime", egVideo}, {"actSubtitleSetFinalTime", egVideo},
+    {"actVideoStartSubtitle", egVideo}, {"actVideoEndSubtitle", egVideo}, {"actSyncPointFirst", egVideo},
+    {"actSyncPointLast", egVideo}, {"actSyncPointAdd", egVideo}, {"mnuVideoPlayback", egVideo},
+    {"mnuVideoSubtitles", egVideo}, {"sbrMediaTime", egVideo},
+    {"actWaveformZoomIn", egWaveform}, {"actWaveformZoomOut", egWaveform}, {"actWaveformZoomSel", egWaveform},
+    {"actWavePlaySel", egWaveform}, {"actWavePlayFromSel", egWaveform},
+};
 
 }  // namespace
 
@@ -98,21 +115,31 @@ void TfrmMain::MakeMenuProxies()
     }
 }
 
+void TfrmMain::EnableGroup(uint8_t group, bool value)
+{
+    for (const auto& entry : EnableTable) {
+        if (entry.Group != group)
+            continue;
+        const QString name = QLatin1String(entry.Name);
+        if (Action(name))
+            SetEnabledUnlessLater(name, value);
+        else if (QMenu* menu = findChild<QMenu*>(name))
+            menu->setEnabled(value);
+        else if (QWidget* widget = findChild<QWidget*>(name))
+            widget->setEnabled(value);
+    }
+}
+
 void TfrmMain::EnableWorkArea(bool value)
 {
     Debug(QStringLiteral("Setting work area to ") + Flag(value));
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->grdSubtitles, ui->cboFormat, ui->cboEncoding, ui->cboFPS,
-                                                      ui->memSubtitle, ui->memTranslation, ui->cboStyle, ui->cboActor})
-        w->setEnabled(value);
+    EnableGroup(egWorkArea, value);
     for (const TActionDef& d : MainActionTable())
         if (d.Flags & afWorkArea)
             SetEnabledUnlessLater(QLatin1String(d.Name), value);
     SetEnabledUnlessLater(QStringLiteral("actUndo"), false);
     SetEnabledUnlessLater(QStringLiteral("actRedo"), false);
     SetEnabledUnlessLater(QStringLiteral("actFindNext"), false);
-    for (const char* name : WorkAreaMenus)
-        if (QMenu* m = findChild<QMenu*>(QLatin1String(name)))
-            m->setEnabled(value);
     if (FEditor)
         FEditor->Panel()->EnableWorkArea(value);
     UpdateWindowTitle();
@@ -132,10 +159,7 @@ void TfrmMain::EnableEditor(bool value)
 void TfrmMain::EnableVideoControls(bool value)
 {
     Debug(QStringLiteral("Setting video controls to ") + Flag(value));
-    for (const char* name : VideoActions)
-        SetEnabledUnlessLater(QLatin1String(name), value);
-    ui->mnuVideoPlayback->setEnabled(value);
-    ui->mnuVideoSubtitles->setEnabled(value);
+    EnableGroup(egVideo, value);
     if (!value) {
         ui->lblVideoLength->setText(QStringLiteral("(%1)").arg(TimeToString(0, Options.TimeFormat, 25)));
         ui->lblVideoTime->setText(TimeToString(0, Options.TimeFormat, 25));
@@ -145,8 +169,7 @@ void TfrmMain::EnableVideoControls(bool value)
 void TfrmMain::EnableWaveformControls(bool value)
 {
     Debug(QStringLiteral("Setting waveform controls to ") + Flag(value));
-    for (const char* name : WaveformActions)
-        SetEnabledUnlessLater(QLatin1String(name), value);
+    EnableGroup(egWaveform, value);
     if (WaveformDisplay)
         WaveformDisplay->setEnabled(value);
 }
@@ -168,6 +191,28 @@ void TfrmMain::SetTranslatorMode(bool value)
 
 void TfrmMain::ArrangeVisualPanels(bool video, bool waveform)
 {
+    if (ShownWorkspace() == TWorkspaceMode::wsmAlternative) {
+        // The waveform's remembered size is its height here; the controls above it always show.
+        const int controls = ui->lyoVisualControls->height();
+        if (!waveform && !ui->lyoWaveform->isHidden() && ui->lyoWaveform->height() > 0)
+            Options.WaveformWidth = static_cast<float>(ui->lyoWaveform->height());
+        ui->lyoVideo->setVisible(video);
+        ui->lyoWaveform->setVisible(waveform);
+        ui->lyoVisual->setVisible(video || waveform);
+        QTimer::singleShot(0, this, [this, controls, waveform] {
+        QList<int> sizes = ui->sptSplitterVideo->sizes();
+        if (sizes.size() == 3) {
+            const int total = sizes[0] + sizes[1] + sizes[2];
+            // The remembered size never takes more than a third of the column from the rows.
+            const int visual = controls + (waveform ? std::min(static_cast<int>(Options.WaveformWidth), total / 3) : 0);
+            sizes[2] = visual;
+            sizes[1] = std::max(ui->lyoEditor->minimumSizeHint().height(), ui->lyoEditor->minimumHeight());
+            sizes[0] = std::max(total - sizes[1] - visual, 1);
+            ui->sptSplitterVideo->setSizes(sizes);
+        }
+        });
+        return;
+    }
     // Beside the video the waveform keeps its remembered width; alone it fills the panel.
     if (!waveform && video && !ui->lyoWaveform->isHidden() && ui->lyoWaveform->width() > 0)
         Options.WaveformWidth = static_cast<float>(ui->lyoWaveform->width());
@@ -178,6 +223,108 @@ void TfrmMain::ArrangeVisualPanels(bool video, bool waveform)
         const int total = std::max(ui->sptSplitterVisual->width(), width());
         const int wave = static_cast<int>(Options.WaveformWidth);
         ui->sptSplitterVisual->setSizes({std::max(total - wave, 1), wave});
+    }
+}
+
+TWorkspaceMode TfrmMain::ShownWorkspace() const
+{
+    return findChild<QSplitter*>(QStringLiteral("lyoDummy")) ? TWorkspaceMode::wsmAlternative
+                                                              : TWorkspaceMode::wsmClassic;
+}
+
+void TfrmMain::SetWorkspaceMode(TWorkspaceMode mode)
+{
+    WorkspaceMode = mode;
+    if (mode == ShownWorkspace())
+        return;
+    const bool video = Action(QStringLiteral("actVideoPreview"))->isChecked();
+    const bool waveform = Action(QStringLiteral("actWaveform"))->isChecked();
+    auto* visualLayout = static_cast<QBoxLayout*>(ui->lyoVisual->layout());
+    if (mode == TWorkspaceMode::wsmAlternative) {
+        // A splitter across the window: the video on the left, the rows, editor and waveform right.
+        // Beside the video the editor's lists give up their wide minimums, so the window still fits.
+        // A maximum bounds the minimum the layout takes from the contents, so each list stays usable.
+        for (QComboBox* box : ui->lyoEditorToolTop->findChildren<QComboBox*>()) {
+            box->setProperty("classicMinimumWidth", box->minimumWidth());
+            box->setProperty("classicMaximumWidth", box->maximumWidth());
+            box->setMinimumWidth(0);
+            box->setMaximumWidth(90);
+        }
+        auto* across = new QSplitter(Qt::Horizontal, ui->lyoClient);
+        across->setObjectName(QStringLiteral("lyoDummy"));
+        across->setHandleWidth(2);
+        across->setChildrenCollapsible(false);
+        ui->lyoClientLayout->replaceWidget(ui->sptSplitterVideo, across);
+        across->addWidget(ui->lyoVideo);
+        across->addWidget(ui->sptSplitterVideo);
+        across->setStretchFactor(0, 0);
+        across->setStretchFactor(1, 1);
+        across->show();
+        ui->lyoVideo->show();
+        // The splitter takes about the window's width; sized again once it has its place there.
+        across->setSizes({350, std::max(width() - 352, 1)});
+        QTimer::singleShot(0, across, [across] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            if (across->width() > 400)
+                across->setSizes({350, across->width() - 352});
+        });
+        ui->sptSplitterVideo->addWidget(ui->lyoVisual); // last: below the grid and editor
+        ui->sptSplitterVideo->setStretchFactor(0, 1);
+        ui->sptSplitterVideo->setStretchFactor(1, 0);
+        ui->sptSplitterVideo->setStretchFactor(2, 0);
+        visualLayout->removeWidget(ui->lyoVisualControls);
+        visualLayout->insertWidget(0, ui->lyoVisualControls);
+        ui->lyoVisual->setMinimumHeight(ui->lyoVisualControls->minimumHeight());
+    } else {
+        QSplitter* across = findChild<QSplitter*>(QStringLiteral("lyoDummy"));
+        ui->sptSplitterVisual->insertWidget(0, ui->lyoVideo);
+        ui->sptSplitterVideo->insertWidget(0, ui->lyoVisual);
+        ui->sptSplitterVideo->setStretchFactor(0, 0);
+        ui->sptSplitterVideo->setStretchFactor(1, 1);
+        ui->sptSplitterVideo->setStretchFactor(2, 0);
+        ui->lyoClientLayout->replaceWidget(across, ui->sptSplitterVideo);
+        ui->sptSplitterVideo->show();
+        delete across;
+        visualLayout->removeWidget(ui->lyoVisualControls);
+        visualLayout->addWidget(ui->lyoVisualControls);
+        ui->lyoVisual->setMinimumHeight(158);
+        for (QComboBox* box : ui->lyoEditorToolTop->findChildren<QComboBox*>())
+            if (box->property("classicMinimumWidth").isValid()) {
+                box->setMinimumWidth(box->property("classicMinimumWidth").toInt());
+                box->setMaximumWidth(box->property("classicMaximumWidth").toInt());
+            }
+    }
+    ArrangeVisualPanels(video, waveform);
+    for (const char* name : {"actViewWorkspaceClassic", "actViewWorkspaceAlternative"})
+        if (QAction* a = Action(QLatin1String(name)))
+            a->setChecked(QLatin1String(name) == QLatin1String(mode == TWorkspaceMode::wsmAlternative
+                                                                     ? "actViewWorkspaceAlternative"
+                                                                     : "actViewWorkspaceClassic"));
+    FormResize();
+}
+
+void TfrmMain::ConnectWorkspaceActions()
+{
+    // The editor's lists are as wide as their layout gives them, never as their longest entry (a
+    // format or encoding name), so the window fits a 1024 x 768 screen in either workspace.
+    for (QComboBox* box : ui->lyoEditorToolTop->findChildren<QComboBox*>())
+        if (box->sizeAdjustPolicy() != QComboBox::AdjustToMinimumContentsLengthWithIcon) {
+            box->setMinimumContentsLength(6);
+            box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        }
+    // One of the two is always checked; checking one (from the menu or the settings file) applies it.
+    auto* group = new QActionGroup(this);
+    const std::pair<const char*, TWorkspaceMode> modes[] = {{"actViewWorkspaceClassic", TWorkspaceMode::wsmClassic},
+        {"actViewWorkspaceAlternative", TWorkspaceMode::wsmAlternative}};
+    for (const auto& [name, mode] : modes) {
+        QAction* a = Action(QLatin1String(name));
+        a->setCheckable(true);
+        a->setChecked(mode == TWorkspaceMode::wsmClassic);
+        group->addAction(a);
+        connect(a, &QAction::toggled, this, [this, mode = mode](bool checked) {
+            if (checked)
+                SetWorkspaceMode(mode);
+        });
     }
 }
 

@@ -144,13 +144,19 @@ void ApplyLayout(TfrmMain& form, const TWorkspaceLayout& l)
     else
         Check(form, "actViewWorkspaceClassic", true);
 
-    // Panel sizes: the three rows of the vertical splitter, then video beside waveform.
-    if (l.HasVisual && l.HasSubtitles && l.HasEditor) {
-        const QList<int> rows{Size(l.Visual.H), Size(l.Subtitles.H), Size(l.Editor.H)};
-        if (rows[1] > 0)
-            ui->sptSplitterVideo->setSizes(rows);
+    // Panel sizes: the three rows of the vertical splitter, placed by panel since the workspace decides
+    // their order, then video beside waveform (both in the classic workspace only).
+    if (l.HasVisual && l.HasSubtitles && l.HasEditor && Size(l.Subtitles.H) > 0) {
+        QList<int> rows = ui->sptSplitterVideo->sizes();
+        const std::pair<QWidget*, int> panels[] = {
+            {ui->lyoVisual, Size(l.Visual.H)}, {ui->lyoSubtitles, Size(l.Subtitles.H)}, {ui->lyoEditor, Size(l.Editor.H)}};
+        for (const auto& [panel, height] : panels)
+            if (const int i = ui->sptSplitterVideo->indexOf(panel); i >= 0 && i < rows.size())
+                rows[i] = height;
+        ui->sptSplitterVideo->setSizes(rows);
     }
-    if (l.HasVideo && l.HasWaveform && Size(l.Video.W) > 0 && Size(l.Waveform.W) > 0)
+    if (WorkspaceMode == TWorkspaceMode::wsmClassic && l.HasVideo && l.HasWaveform && Size(l.Video.W) > 0
+        && Size(l.Waveform.W) > 0)
         ui->sptSplitterVisual->setSizes({Size(l.Video.W), Size(l.Waveform.W)});
 }
 

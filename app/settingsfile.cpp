@@ -162,6 +162,7 @@ const std::vector<TKey>& Keys()
         Int("ShowSubtitleMode", &TOptions::ShowSubtitleMode),
         Text("NetworkAddress", &TOptions::NetworkAddress),
         Text("NetworkNamespace", &TOptions::NetworkNamespace),
+        Text("UpdateURL", &TOptions::UpdateURL),
     };
     return keys;
 }

@@ -247,6 +247,50 @@ void TQVTimeRangeList::Delete(int Index)
     FMaxFinalValid = false;
 }
 
+void TQVTimeRangeList::Replace(const std::vector<int>& Indexes, std::vector<std::vector<TQVTimeRange*>>&& Runs)
+{
+    size_t added = 0;
+    for (const auto& run : Runs)
+        added += run.size();
+    std::vector<std::unique_ptr<TQVTimeRange>> list;
+    list.reserve(FList.size() - std::min(FList.size(), Indexes.size()) + added);
+    size_t next = 0;
+    for (size_t k = 0; k < Indexes.size() && k < Runs.size(); ++k) {
+        const size_t at = static_cast<size_t>(Indexes[k]);
+        if (at < next || at >= FList.size())
+            continue;
+        for (size_t i = next; i < at; ++i)
+            list.push_back(std::move(FList[i]));
+        for (TQVTimeRange* r : Runs[k]) {
+            r->FOwner = this;
+            list.emplace_back(r);
+        }
+        Runs[k].clear();
+        next = at + 1; // the replaced range is freed with the old list
+    }
+    for (size_t i = next; i < FList.size(); ++i)
+        list.push_back(std::move(FList[i]));
+    FList = std::move(list);
+    Renumber(0);
+    FullSort();
+}
+
+void TQVTimeRangeList::Insert(int Index, std::vector<TQVTimeRange*>&& NewRanges)
+{
+    if (Index < 0 || Index > Count())
+        Index = Count();
+    std::vector<std::unique_ptr<TQVTimeRange>> adopted;
+    adopted.reserve(NewRanges.size());
+    for (TQVTimeRange* r : NewRanges) {
+        r->FOwner = this;
+        adopted.emplace_back(r);
+    }
+    NewRanges.clear();
+    FList.insert(FList.begin() + Index, std::make_move_iterator(adopted.begin()), std::make_move_iterator(adopted.end()));
+    Renumber(Index);
+    FullSort();
+}
+
 int TQVTimeRangeList::IndexOf(const TQVTimeRange* Range) const
 {
     return Range && Range->FOwner == this ? Range->FIndex : -1;

@@ -60,6 +60,12 @@ public:
     int FindInsertPos(int InitialTime, int FinalTime) const;
     int GetRangeIdxAt(int PosMS) const;
     void Delete(int Index);
+    // Many rows at once, in one pass and one sort of the time index: the ranges at the ascending,
+    // distinct indexes are each replaced by a run of new ranges, which the list takes over (an empty
+    // run removes the range).
+    void Replace(const std::vector<int>& Indexes, std::vector<std::vector<TQVTimeRange*>>&& Runs);
+    // The ranges inserted before the index (appended when outside 0..Count), taken over by the list.
+    void Insert(int Index, std::vector<TQVTimeRange*>&& NewRanges);
     int IndexOf(const TQVTimeRange* Range) const;
     void Move(int CurIndex, int NewIndex);
     void Clear();

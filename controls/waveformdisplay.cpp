@@ -368,6 +368,45 @@ void TQVWaveformDisplay::DeleteRangeAtIdx(int Idx, bool UpdateDisplay)
         UpdateView(uvRanges);
 }
 
+void TQVWaveformDisplay::ReplaceRanges(const std::vector<int>& Indexes,
+                                       const std::vector<std::vector<std::pair<int, int>>>& Runs, bool UpdateDisplay)
+{
+    std::vector<std::vector<TQVTimeRange*>> runs(Runs.size());
+    for (size_t k = 0; k < Runs.size(); ++k)
+        for (const auto& [initial, final] : Runs[k]) {
+            auto* r = new TQVTimeRange;
+            r->InitialTime = initial;
+            r->FinalTime = final;
+            runs[k].push_back(r);
+        }
+    // Pointers into the ranges being replaced must not outlive them.
+    for (int index : Indexes) {
+        TQVTimeRange* r = FTimeRangeList.Ranges(index);
+        if (r && r == FSelectedRange)
+            SetSelectedTimeRange(nullptr, false);
+        if (r && r == FDynamicSelRange)
+            FDynamicSelRange = nullptr;
+    }
+    FTimeRangeList.Replace(Indexes, std::move(runs));
+    if (UpdateDisplay)
+        UpdateView(uvRanges);
+}
+
+void TQVWaveformDisplay::InsertRanges(int Index, const std::vector<std::pair<int, int>>& Times, bool UpdateDisplay)
+{
+    std::vector<TQVTimeRange*> ranges;
+    ranges.reserve(Times.size());
+    for (const auto& [initial, final] : Times) {
+        auto* r = new TQVTimeRange;
+        r->InitialTime = initial;
+        r->FinalTime = final;
+        ranges.push_back(r);
+    }
+    FTimeRangeList.Insert(Index, std::move(ranges));
+    if (UpdateDisplay)
+        UpdateView(uvRanges);
+}
+
 void TQVWaveformDisplay::DeleteRangeAt(int Pos, bool UpdateDisplay)
 {
     const int idx = FTimeRangeList.GetRangeIdxAt(Pos);

@@ -98,6 +98,11 @@ public:
     void AddRange(int Index, int InitialTime, int FinalTime, bool UpdateDisplay);
     void DeleteRangeAtIdx(int Idx, bool UpdateDisplay);
     void DeleteRangeAt(int Pos, bool UpdateDisplay);
+    // Bulk forms for many rows, linear in the ranges: the ranges at the ascending, distinct indexes
+    // each replaced by a run of ranges (an empty run removes it); ranges inserted before an index.
+    void ReplaceRanges(const std::vector<int>& Indexes, const std::vector<std::vector<std::pair<int, int>>>& Runs,
+                       bool UpdateDisplay);
+    void InsertRanges(int Index, const std::vector<std::pair<int, int>>& Times, bool UpdateDisplay);
     int GetRangeIdxAtCursorPos() const { return FTimeRangeList.GetRangeIdxAt(FCursorMS); }
     // Rebuilds the time order after direct writes of range times; rows keep their places.
     void Sort() { FTimeRangeList.FullSort(); }

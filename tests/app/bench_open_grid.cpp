@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <functional>
+#include <vector>
 #include <sys/resource.h>
 
 namespace {
@@ -115,13 +117,39 @@ int main(int argc, char** argv)
     form->Action("actSubtitleSelectAll")->trigger();
     grid->viewport()->repaint();
     const double selectMs = timer.nsecsElapsed() / 1e6;
+    const int selectedAll = grid->GetSelectedRows().Count();
+    const int gridRows = grid->RowCount();
 
-    std::printf("cues: %d (engine %d, grid %d)\n", cues, engineCount, grid->RowCount());
+    // The edit actions over every row, through the window, each with the grid painted after it.
+    auto timed = [&](const char* name, const std::function<void()>& run) {
+        grid->setFocus();
+        timer.restart();
+        run();
+        grid->viewport()->repaint();
+        return std::pair<const char*, double>{name, timer.nsecsElapsed() / 1e6};
+    };
+    auto act = [&](const char* name) { form->Action(QLatin1String(name))->trigger(); };
+    std::vector<std::pair<const char*, double>> edits;
+    edits.push_back(timed("mark all", [&] { act("actSubtitleMark"); }));
+    edits.push_back(timed("copy all", [&] { act("actCopy"); }));
+    edits.push_back(timed("delete all", [&] { act("actSubtitleDelete"); }));
+    edits.push_back(timed("paste all into the empty grid", [&] { act("actPaste"); }));
+    edits.push_back(timed("divide all", [&] { act("actFastDivideSubtitles"); }));
+    const int divided = grid->RowCount();
+    edits.push_back(timed("select all and combine", [&] {
+        act("actSubtitleSelectAll");
+        act("actCombineSubtitles");
+    }));
+
+    std::printf("cues: %d (engine %d, grid %d)\n", cues, engineCount, gridRows);
     std::printf("engine load: %.1f ms (best of %d)\n", engineMs, Rounds);
     std::printf("open road to first painted grid: %.1f ms (best of %d; %.2fx engine load)\n", openMs, Rounds,
                 openMs / engineMs);
     std::printf("scroll top to bottom in 100 painted steps: %.1f ms\n", scrollMs);
-    std::printf("select all and paint: %.1f ms (%d rows selected)\n", selectMs, grid->GetSelectedRows().Count());
+    std::printf("select all and paint: %.1f ms (%d rows selected)\n", selectMs, selectedAll);
+    for (const auto& [name, ms] : edits)
+        std::printf("%s: %.1f ms\n", name, ms);
+    std::printf("rows after divide: %d, after combine: %d\n", divided, grid->RowCount());
     std::printf("peak memory: %ld MB\n", PeakMemoryMB());
     form->close();
     delete form;

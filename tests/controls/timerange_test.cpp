@@ -147,3 +147,48 @@ TEST(TimeRangeList, SearchNearATime)
 }
 
 } // namespace
+
+namespace {
+
+TQVTimeRange* NewRange(int initial, int final)
+{
+    auto* r = new TQVTimeRange;
+    r->InitialTime = initial;
+    r->FinalTime = final;
+    return r;
+}
+
+// Rows in row order as "initial-final", with each range's own index checked on the way.
+std::vector<std::string> RowTimes(const TQVTimeRangeList& list)
+{
+    std::vector<std::string> rows;
+    for (int i = 0; i < list.Count(); ++i) {
+        EXPECT_EQ(list[i]->Index(), i);
+        rows.push_back(std::to_string(list[i]->InitialTime) + "-" + std::to_string(list[i]->FinalTime));
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(TimeRangeListBulk, ReplaceAndInsertKeepRowsAndTimeIndex)
+{
+    TQVTimeRangeList list;
+    for (int i = 0; i < 5; ++i)
+        list.AddAtEnd(NewRange(i * 1000, i * 1000 + 500));
+    // Row 1 divided in two, row 3 removed, row 4 replaced by a range that now starts first.
+    std::vector<std::vector<TQVTimeRange*>> runs{{NewRange(1000, 1200), NewRange(1201, 1500)}, {}, {NewRange(10, 20)}};
+    list.Replace({1, 3, 4}, std::move(runs));
+    EXPECT_EQ(RowTimes(list), (std::vector<std::string>{"0-500", "1000-1200", "1201-1500", "2000-2500", "10-20"}));
+    EXPECT_EQ(list.GetRangeIdxAt(15), 4);
+    EXPECT_EQ(list.GetRangeIdxAt(1300), 2);
+    EXPECT_EQ(list.GetRangeIdxAt(3200), -1);
+
+    list.Insert(1, {NewRange(700, 800), NewRange(850, 900)});
+    EXPECT_EQ(RowTimes(list),
+        (std::vector<std::string>{"0-500", "700-800", "850-900", "1000-1200", "1201-1500", "2000-2500", "10-20"}));
+    EXPECT_EQ(list.GetRangeIdxAt(860), 2);
+    EXPECT_EQ(list.Ordered(1)->InitialTime, 10);
+    list.Insert(-1, {NewRange(5000, 6000)});
+    EXPECT_EQ(list.GetRangeIdxAt(5500), 7);
+}
