@@ -321,7 +321,7 @@ void TEditActions::ClipboardAction(int kind)
 
 void TEditActions::DoInsertSubtitle(bool before)
 {
-    if (!Subtitles || !GridUI().Enabled())
+    if (!Subtitles || !GridUI().Enabled() || !RowCountChangeAllowed())
         return;
     TGridUI& grid = GridUI();
     grid.SetTag(1);

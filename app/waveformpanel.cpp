@@ -348,6 +348,9 @@ void TWaveformPanel::actWaveformSplitAtCursorExecute()
     // Only strictly inside: a split at an edge would leave an empty or inverted part.
     if (cursor <= static_cast<int>(item.InitialTime) || cursor >= static_cast<int>(item.FinalTime))
         return;
+    // Asked before the first half is shortened, so a refused split changes nothing.
+    if (!RowCountChangeAllowed())
+        return;
     const uint32_t oldFinal = item.FinalTime;
     item.FinalTime = static_cast<uint32_t>(cursor);
     if (TQVTimeRange* range = WaveformDisplay->TimeRangeList()[index])

@@ -83,7 +83,7 @@ void DoPasteSubtitlesFromClipboard()
     if (!clipboard || !Subtitles || !GridUI().Enabled())
         return;
     const QList<TSubtitleItem> items = SubtitlesFromClipboardText(clipboard->Text());
-    if (items.isEmpty())
+    if (items.isEmpty() || !RowCountChangeAllowed())
         return;
     TGridUI& grid = GridUI();
     grid.SetTag(1);

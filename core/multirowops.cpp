@@ -121,7 +121,7 @@ void DoFastDivideSubtitles()
     if (ItemCount() == 0)
         return;
     const QList<int> rows = SortedSelection();
-    if (rows.isEmpty())
+    if (rows.isEmpty() || !RowCountChangeAllowed())
         return;
     TOperationScope scope;
     QList<int> divided;
@@ -188,7 +188,7 @@ void DoCombineSubtitles()
     if (ItemCount() == 0)
         return;
     const QList<int> rows = SortedSelection();
-    if (rows.size() < 2)
+    if (rows.size() < 2 || !RowCountChangeAllowed())
         return;
     TOperationScope scope;
     const TSubtitleItem& first = (*Subtitles)[rows.first()];
@@ -307,7 +307,7 @@ void DoDeleteSubtitles()
     if (ItemCount() == 0)
         return;
     const QList<int> rows = SortedSelection();
-    if (rows.isEmpty())
+    if (rows.isEmpty() || !RowCountChangeAllowed())
         return;
     TOperationScope scope;
     Subtitles->ReplaceRows(rows, QList<QList<TSubtitleItem>>(rows.size()));

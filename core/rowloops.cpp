@@ -96,12 +96,12 @@ std::function<bool()>& RowCountGuard()
     return guard;
 }
 
+}  // namespace
+
 bool RowCountChangeAllowed()
 {
     return !RowCountGuard() || RowCountGuard()();
 }
-
-}  // namespace
 
 void SetRowCountGuard(std::function<bool()> guard)
 {

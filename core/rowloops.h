@@ -26,6 +26,8 @@ TSubtitleItem NewSubtitleItem(uint32_t initialTime, uint32_t finalTime, const QS
 // Asked before a row is inserted or deleted; false refuses the change (the guard tells the user why).
 // A collaboration project sets one while online: its service cannot insert or delete rows.
 void SetRowCountGuard(std::function<bool()> guard);
+// Asks the guard; operations that change several rows ask once before they change anything.
+bool RowCountChangeAllowed();
 
 // Inserts at the index (appends outside 0..count-1), marks the document modified, refreshes the grid
 // and adds the waveform range at the same index. Returns the item's index.

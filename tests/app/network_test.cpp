@@ -175,13 +175,20 @@ TEST_F(NetworkTest, JoinLoadsRowsInLineOrderGoesOnlineAndReceivesEdits)
     (*Subtitles)[0].Translation = QStringLiteral("uno");
     ASSERT_TRUE(WaitFor([&] { return Stub.Projects[1].Rows[1].Translation == QStringLiteral("uno"); }));
 
-    // Rows cannot be inserted or deleted while online.
+    // Rows cannot be inserted or deleted while online, by any road; each refusal is one message.
     Messages.clear();
     EXPECT_EQ(InsertSubtitle(-1, 0, 100, QStringLiteral("x"), QString(), false), -1);
     DeleteSubtitle(0);
+    Form->Grid()->setFocus();
+    Form->Grid()->SelectRow(0);
+    Form->Grid()->GetSelectedRows().Add(1);
+    for (const char* action : {"actSubtitleInsert", "actSubtitleDelete", "actCombineSubtitles"})
+        Form->Action(QLatin1String(action))->trigger();
     EXPECT_EQ(Subtitles->Count(), 3);
-    ASSERT_EQ(Messages.size(), 2);
-    EXPECT_TRUE(Messages[0].contains(QLatin1String("cannot be inserted or deleted")));
+    EXPECT_EQ((*Subtitles)[0].Text, QStringLiteral("row 1"));
+    ASSERT_EQ(Messages.size(), 5) << Messages.join('\n').toStdString();
+    for (const QString& message : Messages)
+        EXPECT_TRUE(message.contains(QLatin1String("cannot be inserted or deleted")));
 
     Form->Action(QStringLiteral("actNetworkDisconnect"))->trigger();
     EXPECT_FALSE(Online());
