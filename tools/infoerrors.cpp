@@ -271,6 +271,9 @@ TFindingsApplied ApplyFindings(const QList<TSubtitleInfoItem>& findings, const Q
     }
     std::sort(removals.begin(), removals.end());
     removals.erase(std::unique(removals.begin(), removals.end()), removals.end());
+    // While a collaboration project is online the row count is fixed: the rows stay (the guard says why).
+    if (!removals.isEmpty() && !RowCountChangeAllowed())
+        removals.clear();
     // One pass over the list and the waveform's ranges, however many rows go.
     if (!removals.isEmpty()) {
         Subtitles->ReplaceRows(removals, QList<QList<TSubtitleItem>>(removals.size()));

@@ -2,6 +2,8 @@
 
 #include "documentfixture.h"
 #include "tools/infoerrors.h"
+
+#include "core/rowloops.h"
 #include "util/folders.h"
 
 #include "ui_frminfoanderrors.h"
@@ -173,6 +175,24 @@ TEST(InfoAndErrorsApply, ARowDeletedAfterTheCheckIsNotConfusedWithItsSuccessor)
     dialog.Form()->btnApply->click();
     EXPECT_EQ(f.Rows(), (std::vector<TRow>{{1000, 2000, "b"}, {2000, 3000, "c"}}));
     EXPECT_EQ(f.Messages.size(), 1);
+}
+
+TEST(InfoAndErrorsApply, RowsStayWhileACollaborationFixesTheRowCount)
+{
+    TDocumentFixture f;
+    f.Load({{0, 2000, ""}, {3000, 5000, "ok"}});
+    int asked = 0;
+    SetRowCountGuard([&] {
+        ++asked;
+        return false;
+    });
+    TfrmInfoAndErrors dialog;
+    Tick(dialog, {etEmpty});
+    dialog.Form()->btnApply->click();
+    dialog.Form()->btnApply->click();
+    SetRowCountGuard(nullptr);
+    EXPECT_EQ(f.Rows().size(), 2u);
+    EXPECT_EQ(asked, 1);
 }
 
 TEST(InfoAndErrorsFindings, PageTwoColumnsBackAndSelection)
