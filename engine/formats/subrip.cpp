@@ -50,7 +50,7 @@ bool ParseTimeLine(u16v line, int64_t& start, int64_t& end)
     while (stop < right.size() && !IsSpace(right[stop]))
         ++stop;
     right = right.substr(0, stop);
-    return ParseTime(left, TFraction::Decimal, 25, 3, 4, start) && ParseTime(right, TFraction::Decimal, 25, 3, 4, end);
+    return ParseTime(left, TFraction::Optional, 25, 3, 4, start) && ParseTime(right, TFraction::Optional, 25, 3, 4, end);
 }
 
 // Markup made only of <i> <b> <u> <s> and their closings, in any case, becomes the system tags of

@@ -25,7 +25,7 @@ bool ParseTiming(u16v line, int64_t& start, int64_t& end, u16v& settings)
         ++stop;
     settings = Trim(right.substr(stop));
     right = right.substr(0, stop);
-    return ParseTime(left, TFraction::Decimal, 25, 3, 4, start) && ParseTime(right, TFraction::Decimal, 25, 3, 4, end);
+    return ParseTime(left, TFraction::Optional, 25, 3, 4, start) && ParseTime(right, TFraction::Optional, 25, 3, 4, end);
 }
 
 // '<' opening a tag or timestamp stays; any other '<', '&' and '>' become references.
@@ -66,13 +66,25 @@ void AppendCueText(u16& out, u16v text)
 
 bool ReadWebVtt(const TReadInput& in, TReadResult& out)
 {
-    const std::vector<u16v> lines = SplitLines(in.text);
+    // The format's preprocessing: NUL is U+FFFD, and a form feed is a blank like any other.
+    u16 cleaned;
+    u16v source = in.text;
+    if (FindChar(source, u'\0') != u16v::npos || FindChar(source, u'\f') != u16v::npos) {
+        cleaned.assign(source);
+        for (char16_t& c : cleaned)
+            c = c == u'\0' ? char16_t(0xFFFD) : c == u'\f' ? u' ' : c;
+        source = cleaned;
+    }
+    const std::vector<u16v> lines = SplitLines(source);
     size_t i = 0;
     if (lines.empty() || !StartsWith(TrimLeft(lines[0]), u"WEBVTT"))
         return false;
-    // The signature line and its header lines.
+    const auto hasArrow = [&](size_t k) { return lines[k].find(u"-->") != u16v::npos; };
+    const auto blank = [&](size_t k) { return Trim(lines[k]).empty(); };
+    // The signature line and its header lines; a timing line ends the header even without the
+    // blank line the format asks for.
     u16& header = out.formatHeader;
-    while (i < lines.size() && !Trim(lines[i]).empty()) {
+    while (i < lines.size() && !blank(i) && !(i > 0 && hasArrow(i))) {
         header.append(TrimLeft(lines[i]));
         header.append(kCrLf);
         ++i;
@@ -80,18 +92,20 @@ bool ReadWebVtt(const TReadInput& in, TReadResult& out)
     std::vector<u16v> text; // reused by every cue
     u16 data, converted;
     while (i < lines.size()) {
-        while (i < lines.size() && Trim(lines[i]).empty())
+        while (i < lines.size() && blank(i))
             ++i;
         if (i >= lines.size())
             break;
-        size_t blockEnd = i;
-        while (blockEnd < lines.size() && !Trim(lines[blockEnd]).empty())
-            ++blockEnd;
         int64_t start = 0, end = 0;
         u16v settings;
         size_t timing = i;
-        if (!ParseTiming(lines[timing], start, end, settings) &&
-            !(timing + 1 < blockEnd && ParseTiming(lines[++timing], start, end, settings))) {
+        const bool cue = (hasArrow(i) && ParseTiming(lines[i], start, end, settings)) ||
+            (i + 1 < lines.size() && !blank(i + 1) && hasArrow(i + 1) && ParseTiming(lines[++timing], start, end, settings));
+        // A block ends at a blank line or at a line holding "-->", which starts the next block.
+        size_t blockEnd = cue ? timing + 1 : i + 1;
+        while (blockEnd < lines.size() && !blank(blockEnd) && !hasArrow(blockEnd))
+            ++blockEnd;
+        if (!cue) {
             // NOTE, STYLE, REGION and anything unknown: kept whole.
             header.append(kCrLf);
             for (size_t k = i; k < blockEnd; ++k) {
@@ -118,7 +132,8 @@ bool ReadWebVtt(const TReadInput& in, TReadResult& out)
         out.subtitles.push_back(std::move(sub));
         i = blockEnd;
     }
-    return !out.subtitles.empty();
+    // A header alone is a valid file with no cues.
+    return true;
 }
 
 bool WriteWebVtt(const TWriteInput& in, TWriteOutput& out)

@@ -326,6 +326,10 @@ bool ParseClock(u16v s, TClock& clock)
 {
     clock = TClock();
     size_t pos = 0;
+    if (!s.empty() && s[0] == u'-') {
+        clock.negative = true;
+        ++pos;
+    }
     while (true) {
         if (clock.count >= 6)
             return false;
@@ -352,6 +356,8 @@ bool ClockToMs(const TClock& clock, TFraction fraction, float fps, int64_t& ms)
 {
     int whole = clock.count;
     int64_t fracMs = 0;
+    if (fraction == TFraction::Optional)
+        fraction = clock.count >= 2 && clock.count <= 3 && clock.sep[clock.count - 2] == u':' ? TFraction::None : TFraction::Decimal;
     if (fraction != TFraction::None) {
         if (whole < 2)
             return false;
@@ -380,6 +386,8 @@ bool ClockToMs(const TClock& clock, TFraction fraction, float fps, int64_t& ms)
     for (int i = 0; i < whole; ++i)
         seconds = seconds * 60 + clock.value[i];
     ms = seconds * 1000 + fracMs;
+    if (clock.negative)
+        ms = -ms;
     return ms <= kMaxTime;
 }
 

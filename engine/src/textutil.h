@@ -85,12 +85,15 @@ struct TClock {
     int digits[6] = {};
     char16_t sep[5] = {};
     int count = 0;
+    // A leading '-': tools write cues before the video's start so; they load clamped at 0.
+    bool negative = false;
 };
 bool ParseClock(u16v s, TClock& clock);
 
-enum class TFraction { None, Decimal, Frames };
+enum class TFraction { None, Decimal, Frames, Optional };
 // Milliseconds of a parsed clock: groups [h:]m:s or h:m:s then, unless fraction is None, a last
-// group read as a decimal fraction or a frame count at fps.
+// group read as a decimal fraction or a frame count at fps. Optional reads a decimal fraction
+// after '.' or ',' and none after ':' in a clock of up to three groups ("00:01:39" is 99 s). A negative clock gives negative ms.
 bool ClockToMs(const TClock& clock, TFraction fraction, float fps, int64_t& ms);
 // ParseClock + ClockToMs with a group count check (groups including the fraction).
 bool ParseTime(u16v s, TFraction fraction, float fps, int minGroups, int maxGroups, int64_t& ms);
