@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/testenv.h"
 
 namespace {
@@ -56,6 +58,15 @@ const TQuirk kAss[] = {
     {"ass_negative.ass", u"Advanced SubStation Alpha", {{0, 2000, u"Early"}}},
 };
 
+const TQuirk kTtml[] = {
+    {"ttml_bare_seconds.ttml", u"TTML/DFXP", {{19764, 21500, u"Bare seconds"}}},
+    {"ttml_short_clock_comma.ttml", u"TTML/DFXP", {{62500, 64000, u"Short clock"}, {70250, 72000, u"Comma decimals"}}},
+    {"ttml_span_timing.ttml", u"TTML/DFXP", {{1000, 2000, u"First span"}, {3000, 4000, u"Second span"}}},
+    {"ttml_no_namespace.ttml", u"TTML/DFXP", {{1000, 2000, u"No namespace"}}},
+    {"ttml_end_before_begin.ttml", u"TTML/DFXP", {{5000, 5000, u"Backwards"}, {6000, 7000, u"Fine"}}},
+    {"ttml_seq.ttml", u"TTML/DFXP", {{10000, 12000, u"One"}, {13000, 16000, u"Two"}}},
+};
+
 std::string QuirkName(const ::testing::TestParamInfo<TQuirk>& info)
 {
     std::string name;
@@ -67,5 +78,49 @@ std::string QuirkName(const ::testing::TestParamInfo<TQuirk>& info)
 INSTANTIATE_TEST_SUITE_P(SubRip, Quirks, ::testing::ValuesIn(kSubRip), QuirkName);
 INSTANTIATE_TEST_SUITE_P(WebVtt, Quirks, ::testing::ValuesIn(kWebVtt), QuirkName);
 INSTANTIATE_TEST_SUITE_P(Ass, Quirks, ::testing::ValuesIn(kAss), QuirkName);
+INSTANTIATE_TEST_SUITE_P(Ttml, Quirks, ::testing::ValuesIn(kTtml), QuirkName);
 
 } // namespace
+
+// Formats where an empty text only ends the cue before it (stamp formats) or carries nothing to
+// show (broadcast caption data): an empty cue cannot be held there.
+const char16_t* const kNoEmptyCue[] = {u"Cheetah CAP", u"DKS", u"DVDSubtitle", u"GPAC TTXT", u"Cavena 890",
+    u"Karaoke LRC", u"EBU STL", u"QuickTime Text", u"RealText", u"SAMI", u"Scenarist SCC", u"TMPlayer"};
+
+// Every fixture of the suite, saved in every format and read back in it, keeps all its cues (an
+// empty one too, where the format can hold it).
+TEST(AllFormats, EveryFixtureKeepsItsCues)
+{
+    SetSubtitleWorkWithTags(1);
+    QStringList files;
+    for (const QString& sub : {QStringLiteral("engine"), QStringLiteral("engine/quirks")}) {
+        const QDir dir(TestDataPath(sub));
+        for (const QString& name : dir.entryList(QDir::Files))
+            files << dir.filePath(name);
+    }
+    QTemporaryDir tmp;
+    const int32_t formats = GetSupportedFormatsCount();
+    for (const QString& file : files) {
+        if (!LoadFile(file))
+            continue;
+        const std::vector<TCue> cues = EngineCues();
+        if (cues.empty())
+            continue;
+        const size_t nonEmpty = size_t(std::count_if(cues.begin(), cues.end(), [](const TCue& c) { return !c.text.empty(); }));
+        for (int32_t format = 1; format <= formats; ++format) {
+            int32_t length = 0;
+            char16_t empty = 0;
+            GetFormatName(format, &empty, &length);
+            std::u16string name(size_t(length), u'\0');
+            GetFormatName(format, name.data(), &length);
+            const bool holdsEmpty = std::none_of(std::begin(kNoEmptyCue), std::end(kNoEmptyCue), [&](const char16_t* n) { return name == n; });
+            FillDocument(cues);
+            const QString out = tmp.filePath(QStringLiteral("out%1").arg(format));
+            ASSERT_TRUE(SaveFile(out, format)) << file.toStdString() << " format " << format;
+            CloseSubtitleFile();
+            ASSERT_TRUE(LoadFile(out, format)) << file.toStdString() << " format " << format;
+            EXPECT_EQ(EngineCues().size(), holdsEmpty ? cues.size() : nonEmpty) << file.toStdString() << " format " << format;
+            CloseSubtitleFile();
+        }
+    }
+}
