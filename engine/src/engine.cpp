@@ -3,6 +3,7 @@
 
 #include "captioncore.h"
 #include "encodings.h"
+#include "enginelog.h"
 #include "fileio.h"
 #include "formatapi.h"
 #include "textutil.h"
@@ -139,9 +140,10 @@ void Install(TReadResult&& result, int32_t formatIndex, int32_t codePage, bool a
 
 // Loads a file read by ReadFileForDecoding: `size` bytes in the upper half of `block`. UTF-8 text
 // is decoded in place and the document keeps the block, which the cues' texts borrow from.
-bool LoadFileBlock(std::unique_ptr<cc::TBigBuffer> block, size_t size, const std::string& extension, float fps,
+bool LoadFileBlock(std::unique_ptr<cc::TBigBuffer> block, size_t size, const std::string& path, float fps,
     int32_t formatIndex, int32_t encoding, bool append)
 {
+    const std::string extension = cc::LowerExtension(path);
     if (formatIndex < 0 || formatIndex > FormatsCount())
         return false;
     const TFormatInfo* info = FormatAt(formatIndex);
@@ -171,16 +173,20 @@ bool LoadFileBlock(std::unique_ptr<cc::TBigBuffer> block, size_t size, const std
         used = 65001;
     } else if (needText) {
         std::u16string decoded;
-        if (!cc::DecodeBytes(bytes, encoding, decoded, used))
+        if (!cc::DecodeBytes(bytes, encoding, decoded, used)) {
+            cc::EngineLog("refused " + path + ": its bytes do not decode in code page " + std::to_string(encoding));
             return false;
+        }
         std::u16string& kept = pool.Adopt(std::move(decoded));
         editable = kept.data();
         text = kept;
     }
     if (formatIndex == 0) {
         formatIndex = DetectFormat(bytes, text, extension);
-        if (formatIndex == 0)
+        if (formatIndex == 0) {
+            cc::EngineLog("refused " + path + ": no subtitle format recognised in its content");
             return false;
+        }
         info = FormatAt(formatIndex);
     }
     if (inPlace && info->binary) {
@@ -189,8 +195,10 @@ bool LoadFileBlock(std::unique_ptr<cc::TBigBuffer> block, size_t size, const std
         bytes = rebuilt;
     }
     TReadResult result;
-    if (!ReadWith(formatIndex, bytes, text, editable, fps, result))
+    if (!ReadWith(formatIndex, bytes, text, editable, fps, result)) {
+        cc::EngineLog("refused " + path + ": the " + cc::Utf16ToUtf8(info->name) + " reader found no subtitle in it");
         return false;
+    }
     if (!result.borrowsInput)
         pool = TTextPool(); // no text points into the decoded file: it goes now
     else if (inPlace)
@@ -235,9 +243,11 @@ CC_API int32_t LoadSubtitleFile(const char16_t* fileName, float fps, int32_t for
         const std::string path = PathOf(fileName);
         auto block = std::make_unique<cc::TBigBuffer>();
         size_t size = 0;
-        if (path.empty() || !cc::ReadFileForDecoding(path, *block, size))
+        if (path.empty() || !cc::ReadFileForDecoding(path, *block, size)) {
+            cc::EngineLog("refused " + path + ": the file cannot be read");
             return 0;
-        return LoadFileBlock(std::move(block), size, cc::LowerExtension(path), fps, formatIndex, encoding, append != 0)
+        }
+        return LoadFileBlock(std::move(block), size, path, fps, formatIndex, encoding, append != 0)
             ? 1 : 0;
     });
 }

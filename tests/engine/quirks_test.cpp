@@ -39,6 +39,12 @@ TEST_P(Quirks, ReadAsTheirToolsMeantThem)
 const TQuirk kSubRip[] = {
     {"srt_whole_seconds.srt", u"SubRip", {{99000, 101000, u"Whole seconds"}}},
     {"srt_negative.srt", u"SubRip", {{0, 2000, u"Before the start"}, {3000, 4000, u"After"}}},
+    {"srt_utf16le_nobom.srt", u"SubRip", {{1000, 2000, u"Sin marca \u00F1"}}},
+    {"srt_utf16be_nobom.srt", u"SubRip", {{1000, 2000, u"Big end"}}},
+};
+
+const TQuirk kLrc[] = {
+    {"lrc_no_extension", u"Karaoke LRC", {{1000, 3500, u"First line"}, {3500, 5000, u"Second line"}}},
 };
 
 const TQuirk kWebVtt[] = {
@@ -78,6 +84,7 @@ std::string QuirkName(const ::testing::TestParamInfo<TQuirk>& info)
 INSTANTIATE_TEST_SUITE_P(SubRip, Quirks, ::testing::ValuesIn(kSubRip), QuirkName);
 INSTANTIATE_TEST_SUITE_P(WebVtt, Quirks, ::testing::ValuesIn(kWebVtt), QuirkName);
 INSTANTIATE_TEST_SUITE_P(Ass, Quirks, ::testing::ValuesIn(kAss), QuirkName);
+INSTANTIATE_TEST_SUITE_P(Lrc, Quirks, ::testing::ValuesIn(kLrc), QuirkName);
 INSTANTIATE_TEST_SUITE_P(Ttml, Quirks, ::testing::ValuesIn(kTtml), QuirkName);
 
 } // namespace
@@ -123,4 +130,21 @@ TEST(AllFormats, EveryFixtureKeepsItsCues)
             CloseSubtitleFile();
         }
     }
+}
+
+// A file refused as a whole says why on the engine's log.
+TEST(EngineLog, RefusedFileSaysWhy)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(WriteBytes(path, "just a shopping list\nmilk\nbread\n"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(LoadFile(path));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("CaptionCore: refused"), std::string::npos) << log;
+    EXPECT_NE(log.find("no subtitle format recognised"), std::string::npos) << log;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(LoadFile(path, GetFormatIndex(u"SubRip")));
+    const std::string named = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(named.find("SubRip reader found no subtitle"), std::string::npos) << named;
 }
