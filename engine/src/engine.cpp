@@ -4,6 +4,7 @@
 #include "captioncore.h"
 #include "encodings.h"
 #include "enginelog.h"
+#include "foreignmarkup.h"
 #include "fileio.h"
 #include "formatapi.h"
 #include "textutil.h"
@@ -305,6 +306,29 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
                     filtered[i].extra = nullptr;
             }
             range = filtered;
+        }
+        // Markup only another format reads is written as its plain meaning; a WebVTT voice becomes
+        // the speaker of an ASS or SSA event.
+        constexpr int32_t kFormatSsa = 26, kFormatWebVtt = 32;
+        const bool toSsa = formatIndex == CC_FORMAT_ASS || formatIndex == kFormatSsa;
+        const cc::TForeignMarkup keep{toSsa, formatIndex == kFormatWebVtt};
+        std::u16string plain, voice, fields;
+        for (size_t i = 0; i < range.size(); ++i) {
+            if (!cc::StripForeignMarkup(range[i].text, keep, plain, voice))
+                continue;
+            if (filtered.empty())
+                filtered.assign(range.begin(), range.end());
+            range = filtered;
+            TEngineSubtitle& sub = filtered[i];
+            sub.text = std::u16string_view(plain);
+            if (toSsa && !voice.empty() && sub.formatDataOwner != formatIndex) {
+                std::replace(voice.begin(), voice.end(), u',', u' ');
+                fields = formatIndex == CC_FORMAT_ASS ? u"0,Default," : u"Marked=0,Default,";
+                fields.append(voice);
+                fields.append(u",0,0,0,");
+                sub.formatData = std::u16string_view(fields);
+                sub.formatDataOwner = formatIndex;
+            }
         }
         TWriteInput input;
         input.subtitles = range;

@@ -148,3 +148,59 @@ TEST(EngineLog, RefusedFileSaysWhy)
     const std::string named = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(named.find("SubRip reader found no subtitle"), std::string::npos) << named;
 }
+
+// Markup only one format reads, saved into another: its plain meaning, never the marks as text.
+struct TCrossCase {
+    const char* file;
+    const char16_t* target;
+    std::vector<std::u16string> texts; // the first cues as read back from the saved file
+    const char* savedHas;              // a piece of the saved file, or empty
+};
+
+class CrossFormat : public ::testing::TestWithParam<TCrossCase> {
+protected:
+    void SetUp() override { SetSubtitleWorkWithTags(1); }
+    void TearDown() override { CloseSubtitleFile(); }
+};
+
+TEST_P(CrossFormat, SavedAsTheTargetMeansIt)
+{
+    const TCrossCase& c = GetParam();
+    ASSERT_TRUE(LoadFile(TestDataPath(QStringLiteral("engine/quirks/") + c.file)));
+    // Through the program's road: a new document filled from the loaded texts.
+    FillDocument(EngineCues());
+    QTemporaryDir tmp;
+    const QString out = tmp.filePath(QStringLiteral("saved"));
+    const int32_t target = GetFormatIndex(c.target);
+    ASSERT_TRUE(SaveFile(out, target));
+    const QByteArray bytes = ReadBytes(out);
+    EXPECT_TRUE(!*c.savedHas || bytes.contains(c.savedHas)) << bytes.toStdString();
+    ASSERT_TRUE(LoadFile(out, target));
+    const std::vector<TCue> back = EngineCues();
+    ASSERT_GE(back.size(), c.texts.size());
+    for (size_t i = 0; i < c.texts.size(); ++i)
+        EXPECT_EQ(QString::fromStdU16String(back[i].text).toStdString(), QString::fromStdU16String(c.texts[i]).toStdString()) << i;
+}
+
+const TCrossCase kCrossCases[] = {
+    {"vtt_voice_markup.vtt", u"Advanced SubStation Alpha", {u"Hello there now", u"\u6F22(kan) at once"},
+        ",Default,Bob Smith,0,0,0,,Hello there now"},
+    {"vtt_voice_markup.vtt", u"SubStation Alpha", {u"Hello there now"}, "Marked=0,0:00:01.00,0:00:02.00,Default,Bob Smith,0,0,0,,Hello"},
+    {"vtt_voice_markup.vtt", u"SubRip", {u"Hello there now", u"\u6F22(kan) at once"}, ""},
+    {"vtt_voice_markup.vtt", u"SAMI", {u"Hello there now"}, ""},
+    {"vtt_voice_markup.vtt", u"Scenarist SCC", {u"Hello there now"}, ""},
+    {"vtt_voice_markup.vtt", u"EBU STL", {u"Hello there now"}, ""},
+    {"vtt_voice_markup.vtt", u"WebVTT", {u"<v.loud Bob Smith>Hello <c.yellow>there</c> <lang en>now</lang>"}, ""},
+    {"ass_soft_break.ass", u"SubRip", {u"soft break and\u00A0hard"}, ""},
+    {"ass_soft_break.ass", u"WebVTT", {u"soft break and\u00A0hard"}, ""},
+    {"ass_soft_break.ass", u"Advanced SubStation Alpha", {u"soft\\nbreak and\\hhard"}, "soft\\nbreak and\\hhard"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Engine, CrossFormat, ::testing::ValuesIn(kCrossCases), [](const auto& info) {
+    std::string name = std::to_string(info.index) + "_";
+    for (const char16_t* p = info.param.target; *p; ++p) {
+        if (*p < 128 && std::isalnum(int(*p)))
+            name.push_back(char(*p));
+    }
+    return name;
+});
