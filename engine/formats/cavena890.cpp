@@ -1,5 +1,7 @@
 #include "cavena890.h"
 
+#include "nearestchar.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -60,7 +62,12 @@ std::string EncodeLine(const std::u16string& line, bool& italic)
     std::string out;
     if (italic)
         out.push_back(static_cast<char>(kItalicOn));
-    for (const TTagPiece& piece : SplitSystemTags(line)) {
+    std::string scratch;
+    const auto writable = [&](char16_t ch) {
+        scratch.clear();
+        return EbuEncodeChar(ectLatin, ch, scratch);
+    };
+    for (const TTagPiece& piece : SplitSystemTags(WithNearestChars(line, writable))) {
         if (piece.kind == tkItalic) {
             italic = !piece.close;
             out.push_back(static_cast<char>(italic ? kItalicOn : kItalicOff));
@@ -68,8 +75,10 @@ std::string EncodeLine(const std::u16string& line, bool& italic)
             for (char16_t ch : piece.text) {
                 if (ch >= 0xDC00 && ch <= 0xDFFF)
                     continue;
-                if (!EbuEncodeChar(ectLatin, ch, out))
+                if (!EbuEncodeChar(ectLatin, ch, out)) {
                     out.push_back('?');
+                    NoteUnwritable();
+                }
             }
         }
     }

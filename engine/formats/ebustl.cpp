@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "ebucharset.h"
+#include "nearestchar.h"
 #include "formatglue.h"
 #include "systemtags.h"
 
@@ -174,7 +175,12 @@ std::string EbuEncodeText(const std::u16string& text, int table, bool teletext)
             out.append({static_cast<char>(kEndBox), static_cast<char>(kEndBox)});
     };
     startLine();
-    for (const TTagPiece& piece : SplitSystemTags(text)) {
+    std::string scratch;
+    const auto writable = [&](char16_t ch) {
+        scratch.clear();
+        return EbuEncodeChar(table, ch, scratch);
+    };
+    for (const TTagPiece& piece : SplitSystemTags(WithNearestChars(text, writable))) {
         switch (piece.kind) {
         case tkItalic: out.push_back(static_cast<char>(piece.close ? kItalicOff : kItalicOn)); break;
         case tkUnderline: out.push_back(static_cast<char>(piece.close ? kUnderlineOff : kUnderlineOn)); break;
@@ -209,8 +215,10 @@ std::string EbuEncodeText(const std::u16string& text, int table, bool teletext)
                 lineHasText = true;
                 if (ch >= 0xDC00 && ch <= 0xDFFF)
                     continue; // second half of a pair already written as '?'
-                if (!EbuEncodeChar(table, ch, out))
+                if (!EbuEncodeChar(table, ch, out)) {
                     out.push_back('?');
+                    NoteUnwritable();
+                }
             }
             break;
         }

@@ -1,5 +1,7 @@
 #include "scc.h"
 
+#include "nearestchar.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -85,7 +87,8 @@ std::vector<std::vector<TStyledChar>> Rows(const std::u16string& text)
 {
     std::vector<std::vector<TStyledChar>> rows(1);
     TTagState state;
-    for (const TTagPiece& piece : SplitSystemTags(text)) {
+    const auto writable = [](char16_t ch) { return !Cea608EncodeChar(ch).empty(); };
+    for (const TTagPiece& piece : SplitSystemTags(WithNearestChars(text, writable))) {
         if (piece.kind != tkText) {
             ApplyTag(state, piece);
             continue;
@@ -157,8 +160,10 @@ std::vector<TPair> LoadPairs(const std::u16string& text)
                     continue;
             }
             std::vector<uint8_t> code = Cea608EncodeChar(c.ch);
-            if (code.empty())
+            if (code.empty()) {
                 code = {'?'};
+                NoteUnwritable();
+            }
             if (code.front() >= 0x20)
                 pending.push_back(code.front());
             if (code.size() > 1 && code[code.size() - 2] < 0x20) {

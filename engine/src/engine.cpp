@@ -5,6 +5,7 @@
 #include "encodings.h"
 #include "enginelog.h"
 #include "foreignmarkup.h"
+#include "nearestchar.h"
 #include "fileio.h"
 #include "formatapi.h"
 #include "textutil.h"
@@ -344,6 +345,7 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
         if (!info->binary && !cc::EncodeText(u"", encoding, probe))
             return 0;
         TWriteOutput output;
+        cc::ResetUnwritable();
         bool ok = cc::WriteFileAtomic(path, [&](const cc::TByteSink& sink) {
             bool first = true;
             if (!info->binary && cc::CanEncodeInPieces(encoding))
@@ -360,6 +362,9 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
                 return output.Spill(true) && (!first || cc::EncodePiece(u"", encoding, true, sink));
             return cc::EncodeTextTo(output.text, encoding, sink);
         });
+        if (ok && cc::UnwritableCount())
+            cc::EngineLog("saved " + path + ": " + std::to_string(cc::UnwritableCount()) + " character(s) the " +
+                cc::Utf16ToUtf8(info->name) + " character table cannot hold were written as '?'");
         return ok ? 1 : 0;
     });
 }

@@ -204,3 +204,51 @@ INSTANTIATE_TEST_SUITE_P(Engine, CrossFormat, ::testing::ValuesIn(kCrossCases), 
     }
     return name;
 });
+
+// Broadcast character tables: the nearest character they hold, '?' only where none is near, and
+// the save's report counts those.
+struct TTableCase {
+    const char16_t* format;
+    const char16_t* back;
+};
+
+class CharacterTables : public ::testing::TestWithParam<TTableCase> {
+protected:
+    void SetUp() override { SetSubtitleWorkWithTags(1); }
+    void TearDown() override { CloseSubtitleFile(); }
+};
+
+TEST_P(CharacterTables, NearestCharacterOrCountedQuestionMark)
+{
+    const TTableCase& c = GetParam();
+    FillDocument({{1000, 3000, u"\u2018Hi\u2019 \u201Cthere\u201D \u2013 \u2014 \u2026 \uFB01ne\u00A0x \u6F22"}});
+    QTemporaryDir tmp;
+    const QString out = tmp.filePath(QStringLiteral("saved"));
+    const int32_t format = GetFormatIndex(c.format);
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(SaveFile(out, format));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(": 1 character(s) the"), std::string::npos) << log;
+    ASSERT_TRUE(LoadFile(out, format));
+    const std::vector<TCue> back = EngineCues();
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(QString::fromStdU16String(back[0].text).toStdString(), QString::fromStdU16String(c.back).toStdString());
+}
+
+const TTableCase kTableCases[] = {
+    {u"Cheetah CAP", u"'Hi' \"there\" - - ... fine\u00A0x ?"},
+    // ISO 6937 holds the curly quotes and the no-break space, not the dashes or the ellipsis.
+    {u"Cavena 890", u"\u2018Hi\u2019 \u201Cthere\u201D - - ... fine\u00A0x ?"},
+    {u"EBU STL", u"\u2018Hi\u2019 \u201Cthere\u201D - - ... fine\u00A0x ?"},
+    // CEA-608 holds the opening quotes and the em dash; its transparent space reads back plain.
+    {u"Scenarist SCC", u"\u2018Hi' \u201Cthere\u201D - \u2014 ... fine x ?"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Engine, CharacterTables, ::testing::ValuesIn(kTableCases), [](const auto& info) {
+    std::string name;
+    for (const char16_t* p = info.param.format; *p; ++p) {
+        if (*p < 128 && std::isalnum(int(*p)))
+            name.push_back(char(*p));
+    }
+    return name;
+});
