@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
 
 #include "formatglue.h"
 #include "systemtags.h"
@@ -239,8 +240,10 @@ bool SccParseTimeCode(std::string_view text, int64_t& frame)
                 drop = sep == ';' || sep == ',';
         }
     }
-    if (pos != text.size() || parts[1] > 59 || parts[2] > 59 || parts[3] > 29)
+    if (pos != text.size() || parts[1] > 59 || parts[2] > 59)
         return false;
+    // Frame 30 and above (tools that count 0..30, or at another rate) is read at the last frame.
+    parts[3] = std::min<int64_t>(parts[3], 29);
     frame = ((parts[0] * 60 + parts[1]) * 60 + parts[2]) * 30 + parts[3];
     if (drop) {
         const int64_t minutes = parts[0] * 60 + parts[1];
@@ -305,37 +308,42 @@ std::string SccWrite(const std::vector<TCaptionCue>& cues)
     std::string out = std::string(kHeader) + "\r\n\r\n";
     int64_t cursor = 0;       // first frame not yet taken by a written line
     int64_t pendingClear = -1; // frame of the erase that ends the caption on screen
+    std::vector<TPair> clear, flip;
+    AddControl(clear, 0x14, 0x2C);
+    AddControl(flip, 0x14, 0x2F);
     auto writeClear = [&](int64_t at) {
         at = std::max(at, cursor);
-        std::vector<TPair> pairs;
-        AddControl(pairs, 0x14, 0x2C);
-        WriteLine(out, at, pairs);
+        WriteLine(out, at, clear);
         cursor = at + 2;
+    };
+    auto writePairs = [&](int64_t at, std::span<const TPair> pairs) {
+        if (pairs.empty())
+            return;
+        WriteLine(out, at, std::vector<TPair>(pairs.begin(), pairs.end()));
+        cursor = at + static_cast<int64_t>(pairs.size());
     };
     for (const TCaptionCue& cue : cues) {
         const std::vector<TPair> load = LoadPairs(cue.text);
         const int64_t loadLength = static_cast<int64_t>(load.size());
         const int64_t start = SccMsToFrame(cue.start);
-        bool loaded = false;
-        auto writeLoad = [&](int64_t at) {
-            WriteLine(out, at, load);
-            cursor = at + loadLength;
-            loaded = true;
-        };
         if (pendingClear >= 0 && start > pendingClear) {
-            // The caption on screen goes before this one comes: load this one ahead of the erase
-            // when the load would otherwise push the flip past the start.
-            const int64_t ideal = std::max(cursor, start - loadLength - 1);
-            const int64_t early = std::max(cursor, pendingClear - loadLength);
-            if (ideal < pendingClear + 2 && early + loadLength <= pendingClear)
-                writeLoad(early);
+            // The caption on screen goes before this one comes. The load goes to hidden memory
+            // while it shows, so it is sent as late as lets the flip come on time, with the erase
+            // sent between its pairs when they would run over the erase's frame.
+            const int64_t at = std::max(cursor, start - loadLength - 3);
+            int64_t split = std::clamp<int64_t>(pendingClear - at, 0, loadLength);
+            // A control code is sent twice in a row: never split the two.
+            if (split > 0 && split < loadLength && load[size_t(split)].first < 0x20 &&
+                load[size_t(split)].first == load[size_t(split - 1)].first &&
+                load[size_t(split)].second == load[size_t(split - 1)].second)
+                --split;
+            writePairs(at, std::span<const TPair>(load).first(size_t(split)));
             writeClear(pendingClear);
+            writePairs(cursor, std::span<const TPair>(load).subspan(size_t(split)));
+        } else {
+            // When the next caption starts before the last one ends, its flip replaces it: no erase.
+            writePairs(std::max(cursor, start - loadLength - 1), load);
         }
-        // When the next caption starts before the last one ends, its flip replaces it: no erase.
-        if (!loaded)
-            writeLoad(std::max(cursor, start - loadLength - 1));
-        std::vector<TPair> flip;
-        AddControl(flip, 0x14, 0x2F);
         const int64_t flipAt = std::max(start, cursor);
         WriteLine(out, flipAt, flip);
         cursor = flipAt + 2;

@@ -73,6 +73,13 @@ const TQuirk kTtml[] = {
     {"ttml_seq.ttml", u"TTML/DFXP", {{10000, 12000, u"One"}, {13000, 16000, u"Two"}}},
 };
 
+// Non-drop-frame time codes (':') label 30 frames a second while the data runs at 29.97, so a
+// label is a frame count: 00:00:01:00 is frame 30, 1001 ms. A frame label of 30 is read as 29.
+const TQuirk kScc[] = {
+    {"scc_never_erased.scc", u"Scenarist SCC", {{1001, 4001, u"Hello"}}},
+    {"scc_frame30.scc", u"Scenarist SCC", {{968, 2002, u"Hello"}}},
+};
+
 std::string QuirkName(const ::testing::TestParamInfo<TQuirk>& info)
 {
     std::string name;
@@ -85,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P(SubRip, Quirks, ::testing::ValuesIn(kSubRip), QuirkName
 INSTANTIATE_TEST_SUITE_P(WebVtt, Quirks, ::testing::ValuesIn(kWebVtt), QuirkName);
 INSTANTIATE_TEST_SUITE_P(Ass, Quirks, ::testing::ValuesIn(kAss), QuirkName);
 INSTANTIATE_TEST_SUITE_P(Lrc, Quirks, ::testing::ValuesIn(kLrc), QuirkName);
+INSTANTIATE_TEST_SUITE_P(Scc, Quirks, ::testing::ValuesIn(kScc), QuirkName);
 INSTANTIATE_TEST_SUITE_P(Ttml, Quirks, ::testing::ValuesIn(kTtml), QuirkName);
 
 } // namespace
@@ -252,3 +260,22 @@ INSTANTIATE_TEST_SUITE_P(Engine, CharacterTables, ::testing::ValuesIn(kTableCase
     }
     return name;
 });
+
+// A caption after a short one: its data goes out while the short one shows, so it comes late only
+// by what its data needs to be sent.
+TEST(SccWriter, CaptionAfterAShortOneComesOnTime)
+{
+    SetSubtitleWorkWithTags(1);
+    FillDocument({{1000, 1300, u"A"}, {1600, 3000, u"A longer second caption"}, {5000, 6000, u"Third"}});
+    QTemporaryDir tmp;
+    const QString out = tmp.filePath(QStringLiteral("timing.scc"));
+    ASSERT_TRUE(SaveFile(out, GetFormatIndex(u"Scenarist SCC")));
+    ASSERT_TRUE(LoadFile(out));
+    const std::vector<TCue> back = EngineCues();
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_NEAR(back[0].final, 1300, 34);
+    // From the first flip (frames 30-31) its 19 pairs of data and the erase end at frame 52.
+    EXPECT_LE(back[1].initial, 1735) << ReadBytes(out).toStdString();
+    EXPECT_NEAR(back[2].initial, 5000, 34);
+    CloseSubtitleFile();
+}
