@@ -279,3 +279,28 @@ TEST(SccWriter, CaptionAfterAShortOneComesOnTime)
     EXPECT_NEAR(back[2].initial, 5000, 34);
     CloseSubtitleFile();
 }
+
+// Cavena 890 holds two lines of 51 characters: longer texts are wrapped anew, and what even two
+// lines cannot hold is reported, never cut silently.
+TEST(Cavena890Writer, LongTextsWrappedOrReported)
+{
+    SetSubtitleWorkWithTags(1);
+    const std::u16string words = u"This line is a good deal longer than the fifty-one characters a line holds";
+    FillDocument({{1000, 3000, words}, {4000, 6000, u"one\r\ntwo\r\nthree"},
+        {7000, 9000, words + u" " + words + u" " + words}});
+    QTemporaryDir tmp;
+    const QString out = tmp.filePath(QStringLiteral("wrap.890"));
+    const int32_t format = GetFormatIndex(u"Cavena 890");
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(SaveFile(out, format));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(LoadFile(out, format));
+    const std::vector<TCue> back = EngineCues();
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(QString::fromStdU16String(back[0].text).toStdString(),
+        "This line is a good deal longer than the fifty-one\r\ncharacters a line holds");
+    EXPECT_EQ(QString::fromStdU16String(back[1].text).toStdString(), "one\r\ntwo three");
+    EXPECT_EQ(log.find("subtitle 1 "), std::string::npos) << log;
+    EXPECT_NE(log.find("subtitle 3 is longer than the two lines"), std::string::npos) << log;
+    CloseSubtitleFile();
+}
