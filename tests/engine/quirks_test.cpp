@@ -8,6 +8,9 @@
 
 #include "common/testenv.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+
 namespace {
 
 struct TQuirk {
@@ -304,3 +307,57 @@ TEST(Cavena890Writer, LongTextsWrappedOrReported)
     EXPECT_NE(log.find("subtitle 3 is longer than the two lines"), std::string::npos) << log;
     CloseSubtitleFile();
 }
+
+// Files the engine writes, read by ffmpeg (when installed) as an independent reader: the same cues
+// at the same times.
+class ReadByFfmpeg : public ::testing::TestWithParam<const char16_t*> {
+protected:
+    void SetUp() override { SetSubtitleWorkWithTags(0); }
+    void TearDown() override
+    {
+        CloseSubtitleFile();
+        SetSubtitleWorkWithTags(1);
+    }
+};
+
+TEST_P(ReadByFfmpeg, SameCues)
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const std::vector<TCue> cues = {{1000, 3000, u"First line\r\nsecond"}, {3000, 5000, u"Right after & so"},
+        {61000, 64010, u"After a gap"}, {3723000, 3725010, u"An hour later"}};
+    FillDocument(cues);
+    QTemporaryDir tmp;
+    int32_t dl = 0, el = 0;
+    char16_t e1 = 0, e2 = 0;
+    const int32_t format = GetFormatIndex(GetParam());
+    GetFormatInformation(format, &e1, &e2, &dl, &el);
+    std::u16string d(size_t(dl), u'\0'), ext(size_t(el), u'\0');
+    GetFormatInformation(format, d.data(), ext.data(), &dl, &el);
+    const QString written = tmp.filePath("written" + QString::fromStdU16String(ext.substr(1, ext.find(u';') - 1)));
+    ASSERT_TRUE(SaveFile(written, format));
+    const QString converted = tmp.filePath(QStringLiteral("converted.srt"));
+    QProcess process;
+    process.start(ffmpeg, {"-v", "error", "-nostdin", "-i", written, converted});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    ASSERT_TRUE(LoadFile(converted, GetFormatIndex(u"SubRip")));
+    const std::vector<TCue> back = EngineCues();
+    ASSERT_EQ(back.size(), cues.size()) << ReadBytes(converted).toStdString();
+    for (size_t i = 0; i < cues.size(); ++i) {
+        EXPECT_NEAR(back[i].initial, cues[i].initial, 10) << i;
+        EXPECT_NEAR(back[i].final, cues[i].final, 10) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, ReadByFfmpeg,
+    ::testing::Values(u"SubRip", u"Advanced SubStation Alpha", u"WebVTT", u"RealText", u"JACOSub"),
+    [](const auto& info) {
+        std::string name;
+        for (const char16_t* p = info.param; *p; ++p) {
+            if (*p < 128 && std::isalnum(int(*p)))
+                name.push_back(char(*p));
+        }
+        return name;
+    });
