@@ -285,6 +285,19 @@ int ReadDigits(u16v s, size_t& pos, int64_t& value, int maxDigits)
     return count;
 }
 
+int ReadSignedDigits(u16v s, size_t& pos, int64_t& value, int maxDigits)
+{
+    const bool negative = pos < s.size() && s[pos] == u'-';
+    size_t at = pos + (negative ? 1 : 0);
+    int64_t v = 0;
+    const int count = ReadDigits(s, at, v, maxDigits);
+    if (count == 0)
+        return 0;
+    pos = at;
+    value = negative ? -v : v;
+    return count;
+}
+
 bool ParseDecimalMilli(u16v s, int64_t& milli)
 {
     s = Trim(s);

@@ -76,6 +76,8 @@ size_t FindNoCase(u16v s, std::string_view ascii, size_t from = 0);
 bool ParseInt(u16v s, int64_t& value);
 // Digits at pos (at most maxDigits), advancing pos; returns the number of digits read.
 int ReadDigits(u16v s, size_t& pos, int64_t& value, int maxDigits = 9);
+// The same with an optional leading '-' (times before the video's start, loaded clamped at 0).
+int ReadSignedDigits(u16v s, size_t& pos, int64_t& value, int maxDigits = 9);
 // A decimal number such as "12", "-3.5" or "0,25" in thousandths (1.5 -> 1500).
 bool ParseDecimalMilli(u16v s, int64_t& milli);
 

@@ -83,6 +83,15 @@ const TQuirk kScc[] = {
     {"scc_frame30.scc", u"Scenarist SCC", {{968, 2002, u"Hello"}}},
 };
 
+// Times before the video's start, as tools write them after a shift: kept at 0, never dropped.
+const TQuirk kNegative[] = {
+    {"microdvd_negative.sub", u"MicroDVD", {{0, 2000, u"Micro"}, {3000, 4000, u"next"}}},
+    {"mpl2_negative.txt", u"MPL2", {{0, 2000, u"mpl"}, {3000, 4000, u"next"}}},
+    {"sami_negative.smi", u"SAMI", {{0, 2000, u"sami"}, {2000, 3000, u"next"}}},
+    {"tmplayer_negative.txt", u"TMPlayer", {{0, 3000, u"tmp"}, {3000, 6000, u"next"}}},
+    {"sbv_negative.sbv", u"YouTube SBV", {{0, 2000, u"sbv"}, {3000, 4000, u"next"}}},
+};
+
 std::string QuirkName(const ::testing::TestParamInfo<TQuirk>& info)
 {
     std::string name;
@@ -96,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(WebVtt, Quirks, ::testing::ValuesIn(kWebVtt), QuirkName
 INSTANTIATE_TEST_SUITE_P(Ass, Quirks, ::testing::ValuesIn(kAss), QuirkName);
 INSTANTIATE_TEST_SUITE_P(Lrc, Quirks, ::testing::ValuesIn(kLrc), QuirkName);
 INSTANTIATE_TEST_SUITE_P(Scc, Quirks, ::testing::ValuesIn(kScc), QuirkName);
+INSTANTIATE_TEST_SUITE_P(Negative, Quirks, ::testing::ValuesIn(kNegative), QuirkName);
 INSTANTIATE_TEST_SUITE_P(Ttml, Quirks, ::testing::ValuesIn(kTtml), QuirkName);
 
 } // namespace
