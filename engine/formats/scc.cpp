@@ -160,6 +160,11 @@ std::vector<TPair> LoadPairs(const std::u16string& text)
                 if (!spaceBefore && c.ch == u' ')
                     continue;
             }
+            // Most characters are the basic set's own: no table search for them.
+            if (c.ch >= 0x20 && c.ch < 0x7B && c.ch != 0x2A && (c.ch < 0x5C || c.ch > 0x60 || c.ch == 0x5D)) {
+                pending.push_back(static_cast<uint8_t>(c.ch));
+                continue;
+            }
             std::vector<uint8_t> code = Cea608EncodeChar(c.ch);
             if (code.empty()) {
                 code = {'?'};
@@ -178,16 +183,21 @@ std::vector<TPair> LoadPairs(const std::u16string& text)
     return pairs;
 }
 
-void WriteLine(std::string& out, int64_t frame, const std::vector<TPair>& pairs)
+void WriteLine(std::string& out, int64_t frame, std::span<const TPair> pairs)
 {
     out += SccTimeCode(frame, true);
     out += '\t';
-    char buf[8];
+    static constexpr char kHex[] = "0123456789abcdef";
+    const auto hex = [&](uint8_t b) {
+        b = Cea608Parity(b);
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+    };
     for (size_t i = 0; i < pairs.size(); ++i) {
-        std::snprintf(buf, sizeof buf, "%02x%02x", Cea608Parity(pairs[i].first), Cea608Parity(pairs[i].second));
         if (i)
             out += ' ';
-        out += buf;
+        hex(pairs[i].first);
+        hex(pairs[i].second);
     }
     out += "\r\n\r\n";
 }
@@ -212,11 +222,23 @@ std::string SccTimeCode(int64_t frame, bool dropFrame)
         const int64_t tens = frame / 17982, rest = frame % 17982;
         frame += 18 * tens + (rest > 2 ? 2 * ((rest - 2) / 1798) : 0);
     }
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld%c%02lld", static_cast<long long>(frame / 108000),
-        static_cast<long long>(frame / 1800 % 60), static_cast<long long>(frame / 30 % 60), dropFrame ? ';' : ':',
-        static_cast<long long>(frame % 30));
-    return buf;
+    std::string code;
+    const auto two = [&](int64_t v) {
+        code += char('0' + v / 10 % 10);
+        code += char('0' + v % 10);
+    };
+    const int64_t hours = frame / 108000;
+    if (hours >= 100)
+        code = std::to_string(hours);
+    else
+        two(hours);
+    code += ':';
+    two(frame / 1800 % 60);
+    code += ':';
+    two(frame / 30 % 60);
+    code += dropFrame ? ';' : ':';
+    two(frame % 30);
+    return code;
 }
 
 bool SccParseTimeCode(std::string_view text, int64_t& frame)
@@ -306,6 +328,12 @@ bool SccRead(std::string_view text, std::vector<TCaptionCue>& cues)
 std::string SccWrite(const std::vector<TCaptionCue>& cues)
 {
     std::string out = std::string(kHeader) + "\r\n\r\n";
+    // Five bytes a pair, about one pair per character and a dozen control pairs and three time codes
+    // per caption.
+    size_t room = out.size();
+    for (const TCaptionCue& cue : cues)
+        room += 5 * cue.text.size() / 2 + 130;
+    out.reserve(room);
     int64_t cursor = 0;       // first frame not yet taken by a written line
     int64_t pendingClear = -1; // frame of the erase that ends the caption on screen
     std::vector<TPair> clear, flip;
@@ -319,7 +347,7 @@ std::string SccWrite(const std::vector<TCaptionCue>& cues)
     auto writePairs = [&](int64_t at, std::span<const TPair> pairs) {
         if (pairs.empty())
             return;
-        WriteLine(out, at, std::vector<TPair>(pairs.begin(), pairs.end()));
+        WriteLine(out, at, pairs);
         cursor = at + static_cast<int64_t>(pairs.size());
     };
     for (const TCaptionCue& cue : cues) {
