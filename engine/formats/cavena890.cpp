@@ -57,9 +57,9 @@ int64_t GetFrames(const uint8_t* p)
     return (int64_t(p[0]) << 16) | (int64_t(p[1]) << 8) | p[2];
 }
 
-// One line's bytes, uncut; italics carry over lines as their own codes. `note` counts the
-// characters written as '?' (off when only measuring).
-std::string EncodeLine(const std::u16string& line, bool& italic, bool note = true)
+// One line's bytes, uncut; italics carry over lines as their own codes. `unwritable` counts the
+// characters written as '?'.
+std::string EncodeLine(const std::u16string& line, bool& italic, size_t& unwritable)
 {
     std::string out;
     if (italic)
@@ -75,12 +75,13 @@ std::string EncodeLine(const std::u16string& line, bool& italic, bool note = tru
             out.push_back(static_cast<char>(italic ? kItalicOn : kItalicOff));
         } else if (piece.kind == tkText) {
             for (char16_t ch : piece.text) {
-                if (ch >= 0xDC00 && ch <= 0xDFFF)
+                if (ch >= 0x20 && ch < 0x7F)
+                    out.push_back(static_cast<char>(ch));
+                else if (ch >= 0xDC00 && ch <= 0xDFFF)
                     continue;
-                if (!EbuEncodeChar(ectLatin, ch, out)) {
+                else if (!EbuEncodeChar(ectLatin, ch, out)) {
                     out.push_back('?');
-                    if (note)
-                        NoteUnwritable();
+                    ++unwritable;
                 }
             }
         }
@@ -99,13 +100,17 @@ void CutLine(std::string& line)
     line.resize(size);
 }
 
-size_t EncodedSize(const std::u16string& line, bool italic) { return EncodeLine(line, italic, false).size(); }
+size_t EncodedSize(const std::u16string& line, bool& italic)
+{
+    size_t unwritable = 0;
+    return EncodeLine(line, italic, unwritable).size();
+}
 
 bool LinesFit(const std::vector<std::u16string>& lines)
 {
     bool italic = false;
     for (const std::u16string& line : lines)
-        if (EncodeLine(line, italic, false).size() > kLineSize)
+        if (EncodedSize(line, italic) > kLineSize)
             return false;
     return lines.size() <= 2;
 }
@@ -139,10 +144,11 @@ bool WrapLines(std::vector<std::u16string>& lines)
     bool italic = false; // at the start of the line being filled
     for (const std::u16string& word : words) {
         std::u16string longer = wrapped.back().empty() ? word : wrapped.back() + u' ' + word;
-        if (wrapped.back().empty() || wrapped.size() == 2 || EncodedSize(longer, italic) <= kLineSize) {
+        bool measured = italic;
+        if (wrapped.back().empty() || wrapped.size() == 2 || EncodedSize(longer, measured) <= kLineSize) {
             wrapped.back() = std::move(longer);
         } else {
-            EncodeLine(wrapped.back(), italic, false);
+            EncodedSize(wrapped.back(), italic);
             wrapped.push_back(word);
         }
     }
@@ -239,12 +245,24 @@ bool WriteCavena890(const TWriteInput& in, TWriteOutput& out)
                 break;
             start = nl + 1;
         }
-        if (!WrapLines(lines))
-            EngineLog("subtitle " + std::to_string(number - 1) + " is longer than the two lines of " +
-                std::to_string(kLineSize) + " characters Cavena 890 holds: its end was cut");
-        bool italic = false;
-        std::string first = lines.size() == 2 ? EncodeLine(lines[0], italic) : std::string();
-        std::string second = EncodeLine(lines.back(), italic);
+        // Encoded as the user broke the lines; wrapped anew only when that does not fit.
+        const auto encode = [&](std::string& first, std::string& second, size_t& unwritable) {
+            bool italic = false;
+            unwritable = 0;
+            first = lines.size() >= 2 ? EncodeLine(lines[0], italic, unwritable) : std::string();
+            second = EncodeLine(lines.back(), italic, unwritable);
+            return lines.size() <= 2 && first.size() <= kLineSize && second.size() <= kLineSize;
+        };
+        std::string first, second;
+        size_t unwritable = 0;
+        if (!encode(first, second, unwritable)) {
+            if (!WrapLines(lines))
+                EngineLog("subtitle " + std::to_string(number - 1) + " is longer than the two lines of " +
+                    std::to_string(kLineSize) + " characters Cavena 890 holds: its end was cut");
+            encode(first, second, unwritable);
+        }
+        for (size_t k = 0; k < unwritable; ++k)
+            NoteUnwritable();
         CutLine(first);
         CutLine(second);
         block[9] = static_cast<char>(lines.size());
