@@ -65,8 +65,13 @@ std::string_view LocalName(const char* name)
 // Attributes are matched by local name, so any prefix bound to the TTML namespaces works.
 const char* Attr(const pugi::xml_node& node, std::string_view local)
 {
-    for (const pugi::xml_attribute& a : node.attributes()) {
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        // The name's tail first: most attributes fail there without a scan for the prefix.
         const std::string_view name = a.name();
+        if (name.size() < local.size() || name.substr(name.size() - local.size()) != local)
+            continue;
+        if (name.size() > local.size() && name[name.size() - local.size() - 1] != ':')
+            continue;
         if (name.substr(0, 6) == "xmlns:" || name == "xmlns")
             continue;
         if (LocalName(a.name()) == local)

@@ -66,21 +66,18 @@ void AppendCueText(u16& out, u16v text)
 
 bool ReadWebVtt(const TReadInput& in, TReadResult& out)
 {
-    // The format's preprocessing: NUL is U+FFFD, and a form feed is a blank like any other.
-    u16 cleaned;
-    u16v source = in.text;
-    if (FindChar(source, u'\0') != u16v::npos || FindChar(source, u'\f') != u16v::npos) {
-        cleaned.assign(source);
-        for (char16_t& c : cleaned)
-            c = c == u'\0' ? char16_t(0xFFFD) : c == u'\f' ? u' ' : c;
-        source = cleaned;
-    }
-    const std::vector<u16v> lines = SplitLines(source);
+    const std::vector<u16v> lines = SplitLines(in.text);
     size_t i = 0;
     if (lines.empty() || !StartsWith(TrimLeft(lines[0]), u"WEBVTT"))
         return false;
     const auto hasArrow = [&](size_t k) { return lines[k].find(u"-->") != u16v::npos; };
-    const auto blank = [&](size_t k) { return Trim(lines[k]).empty(); };
+    // The format's preprocessing: a form feed is a blank like any other, NUL is U+FFFD.
+    const auto blank = [&](size_t k) {
+        for (char16_t c : Trim(lines[k]))
+            if (c != u'\f')
+                return false;
+        return true;
+    };
     // The signature line and its header lines; a timing line ends the header even without the
     // blank line the format asks for.
     u16& header = out.formatHeader;
@@ -128,6 +125,8 @@ bool ReadWebVtt(const TReadInput& in, TReadResult& out)
         text.assign(lines.begin() + std::ptrdiff_t(timing + 1), lines.begin() + std::ptrdiff_t(blockEnd));
         converted.clear();
         HtmlToSysAppend(JoinCrLf(text), in.tags, kFlavour, converted);
+        for (char16_t& c : converted)
+            c = c == u'\0' ? char16_t(0xFFFD) : c == u'\f' ? u' ' : c;
         sub.text = out.texts.Keep(converted);
         out.subtitles.push_back(std::move(sub));
         i = blockEnd;
