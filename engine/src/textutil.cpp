@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <optional>
+#include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -527,7 +530,23 @@ TTimeLayout::TTimeLayout(std::string_view pattern)
 
 void AppendTime(u16& out, int64_t ms, std::string_view pattern, float fps)
 {
-    AppendTime(out, ms, TTimeLayout(pattern), fps);
+    // Writers pass one or two patterns for every cue: each is taken apart once, not per call.
+    struct TCached {
+        std::string pattern;
+        std::optional<TTimeLayout> layout;
+    };
+    thread_local TCached cache[2];
+    thread_local size_t next = 0;
+    for (const TCached& c : cache)
+        if (c.layout && c.pattern == pattern) {
+            AppendTime(out, ms, *c.layout, fps);
+            return;
+        }
+    TCached& c = cache[next];
+    next = (next + 1) % std::size(cache);
+    c.pattern.assign(pattern);
+    c.layout.emplace(pattern);
+    AppendTime(out, ms, *c.layout, fps);
 }
 
 namespace {
