@@ -183,23 +183,41 @@ std::vector<TPair> LoadPairs(const std::u16string& text)
     return pairs;
 }
 
+// Each byte's two hexadecimal digits with its parity bit set, made once.
+struct THexPairs {
+    char digits[128][2];
+    THexPairs()
+    {
+        static constexpr char kHex[] = "0123456789abcdef";
+        for (unsigned b = 0; b < 128; ++b) {
+            const uint8_t p = Cea608Parity(static_cast<uint8_t>(b));
+            digits[b][0] = kHex[p >> 4];
+            digits[b][1] = kHex[p & 15];
+        }
+    }
+};
+
 void WriteLine(std::string& out, int64_t frame, std::span<const TPair> pairs)
 {
-    out += SccTimeCode(frame, true);
-    out += '\t';
-    static constexpr char kHex[] = "0123456789abcdef";
-    const auto hex = [&](uint8_t b) {
-        b = Cea608Parity(b);
-        out += kHex[b >> 4];
-        out += kHex[b & 15];
-    };
+    static const THexPairs kHex;
+    const std::string code = SccTimeCode(frame, true);
+    const size_t at = out.size();
+    out.resize(at + code.size() + 1 + 5 * pairs.size() + 4 - (pairs.empty() ? 0 : 1));
+    char* p = out.data() + at;
+    p = std::copy(code.begin(), code.end(), p);
+    *p++ = '\t';
     for (size_t i = 0; i < pairs.size(); ++i) {
         if (i)
-            out += ' ';
-        hex(pairs[i].first);
-        hex(pairs[i].second);
+            *p++ = ' ';
+        const char* a = kHex.digits[pairs[i].first & 0x7F];
+        const char* b = kHex.digits[pairs[i].second & 0x7F];
+        p[0] = a[0];
+        p[1] = a[1];
+        p[2] = b[0];
+        p[3] = b[1];
+        p += 4;
     }
-    out += "\r\n\r\n";
+    std::copy_n("\r\n\r\n", 4, p);
 }
 
 } // namespace
