@@ -32,8 +32,11 @@ int Generate(const std::string& path, long cues)
         return 1;
     const char* lines[] = {"<i>Where are you going tonight?</i>", "Home, and then to the station.",
         "I told you, <b>never</b> again!", "Ça va très bien, merci."};
+    // Cues 2.5 s apart, closer for a million so the last one still ends within the 596 hours an
+    // engine time (32-bit milliseconds) holds.
+    const long step = cues > 800000 ? 2000 : 2500, length = step * 4 / 5;
     for (long i = 0; i < cues; ++i) {
-        const long start = i * 2500, end = start + 2000;
+        const long start = i * step, end = start + length;
         std::fprintf(f, "%ld\r\n%02ld:%02ld:%02ld,%03ld --> %02ld:%02ld:%02ld,%03ld\r\n%s\r\n%s\r\n\r\n", i + 1,
             start / 3600000, start / 60000 % 60, start / 1000 % 60, start % 1000, end / 3600000, end / 60000 % 60,
             end / 1000 % 60, end % 1000, lines[i % 4], lines[(i + 1) % 4]);
