@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -108,8 +109,12 @@ TEditorPanel::TEditorPanel(TEditorPanelParts parts, QWidget* window) : QObject(w
         connect(P.cboActors, &QComboBox::currentIndexChanged, this, [this] { cboActorsChange(); });
     if (P.cbeInputFPS)
         connect(P.cbeInputFPS, &QComboBox::editTextChanged, this, [this] { cbeInputFPSChange(); });
-    if (P.cbeFPS)
-        connect(P.cbeFPS, &QComboBox::editTextChanged, this, [this] { cbeFPSChange(); });
+    if (P.cbeFPS) {
+        // Converting every time is one change, made when the rate is committed, never per keystroke.
+        connect(P.cbeFPS, &QComboBox::activated, this, [this] { cbeFPSChange(); });
+        if (P.cbeFPS->lineEdit())
+            connect(P.cbeFPS->lineEdit(), &QLineEdit::editingFinished, this, [this] { cbeFPSChange(); });
+    }
     if (QAction* a = Action("actSubtitleSetInitialTime"))
         connect(a, &QAction::triggered, this, [this] { actSubtitleSetTimeExecute(false); });
     if (QAction* a = Action("actSubtitleSetFinalTime"))
@@ -315,6 +320,7 @@ void TEditorPanel::UpdateSubtitlesValue()
             box->SetValue(0);
         for (QSpinBox* box : {numX, numY, numW, numH})
             box->setValue(0);
+        ShowDurationBand(NormalBand);
         if (GridUI().GetSelectedRows().IsEmpty())
             if (QAction* none = Action("actSubtitleAlignNone"))
                 none->setChecked(true);
@@ -378,15 +384,30 @@ void TEditorPanel::UpdateSubtitlesValue()
 
 // ---- memos
 
+void TEditorPanel::RecordEdit(int row, uint16_t fields)
+{
+    int s0 = 0, l0 = 0, s1 = 0, l1 = 0;
+    GetMemoSelection(0, s0, l0);
+    GetMemoSelection(1, s1, l1);
+    TUndoAction step;
+    step.UndoType = uaSubtitleChange;
+    step.Index = row;
+    step.Subtitle = (*Subtitles)[row];
+    step.OriginalSelStart = s0;
+    step.OriginalSelEnd = l0;
+    step.TranslationSelStart = s1;
+    step.TranslationSelEnd = l1;
+    step.ActiveControl = FocusedControl();
+    step.Fields = fields;
+    AddUndo(step, true);
+}
+
 void TEditorPanel::UpdateSubtitlesText(QPlainTextEdit* memo, bool repaint)
 {
     const int row = CurrentRow();
     if (row < 0)
         return;
-    int s0 = 0, l0 = 0, s1 = 0, l1 = 0;
-    GetMemoSelection(0, s0, l0);
-    GetMemoSelection(1, s1, l1);
-    AddUndo(uaSubtitleChange, row, (*Subtitles)[row], s0, l0, s1, l1, FocusedControl(), false, true);
+    RecordEdit(row, memo == P.memTranslation ? ufTranslation : ufText);
     TSubtitleItem& item = (*Subtitles)[row];
     if (memo == P.memTranslation)
         item.Translation = FromMemo(memo);
@@ -462,6 +483,9 @@ void TEditorPanel::tmdShowChange(TTimeBox* sender)
     if (GridUI().Tag() != 0 || !OneRowSelected())
         return;
     const int row = CurrentRow();
+    if (sender == tmdPause && row == 0)
+        return;
+    RecordEdit(row, ufTimes);
     TSubtitleItem& item = (*Subtitles)[row];
     {
         // Boxes set here follow from the edited one; their own change would write nothing new.
@@ -485,6 +509,12 @@ void TEditorPanel::tmdShowChange(TTimeBox* sender)
     }
     // A new time is a change the document's files do not hold yet.
     SubtitlesChanged();
+    if (sender != tmdPause) {
+        const QSignalBlocker blocker(tmdPause);
+        tmdPause->SetValue(GetPauseTime(row));
+    }
+    UpdateCharCount(P.lblSubtitleLen, P.memSubtitle, item.InitialTime, item.FinalTime);
+    UpdateCharCount(P.lblTranslationLen, P.memTranslation, item.InitialTime, item.FinalTime);
     const QString text = QString(item.Text).replace(QLatin1Char('|'), QStringLiteral("\r\n"));
     ShowDurationBand(GetSubtitleCPSAsColor(GetSubtitleCPS(text, item.InitialTime, item.FinalTime), NormalBand));
     GridUI().Repaint();
@@ -498,6 +528,7 @@ void TEditorPanel::numXChangeTracking()
     TSubtitleItem& item = (*Subtitles)[CurrentRow()];
     if (item.R == r)
         return;
+    RecordEdit(CurrentRow(), ufPosition);
     item.R = r;
     SubtitlesChanged();
 }
@@ -508,6 +539,7 @@ void TEditorPanel::cboStyleChange()
     if (row >= 0 && P.cboStyle->currentIndex() >= 0 && !FStyleFilling) {
         const QString style = P.cboStyle->currentText();
         if ((*Subtitles)[row].Style != style) {
+            RecordEdit(row, ufStyle);
             (*Subtitles)[row].Style = style;
             SubtitlesChanged();
         }
@@ -521,6 +553,7 @@ void TEditorPanel::cboActorsChange()
     if (row >= 0 && P.cboActors->currentIndex() >= 0 && !FActorFilling) {
         const QString actor = P.cboActors->currentText();
         if ((*Subtitles)[row].Actor != actor) {
+            RecordEdit(row, ufActor);
             (*Subtitles)[row].Actor = actor;
             SubtitlesChanged();
         }
@@ -540,7 +573,10 @@ void TEditorPanel::cbeInputFPSChange()
 
 void TEditorPanel::cbeFPSChange()
 {
-    Options.NewFPS = StrToSingle(P.cbeFPS->currentText(), 23.976f);
+    const float rate = StrToSingle(P.cbeFPS->currentText(), 0.0f);
+    if (!(rate > 0) || qFuzzyCompare(rate, Options.FPS))
+        return;
+    Options.NewFPS = rate;
     GridDoLoop(ApplyChangeFPS, lsAll, true);
     Options.FPS = Options.NewFPS;
 }

@@ -3,7 +3,7 @@
 // show, hide, duration and pause boxes with their locks, the style and actor lists, the position
 // boxes, the colour boxes for the colour tag, the two frame-rate boxes and the memos' popup menu.
 // It fills itself from the grid's current row and writes each control's change back into the
-// document; typing in a memo is the one thing that records undo steps.
+// document; every user edit of a row records its own undo step.
 #include "core/documentui.h"
 
 #include <QColor>
@@ -115,6 +115,8 @@ private:
     void MakeColorBoxes();
     void MakePopupMenu();
     bool OneRowSelected() const;
+    // One user edit of the current row's given parts (TUndoField bits), recorded before it is made.
+    void RecordEdit(int row, uint16_t fields);
     int CurrentRow() const; // -1 when the grid has no current row inside the document
     void ShowDurationBand(uint32_t band);
     QLabel* CountLabel(QPlainTextEdit* memo) const;

@@ -1,23 +1,55 @@
 #include "app/languages.h"
 
 #include "app/actions.h"
+#include "app/languagetable.h"
 #include "app/subtitlegrid.h"
 #include "core/settings.h"
 #include "util/log.h"
 #include "util/xmlutils.h"
 
 #include <QAction>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QMainWindow>
 #include <QMenu>
 
 TLanguage::TLanguage(const QString& fileName)
     : FFileName(fileName)
 {
+    QFile file(fileName);
     if (!QFileInfo(fileName).isFile())
         return;
-    const pugi::xml_parse_result result = FXmlDoc.load_file(fileName.toLocal8Bit().constData());
+    // A language file is small; a huge one is not read at all.
+    if (file.size() > 8 * 1024 * 1024 || !file.open(QIODevice::ReadOnly)) {
+        Debug(QStringLiteral("Language file %1 not read: %2").arg(fileName, file.isOpen() ? QStringLiteral("too large") : file.errorString()));
+        return;
+    }
+    QByteArray bytes = file.readAll();
+    pugi::xml_encoding encoding = pugi::encoding_auto;
+    // pugixml knows the Unicode forms and Latin-1; a file in another declared encoding is converted first.
+    if (!QStringConverter::encodingForData(bytes)) {
+        static const QRegularExpression declared(QStringLiteral("^<\\?xml[^>]*encoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
+        const QRegularExpressionMatch m = declared.match(QString::fromLatin1(bytes.left(200)));
+        const QString name = m.hasMatch() ? m.captured(1).toLower() : QString();
+        if (!name.isEmpty() && name != QLatin1String("utf-8") && !name.startsWith(QLatin1String("utf-16"))) {
+            QStringDecoder decoder(name.toLatin1().constData());
+            if (decoder.isValid()) {
+                bytes = QString(decoder(bytes)).toUtf8();
+                encoding = pugi::encoding_utf8;
+            } else {
+                Debug(QStringLiteral("Language file %1: unknown encoding %2, read as UTF-8").arg(fileName, name));
+            }
+        }
+    }
+    const pugi::xml_parse_result result = FXmlDoc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
+                                                              pugi::parse_default, encoding);
     FReady = static_cast<bool>(result);
+    if (!FReady)
+        Debug(QStringLiteral("Language file %1 is not well-formed (%2 at byte %3): English texts kept")
+                  .arg(fileName, QLatin1String(result.description()))
+                  .arg(result.offset));
 }
 
 bool TLanguage::SetNodeParent(const QString& nodeText, const QString& childText)
@@ -45,38 +77,6 @@ QString TLanguage::ReadChildText(const QString& nodeText, const QString& default
 }
 
 namespace {
-
-struct TLanguageTarget
-{
-    const char* Object;
-    const char* Outer;
-    const char* Section;
-    const char* Key;
-    const char* Default;
-};
-
-const TLanguageTarget MenuTitles[] = {
-    {"mnuMainFile", "Menus", "File", "Title", "File"},
-    {"mnuMainEdit", "Menus", "Edit", "Title", "Edit"},
-    {"mnuFind", "Menus", "Find", "Title", "Find"},
-    {"mnuMainTools", "Menus", "Tools", "Title", "Tools"},
-    {"mnuView", "Menus", "View", "Title", "View"},
-    {"mnuVideo", "Menus", "Video", "Title", "Video"},
-    {"mnuNetwork", "Menus", "Network", "Title", "Network"},
-    {"mnuPopupMemoDictionary", "Menus", "Popup", "Dictionary", "Dictionary"},
-    {"mnuHelp", "Menus", "Help", "Title", "Help"},
-};
-
-const TLanguageTarget ColumnHeaders[] = {
-    {"scNo", "Main", "Columns", "Number", "#"},
-    {"scShow", "Main", "Columns", "Show", "Show"},
-    {"scHide", "Main", "Columns", "Hide", "Hide"},
-    {"scDuration", "Main", "Columns", "Duration", "Duration"},
-    {"scText", "Main", "Columns", "Text", "Text"},
-    {"scTranslation", "Main", "Columns", "Translation", "Translation"},
-    {"scActor", "Main", "Columns", "Actor", "Actor"},
-    {"scStyle", "Main", "Columns", "Style", "Style"},
-};
 
 QString ActionText(const TActionDef& d, const QString& text)
 {
@@ -114,9 +114,10 @@ void ReadLanguageForMain(QMainWindow* window, TSubtitleGridModel* grid, const QS
     };
 
     if (lang.Ready())
-        for (const TLanguageTarget& t : MenuTitles)
-            if (QMenu* menu = window->findChild<QMenu*>(QLatin1String(t.Object)))
-                menu->setTitle(read(t.Outer, t.Section, t.Key, QLatin1String(t.Default)));
+        for (const TLanguageEntry& t : LanguageTable())
+            if (t.Loader == TLanguageLoader::Main)
+                if (QMenu* menu = window->findChild<QMenu*>(QLatin1String(t.Target)))
+                    menu->setTitle(read(t.Outer, t.Section, t.Key, QString::fromUtf8(t.Default)));
 
     for (const TActionDef& d : MainActionTable()) {
         const QString name = QLatin1String(d.Name);
@@ -130,14 +131,19 @@ void ReadLanguageForMain(QMainWindow* window, TSubtitleGridModel* grid, const QS
         QAction* action = window->findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
         if (!action)
             continue;
-        if (lang.Ready() || english.contains(QLatin1String("%d")))
-            action->setText(ActionText(d, read(d.LangOuter, d.LangSection, d.LangKey, english)));
+        if (lang.Ready() || english.contains(QLatin1String("%d"))) {
+            QString text = read(d.LangOuter, d.LangSection, d.LangKey, english);
+            // Files write a shown ampersand once ("Info & Errors..."): before a blank it is no mnemonic.
+            if (text != english)
+                text.replace(QLatin1String("& "), QLatin1String("&& "));
+            action->setText(ActionText(d, text));
+        }
         action->setToolTip(WithoutMnemonics(action->text()));
     }
 
     if (grid && lang.Ready())
-        for (const TLanguageTarget& t : ColumnHeaders)
+        for (const TLanguageEntry& t : LanguageTable())
             for (int c = 0; c < GridColumnCount; ++c)
-                if (GridColumnName(c) == QLatin1String(t.Object))
+                if (t.Loader == TLanguageLoader::Main && GridColumnName(c) == QLatin1String(t.Target))
                     grid->SetHeader(c, read(t.Outer, t.Section, t.Key, grid->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()));
 }

@@ -14,7 +14,6 @@ int main(int argc, char** argv)
         return 1;
     }
     frmMain->setAttribute(Qt::WA_DeleteOnClose);
-    frmMain->resize(1024, 720);
     frmMain->show();
     return app.exec();
 }

@@ -3,9 +3,12 @@
 #include "app/autobackup.h"
 #include "app/editorpanel.h"
 #include "app/mainform.h"
+#include "app/mediaplayer.h"
 #include "app/saveroads.h"
+#include "app/videoplayer.h"
 #include "app/subtitlegrid.h"
 #include "controls/listfill.h"
+#include "core/document.h"
 #include "core/undo.h"
 
 #include "ui_frmmain.h"
@@ -26,13 +29,18 @@ TMainEditor::TMainEditor(TfrmMain* form) : QObject(form)
     TSubtitleGrid* grid = ui->grdSubtitles;
     FRoads = std::make_unique<TSaveRoads>(form, ui->cboFormat, ui->cboEncoding,
         TSaveWindowParts{[grid] { return grid->RowCount(); }, [grid] { return grid->Selected(); },
-                         [form] { return form->VideoFileName(); }, [] { return int32_t(0); }});
+                         [form] { return form->VideoFileName(); },
+                         [form] {
+                             const TVideoPlayback* video = form->Video();
+                             return video && video->HasMedia() ? int32_t(MediaTimeToMS(video->Player()->Position())) : 0;
+                         }});
 
     FBackup = new TAutoBackup({[grid] { return grid->RowCount(); }, [ui] { return SelectedFormatIndex(ui->cboFormat); },
-                               [this](const QString& name, int32_t format) {
-                                   return FRoads->SaveSubtitleFile(name, 0, format, -1, true);
+                               [this](const QString& name, int32_t format, int column) {
+                                   return FRoads->SaveSubtitleFile(name, column, format, -1, true);
                                },
-                               [form](const QString& text) { form->SetStatusText(text, 0); }},
+                               [form](const QString& text) { form->SetStatusText(text, 0); },
+                               [form] { return form->TranslatorMode() || !SubtitleInfo.Translation.FileName.isEmpty(); }},
                               this);
     FBackup->EnableDisableAutoBackup();
 

@@ -1,14 +1,22 @@
+#include "app/languagetools.h"
 #include "app/mainform.h"
 
 #include "app/actions.h"
+#include "app/databaseactions.h"
 #include "app/editorpanel.h"
 #include "app/languages.h"
+#include "app/languagetools.h"
 #include "app/maineditor.h"
+#include "app/mainsettings.h"
 #include "app/saveroads.h"
+#include "app/settingsdialog.h"
 #include "app/messages.h"
 #include "app/shortcuts.h"
 #include "app/subtitlegrid.h"
+#include "app/timebox.h"
 #include "app/version.h"
+#include "app/videoplayer.h"
+#include "app/waveformpanel.h"
 #include "controls/listfill.h"
 #include "controls/recentfiles.h"
 #include "controls/waveformdisplay.h"
@@ -17,6 +25,7 @@
 #include "core/enginebridge.h"
 #include "core/settings.h"
 #include "core/undo.h"
+#include "services/spellcheck.h"
 #include "util/folders.h"
 #include "util/log.h"
 #include "util/sysutils.h"
@@ -56,6 +65,11 @@ TfrmMain::TfrmMain(const QStringList& arguments, const QString& engineLibrary, Q
 
 TfrmMain::~TfrmMain()
 {
+    // The player goes first, while the picture it draws into still exists.
+    delete FWave;
+    FWave = nullptr;
+    delete FVideo;
+    FVideo = nullptr;
     if (FStarted && !FClosed) {
         // Destroyed without a close (a test, an aborted start): release without the close steps.
         SetDocumentUI({});
@@ -167,16 +181,12 @@ void TfrmMain::FormCreate()
     EnableWaveformControls(false);
     ui->grdSubtitles->SetMultiSelect(true);
 
-    // No settings file is read yet: the modes checked in the layout are executed once, which flips
-    // each of them off before it is applied.
-    for (const char* name : {"actTranslatorMode", "actVideoPreview", "actWaveform"})
-        if (FActions.value(QLatin1String(name))->isChecked())
-            FActions.value(QLatin1String(name))->trigger();
-
     auto* dictionaries = new QMenu(QStringLiteral("Dictionary"), this);
     dictionaries->setObjectName(QStringLiteral("mnuPopupMemoDictionary"));
     FillMenuWithDictionaries(dictionaries, DictionariesFolder(), Options.HunspellLang, [dictionaries](const QString& name) {
         Options.HunspellLang = name;
+        if (HunSpell)
+            HunSpell->SelectLanguage(name);
         for (QAction* a : dictionaries->actions())
             a->setChecked(a->text() == name);
     });
@@ -186,10 +196,54 @@ void TfrmMain::FormCreate()
     // The panel is made after the work area was disabled: it takes the same state.
     FEditor->Panel()->EnableWorkArea(ui->grdSubtitles->isEnabled());
 
+    FVideo = new TVideoPlayback(this);
+    FWave = new TWaveformPanel(this, FVideo);
+    FEditor->Panel()->MediaPosition = [this]() -> std::optional<int64_t> {
+        if (const std::optional<uint32_t> time = FVideo->DocumentPosition())
+            return *time;
+        return std::nullopt;
+    };
+
+    InitializeSpellChecker(this);
+    ConnectLanguageToolActions(this);
+    ConnectDatabaseActions(this);
+    LoadSettingsAtStart();
+    ApplyDictionarySetting(this);
+    // The fake start read from the settings shows in its box and on the ruler.
+    FVideo->FakeStartBox()->SetValue(Options.FakeStart);
+
     ReadLanguageForMain(this, ui->grdSubtitles->Model(), LanguageFileName(Options.Language));
     ReadShortCutsFromFile(ShortcutFileName(), FActions);
     RegisterMissingMediaCodecs();
     FStarted = true;
+}
+
+void TfrmMain::LoadSettingsAtStart()
+{
+    // The size the window opens with when no settings file says otherwise.
+    resize(1024, 720);
+    TWorkspaceLayout layout;
+    const TSettingsLoadResult loaded = LoadSettings(SettingsFileName(), layout);
+    ApplyLoadedOptions(*this);
+    if (loaded.Status == TSettingsLoad::Loaded) {
+        ApplyLayout(*this, layout);
+        SetTranslatorMode(TranslatorMode());
+        ArrangeVisualPanels(Action(QStringLiteral("actVideoPreview"))->isChecked(), Action(QStringLiteral("actWaveform"))->isChecked());
+        SetSimpleMode(Action(QStringLiteral("actViewSimpleMode"))->isChecked());
+        return;
+    }
+    // No usable settings file: the modes checked in the layout are executed once, which flips each of
+    // them off before it is applied.
+    for (const char* name : {"actTranslatorMode", "actVideoPreview", "actWaveform"})
+        if (FActions.value(QLatin1String(name))->isChecked())
+            FActions.value(QLatin1String(name))->trigger();
+}
+
+void TfrmMain::SaveSettingsAtClose()
+{
+    QString error;
+    if (!SaveSettings(SettingsFileName(), CaptureLayout(*this), &error))
+        ShowMessage(this, QStringLiteral("Unable to save the settings to %1: %2").arg(SettingsFileName(), error));
 }
 
 void TfrmMain::RegisterMissingMediaCodecs()
@@ -225,6 +279,7 @@ void TfrmMain::ConnectActions()
     on("actVideoPreview", [this](bool checked) { SetVideoPreviewMode(checked); });
     on("actWaveform", [this](bool checked) { SetWaveformMode(checked); });
     on("actViewSimpleMode", [this](bool checked) { SetSimpleMode(checked); });
+    on("actSettings", [this] { actSettingsExecute(*this); });
     const std::pair<const char*, int> columns[] = {{"actViewColNum", scNo},         {"actViewColPause", scPause},
                                                     {"actViewColShow", scShow},       {"actViewColHide", scHide},
                                                     {"actViewColDuration", scDuration}, {"actViewColStyle", scStyle},
@@ -263,12 +318,19 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 
 bool TfrmMain::FormClose()
 {
+    // Peaks or an extraction in progress hold the document and the waveform: closing waits for them.
+    if (FWave && FWave->Busy())
+        return false;
     if (!CloseSubtitle())
         return false;
+    if (FVideo)
+        FVideo->actVideoCloseExecute();
     Debug(QStringLiteral("Terminating..."));
     Debug(QStringLiteral("Save MRU..."));
     MRU->SaveToJSON(MRUFileName());
+    SaveSettingsAtClose();
     Debug(QStringLiteral("Finalize Hunspell"));
+    FinalizeSpellChecker();
     Debug(QStringLiteral("Finalize Undo engine"));
     FinalizeUndoEngine();
     Debug(QStringLiteral("Finalize Clipboard services"));
@@ -299,6 +361,8 @@ void TfrmMain::dragEnterEvent(QDragEnterEvent* event)
 
 void TfrmMain::dropEvent(QDropEvent* event)
 {
+    if (FWave && FWave->Busy())
+        return; // the document and the waveform are in use until the peaks are done
     QStringList files;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile())

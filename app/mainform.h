@@ -15,6 +15,8 @@ class TMainEditor;
 class TQVMRU;
 class TQVSubtitles;
 class TSubtitleGrid;
+class TVideoPlayback;
+class TWaveformPanel;
 class TQVWaveformDisplay;
 namespace Ui {
 class frmMain;
@@ -54,9 +56,11 @@ public:
     void NewSubtitle();
     void CommandLineProcess(const QString& argument);
     void DropFiles(const QStringList& files);
-    // The video beside an opened file; until playback lands it is only recorded.
+    // Opens a video (position in 100-ns units) and plays it once loaded (videoplayer.h).
     void OpenVideoFile(const QString& fileName, int64_t position);
-    const QString& VideoFileName() const { return FVideoFileName; }
+    QString VideoFileName() const;
+    TVideoPlayback* Video() const { return FVideo; }
+    TWaveformPanel* WaveformPanel() const { return FWave; }
 
     // ---- work area and modes (mainlayout.cpp)
     void RestoreWorkArea() override;
@@ -120,10 +124,16 @@ private:
     void ArrangeVisualPanels(bool video, bool waveform);
     void ApplyModesFromChecks();
     void RegisterMissingMediaCodecs();
+    // The settings file (mainsettings.h): read over the defaults at start, written at close.
+    void LoadSettingsAtStart();
+    void SaveSettingsAtClose();
     void SetEnabledUnlessLater(const QString& name, bool value);
 
     // ---- open roads (openroads.cpp)
     void FillDocument(TQVSubtitles&& items, int32_t format, int32_t codePage);
+    // A file read through the engine into a list; false (and the message shown) when it cannot be.
+    bool LoadEngineSubtitles(const QString& fileName, int32_t formatIndex, int32_t encoding, TQVSubtitles& items,
+                             int32_t& format, int32_t& codePage);
     void actSubtitleLoadExecute();
     void actSubtitleLoadColumnExecute(int column);
     void actReadFromFileExecute(bool timingsOnly);
@@ -132,10 +142,11 @@ private:
 
     Ui::frmMain* ui;
     TMainEditor* FEditor = nullptr;
+    TVideoPlayback* FVideo = nullptr;
+    TWaveformPanel* FWave = nullptr;
     QHash<QString, QAction*> FActions;
     QStringList FArguments;
     QString FEngineLibrary;
-    QString FVideoFileName;
     bool FStarted = false;
     bool FShown = false;
     bool FClosed = false;

@@ -52,6 +52,10 @@ void TfrmMain::RestoreWorkArea()
     ui->grdSubtitles->SetRowCount(0);
     ResetDocument();
     ui->lblSubtitle->clear();
+    // With no row selected the panel empties its time and position boxes and hides the speed marker.
+    ui->grdSubtitles->SetTag(1);
+    UpdateSubtitlesValue();
+    ui->grdSubtitles->SetTag(tag);
 }
 
 void TfrmMain::MakeMenuProxies()

@@ -10,7 +10,33 @@ TMessageHook& Hook()
     return hook;
 }
 
+TWarningHook& WarningHook()
+{
+    static TWarningHook hook;
+    return hook;
+}
+
 }  // namespace
+
+void SetWarningHook(TWarningHook hook)
+{
+    WarningHook() = std::move(hook);
+}
+
+void ShowWarning(QWidget* parent, const QString& text, const QString& reason)
+{
+    if (WarningHook())
+        WarningHook()(text, reason);
+    if (Hook()) {
+        Hook()(TMessageKind::Information, text);
+        return;
+    }
+    if (WarningHook())
+        return;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Cuewright"), text, QMessageBox::Ok, parent);
+    box.setInformativeText(reason);
+    box.exec();
+}
 
 void SetMessageHook(TMessageHook hook)
 {
@@ -39,4 +65,12 @@ TMessageAnswer AskYesNoCancel(QWidget* parent, const QString& text)
     default:
         return TMessageAnswer::Cancel;
     }
+}
+
+bool AskYesNo(QWidget* parent, const QString& text)
+{
+    if (Hook())
+        return Hook()(TMessageKind::YesNo, text) == TMessageAnswer::Yes;
+    return QMessageBox::question(parent, QStringLiteral("Cuewright"), text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
 }

@@ -5,7 +5,7 @@
 
 class QWidget;
 
-enum class TMessageKind { Information, YesNoCancel };
+enum class TMessageKind { Information, YesNoCancel, YesNo };
 enum class TMessageAnswer { Ok, Yes, No, Cancel };
 
 using TMessageHook = std::function<TMessageAnswer(TMessageKind kind, const QString& text)>;
@@ -14,4 +14,11 @@ using TMessageHook = std::function<TMessageAnswer(TMessageKind kind, const QStri
 void SetMessageHook(TMessageHook hook);
 
 void ShowMessage(QWidget* parent, const QString& text);
+// A failure: the text with a warning icon and, as the box's informative text, the reason the program
+// found. The message hook sees the text alone; a warning hook, when set, sees both.
+using TWarningHook = std::function<void(const QString& text, const QString& reason)>;
+void SetWarningHook(TWarningHook hook);
+void ShowWarning(QWidget* parent, const QString& text, const QString& reason);
 TMessageAnswer AskYesNoCancel(QWidget* parent, const QString& text);
+// A confirmation with Yes and No: true only for Yes.
+bool AskYesNo(QWidget* parent, const QString& text);

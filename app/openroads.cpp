@@ -1,7 +1,9 @@
 // Every road by which a document enters the main window: subtitle files through the engine, subtitles
 // held in a text, plain-text files, texts or timings of a second file, projects, drops, the recent
 // files, the command line and the new-document action.
+#include "app/failurereason.h"
 #include "app/mainform.h"
+#include "app/videoplayer.h"
 #include "app/mediafiles.h"
 #include "app/messages.h"
 #include "app/subtitlegrid.h"
@@ -22,6 +24,8 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -45,7 +49,46 @@ QString QtFilterCaption(const TDialogFilterEntry& entry)
     return caption.trimmed() + QStringLiteral(" (") + QString(entry.Patterns).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
 }
 
+// What identifies one version of a file on disk: a save writes a new file and renames it over the old.
+struct TFileStamp {
+    bool Exists = false;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    int64_t ModifiedNs = 0;
+    bool operator==(const TFileStamp&) const = default;
+};
+
+TFileStamp StampOf(const QString& fileName)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
+        return {};
+#ifdef __APPLE__
+    const int64_t ns = int64_t(st.st_mtimespec.tv_sec) * 1000000000 + st.st_mtimespec.tv_nsec;
+#else
+    const int64_t ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+#endif
+    return {true, st.st_dev, st.st_ino, st.st_size, ns};
+}
+
 }  // namespace
+
+bool TfrmMain::LoadEngineSubtitles(const QString& fileName, int32_t formatIndex, int32_t encoding, TQVSubtitles& items,
+                                   int32_t& format, int32_t& codePage)
+{
+    if (!Engine->LoadSubtitle(fileName, Options.FPS, formatIndex, encoding)) {
+        Engine->CloseSubtitle();
+        ShowWarning(this, QStringLiteral("Unable to load: ") + fileName, LoadFailureReason(fileName));
+        return false;
+    }
+    format = Engine->CurrentFormatIndex();
+    codePage = Engine->CodePage();
+    items = NewDocumentList();
+    ReadEngineSubtitles(items);
+    Engine->CloseSubtitle();
+    return true;
+}
 
 void TfrmMain::FillDocument(TQVSubtitles&& items, int32_t format, int32_t codePage)
 {
@@ -73,18 +116,19 @@ bool TfrmMain::OpenSubtitleFile(const QString& fileName, int32_t formatIndex, in
         return ReadPlainText(fileName);
     }
     // Loaded before the open document is closed, so a file that cannot be read changes nothing.
-    if (!Engine->LoadSubtitle(fileName, Options.FPS, formatIndex, encoding)) {
-        Engine->CloseSubtitle();
-        ShowMessage(this, QStringLiteral("Unable to load: ") + fileName);
+    const TFileStamp before = StampOf(fileName);
+    TQVSubtitles items;
+    int32_t format = 0, codePage = 0;
+    if (!LoadEngineSubtitles(fileName, formatIndex, encoding, items, format, codePage))
         return false;
-    }
-    const int32_t format = Engine->CurrentFormatIndex();
-    const int32_t codePage = Engine->CodePage();
-    TQVSubtitles items = NewDocumentList();
-    ReadEngineSubtitles(items);
-    Engine->CloseSubtitle();
     if (!CloseSubtitle())
         return false;
+    // The close's save question may have written this very file: what opens is what it saved.
+    if (!(StampOf(fileName) == before)) {
+        items = TQVSubtitles();
+        if (!LoadEngineSubtitles(fileName, formatIndex, encoding, items, format, codePage))
+            return false;
+    }
     Debug(QStringLiteral("Open subitle: ") + fileName);
 
     SubtitleInfo.Original.FileName = fileName;
@@ -105,7 +149,8 @@ bool TfrmMain::OpenSubtitleFromText(const QString& text, int32_t formatIndex, bo
         return false;
     if (!Engine->LoadSubtitleFromString(text, Options.FPS, formatIndex)) {
         Engine->CloseSubtitle();
-        ShowMessage(this, QStringLiteral("Unable to import subtitle!"));
+        ShowWarning(this, QStringLiteral("Unable to import subtitle!"),
+                    QStringLiteral("The text is not in a subtitle format the engine knows."));
         return false;
     }
     const int32_t format = Engine->CurrentFormatIndex();
@@ -131,7 +176,7 @@ bool TfrmMain::ReadSubtitleFile(const QString& fileName, int column, int32_t for
         return false;
     if (!Engine->LoadSubtitle(fileName, Options.FPS, formatIndex, -1)) {
         Engine->CloseSubtitle();
-        ShowMessage(this, QStringLiteral("Unable to read: ") + fileName);
+        ShowWarning(this, QStringLiteral("Unable to read: ") + fileName, LoadFailureReason(fileName));
         return false;
     }
     TSubtitleGrid* grid = ui->grdSubtitles;
@@ -165,7 +210,9 @@ bool TfrmMain::ReadPlainText(const QString& fileName)
         return false;
     const QStringList lines = ReadTextFileLines(fileName);
     if (lines.isEmpty()) {
-        ShowMessage(this, QStringLiteral("Unable to read textfile: ") + fileName);
+        ShowWarning(this, QStringLiteral("Unable to read textfile: ") + fileName,
+                    QFileInfo(fileName).isFile() && QFileInfo(fileName).isReadable() ? QStringLiteral("The file holds no text.")
+                                                                                     : LoadFailureReason(fileName));
         return false;
     }
     if (!CloseSubtitle())
@@ -195,8 +242,16 @@ bool TfrmMain::OpenProjectFile(const QString& fileName)
     if (fileName.isEmpty())
         return false;
     TQVProjectFile project(fileName);
-    if (!project.ReadProject()) {
-        ShowMessage(this, QStringLiteral("Unable to load: ") + fileName);
+    QString error;
+    if (!QFileInfo(fileName).isFile() || !project.ReadProject(&error)) {
+        ShowWarning(this, QStringLiteral("Unable to load: ") + fileName,
+                    error.isEmpty() ? LoadFailureReason(fileName) : error);
+        return false;
+    }
+    // Any text file reads as an INI file: one that names no text file is not a project.
+    if (project.Original().isEmpty()) {
+        ShowWarning(this, QStringLiteral("Unable to load: ") + fileName,
+                    QStringLiteral("The file is not a translation project: it names no subtitle file."));
         return false;
     }
     if (!OpenSubtitleFile(project.Original(), 0, -1, true, false))
@@ -221,8 +276,10 @@ void TfrmMain::NewSubtitle()
 
 void TfrmMain::CommandLineProcess(const QString& argument)
 {
-    if (QFileInfo(argument).isFile())
-        OpenSubtitleFile(argument, 0, -1, true, false);
+    // Stored absolute, so the recent files and the next save still name it from another folder.
+    const QFileInfo info(argument);
+    if (info.isFile())
+        OpenSubtitleFile(info.absoluteFilePath(), 0, -1, true, false);
 }
 
 void TfrmMain::DropFiles(const QStringList& files)
@@ -241,12 +298,15 @@ void TfrmMain::DropFiles(const QStringList& files)
         OpenSubtitleFile(file, 0, -1, true, false);
 }
 
-void TfrmMain::OpenVideoFile(const QString& fileName, int64_t)
+void TfrmMain::OpenVideoFile(const QString& fileName, int64_t position)
 {
-    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
-        return;
-    // Playback comes with the video panel; the file is kept for it.
-    FVideoFileName = fileName;
+    if (FVideo)
+        FVideo->OpenVideoFile(fileName, position);
+}
+
+QString TfrmMain::VideoFileName() const
+{
+    return FVideo ? FVideo->FileName() : QString();
 }
 
 // ---- open actions

@@ -1,5 +1,6 @@
 #include "app/saveroads.h"
 
+#include "app/failurereason.h"
 #include "app/mainform.h"
 #include "app/messages.h"
 #include "controls/listfill.h"
@@ -83,8 +84,13 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
     Debug(QStringLiteral("Save subtitle file: ") + fileName);
     const TEngineBusy busy;
     bool engineAsked = false;
+    bool declined = false;
     const TEngineSaveResult saved = SaveEngineSubtitles(
         *Subtitles, fileName, column, formatIndex, Options.FPS, encoding, [&](const QString& finalName) {
+            if (!autoBackup && !ConfirmRedirectedSave(fileName, finalName)) {
+                declined = true;
+                return false;
+            }
             if (!autoBackup) {
                 // Name and format together, so the next plain save writes the same file the same way;
                 // kept even when the write fails.
@@ -101,16 +107,32 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
             engineAsked = true;
             return true;
         });
+    if (!autoBackup && !engineAsked && declined) {
+        Debug(QStringLiteral("END Save subtitle file: ") + fileName);
+        return {};
+    }
     if (!autoBackup) {
         if (engineAsked && MRU)
             MRU->Add(saved.FileName);
         if (saved.Saved)
             SubtitleChanged(column, false);
         else
-            ShowMessage(FWindow, QStringLiteral("Unable to save: ") + saved.FileName);
+            ShowWarning(FWindow, QStringLiteral("Unable to save: ") + saved.FileName, SaveFailureReason(saved.FileName));
     }
     Debug(QStringLiteral("END Save subtitle file: ") + fileName);
     return {saved.Saved, saved.FileName};
+}
+
+bool TSaveRoads::ConfirmRedirectedSave(const QString& fileName, const QString& finalName) const
+{
+    // The format's extension named another file than the one asked for: replacing that one is the
+    // user's choice, as in Save As.
+    if (finalName == fileName || !QFileInfo::exists(finalName))
+        return true;
+    if (QFileInfo(finalName).canonicalFilePath() == QFileInfo(fileName).canonicalFilePath())
+        return true;
+    return AskYesNoCancel(FWindow, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(finalName)) ==
+           TMessageAnswer::Yes;
 }
 
 bool TSaveRoads::SaveProjectFile(const QString& fileName)
@@ -127,7 +149,7 @@ bool TSaveRoads::SaveProjectFile(const QString& fileName)
     }
     project.SetFocusedNode(FParts.CurrentRow ? FParts.CurrentRow() : -1);
     if (!project.SaveProject()) {
-        ShowMessage(FWindow, QStringLiteral("Unable to save: ") + fileName);
+        ShowWarning(FWindow, QStringLiteral("Unable to save: ") + fileName, SaveFailureReason(fileName));
         return false;
     }
     SubtitleInfo.Project = fileName;
@@ -140,13 +162,22 @@ std::optional<std::pair<QString, int32_t>> TSaveRoads::AskSubtitleFileName(int c
         return std::nullopt;
     TSaveDialogRequest request;
     request.Title = QStringLiteral("Save subtitle");
-    const int32_t preset = column == 0 ? SelectedFormatIndex(FFormat) : SubtitleInfo.Translation.Format;
+    // A translation never saved starts on the text's format, else on SubRip.
+    int32_t preset = column == 1 ? SubtitleInfo.Translation.Format : 0;
+    if (preset <= 0)
+        preset = SelectedFormatIndex(FFormat);
+    int subRipFilter = -1;
+    request.FilterIndex = -1;
     for (const TDialogFilterEntry& entry : Engine->DialogFilterEntries(QString())) {
         if (entry.FormatIndex == preset)
             request.FilterIndex = static_cast<int>(request.Filters.size());
+        if (entry.Caption.startsWith(QLatin1String("SubRip")))
+            subRipFilter = static_cast<int>(request.Filters.size());
         request.Filters << QtSaveFilter(entry.Caption, entry.Patterns);
         request.FormatIndexes << entry.FormatIndex;
     }
+    if (request.FilterIndex < 0)
+        request.FilterIndex = std::max(subRipFilter, 0);
     request.FileName = FileInfo(column).FileName;
     const std::optional<TSaveDialogChoice> choice = RunSaveDialog(FWindow, request);
     if (!choice || choice->FileName.isEmpty() || choice->FilterIndex < 0 ||

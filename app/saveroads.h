@@ -65,6 +65,9 @@ private:
     // The dialog for a column; the chosen name and format, or nothing when cancelled or declined.
     std::optional<std::pair<QString, int32_t>> AskSubtitleFileName(int column);
     bool HasRows() const;
+    // True when the save may write finalName: asked when the format's extension turned the name the
+    // save was given into another, existing file.
+    bool ConfirmRedirectedSave(const QString& fileName, const QString& finalName) const;
 
     QWidget* FWindow;
     QComboBox* FFormat;

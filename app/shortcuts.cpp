@@ -38,35 +38,46 @@ QKeySequence ShortCutFromText(const QString& text)
     return seq;
 }
 
-void ParseShortCuts(const QString& line, const QHash<QString, QAction*>& actions)
+bool ParseShortCuts(const QString& line, const QHash<QString, QAction*>& actions)
 {
     const qsizetype comma = line.indexOf(QLatin1Char(','));
     if (comma < 0)
-        return;
+        return false;
     const QString keyword = line.left(comma).toUpper();
     if (keyword.isEmpty())
-        return;
+        return false;
     for (const TActionDef& d : MainActionTable()) {
         if (keyword != QLatin1String(d.Keyword))
             continue;
-        if (QAction* a = actions.value(QLatin1String(d.Name)))
-            a->setShortcut(ShortCutFromText(line.mid(comma + 1)));
-        return;
+        QAction* a = actions.value(QLatin1String(d.Name));
+        if (!a)
+            return false;
+        const QKeySequence shortcut = ShortCutFromText(line.mid(comma + 1));
+        a->setShortcut(shortcut);
+        return !shortcut.isEmpty();
     }
+    return false;
 }
 
 bool ReadShortCutsFromFile(const QString& fileName, const QHash<QString, QAction*>& actions)
 {
     Debug(QStringLiteral("Read shortcuts"));
     QFile file(fileName);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    if (!file.exists())
         return false;
+    if (!file.open(QIODevice::ReadOnly)) {
+        Debug(QStringLiteral("Shortcut file %1 not read: %2").arg(fileName, file.errorString()));
+        return false;
+    }
     for (QAction* a : actions)
         a->setShortcut(QKeySequence());
+    int number = 0;
     for (const QString& line : ReadLines(file.readAll())) {
+        ++number;
         if (line.isEmpty() || line.startsWith(QLatin1Char('/')))
             continue;
-        ParseShortCuts(line, actions);
+        if (!ParseShortCuts(line, actions))
+            Debug(QStringLiteral("Shortcut file line %1 ignored: %2").arg(number).arg(line.left(80)));
     }
     return true;
 }

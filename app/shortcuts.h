@@ -10,9 +10,10 @@ class QAction;
 // the platform's command modifier (Qt's Ctrl). Empty when the text names no usable key.
 QKeySequence ShortCutFromText(const QString& text);
 
-// Applies one line of the file; unknown keywords and lines without a comma do nothing.
-void ParseShortCuts(const QString& line, const QHash<QString, QAction*>& actions);
+// Applies one line of the file; unknown keywords and lines without a comma do nothing. False when the
+// line set no shortcut (an unusable shortcut text still clears the action's).
+bool ParseShortCuts(const QString& line, const QHash<QString, QAction*>& actions);
 
-// Reads the file when it exists: every action loses its shortcut, then each line assigns one.
-// Returns whether the file was read.
+// Reads the file when it exists: every action loses its shortcut, then each line assigns one. Lines
+// that set nothing are logged. Returns whether the file was read.
 bool ReadShortCutsFromFile(const QString& fileName, const QHash<QString, QAction*>& actions);

@@ -398,8 +398,13 @@ void TSubtitleGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     target = std::clamp(target, 0, rows - 1);
-    if (target != current || Selected() < 0)
-        SelectCell(column, target, event->modifiers());
+    Qt::KeyboardModifiers modifiers = event->modifiers();
+    // Ctrl+Home and Ctrl+End go to the first or last row alone, never toggle it into the selection.
+    const bool edge = event->key() == Qt::Key_Home || event->key() == Qt::Key_End;
+    if (edge)
+        modifiers &= ~Qt::ControlModifier;
+    if (target != current || Selected() < 0 || (edge && GetSelectedRows().Count() > 1 && !(modifiers & Qt::ShiftModifier)))
+        SelectCell(column, target, modifiers);
     event->accept();
 }
 

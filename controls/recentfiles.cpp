@@ -11,6 +11,8 @@
 namespace {
 
 const QString MRUKey = QStringLiteral("MRU");
+// Longer than any path a file system takes: not a file name.
+constexpr qsizetype MaxPathLength = 4096;
 
 #if defined(Q_OS_LINUX)
 constexpr Qt::CaseSensitivity FileNameCase = Qt::CaseSensitive;
@@ -81,7 +83,10 @@ void TQVMRU::LoadFromJSON(const QString& fileName)
     if (file.open(QIODevice::ReadOnly)) {
         const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
         for (const QJsonValue& v : doc.object().value(MRUKey).toArray()) {
-            if (!v.isString() || v.toString().isEmpty())
+            // The list keeps its count; the rest of a hand-made or damaged file is not even looked at.
+            if (FStrings.size() >= FMax)
+                break;
+            if (!v.isString() || v.toString().isEmpty() || v.toString().size() > MaxPathLength)
                 continue;
             const QString name = v.toString();
             bool duplicate = false;

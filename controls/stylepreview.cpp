@@ -45,11 +45,58 @@ void TQVSubtitles::SetShadowValue(uint8_t Value) { Store(FShadowValue, Value); }
 void TQVSubtitles::SetTextColor(QRgb Value) { Store(FTextColor, Value); }
 void TQVSubtitles::SetSpacing(uint8_t Value) { Store(FSpacing, Value); }
 
-void TQVSubtitles::UpdateRect()
+void TQVSubtitles::SetScale(double X, double Y)
+{
+    if (X <= 0 || Y <= 0 || (X == FScaleX && Y == FScaleY))
+        return;
+    FScaleX = X;
+    FScaleY = Y;
+    UpdateRect();
+}
+
+void TQVSubtitles::SetRotation(double Degrees)
+{
+    if (Degrees == FRotation)
+        return;
+    FRotation = Degrees;
+    UpdateRect();
+}
+
+QSizeF TQVSubtitles::PlainSize() const
 {
     const QFontMetricsF fm(FFont);
     const double margin = 2.0 * (FOutlineValue + FShadowValue);
-    resize(int(std::ceil(fm.horizontalAdvance(FText) + margin)), int(std::ceil(fm.height() + margin)));
+    return {std::ceil(fm.horizontalAdvance(FText) + margin), std::ceil(fm.height() + margin)};
+}
+
+QTransform TQVSubtitles::Placement() const
+{
+    const QSizeF plain = PlainSize();
+    QTransform shape;
+    shape.rotate(FRotation);
+    shape.scale(FScaleX, FScaleY);
+    const QRectF bounds = shape.mapRect(QRectF(QPointF(-plain.width() / 2, -plain.height() / 2), plain));
+    QTransform placement;
+    placement.translate(-bounds.left(), -bounds.top());
+    placement.rotate(FRotation);
+    placement.scale(FScaleX, FScaleY);
+    placement.translate(-plain.width() / 2, -plain.height() / 2);
+    return placement;
+}
+
+QSize TQVSubtitles::sizeHint() const
+{
+    const QSizeF plain = PlainSize();
+    if (FScaleX == 1.0 && FScaleY == 1.0 && FRotation == 0.0)
+        return {int(plain.width()), int(plain.height())};
+    const QRectF box = Placement().mapRect(QRectF(QPointF(0, 0), plain));
+    return {int(std::ceil(box.width())), int(std::ceil(box.height()))};
+}
+
+void TQVSubtitles::UpdateRect()
+{
+    resize(sizeHint());
+    updateGeometry();
     update();
 }
 
@@ -73,6 +120,8 @@ void TQVSubtitles::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    if (FScaleX != 1.0 || FScaleY != 1.0 || FRotation != 0.0)
+        p.setTransform(Placement());
     const double ov = FOutlineValue, sv = FShadowValue;
     // Each band (shadow, outline) is one stroke of the glyph path with a pen as wide as the band.
     auto band = [&p](const QPainterPath& glyphs, double width, QRgb color) {

@@ -34,9 +34,16 @@ public:
     void SetTextColor(QRgb Value);
     uint8_t Spacing() const { return FSpacing; }
     void SetSpacing(uint8_t Value);
+    // Scale factors (1 = 100%) and a clockwise rotation in degrees, about the text's centre.
+    void SetScale(double X, double Y);
+    void SetRotation(double Degrees);
+    double ScaleX() const { return FScaleX; }
+    double ScaleY() const { return FScaleY; }
+    double Rotation() const { return FRotation; }
 
-    // Sizes the control to the text plus outline and shadow.
+    // Sizes the control to the text plus outline and shadow (its size hint too, for layouts).
     void UpdateRect();
+    QSize sizeHint() const override;
     // The glyph outline as painted, its top-left at Origin; per character when spacing is on.
     QPainterPath TextPath(QPointF Origin) const;
 
@@ -46,6 +53,9 @@ protected:
 private:
     template <typename T>
     void Store(T& Field, T Value);
+    QSizeF PlainSize() const;
+    // Maps the plain text box onto the control: scaled and rotated about its centre.
+    QTransform Placement() const;
 
     QString FText = QStringLiteral("Cuewright");
     QFont FFont;
@@ -57,6 +67,9 @@ private:
     QRgb FOutlineColor = 0xFF000000;
     QRgb FShadowColor = 0xFF000000;
     QRgb FTextColor = 0xFFFFFFFF;
+    double FScaleX = 1.0;
+    double FScaleY = 1.0;
+    double FRotation = 0.0;
 };
 
 } // namespace Controls

@@ -1,5 +1,7 @@
 #include "controls/tagrenderer.h"
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QTextOption>
 
@@ -55,10 +57,11 @@ std::optional<QRgb> HTMLHex2Color(const QString& text)
         value.remove(u'"');
     if (value.startsWith(u'#'))
         value.remove(0, 1);
-    if (value.size() < 6)
+    // Pairs are cut as substrings: with five digits the last pair is one digit, with fewer one is empty.
+    if (value.size() < 5)
         return std::nullopt;
     int channels[3] = {0, 0, 0};
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < std::min<int>(6, int(value.size())); ++i) {
         const char16_t c = value.at(i).unicode();
         int digit;
         if (c >= u'0' && c <= u'9')

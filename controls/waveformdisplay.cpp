@@ -264,9 +264,18 @@ void TQVWaveformDisplay::resizeEvent(QResizeEvent* Event)
 
 void TQVWaveformDisplay::wheelEvent(QWheelEvent* Event)
 {
-    const int delta = Event->angleDelta().y();
+    const QPoint angle = Event->angleDelta();
     const int step = std::max(RoundEven(FPageSizeMS / 4.0), 1);
     const Qt::KeyboardModifiers mods = Event->modifiers();
+    // A horizontal wheel or swipe scrolls in its own direction: towards the left is back in time.
+    if (std::abs(angle.x()) > std::abs(angle.y())) {
+        SetPositionMS(FPositionMS + (angle.x() > 0 ? -step : step));
+        UpdateView(uvWave);
+        return;
+    }
+    const int delta = angle.y();
+    if (delta == 0)
+        return;
     if (delta > 0) {
         if (mods & Qt::ShiftModifier)
             ZoomIn();

@@ -154,6 +154,8 @@ private:
     // Mouse helpers (waveformmouse.cpp)
     int TimeAtX(double X) const { return PixelToTime(std::trunc(X)) + FPositionMS; }
     void HoverTest(QMouseEvent* Event);
+    // Sets the edge state when an edge of the list's ranges (or of the selection) lies under x.
+    bool FindEdgeAt(TQVTimeRangeList* list, double x, double y);
     void SetDefaultCursorShape();
 
     TQVPeakData FPeaks;

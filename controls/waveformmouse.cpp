@@ -40,25 +40,28 @@ void TQVWaveformDisplay::SetDefaultCursorShape()
     unsetCursor();
 }
 
+bool TQVWaveformDisplay::FindEdgeAt(TQVTimeRangeList* list, double x, double y)
+{
+    const int ms = TimeAtX(std::clamp<double>(x, 0, width()));
+    const int wide = std::max(PixelToTime(4), 1);
+    for (TQVTimeRange* r = list->FindFirstRangeAt(ms, 0); r; r = list->FindNextRange())
+        if (CheckRangeItemForDynamicSelection(r, ms, y, wide))
+            return true;
+    const int narrow = std::max(PixelToTime(2), 1);
+    for (TQVTimeRange* r = list->FindFirstRangeAt(ms, narrow); r; r = list->FindNextRange())
+        if (CheckRangeItemForDynamicSelection(r, ms, y, narrow))
+            return true;
+    return !SelectionIsEmpty() && CheckRangeItemForDynamicSelection(&FSelection, ms, y, wide);
+}
+
 void TQVWaveformDisplay::HoverTest(QMouseEvent* Event)
 {
     TQVTimeRangeList* list = GetRangeItemListAt(Event->position().y());
     const double y = Event->position().y();
     if (list->Editable() && !FDrawCursorTime) {
-        const double x = std::clamp<double>(Event->position().x(), 0, width());
-        const int ms = TimeAtX(x);
-        if (Event->modifiers() == Qt::NoModifier && Event->buttons() == Qt::NoButton) {
-            const int wide = std::max(PixelToTime(4), 1);
-            for (TQVTimeRange* r = list->FindFirstRangeAt(ms, 0); r; r = list->FindNextRange())
-                if (CheckRangeItemForDynamicSelection(r, ms, y, wide))
-                    return;
-            const int narrow = std::max(PixelToTime(2), 1);
-            for (TQVTimeRange* r = list->FindFirstRangeAt(ms, narrow); r; r = list->FindNextRange())
-                if (CheckRangeItemForDynamicSelection(r, ms, y, narrow))
-                    return;
-            if (!SelectionIsEmpty() && CheckRangeItemForDynamicSelection(&FSelection, ms, y, wide))
-                return;
-        }
+        if (Event->modifiers() == Qt::NoModifier && Event->buttons() == Qt::NoButton &&
+            FindEdgeAt(list, Event->position().x(), y))
+            return;
         SetDefaultCursorShape();
         FDynamicEditMode = demNone;
         FDynamicSelRange = nullptr;
@@ -86,10 +89,9 @@ void TQVWaveformDisplay::mousePressEvent(QMouseEvent* Event)
     }
     TQVTimeRangeList* list = GetRangeItemListAt(Event->position().y());
     FMouseIsDown = true;
-    double x = px;
-    if (FDynamicEditMode != demNone)
-        x = TimeToPixel(FDynamicEditTime - FPositionMS);
-    const int ms = TimeAtX(x);
+    // On an edge the press starts from the edge's own time, not from its pixel: a click that does not
+    // drag leaves the range exactly as it was.
+    const int ms = FDynamicEditMode != demNone ? FDynamicEditTime : TimeAtX(px);
     if ((Event->modifiers() & Qt::ShiftModifier) || FDynamicEditMode != demNone) {
         if (FDynamicSelRange && FDynamicSelRange != FSelectedRange) {
             SetSelectedTimeRange(FDynamicSelRange, false);
@@ -107,9 +109,8 @@ void TQVWaveformDisplay::mousePressEvent(QMouseEvent* Event)
             FSelection.SetTimes(ms, FSelection.FinalTime);
             FSelectionX = FSelection.FinalTime;
         }
-        if (FSelectedRange) {
+        if (FSelectedRange && FSelectedRange->SetTimes(FSelection.InitialTime, FSelection.FinalTime)) {
             FNeedToSortList = true;
-            FSelectedRange->SetTimes(FSelection.InitialTime, FSelection.FinalTime);
             if (FDynamicEditMode == demNone)
                 Fire(OnSelectedTimeRangeChange);
         }
@@ -191,6 +192,9 @@ void TQVWaveformDisplay::mouseDoubleClickEvent(QMouseEvent* Event)
     TQVTimeRangeList* list = GetRangeItemListAt(Event->position().y());
     if (!list->Editable())
         return;
+    // The release before a double click ended the edge state of the hover: find the edge again.
+    if (!FDynamicSelRange && !FMouseIsDown && Event->modifiers() == Qt::NoModifier && !FDrawCursorTime)
+        FindEdgeAt(list, Event->position().x(), Event->position().y());
     if (FDynamicSelRange) {
         if (FDynamicEditMode == demInitial && OnTimeRangeStartDblClick)
             OnTimeRangeStartDblClick(this, FDynamicSelRange);

@@ -20,9 +20,9 @@ bool TQVProjectFile::ReadProject(QString* error)
     TQVIniFile ini;
     if (!ini.LoadFromFile(FFileName, error))
         return false;
-    FOriginal = ini.ReadString(SectionFiles, QStringLiteral("Original"));
-    FTranslation = ini.ReadString(SectionFiles, QStringLiteral("Translated"));
-    FMovieFile = ini.ReadString(SectionMovie, QStringLiteral("Movie"));
+    FOriginal = ini.ReadRawString(SectionFiles, QStringLiteral("Original"));
+    FTranslation = ini.ReadRawString(SectionFiles, QStringLiteral("Translated"));
+    FMovieFile = ini.ReadRawString(SectionMovie, QStringLiteral("Movie"));
     FMoviePos = ini.ReadInteger(SectionMovie, QStringLiteral("Position"), 0);
     FFocusedNode = ini.ReadInteger(SectionOther, QStringLiteral("Focused node"), -1);
     return true;

@@ -144,32 +144,50 @@ void RefreshSubtitleGrid(bool updateRowCount)
 
 QString GetSubtitleAtTime(uint32_t time)
 {
-    QString result;
-    for (int i = 0; i < ItemCount(); ++i) {
-        const TSubtitleItem& item = (*Subtitles)[i];
-        if (item.InitialTime <= time && time <= item.FinalTime) {
-            switch (Options.ShowSubtitleMode) {
-            case TShowSubtitleMode::ssOriginal:
-                result = item.Text;
-                break;
-            case TShowSubtitleMode::ssTranslation:
-                result = item.Translation;
-                break;
-            case TShowSubtitleMode::ssBoth:
-                result = item.Text + QLatin1Char('\n') + item.Translation;
-                break;
-            }
-            if (i != LastSubtitleIndex) {
-                LastSubtitleIndex = i;
-                if (HostUI().VideoAutoScroll()) {
-                    GridUI().SelectRow(i);
-                    EditorUI().UpdateSubtitlesValue();
-                }
-            }
-            break;
+    // Called on every media tick: the row is found by bisection over the hide times (the list is in time
+    // order), the first row that has not ended yet; the last row shown is tried first.
+    const int count = ItemCount();
+    int i = -1;
+    if (LastSubtitleIndex >= 0 && LastSubtitleIndex < count) {
+        const TSubtitleItem& last = (*Subtitles)[LastSubtitleIndex];
+        if (last.InitialTime <= time && time <= last.FinalTime
+            && (LastSubtitleIndex == 0 || (*Subtitles)[LastSubtitleIndex - 1].FinalTime < time))
+            i = LastSubtitleIndex;
+    }
+    if (i < 0) {
+        int low = 0, high = count;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if ((*Subtitles)[middle].FinalTime < time)
+                low = middle + 1;
+            else
+                high = middle;
         }
-        if (time < item.FinalTime)
-            break;
+        i = low;
+    }
+    if (i >= count)
+        return QString();
+    const TSubtitleItem& item = (*Subtitles)[i];
+    if (time < item.InitialTime)
+        return QString();
+    QString result;
+    switch (Options.ShowSubtitleMode) {
+    case TShowSubtitleMode::ssOriginal:
+        result = item.Text;
+        break;
+    case TShowSubtitleMode::ssTranslation:
+        result = item.Translation;
+        break;
+    case TShowSubtitleMode::ssBoth:
+        result = item.Text + QLatin1Char('\n') + item.Translation;
+        break;
+    }
+    if (i != LastSubtitleIndex) {
+        LastSubtitleIndex = i;
+        if (HostUI().VideoAutoScroll()) {
+            GridUI().SelectRow(i);
+            EditorUI().UpdateSubtitlesValue();
+        }
     }
     return result;
 }

@@ -6,6 +6,7 @@
 #include "util/strutils.h"
 
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <cstring>
 
 const QString AudioExtractParamsVLC = QStringLiteral(
@@ -134,8 +135,13 @@ void DefaultValues()
     Network.ProjectID = -1;
     Network.Online = false;
     OpenSubtitles = TOpenSubtitles{};
+    // VLC where it has its standard place, else ffmpeg found on the search path, with its template.
     AudioExtract.FileName = VLClocation();
     AudioExtract.Params = AudioExtract.FileName.isEmpty() ? QString() : AudioExtractParamsVLC;
+    if (AudioExtract.FileName.isEmpty()) {
+        AudioExtract.FileName = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+        AudioExtract.Params = AudioExtract.FileName.isEmpty() ? QString() : AudioExtractParamsFFmpeg;
+    }
     LastSubtitleIndex = -1;
     VideoStartSubtitleTime = 0;
     OSDefaultValues();

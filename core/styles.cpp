@@ -87,13 +87,13 @@ QString StyleToLine(const TStyleItem& s)
     return f.join(QLatin1Char(','));
 }
 
-TQVStylesFile::TQVStylesFile(const QString& fileName)
+TQVStylesFile::TQVStylesFile(const QString& fileName, QList<int>* skippedLines)
     : FFileName(fileName)
 {
-    ReadStyles();
+    ReadStyles(skippedLines);
 }
 
-int TQVStylesFile::ReadStyles()
+int TQVStylesFile::ReadStyles(QList<int>* skippedLines)
 {
     if (FFileName.isEmpty())
         return 0;
@@ -101,18 +101,28 @@ int TQVStylesFile::ReadStyles()
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     int skipped = 0;
+    int number = 0;
     for (const QString& line : FileLines(file.readAll())) {
-        if (auto style = ParseStyleLine(line))
+        ++number;
+        if (auto style = ParseStyleLine(line)) {
             FStyles.append(*style);
-        else
+        } else {
             ++skipped;
+            if (skippedLines)
+                skippedLines->append(number);
+        }
     }
     return skipped;
 }
 
 bool TQVStylesFile::SaveStyles() const
 {
-    if (FFileName.isEmpty() || FStyles.isEmpty())
+    return !FStyles.isEmpty() && WriteStyles();
+}
+
+bool TQVStylesFile::WriteStyles() const
+{
+    if (FFileName.isEmpty())
         return false;
     QByteArray out;
     for (const TStyleItem& s : FStyles) {

@@ -43,18 +43,22 @@ bool CanStoreStyle(const TStyleItem& style);
 class TQVStylesFile
 {
 public:
-    explicit TQVStylesFile(const QString& fileName);
+    // Reads the file; skippedLines, when given, receives the 1-based numbers of lines it could not read.
+    explicit TQVStylesFile(const QString& fileName, QList<int>* skippedLines = nullptr);
 
     const QString& FileName() const { return FFileName; }
     TStyleList& Styles() { return FStyles; }
     const TStyleList& Styles() const { return FStyles; }
     void SetStyles(const TStyleList& styles) { FStyles = styles; }
 
-    // Appends the file's styles; a line that does not parse is skipped. Returns the number skipped.
-    int ReadStyles();
+    // Appends the file's styles; a line that does not parse is skipped. Returns the number skipped;
+    // skippedLines, when given, receives their 1-based line numbers.
+    int ReadStyles(QList<int>* skippedLines = nullptr);
     // Replaces the file (atomically) with the list. An empty list, or a style the format cannot keep,
     // leaves the file as it is and returns false.
     bool SaveStyles() const;
+    // As SaveStyles, but an empty list empties the file: the user removed every style.
+    bool WriteStyles() const;
 
 private:
     QString FFileName;

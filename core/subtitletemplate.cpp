@@ -122,14 +122,14 @@ void TQVSubtitleCustomFormat::ReadTemplate(bool readOnlyHeader)
     TQVIniFile ini;
     if (!LoadTemplate(FFileName, ini))
         return;
-    // Texts are read untrimmed: a new-line text such as " / " depends on its blanks.
-    Name = ini.ReadRawString(kInformation, QStringLiteral("Name"));
-    Extension = ini.ReadRawString(kInformation, QStringLiteral("Extension"));
-    TimeFormat = ini.ReadRawString(kInformation, QStringLiteral("Time Structure"), QStringLiteral("hh:mm:ss,zzz"));
+    Name = ini.ReadString(kInformation, QStringLiteral("Name"));
+    Extension = ini.ReadString(kInformation, QStringLiteral("Extension"));
+    TimeFormat = ini.ReadString(kInformation, QStringLiteral("Time Structure"), QStringLiteral("hh:mm:ss,zzz"));
     Time = ini.ReadBool(kInformation, QStringLiteral("Time"), true);
     FPS = ReadFrameRate(ini.ReadString(kInformation, QStringLiteral("FPS")), 25.0f);
-    const QString separator = ini.ReadRawString(kInformation, QStringLiteral("Decimal separator"), QStringLiteral(","));
+    const QString separator = ini.ReadString(kInformation, QStringLiteral("Decimal separator"), QStringLiteral(","));
     DecSeparator = separator.isEmpty() ? QLatin1Char(',') : separator.front();
+    // Only the new-line text is read untrimmed: one such as " / " depends on its blanks.
     NewLineChar = ini.ReadRawString(kInformation, QStringLiteral("New line char"), QStringLiteral("|"));
     SubPadding = uint8_t(std::clamp(ini.ReadInteger(kInformation, QStringLiteral("SubPadding"), 0), 0, 255));
     FPSPadding = uint8_t(std::clamp(ini.ReadInteger(kInformation, QStringLiteral("FPSPadding"), 0), 0, 255));

@@ -42,7 +42,8 @@ QString RemoveKNTags(const QString& text)
 
 double GetSubtitleCPS(const QString& text, uint32_t initialTime, uint32_t finalTime)
 {
-    if (initialTime == 0 || finalTime == 0)
+    // A subtitle may start at 0 ms; only an unset hide time leaves nothing to measure.
+    if (finalTime == 0)
         return 0;
     QString plain = RemoveKNTags(text);
     plain.remove(kCrLf);

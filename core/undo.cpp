@@ -57,15 +57,41 @@ TUndoAction CounterStep(const TUndoAction& step)
     int originalStart = 0, originalLength = 0, translationStart = 0, translationLength = 0;
     EditorUI().GetMemoSelection(0, originalStart, originalLength);
     EditorUI().GetMemoSelection(1, translationStart, translationLength);
-    return MakeStep(uaSubtitleChange, step.Index, (*Subtitles)[step.Index], originalStart, originalLength, translationStart,
-        translationLength, EditorUI().FocusedControl(), false);
+    TUndoAction counter = MakeStep(uaSubtitleChange, step.Index, (*Subtitles)[step.Index], originalStart, originalLength,
+        translationStart, translationLength, EditorUI().FocusedControl(), false);
+    counter.Fields = step.Fields;
+    return counter;
+}
+
+void CopyFields(TSubtitleItem& destination, const TSubtitleItem& source, uint16_t fields)
+{
+    if (fields == ufAll) {
+        CopySubtitleData(destination, source);
+        return;
+    }
+    if (fields & ufTimes) {
+        destination.InitialTime = source.InitialTime;
+        destination.FinalTime = source.FinalTime;
+    }
+    if (fields & ufText)
+        destination.Text = source.Text;
+    if (fields & ufTranslation)
+        destination.Translation = source.Translation;
+    if (fields & ufStyle)
+        destination.Style = source.Style;
+    if (fields & ufActor)
+        destination.Actor = source.Actor;
+    if (fields & ufPosition) {
+        destination.R = source.R;
+        destination.Align = source.Align;
+    }
 }
 
 // Puts the recorded item back with the editors' change handlers held off by the busy flag.
 void Restore(const TUndoAction& step)
 {
     GridUI().SelectRow(step.Index);
-    CopySubtitleData((*Subtitles)[step.Index], step.Subtitle);
+    CopyFields((*Subtitles)[step.Index], step.Subtitle, step.Fields);
     GridUI().SetTag(2);
     SubtitlesChanged();
     RefreshSubtitleGrid(false);

@@ -8,6 +8,18 @@
 
 enum TUndoType : uint8_t { uaInsertLine, uaDeleteLine, uaSubtitleChange };
 
+// The parts of an item one edit changed; a step puts back only these, so changes made to the row's
+// other parts since (a row operation, another box) survive its undo.
+enum TUndoField : uint16_t {
+    ufTimes = 1,
+    ufText = 2,
+    ufTranslation = 4,
+    ufStyle = 8,
+    ufActor = 16,
+    ufPosition = 32,
+    ufAll = 0xFFFF,
+};
+
 // One step: the row's item as it was before the change, with the editors' selections and focus.
 struct TUndoAction {
     TUndoType UndoType = uaSubtitleChange;
@@ -20,6 +32,7 @@ struct TUndoAction {
     QPointer<QObject> ActiveControl; // not owned; cleared when the control goes away
     bool Bind = false;
     uint64_t Layout = 0; // the document's row layout (0: taken when added); the step applies only while it holds
+    uint16_t Fields = ufAll; // TUndoField bits: what a change step restores
 };
 
 enum TUndoList : uint8_t { ulUndo, ulRedo };

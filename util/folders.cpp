@@ -1,6 +1,7 @@
 #include "util/folders.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -67,7 +68,10 @@ QString AutoBackupFileName(const QString& textFileName, const QDateTime& now)
 
 QString WaveformFileName(const QString& mediaFileName)
 {
-    return WaveformFolder() + QFileInfo(mediaFileName).completeBaseName() + QStringLiteral(".wav");
+    // A short hash of the full path keeps two videos of the same name in different folders apart.
+    const QByteArray path = QFileInfo(mediaFileName).absoluteFilePath().toUtf8();
+    const QString hash = QString::fromLatin1(QCryptographicHash::hash(path, QCryptographicHash::Sha1).toHex().left(8));
+    return WaveformFolder() + QFileInfo(mediaFileName).completeBaseName() + QLatin1Char('-') + hash + QStringLiteral(".wav");
 }
 
 QString FindWaveformFile(const QString& fileName)

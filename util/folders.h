@@ -27,7 +27,8 @@ QString LanguageFileName(const QString& language);
 // "ddMMyyyy_HHmmss_" and the document's file-name part ("untitled" without one) inside AutoBackup, which is
 // created when missing. The caller sets the extension.
 QString AutoBackupFileName(const QString& textFileName, const QDateTime& now = QDateTime::currentDateTime());
-// The WAVE file audio extraction writes for a media file: its name with ".wav" in the Waveforms folder.
+// The WAVE file audio extraction writes for a media file, in the Waveforms folder: its name, "-", the first
+// eight hex digits of the SHA-1 of its full path, and ".wav".
 QString WaveformFileName(const QString& mediaFileName);
 // The file itself when it exists, else the same name in the Waveforms folder when that exists, else "".
 QString FindWaveformFile(const QString& fileName);

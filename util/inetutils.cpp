@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStringDecoder>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 TInternetSettings& InternetSettings()
@@ -87,13 +88,23 @@ THttpResult HttpGet(const QString& address, bool asXmlText)
         }
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // The transfer time-out restarts with every byte: a server dripping bytes is cut off here.
+    bool late = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        late = true;
+        reply->abort();
+    });
+    deadline.start(settings.DeadlineMs);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (!overCap && reply->isOpen())
         result.Body += reply->readAll();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    result.Ok = !overCap && reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299
+    deadline.stop();
+    result.Ok = !overCap && !late && reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299
         && result.Body.size() <= settings.MaxBodyBytes;
     result.ContentType = reply->rawHeader("Content-Type");
     delete reply;

@@ -8,7 +8,8 @@ struct TInternetSettings {
     QString ProbeHost = QStringLiteral("api.microsofttranslator.com");
     quint16 ProbePort = 80;
     int ProbeTimeoutMs = 2000;
-    int TransferTimeoutMs = 30000;
+    int TransferTimeoutMs = 30000; // between two bytes
+    int DeadlineMs = 120000;       // the whole request, however the bytes come
     qint64 MaxBodyBytes = 50 * 1024 * 1024;
 };
 

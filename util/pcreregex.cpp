@@ -143,7 +143,8 @@ TPcreResult TPcreRegex::Run(const QString& subject, qsizetype offset, TPcreMatch
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer_16(data);
     const uint32_t pairs = pcre2_get_ovector_count_16(data);
     const int groups = FCaptureCount + 1;
-    match.Groups.resize(groups);
+    // Filled afresh: a group that takes no part in this match must not keep a previous match's place.
+    match.Groups.fill(TPcreGroup{}, groups);
     for (int i = 0; i < groups && static_cast<uint32_t>(i) < pairs; ++i) {
         if (ovector[2 * i] == PCRE2_UNSET)
             continue;
@@ -195,33 +196,47 @@ TPcreResult TPcreRegex::MatchAll(const QString& subject, QList<TPcreMatch>& matc
 
 bool TPcreRegex::ReplaceAll(const QString& subject, const QString& replacement, QString& result) const
 {
-    if (!FCode)
+    QList<TPcreMatch> matches;
+    const TPcreResult found = MatchAll(subject, matches);
+    if (found == TPcreResult::Failed)
         return false;
-    const uint32_t options = PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH | PCRE2_SUBSTITUTE_UNKNOWN_UNSET |
-                             PCRE2_SUBSTITUTE_UNSET_EMPTY | PCRE2_NOTEMPTY | PCRE2_NO_UTF_CHECK;
-    const QString validSubject = ValidUtf16(subject);
-    const QString validReplacement = ValidUtf16(replacement);
-    // A first try with room for the subject and some growth; the library reports the size it needs when short.
-    PCRE2_SIZE length = static_cast<PCRE2_SIZE>(subject.size() + replacement.size() + 64);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        std::u16string buffer(length + 1, u'\0');
-        PCRE2_SIZE outLength = length + 1; // in: capacity; out: length written or needed
-        const int rc = pcre2_substitute_16(FCode, Data(validSubject), static_cast<PCRE2_SIZE>(validSubject.size()), 0,
-                                           options, nullptr, MatchContext(), Data(validReplacement),
-                                           static_cast<PCRE2_SIZE>(validReplacement.size()),
-                                           reinterpret_cast<PCRE2_UCHAR16*>(buffer.data()), &outLength);
-        if (rc >= 0) {
-            result = QString::fromUtf16(buffer.data(), static_cast<qsizetype>(outLength));
-            return true;
-        }
-        if (rc != PCRE2_ERROR_NOMEMORY) {
-            FErrorText = PcreErrorText(rc);
-            return false;
-        }
-        length = outLength; // the size needed, terminating zero included
+    if (found == TPcreResult::NoMatch) {
+        result = subject;  // unchanged to the unit: a lone surrogate stays as it was
+        return true;
     }
-    FErrorText = PcreErrorText(PCRE2_ERROR_NOMEMORY);
-    return false;
+    // Built from the subject itself (matching ran on a copy of the same length), so what lies
+    // outside the matches keeps every unit. Only "$" with a group number ("$1", "${1}") refers to a
+    // group; any other "$" is literal, so a replacement never fails because of what it holds.
+    QString out;
+    out.reserve(subject.size() + replacement.size() * matches.size());
+    qsizetype position = 0;
+    const qsizetype n = replacement.size();
+    for (const TPcreMatch& match : matches) {
+        out += QStringView(subject).mid(position, match.Groups[0].Start - position);
+        for (qsizetype k = 0; k < n; ++k) {
+            const QChar c = replacement[k];
+            if (c != u'$' || k + 1 >= n) {
+                out += c;
+                continue;
+            }
+            const bool braced = replacement[k + 1] == u'{';
+            qsizetype d = k + (braced ? 2 : 1);
+            const qsizetype digits = d;
+            int group = 0;
+            while (d < n && replacement[d].isDigit() && replacement[d].unicode() < 128 && group < 100000)
+                group = group * 10 + (replacement[d++].unicode() - u'0');
+            if (d == digits || (braced && (d >= n || replacement[d] != u'}'))) {
+                out += c;
+                continue;
+            }
+            out += match.Captured(subject, group);  // a group the pattern lacks, or unset: empty
+            k = braced ? d : d - 1;
+        }
+        position = match.Groups[0].Start + match.Groups[0].Length;
+    }
+    out += QStringView(subject).mid(position);
+    result = std::move(out);
+    return true;
 }
 
 std::shared_ptr<const TPcreRegex> TPcreRegex::Cached(const QString& pattern, unsigned options)

@@ -6,6 +6,76 @@
 #include <QLocale>
 #include <QSaveFile>
 
+#include <unicode/ucsdet.h>
+
+namespace {
+
+// A guess whose text holds C1 controls or replacement characters decoded the wrong way.
+bool LooksDecoded(const QString& text)
+{
+    for (QChar c : text)
+        if ((c.unicode() >= 0x80 && c.unicode() <= 0x9F) || c.unicode() == 0xFFFD)
+            return false;
+    return true;
+}
+
+std::optional<QString> DecodeStrict(const QByteArray& data, const char* name)
+{
+    QStringDecoder decoder(name, QStringConverter::Flag::Stateless);
+    if (!decoder.isValid())
+        return std::nullopt;
+    QString text = decoder(data);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> DecodeDetected(const QByteArray& data)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UCharsetDetector* detector = ucsdet_open(&status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    std::optional<QString> result;
+    const int32_t sample = static_cast<int32_t>(std::min<qsizetype>(data.size(), 1 << 20));
+    ucsdet_setText(detector, data.constData(), sample, &status);
+    int32_t count = 0;
+    const UCharsetMatch** matches = ucsdet_detectAll(detector, &count, &status);
+    for (int32_t i = 0; U_SUCCESS(status) && matches && i < count && !result; ++i) {
+        UErrorCode matchStatus = U_ZERO_ERROR;
+        const char* name = ucsdet_getName(matches[i], &matchStatus);
+        if (U_FAILURE(matchStatus) || !name || ucsdet_getConfidence(matches[i], &matchStatus) < 10)
+            continue;
+        // Without a byte-order mark the UTF-16/32 guesses are noise; UTF-8 was tried already.
+        const QByteArray charset(name);
+        if (charset.startsWith("UTF-"))
+            continue;
+        if (std::optional<QString> text = DecodeStrict(data, name); text && LooksDecoded(*text))
+            result = std::move(text);
+    }
+    ucsdet_close(detector);
+    return result;
+}
+
+}  // namespace
+
+QString DecodeTextData(const QByteArray& data)
+{
+    QString text;
+    if (auto encoding = QStringConverter::encodingForData(data)) {
+        text = QStringDecoder(*encoding)(data);
+    } else if (std::optional<QString> utf8 = DecodeStrict(data, "UTF-8")) {
+        text = std::move(*utf8);
+    } else if (std::optional<QString> detected = DecodeDetected(data)) {
+        text = std::move(*detected);
+    } else {
+        text = QStringDecoder("windows-1252")(data);
+    }
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
 TQVCustomFile::TQVCustomFile(const QString& fileName, uint8_t mode, bool overwrite)
     : FFileName(fileName), FFileMode(mode), FOverwrite(overwrite)
 {
@@ -160,14 +230,7 @@ QStringList ReadTextFileLines(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray data = file.readAll();
-    QString text;
-    if (auto enc = QStringConverter::encodingForData(data))
-        text = QStringDecoder(*enc)(data);
-    else
-        text = QString::fromUtf8(data);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+    QString text = DecodeTextData(file.readAll());
     if (text.isEmpty())
         return {};
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));

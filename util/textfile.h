@@ -57,8 +57,11 @@ private:
 // "1.5 kb", "1.43 mb", "1024 bytes"; 0 gives " bytes".
 QString FormatBytesSize(int32_t count);
 
-// The lines of a whole text file: a byte-order mark decides the encoding, otherwise UTF-8; CR LF, LF
-// and CR all end a line, and a final line mark adds no empty line. Empty when the file cannot be read.
+// A whole file's bytes as text, decoded as subtitle files are: a byte-order mark, else strict UTF-8,
+// else the charset detection's first guess that decodes cleanly, else Windows-1252. The mark is dropped.
+QString DecodeTextData(const QByteArray& data);
+// The lines of a whole text file, decoded by DecodeTextData; CR LF, LF and CR all end a line, and a
+// final line mark adds no empty line. Empty when the file cannot be read.
 QStringList ReadTextFileLines(const QString& fileName);
 // The size in bytes; no value when the file cannot be opened.
 std::optional<int64_t> GetFileSize(const QString& fileName);

@@ -26,9 +26,14 @@ bool AllDigits(QStringView text)
     return true;
 }
 
+// A field of digits too large for a 32-bit number reads as -1: out of range like a total past the
+// 32-bit range, so the whole text is malformed whichever field it is.
 int64_t ReadField(QStringView field)
 {
-    return StringToInt(field.toString(), 0);
+    const int64_t value = StringToInt(field.toString(), -1);
+    if (value >= 0)
+        return value;
+    return !field.isEmpty() && AllDigits(field) ? -1 : 0;
 }
 
 // A fraction is a decimal fraction of a second: "5" is 500 ms, "4567" is 456 ms.
@@ -166,6 +171,8 @@ uint32_t StringToTime(const QString& text, bool noHours)
         }
     }
     // 64-bit sum: a time past the 32-bit range is malformed rather than wrapped.
+    if (hours < 0 || minutes < 0 || seconds < 0)
+        return 0;
     const int64_t total = hours * kMsPerHour + minutes * kMsPerMinute + seconds * 1000 + fraction;
     if (total < 0 || total > UINT32_MAX)
         return 0;

@@ -53,6 +53,32 @@ bool ParseTimeLine(u16v line, int64_t& start, int64_t& end)
     return ParseTime(left, TFraction::Optional, 25, 3, 4, start) && ParseTime(right, TFraction::Optional, 25, 3, 4, end);
 }
 
+// A time line whose times cannot be held ("9999999999:00:00,000 --> ..."): both sides are clock
+// texts of digits and separators. Its block is a malformed cue, not more text of the cue before.
+bool IsClockText(u16v s)
+{
+    bool digit = false;
+    for (char16_t c : s) {
+        if (IsDigit(c))
+            digit = true;
+        else if (c != u':' && c != u'.' && c != u',' && c != u';')
+            return false;
+    }
+    return digit;
+}
+
+bool LooksLikeTimeLine(u16v line)
+{
+    const size_t arrow = FindText(line, u"-->");
+    if (arrow == u16v::npos)
+        return false;
+    u16v right = TrimLeft(line.substr(arrow + 3));
+    size_t stop = 0;
+    while (stop < right.size() && !IsSpace(right[stop]))
+        ++stop;
+    return IsClockText(Trim(line.substr(0, arrow))) && IsClockText(right.substr(0, stop));
+}
+
 // Markup made only of <i> <b> <u> <s> and their closings, in any case, becomes the system tags of
 // the same length in place, as HtmlToSys turns them with tags on. False, nothing changed, for any
 // other markup.
@@ -153,12 +179,21 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
     };
     while (reader.Next(line)) {
         int64_t s2 = 0, e2 = 0;
-        if (FindChar(line, u'>') != u16v::npos && ParseTimeLine(line, s2, e2)) {
-            flush(true);
-            pending = true;
-            start = s2;
-            end = e2;
-            continue;
+        if (FindChar(line, u'>') != u16v::npos) {
+            if (ParseTimeLine(line, s2, e2) && s2 <= kMaxTime && e2 <= kMaxTime) {
+                flush(true);
+                pending = true;
+                start = s2;
+                end = e2;
+                continue;
+            }
+            if (LooksLikeTimeLine(line)) {
+                // Times past what a cue holds: the block is skipped whole.
+                flush(true);
+                pending = false;
+                textLines.clear();
+                continue;
+            }
         }
         if (pending)
             textLines.push_back(line);

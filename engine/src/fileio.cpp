@@ -1,6 +1,8 @@
 #include "fileio.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +42,131 @@ mode_t NewFileMode(const std::string& path)
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+// The file a save of `path` replaces: through symbolic links to their target, so the link stays a
+// link. A dangling link or a missing file is written where it is named.
+std::string SaveTarget(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return path;
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A temporary file of ours for `base`: "." + base + "." + six characters of mkstemp.
+bool IsTemporaryName(const std::string& name, const std::string& base)
+{
+    const std::string prefix = "." + base + ".";
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    return std::all_of(name.begin() + std::ptrdiff_t(prefix.size()), name.end(),
+        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+}
+
+// Temporary files left by a save that was killed: a running save holds a lock on its own, so only
+// those nobody holds are removed.
+void RemoveStaleTemporaries(const std::string& path)
+{
+    const std::string folder = FolderOf(path);
+    const std::string base = path.substr(folder.size());
+    if (base.empty())
+        return;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name(entry->d_name);
+        if (!IsTemporaryName(name, base))
+            continue;
+        const std::string full = folder + name;
+        const int fd = ::open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            stale.push_back(full);
+        ::close(fd);
+    }
+    ::closedir(dir);
+    for (const std::string& name : stale)
+        ::unlink(name.c_str());
+}
+
+// After a rename the folder's entry must reach the disk too, or a crash can bring back the old file.
+void SyncFolder(const std::string& path)
+{
+    const std::string folder = FolderOf(path);
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// The owner's group (and, where allowed, owner) and the mode of the file being replaced.
+bool TakeOwnershipAndMode(int fd, const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        // Only root may give a file away; a group the user belongs to is kept in any case.
+        if (::fchown(fd, st.st_uid, st.st_gid) != 0)
+            (void)!::fchown(fd, uid_t(-1), st.st_gid);
+    }
+    // After chown, which may clear the set-id bits.
+    return ::fchmod(fd, NewFileMode(path)) == 0;
+}
+
+// A file with other hard links is rewritten in place once the new bytes are safe in the temporary
+// file: renaming over it would split it from its other names. The temporary file is removed only
+// after the copy, so a crash meanwhile leaves the whole new text on disk.
+bool CopyIntoLinkedFile(const std::string& temp, const std::string& path)
+{
+    const int in = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const int out = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    std::vector<char> buffer(size_t(1) << 20);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        if (!WriteAll(out, std::string_view(buffer.data(), size_t(n)))) {
+            ok = false;
+            break;
+        }
+    }
+    ok = ok && ::fsync(out) == 0;
+    ok = ::close(out) == 0 && ok;
+    ::close(in);
+    return ok;
+}
+
+bool HasOtherLinks(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1;
 }
 
 } // namespace
@@ -148,6 +275,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxSize)
 bool ReadFileForDecoding(const std::string& path, TBigBuffer& buffer, size_t& size, size_t maxSize)
 {
     size = 0;
+    RemoveStaleTemporaries(SaveTarget(path));
     size_t fileSize = 0;
     const int fd = OpenRegular(path, maxSize, fileSize);
     if (fd < 0)
@@ -167,10 +295,12 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes)
     return WriteFileAtomic(path, [&](const TByteSink& sink) { return sink(bytes); });
 }
 
-bool WriteFileAtomic(const std::string& path, const std::function<bool(const TByteSink&)>& produce)
+bool WriteFileAtomic(const std::string& namedPath, const std::function<bool(const TByteSink&)>& produce)
 {
-    if (path.empty())
+    if (namedPath.empty())
         return false;
+    const std::string path = SaveTarget(namedPath);
+    RemoveStaleTemporaries(path);
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -183,6 +313,8 @@ bool WriteFileAtomic(const std::string& path, const std::function<bool(const TBy
     if (fd < 0)
         return false;
     temp.assign(name.data());
+    // Held until the temporary file is gone: another save's clean-up leaves it alone meanwhile.
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
     // Large files start going to disk while the rest is still being made, so the sync before the
     // rename has little left to wait for.
     off_t written = 0, flushed = 0;
@@ -208,12 +340,20 @@ bool WriteFileAtomic(const std::string& path, const std::function<bool(const TBy
         ::unlink(temp.c_str());
         throw;
     }
-    ok = ok && ::fchmod(fd, NewFileMode(path)) == 0 && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
+    ok = ok && TakeOwnershipAndMode(fd, path) && ::fsync(fd) == 0;
+    if (ok && HasOtherLinks(path)) {
+        ok = CopyIntoLinkedFile(temp, path);
+        ::unlink(temp.c_str());
+        ::close(fd);
+        return ok;
+    }
     if (ok)
         ok = ::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok)
         ::unlink(temp.c_str());
+    ::close(fd);
+    if (ok)
+        SyncFolder(path);
     return ok;
 }
 

@@ -39,7 +39,10 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxSize =
 // half for its text decoded in place.
 bool ReadFileForDecoding(const std::string& path, TBigBuffer& buffer, size_t& size, size_t maxSize = kMaxFileSize);
 // Writes a temporary file in the same folder and renames it over the target; on failure the
-// target is left untouched and the temporary file removed.
+// target is left untouched and the temporary file removed. A symbolic link is written through to
+// its target; the replaced file's group and mode are kept; a file with other hard links is
+// rewritten in place from the finished temporary file. Stale temporary files of earlier, killed
+// saves of the same file (and of a file opened) are removed.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes);
 // The same, the bytes coming in pieces: produce calls sink for each piece and returns false to
 // give up (nothing is then left behind).

@@ -106,3 +106,33 @@ TEST(ShortcutFile, MissingFileKeepsBuiltInShortcuts)
     EXPECT_FALSE(ReadShortCutsFromFile("/nonexistent/CUDR.key", w.actions));
     EXPECT_EQ(w.actions["actSubtitleNew"]->shortcut(), QKeySequence("Ctrl+N"));
 }
+
+TEST(ShortcutFile, EncodingsLineEndsAndGarbage)
+{
+    struct TCase
+    {
+        const char* What;
+        QByteArray Bytes;
+        const char* Action;
+        QKeySequence Expected;
+    };
+    const TCase cases[] = {
+        {"UTF-8 BOM", "\xEF\xBB\xBFSAVE,Ctrl+K\n", "actSubtitleSave", QKeySequence(Qt::CTRL | Qt::Key_K)},
+        {"UTF-16 BOM", QByteArray("\xFF\xFEU\0N\0D\0O\0,\0F\0" "6\0", 16), "actUndo", QKeySequence(Qt::Key_F6)},
+        {"CR-only lines", "// c\rFIND,F3\rREDO,F4", "actFind", QKeySequence(Qt::Key_F3)},
+        {"CMD reads as Ctrl", "settings,cmd+,\n", "actSettings", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
+        {"garbage around a good line", QByteArray("\x01\x02\xFF,,,\n\x80\x81\nABOUT,F1\n", 19), "actAbout", QKeySequence(Qt::Key_F1)},
+        {"binary only", QByteArray("\x00\x01\x02\x03", 4), "actSubtitleSave", QKeySequence()},
+    };
+    for (const TCase& c : cases) {
+        TTestWindow w;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("CUDR.key");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.Bytes);
+        f.close();
+        EXPECT_TRUE(ReadShortCutsFromFile(path, w.actions)) << c.What;
+        EXPECT_EQ(w.actions[c.Action]->shortcut(), c.Expected) << c.What;
+    }
+}

@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -32,10 +34,13 @@ void WriteSubRip(const QString& path, int cues)
     f.open(QIODevice::WriteOnly);
     QByteArray out;
     out.reserve(cues * 80);
+    // Cues every 3 s, closer together when that would carry the last one past the time range a cue holds.
+    const int64_t spacing = std::min<int64_t>(3000, (int64_t(INT32_MAX) - 3000) / std::max(cues, 1));
+    const int64_t duration = spacing * 5 / 6;
     for (int i = 0; i < cues; ++i) {
-        const int64_t start = int64_t(i) * 3000;
+        const int64_t start = int64_t(i) * spacing;
         out += QByteArray::number(i + 1) + "\r\n" + TimeText(start).toLatin1() + " --> " +
-               TimeText(start + 2500).toLatin1() + "\r\n";
+               TimeText(start + duration).toLatin1() + "\r\n";
         out += (i % 3 == 0) ? "<i>Line " + QByteArray::number(i) + "</i>\r\nsecond line\r\n\r\n"
                             : "Subtitle number " + QByteArray::number(i) + " with some text\r\n\r\n";
     }

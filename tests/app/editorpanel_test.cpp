@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -245,11 +246,13 @@ TEST_F(EditorPanel, TimeBoxesMoveEachOtherAndMarkTheDocument)
     EXPECT_EQ((*Subtitles)[1].InitialTime, 3200u);
     EXPECT_EQ(panel->tmdShow->Value(), 3200);
 
+    EXPECT_EQ(UndoCount(ulUndo), 3); // one step per time edit
+
     Select(0);
     const TSubtitleItem first = (*Subtitles)[0];
     panel->tmdPause->SetValue(777);
     EXPECT_EQ((*Subtitles)[0], first);
-    EXPECT_EQ(UndoCount(ulUndo), 0);
+    EXPECT_EQ(UndoCount(ulUndo), 3);
 
     // Duration is locked at start; locking the show time frees it.
     EXPECT_FALSE(panel->tmdDuration->isEnabled());
@@ -363,7 +366,7 @@ TEST_F(EditorPanel, SuggestionReplacesTheWordAsOneStepAndDictionariesSwitchOnce)
     EXPECT_TRUE(dictionaries.actions()[1]->isChecked());
 }
 
-TEST_F(EditorPanel, FrameRateBoxesConvertFromThePreviousRateOnEveryChange)
+TEST_F(EditorPanel, FrameRateBoxConvertsOnceOnCommitToAValidNewRate)
 {
     // Without a document the input rate carries over to the document's rate and converts nothing.
     cbeFPS.setEnabled(false);
@@ -374,17 +377,74 @@ TEST_F(EditorPanel, FrameRateBoxesConvertFromThePreviousRateOnEveryChange)
     EXPECT_FALSE(SubtitleInfo.Original.Changed);
 
     cbeFPS.setEnabled(true);
-    cbeFPS.setEditText("");  // not a number: 23.976
-    EXPECT_FLOAT_EQ(Options.FPS, 23.976f);
-    const uint32_t at23976 = (*Subtitles)[1].InitialTime;
-    EXPECT_GT(at23976, 4000u);
+    const auto commit = [&] { emit cbeFPS.lineEdit()->editingFinished(); };
+    // Typing converts nothing; an empty, invalid or unchanged rate converts nothing on commit either.
+    for (const char* text : {"", "abc", "0", "-5", "25"}) {
+        cbeFPS.setEditText(QLatin1String(text));
+        commit();
+        EXPECT_EQ((*Subtitles)[1].InitialTime, 4000u) << text;
+        EXPECT_FLOAT_EQ(Options.FPS, 25.0f) << text;
+    }
+    EXPECT_FALSE(SubtitleInfo.Original.Changed);
+    cbeFPS.setEditText("5");
+    cbeFPS.setEditText("50");
+    EXPECT_EQ((*Subtitles)[1].InitialTime, 4000u);
+    commit();
+    EXPECT_FLOAT_EQ(Options.FPS, 50.0f);
+    EXPECT_EQ((*Subtitles)[1].InitialTime, 2000u); // 100 frames at 25 shown at 50
     EXPECT_TRUE(SubtitleInfo.Original.Changed);
-    cbeFPS.setEditText("2");
-    EXPECT_FLOAT_EQ(Options.FPS, 2.0f);
-    EXPECT_GT((*Subtitles)[1].InitialTime, 40000u);
-    cbeFPS.setEditText("25");
-    EXPECT_FLOAT_EQ(Options.FPS, 25.0f);
-    EXPECT_NEAR(double((*Subtitles)[1].InitialTime), 4000.0, 600.0); // frames rounded twice on the way
+    commit(); // committing the same rate again converts nothing
+    EXPECT_EQ((*Subtitles)[1].InitialTime, 2000u);
+}
+
+// Every edit in the panel is its own undo step, and an undo puts back exactly what that edit changed.
+TEST_F(EditorPanel, EachPanelEditIsOneUndoStepRestoringOnlyItsOwnChange)
+{
+    Select(1); // 4000 .. 6000, "Second"
+    panel->tmdShow->SetValue(4500);
+    cboStyle.setCurrentIndex(1);
+    cboActors.setCurrentIndex(0);
+    panel->numX->setValue(9);
+    EXPECT_EQ(UndoCount(ulUndo), 4);
+    // A row operation (reading timings from a file) changes the times without a step of its own.
+    (*Subtitles)[1].InitialTime = 4400;
+    (*Subtitles)[1].FinalTime = 6600;
+
+    SetUndo();
+    EXPECT_EQ((*Subtitles)[1].R, (TSubtitleRect{1, 2, 3, 4}));
+    EXPECT_EQ((*Subtitles)[1].Actor, "Ann");
+    SetUndo();
+    EXPECT_TRUE((*Subtitles)[1].Actor.isEmpty());
+    EXPECT_EQ((*Subtitles)[1].Style, "Italic");
+    SetUndo();
+    EXPECT_TRUE((*Subtitles)[1].Style.isEmpty());
+    EXPECT_EQ((*Subtitles)[1].InitialTime, 4400u);
+    SetUndo();
+    EXPECT_EQ((*Subtitles)[1].InitialTime, 4000u);
+    EXPECT_EQ((*Subtitles)[1].FinalTime, 6000u);
+    EXPECT_EQ((*Subtitles)[1].Text, "Second");
+    SetRedo(); // back to the times as they were before the undo
+    EXPECT_EQ((*Subtitles)[1].InitialTime, 4400u);
+
+    // A text step leaves the times a later row operation wrote.
+    Select(2);
+    memSubtitle->setFocus();
+    QTest::keyClicks(memSubtitle, "!");
+    (*Subtitles)[2].FinalTime = 9999;
+    SetUndo();
+    EXPECT_EQ((*Subtitles)[2].Text, "Third");
+    EXPECT_EQ((*Subtitles)[2].FinalTime, 9999u);
+}
+
+TEST_F(EditorPanel, PauseAndSpeedFollowATimeEditAtOnce)
+{
+    Select(1); // 4000 .. 6000 after 1000 .. 3000
+    EXPECT_EQ(panel->tmdPause->Value(), 1000);
+    const QString before = lblSubtitleLen.text();
+    panel->tmdShow->SetValue(5000);
+    EXPECT_EQ(panel->tmdPause->Value(), 2000);
+    EXPECT_NE(lblSubtitleLen.text(), before);
+    EXPECT_TRUE(lblSubtitleLen.text().endsWith(QLocale().toString(6.0, 'f', 2))) << lblSubtitleLen.text().toStdString();
 }
 
 TEST(TimeBox, TextsOfTimesIncludingNegativeOnes)

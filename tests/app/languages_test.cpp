@@ -80,3 +80,21 @@ TEST(Languages, MainWindowTextsFromFile)
     EXPECT_EQ(w.window.findChild<QMenu*>("mnuMainFile")->title(), "Archivo");
     EXPECT_EQ(w.actions["actInfoAndErrors"]->toolTip(), "Info & Errors...");
 }
+
+TEST(Languages, ShiftTextIsALiteralAndAmpersandsStayShown)
+{
+    Options = DefaultOptions();
+    Options.ShiftTime = 40;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("xx.xml");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<L><Menus><Edit><ShiftMore>%s %n %d %d%%</ShiftMore></Edit>"
+            "<Tools><InfoAndErrors>Info &amp; Errors</InfoAndErrors></Tools></Menus></L>");
+    f.close();
+    TLanguageWindow w;
+    ReadLanguageForMain(&w.window, &w.grid, path);
+    EXPECT_EQ(w.actions["actShiftMore"]->text(), "%s %n 40 40%%");
+    EXPECT_EQ(w.actions["actInfoAndErrors"]->text(), "Info && Errors");
+    EXPECT_EQ(w.actions["actInfoAndErrors"]->toolTip(), "Info & Errors");
+}

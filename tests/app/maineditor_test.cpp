@@ -7,6 +7,7 @@
 #include "app/messages.h"
 #include "app/saveroads.h"
 #include "app/subtitlegrid.h"
+#include "app/timebox.h"
 #include "common/testenv.h"
 #include "core/document.h"
 #include "core/enginebridge.h"
@@ -114,6 +115,37 @@ TEST_F(MainEditor, BackupTimerRunsFromTheSettings)
 {
     EXPECT_TRUE(form->Editor()->Backup()->tmrAutoBackup()->isActive());
     EXPECT_EQ(form->Editor()->Backup()->tmrAutoBackup()->interval(), 5 * 60000);
+}
+
+
+// Opening the document's own file again after saving it from the close question shows what was saved.
+TEST_F(MainEditor, ReopeningOwnFileAfterTheCloseSaveShowsTheSavedText)
+{
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(memo, "!");
+    Answer = TMessageAnswer::Yes;
+    Choice = file;
+    ASSERT_TRUE(form->OpenSubtitleFile(file));
+    EXPECT_TRUE(ReadText(file).contains("second line!"));
+    EXPECT_EQ((*Subtitles)[0].Text, "{I}First{/I} line|second line!");
+    EXPECT_FALSE(SubtitleInfo.Original.Changed);
+}
+
+
+TEST_F(MainEditor, ClosingEmptiesTheTimeBoxesAndTheSpeedMarker)
+{
+    TEditorPanel* panel = form->Editor()->Panel();
+    (*Subtitles)[1].FinalTime = (*Subtitles)[1].InitialTime + 100; // far too fast
+    form->Grid()->SelectRow(1);
+    form->UpdateSubtitlesValue();
+    ASSERT_NE(panel->tmdShow->Value(), 0);
+    ASSERT_TRUE(panel->recTimeDuration->isVisibleTo(form));
+    form->Action("actClose")->trigger();
+    for (TTimeBox* box : {panel->tmdShow, panel->tmdHide, panel->tmdDuration, panel->tmdPause})
+        EXPECT_EQ(box->Value(), 0);
+    EXPECT_FALSE(panel->recTimeDuration->isVisibleTo(form));
+    EXPECT_FALSE(SubtitleInfo.Original.Changed);
 }
 
 }  // namespace

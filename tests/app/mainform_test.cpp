@@ -2,6 +2,7 @@
 
 #include "app/mainform.h"
 #include "app/messages.h"
+#include "app/secrets.h"
 #include "app/subtitlegrid.h"
 #include "app/timebox.h"
 #include "controls/recentfiles.h"
@@ -53,6 +54,8 @@ protected:
     {
         QFile::remove(DebugFileName());
         QFile::remove(MRUFileName());
+        QFile::remove(SettingsFileName());
+        SetSecretStore(NewSessionStore());
         SetMessageHook([this](TMessageKind kind, const QString& text) {
             Messages << text;
             return kind == TMessageKind::YesNoCancel ? Answer : TMessageAnswer::Ok;
@@ -271,6 +274,17 @@ TEST_F(MainFormTest, GridSelectionAndStatusTexts)
     Form->Action("actSubtitlePrev")->trigger();
     EXPECT_EQ(grid->Selected(), 1);
     EXPECT_EQ(Form->Form()->memSubtitle->toPlainText(), "ALL CAPS\nTWO LINES");
+
+    // Ctrl+End and Ctrl+Home go to the last and first row and select it alone.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(grid->Selected(), 3);
+    EXPECT_EQ(grid->GetSelectedRows().Items(), QList<int>{3});
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(grid->Selected(), 0);
+    EXPECT_EQ(grid->GetSelectedRows().Items(), QList<int>{0});
+    QTest::keyClick(grid, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(grid->GetSelectedRows().Count(), 4);
 }
 
 TEST_F(MainFormTest, CellTints)
@@ -326,9 +340,9 @@ TEST_F(MainFormTest, CommandLineAndShutDownLog)
     EXPECT_EQ(Subtitles, nullptr);
     EXPECT_EQ(Engine, nullptr);
     const QStringList log = LogLines();
-    ASSERT_GE(log.size(), 10);
+    ASSERT_GE(log.size(), 11);
     EXPECT_EQ(log.first(), "Cuewright v6.01 r7");
-    EXPECT_EQ(log.mid(log.size() - 10), (QStringList{"Terminating...", "Save MRU...", "Finalize Hunspell",
+    EXPECT_EQ(log.mid(log.size() - 11), (QStringList{"Terminating...", "Save MRU...", "Save settings", "Finalize Hunspell",
                                                      "Finalize Undo engine", "Finalize Clipboard services",
                                                      "Finalize MRU engine", "Finalize WaveForm engine",
                                                      "Finalize Subtitle Manager", "Finalize CaptionCore", "Bye!"}));
@@ -498,4 +512,55 @@ TEST(GridModel, NegativeDifferencesAreShownNegative)
     Options.TimeFormat = "hh:mm:ss:ff";
     EXPECT_EQ(model.CellText(scShow, 1), "00:00:03:12");   // frames counted at 25 per second
     Options = DefaultOptions();
+}
+
+TEST_F(MainFormTest, CommandLineNamesAreStoredAbsolute)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(Fixture("four.srt"), dir.filePath("four.srt")));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    Start();
+    Form->CommandLineProcess("four.srt");
+    QDir::setCurrent(previous);
+    EXPECT_EQ(SubtitleInfo.Original.FileName, dir.filePath("four.srt"));
+    ASSERT_FALSE(MRU->Items().isEmpty());
+    EXPECT_EQ(MRU->Items().first(), dir.filePath("four.srt"));
+}
+
+// Failures keep their exact text; the reason the program found comes with them.
+TEST_F(MainFormTest, FailedOpensSayWhy)
+{
+    QTemporaryDir dir;
+    QList<QPair<QString, QString>> warnings;
+    SetWarningHook([&warnings](const QString& text, const QString& reason) { warnings.append({text, reason}); });
+    QFile(dir.filePath("empty.srt")).open(QIODevice::WriteOnly);
+    QFile junk(dir.filePath("junk.srt"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(64, '\x01'));
+    junk.close();
+    ASSERT_TRUE(QFile::copy(Fixture("four.srt"), dir.filePath("notaproject.stp")));
+    Start();
+    const struct {
+        QString Name;
+        bool Project;
+        const char* Reason;
+    } cases[] = {
+        {dir.filePath("missing.srt"), false, "The file does not exist."},
+        {dir.path(), false, "The name is a folder, not a file."},
+        {dir.filePath("empty.srt"), false, "The file is empty."},
+        {dir.filePath("junk.srt"), false, "The file is not in a subtitle format the engine knows."},
+        {dir.filePath("notaproject.stp"), true, "The file is not a translation project: it names no subtitle file."},
+        {dir.filePath("missing.stp"), true, "The file does not exist."},
+    };
+    for (const auto& c : cases) {
+        warnings.clear();
+        Messages.clear();
+        EXPECT_FALSE(c.Project ? Form->OpenProjectFile(c.Name) : Form->OpenSubtitleFile(c.Name)) << c.Reason;
+        ASSERT_EQ(warnings.size(), 1) << c.Reason;
+        EXPECT_EQ(warnings[0].first, "Unable to load: " + c.Name);
+        EXPECT_EQ(warnings[0].second, c.Reason);
+        EXPECT_EQ(Messages, QStringList{"Unable to load: " + c.Name});
+    }
+    SetWarningHook({});
 }

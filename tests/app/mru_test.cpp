@@ -131,3 +131,25 @@ TEST(RecentFiles, EmptyMissingAndBrokenFiles)
     mru.Clear();
     EXPECT_FALSE(menu.isEnabled());
 }
+
+// A huge or hand-made file: the list keeps its count and absurd names are skipped.
+TEST(RecentFiles, LoaderKeepsItsCountAndSkipsAbsurdNames)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("CUDR.mru");
+    QByteArray content = "{\"MRU\":[\"/" + QByteArray(5000, 'x') + "\"";
+    for (int i = 0; i < 100000; ++i)
+        content += ",\"/f" + QByteArray::number(i) + ".srt\"";
+    content += "]}";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    QMenu menu;
+    TQVMRU mru(&menu);
+    mru.LoadFromJSON(path);
+    ASSERT_EQ(mru.Items().size(), 8);
+    EXPECT_EQ(mru.Items().first(), "/f0.srt");
+    EXPECT_EQ(mru.Items().last(), "/f7.srt");
+    EXPECT_EQ(menu.actions().size(), 8);
+}

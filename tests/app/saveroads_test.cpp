@@ -337,10 +337,10 @@ TEST_F(SaveRoads, AutomaticBackupNameContentAndReport)
     SelectFormatIndex(&format, fmtASS);
     QStringList status;
     TAutoBackup backup({[] { return Subtitles->Count(); }, [this] { return SelectedFormatIndex(&format); },
-                        [this](const QString& name, int32_t formatIndex) {
-                            return roads->SaveSubtitleFile(name, 0, formatIndex, -1, true);
+                        [this](const QString& name, int32_t formatIndex, int column) {
+                            return roads->SaveSubtitleFile(name, column, formatIndex, -1, true);
                         },
-                        [&status](const QString& text) { status << text; }});
+                        [&status](const QString& text) { status << text; }, {}});
     const QDateTime clock(QDate(2026, 3, 4), QTime(5, 6, 7));
     ASSERT_TRUE(backup.tmrAutoBackupTimer(clock));
     const QString expected = UserDataFolder() + "AutoBackup/04032026_050607_Movie.ass";
@@ -358,6 +358,7 @@ TEST_F(SaveRoads, AutomaticBackupNameContentAndReport)
 
     SubtitleInfo.Original.FileName.clear();
     SelectFormatIndex(&format, 1);
+    (*Subtitles)[0].Text += "!";
     QString extensions, description;
     Engine->GetFormatInfo(1, description, extensions);
     ASSERT_TRUE(backup.tmrAutoBackupTimer(clock.addSecs(1)));
@@ -370,13 +371,82 @@ TEST_F(SaveRoads, AutomaticBackupNameContentAndReport)
         EXPECT_FALSE(backup.tmrAutoBackupTimer(clock));
     }
     TAutoBackup failing({[] { return 1; }, [] { return fmtSubRip; },
-                         [](const QString&, int32_t) { return TSaveResult{false, "x"}; },
-                         [&status](const QString& text) { status << text; }});
+                         [](const QString&, int32_t, int) { return TSaveResult{false, "x"}; },
+                         [&status](const QString& text) { status << text; }, {}});
     EXPECT_FALSE(failing.tmrAutoBackupTimer(clock));
     Subtitles->Clear();
     EXPECT_FALSE(backup.tmrAutoBackupTimer(clock));
     EXPECT_TRUE(status.isEmpty());
     EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST_F(SaveRoads, AutomaticBackupTakesTheTranslationAndSkipsAnUnchangedDocument)
+{
+    SubtitleInfo.Original.FileName = dir.filePath("Movie.srt");
+    SubtitleInfo.Translation.FileName = dir.filePath("Movie.es.srt");
+    int saves = 0;
+    TAutoBackup backup({[] { return Subtitles->Count(); }, [] { return fmtSubRip; },
+                        [this, &saves](const QString& name, int32_t formatIndex, int column) {
+                            ++saves;
+                            return roads->SaveSubtitleFile(name, column, formatIndex, -1, true);
+                        },
+                        {}, [] { return true; }});
+    const QDateTime clock(QDate(2026, 3, 4), QTime(5, 6, 7));
+    ASSERT_TRUE(backup.tmrAutoBackupTimer(clock));
+    EXPECT_EQ(saves, 2);
+    const TQVSubtitles text = Reload(UserDataFolder() + "AutoBackup/04032026_050607_Movie.srt");
+    const TQVSubtitles translation = Reload(UserDataFolder() + "AutoBackup/04032026_050607_Movie.es.srt");
+    ASSERT_EQ(translation.Count(), 2);
+    EXPECT_EQ(text[0].Text, "Line 1|second");
+    EXPECT_EQ(translation[0].Text, "Linea 1");
+
+    // Nothing changed since: no new files.
+    EXPECT_FALSE(backup.tmrAutoBackupTimer(clock.addSecs(60)));
+    EXPECT_EQ(saves, 2);
+    (*Subtitles)[1].FinalTime += 10;
+    EXPECT_TRUE(backup.tmrAutoBackupTimer(clock.addSecs(120)));
+    EXPECT_EQ(saves, 4);
+}
+
+TEST_F(SaveRoads, TranslationSaveAsStartsOnTheTextsFormat)
+{
+    SelectFormatIndex(&format, fmtASS);
+    ASSERT_FALSE(roads->actSubtitleSaveTranslationAsExecute()); // dialog cancelled
+    ASSERT_EQ(Requests.size(), 1);
+    EXPECT_EQ(Requests[0].FormatIndexes[Requests[0].FilterIndex], fmtASS);
+    format.setCurrentIndex(-1);
+    ASSERT_FALSE(roads->actSubtitleSaveTranslationAsExecute());
+    EXPECT_EQ(Requests[1].FormatIndexes[Requests[1].FilterIndex], fmtSubRip);
+}
+
+// A SubRip document opened as a.txt is saved as a.srt: an existing a.srt is replaced only when the user says so.
+TEST_F(SaveRoads, PlainSaveAsksBeforeTheExtensionFixReplacesAnotherFile)
+{
+    const QString txt = dir.filePath("a.txt");
+    const QString srt = dir.filePath("a.srt");
+    WriteAll(txt, "opened");
+    WriteAll(srt, "someone else's");
+    SubtitleInfo.Original.FileName = txt;
+    SubtitleInfo.Original.Format = fmtSubRip;
+    Answer = TMessageAnswer::No;
+    EXPECT_FALSE(roads->actSubtitleSaveExecute());
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages[0], srt + " already exists.\nDo you want to replace it?");
+    EXPECT_EQ(ReadAll(srt), "someone else's");
+    EXPECT_EQ(SubtitleInfo.Original.FileName, txt);
+    EXPECT_TRUE(SubtitleInfo.Original.Changed);
+    EXPECT_TRUE(MRU->Items().isEmpty());
+
+    Answer = TMessageAnswer::Yes;
+    EXPECT_TRUE(roads->actSubtitleSaveExecute());
+    EXPECT_EQ(Reload(srt).Count(), 2);
+    EXPECT_EQ(SubtitleInfo.Original.FileName, srt);
+    EXPECT_FALSE(SubtitleInfo.Original.Changed);
+    EXPECT_EQ(ReadAll(txt), "opened");
+    // The next plain save writes its own file again without a question.
+    SubtitleInfo.Original.Changed = true;
+    EXPECT_TRUE(roads->actSubtitleSaveExecute());
+    EXPECT_EQ(Messages.size(), 2);
 }
 
 TEST_F(SaveRoads, BackupTimerFollowsTheSetting)

@@ -4,6 +4,7 @@
 
 #include "core/engineio.h"
 
+#include <QStandardPaths>
 #include <cstring>
 
 TEST(SettingsDefaults, KeyValuesAndFrameRates)
@@ -33,8 +34,10 @@ TEST(SettingsDefaults, ExtractionProgramFollowsVlcPresence)
     DefaultValues();
     EXPECT_EQ(AudioExtract.SC, "/usr/bin/ffprobe");
     if (VLClocation().isEmpty()) {
-        EXPECT_TRUE(AudioExtract.FileName.isEmpty());
-        EXPECT_TRUE(AudioExtract.Params.isEmpty());
+        // Without VLC, ffmpeg from the search path with its own template (nothing when it is missing).
+        const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+        EXPECT_EQ(AudioExtract.FileName, ffmpeg);
+        EXPECT_EQ(AudioExtract.Params, ffmpeg.isEmpty() ? QString() : AudioExtractParamsFFmpeg);
     } else {
         EXPECT_EQ(AudioExtract.Params, AudioExtractParamsVLC);
     }

@@ -72,7 +72,8 @@ TEST(TagRenderer, HTMLHex2Color)
     const Case cases[] = {
         {"", 0xFF000000}, {"#FF8000", 0xFFFF8000}, {"FF8000", 0xFFFF8000}, {"\"#ff8000\"", 0xFFFF8000},
         {"#00FF00xyz", 0xFF00FF00}, {"#FF80", std::nullopt}, {"#GG0000", std::nullopt}, {"+F0000", std::nullopt},
-        {"#", std::nullopt},
+{"#", std::nullopt},
+        {"#12345", 0xFF123405}, {"FF80F", 0xFFFF800F}, // five digits: the last pair is one digit
     };
     for (const Case& c : cases)
         EXPECT_EQ(HTMLHex2Color(U(c.text)), c.expected) << c.text;

@@ -122,6 +122,59 @@ TEST_F(WaveformTest, WheelScrollsAndZooms)
     }
 }
 
+TEST_F(WaveformTest, HorizontalWheelScrollsInItsOwnDirection)
+{
+    const struct { QPoint Delta; int WantPos; } cases[] = {
+        {QPoint(-120, 0), 11250}, // towards the right: later
+        {QPoint(120, 0), 8750},
+        {QPoint(-120, 10), 11250}, // a swipe mostly sideways
+        {QPoint(0, 0), 10000},
+    };
+    for (const auto& c : cases) {
+        W.ZoomRange(10000, 15000);
+        QWheelEvent e(QPointF(500, 100), W.mapToGlobal(QPointF(500, 100)), QPoint(), c.Delta, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&W, &e);
+        EXPECT_EQ(W.PositionMS(), c.WantPos) << c.Delta.x() << "," << c.Delta.y();
+        EXPECT_EQ(W.PageSizeMS(), 5000);
+    }
+}
+
+// Times off the pixel grid (1 px is 5 ms): a click on an edge without a drag changes nothing.
+TEST_F(WaveformTest, ClickOnAnEdgeWithoutDragChangesNothing)
+{
+    W.AddRange(0, 1002, 2003, false);
+    for (double x : {201.0, 400.0}) {
+        Hover(x);
+        ASSERT_NE(W.DynamicEditMode(), demNone) << x;
+        Press(x);
+        Release(x);
+        EXPECT_TRUE(Changed.empty()) << x;
+        EXPECT_EQ(W.TimeRangeList()[0]->ToString(), "[1002,2003]") << x;
+    }
+}
+
+// The real sequence: hover, press, release, double click, release.
+TEST_F(WaveformTest, EdgeDoubleClickFiresFromRealMouseInput)
+{
+    W.AddRange(0, 1000, 2000, false);
+    std::vector<std::pair<char, TQVTimeRange*>> clicks;
+    W.OnTimeRangeStartDblClick = [&clicks](QObject*, TQVTimeRange* r) { clicks.push_back({'s', r}); };
+    W.OnTimeRangeStopDblClick = [&clicks](QObject*, TQVTimeRange* r) { clicks.push_back({'e', r}); };
+    for (double x : {201.0, 399.0}) {
+        Hover(x);
+        Press(x);
+        Release(x);
+        SendMouse(&W, QEvent::MouseButtonDblClick, {x, 100});
+        Release(x);
+    }
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(clicks[0].first, 's');
+    EXPECT_EQ(clicks[1].first, 'e');
+    EXPECT_EQ(clicks[0].second, W.TimeRangeList()[0]);
+    EXPECT_EQ(W.TimeRangeList()[0]->ToString(), "[1000,2000]");
+}
+
 TEST_F(WaveformTest, EdgeToleranceTable)
 {
     struct { int Duration; int Mouse; int Tolerance; bool Hit; } cases[] = {

@@ -59,6 +59,7 @@ TEST(TQVProjectFile, ReadTakesDefaultsForMissingOrBadKeys)
         {"[Other]\nFocused node=3\n", "", 0, 3},
         {"[movie FILE]\nPosition=abc\n[subtitle files]\noriginal=/a.srt\n", "/a.srt", 0, -1},
         {"[Movie file]\nPosition=1500\n[Other]\nFocused node=x\n", "", 1500, -1},
+        {"[Subtitle files]\nOriginal= /my dir/a.srt \n", " /my dir/a.srt ", 0, -1}, // a path keeps its blanks
     };
     QTemporaryDir dir;
     for (const TReadCase& c : cases) {

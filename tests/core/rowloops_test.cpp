@@ -248,6 +248,33 @@ TEST(ItemPrimitives, SubtitleAtTimeAndPause)
     EXPECT_EQ(GetPauseTime(3), 0);
 }
 
+TEST(ItemPrimitives, SubtitleAtTimeBisectionMatchesAScanInTimeOrder)
+{
+    TFakeWindow window;
+    window.Fill(2000);
+    for (int i = 0; i < 2000; ++i) {
+        (*Subtitles)[i].InitialTime = uint32_t(i) * 1000 + uint32_t(i % 7) * 10;
+        (*Subtitles)[i].FinalTime = (*Subtitles)[i].InitialTime + 300 + uint32_t(i % 5) * 100;
+    }
+    const TOptions saved = Options;
+    Options.ShowSubtitleMode = TShowSubtitleMode::ssOriginal;
+    auto scan = [](uint32_t t) {
+        for (int i = 0; i < Subtitles->Count(); ++i)
+            if ((*Subtitles)[i].InitialTime <= t && t <= (*Subtitles)[i].FinalTime)
+                return (*Subtitles)[i].Text;
+        return QString();
+    };
+    // Playback order (the last row shown helps) and jumps both ways (it must not mislead).
+    LastSubtitleIndex = -1;
+    for (uint32_t t = 0; t < 2001000; t += 37)
+        ASSERT_EQ(GetSubtitleAtTime(t), scan(t)) << t;
+    for (uint32_t k = 0; k < 5000; ++k) {
+        const uint32_t t = (k * 7919u * 613u) % 2001000u;
+        ASSERT_EQ(GetSubtitleAtTime(t), scan(t)) << t;
+    }
+    Options = saved;
+}
+
 TEST(GridFind, FindsSelectsAndReplaces)
 {
     TFakeWindow window;

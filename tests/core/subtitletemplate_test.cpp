@@ -94,7 +94,7 @@ TEST(SubtitleTemplate, BlanksRoundTripAndLineBreaksAreRefused)
     EXPECT_TRUE(ReadAll(name).contains("\nNew line char= / \n"));
     TQVSubtitleCustomFormat read(name, false);
     ASSERT_TRUE(read.Success());
-    EXPECT_EQ(read.Name, source.Name);
+    EXPECT_EQ(read.Name, "padded"); // only the new-line text keeps its blanks
     EXPECT_EQ(read.NewLineChar, source.NewLineChar);
 
     // A line break in a value would end its line early; the file on disk stays as it was.
@@ -129,8 +129,9 @@ TEST(SubtitleTemplate, InformationValuesAndDefaults)
         {"empty separator", "Name=x\nDecimal separator=\n", 25.0f, true, QLatin1Char(','), "hh:mm:ss,zzz", "|"},
         {"separator's first character", "Name=x\nDecimal separator=.;\n", 25.0f, true, QLatin1Char('.'),
          "hh:mm:ss,zzz", "|"},
-        {"texts keep their blanks", "Name=x\nTime Structure= ss \nDecimal separator= .\nNew line char= / \n", 25.0f,
-         true, QLatin1Char(' '), " ss ", " / "},
+        {"only the new-line text keeps its blanks",
+         "Name=x\nTime Structure= ss \nDecimal separator= .\nNew line char= / \n", 25.0f, true, QLatin1Char('.'), "ss",
+         " / "},
     };
     for (const auto& c : cases) {
         const QString file = Write(dir, "t.cfp", "; comment\n[information]\n" + c.Information + "[Format text]\nx\n");

@@ -34,7 +34,7 @@ TEST(TextStats, GetSubtitleCPS)
 {
     struct Case { const char* text; uint32_t initial, final; double expected; };
     const Case cases[] = {
-        {"Hello", 0, 2000, 0},
+        {"Hello", 0, 2000, 2.5}, // a subtitle starting at 0 ms has its real speed
         {"Hello", 1000, 0, 0},
         {"Hello", 1000, 2000, 5},
         {"{I}Hello{/I}", 1000, 2000, 5},
@@ -102,7 +102,7 @@ TEST(TextStats, GetCharCountInfo)
         {"Hello\r\nWorld", 1000, 3000, "5/5=10 chars (2 lines) @5.00", 0xFFFFCC99, true},
         {"{B}Hello{/B}\r\nWorld", 1000, 1500, "5/5=17 chars (2 lines) @20.00", 0xFF000000, false},
         {"Привет", 1000, 1300, "6 chars (1 lines) @20.00", 0xFF000000, false},
-        {"שלום", 0, 1000, "4 chars (1 lines) @0.00", 0xFFFF9999, true},
+        {"שלום", 0, 1000, "4 chars (1 lines) @4.00", 0xFFFF9999, true}, // starting at 0 ms: its real speed
         {"你好😀", 1000, 1000, "4 chars (1 lines) @4000.00", 0xFF9999FF, true},
     };
     for (const Case& c : cases) {

@@ -95,4 +95,20 @@ TEST_F(BadInput, JoinedFilesOnlyHandOutRecordsOfTheReportedKind)
     EXPECT_EQ(static_cast<TExtraInfoKind5*>(record)->Bottom, 95);
 }
 
+
+// A SubRip cue whose times no cue can hold is skipped whole; it never becomes text of the cue before.
+TEST_F(BadInput, SubRipTimesPastTheTimeRangeAreMalformedCues)
+{
+    const QString path = dir.filePath("far.srt");
+    for (const char* far : {"9999999999:00:00,000 --> 9999999999:00:01,000", "999999:00:00,000 --> 999999:00:01,000"}) {
+        ASSERT_TRUE(WriteBytes(path, QByteArray("1\r\n00:00:01,000 --> 00:00:02,000\r\nFirst\r\n\r\n2\r\n") + far +
+                                         "\r\nFar away\r\n\r\n3\r\n00:00:03,000 --> 00:00:04,000\r\nThird\r\n"));
+        ASSERT_TRUE(LoadFile(path, GetFormatIndex(u"SubRip"))) << far;
+        const std::vector<TCue> cues = EngineCues();
+        ASSERT_EQ(cues.size(), 2u) << far;
+        EXPECT_EQ(cues[0], (TCue{1000, 2000, u"First"}));
+        EXPECT_EQ(cues[1], (TCue{3000, 4000, u"Third"}));
+    }
+}
+
 } // namespace

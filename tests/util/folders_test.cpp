@@ -79,7 +79,13 @@ TEST(Folders, AutoBackupAndWaveformNames)
     // Two backups in the same second share the name.
     EXPECT_EQ(AutoBackupFileName("Movie.srt", when), AutoBackupFileName("/other/Movie.srt", when));
 
-    EXPECT_EQ(WaveformFileName("/videos/clip.final.mp4"), WaveformFolder() + "clip.final.wav");
+    // The cache name carries a hash of the full path: same-named videos in two folders never share it.
+    const QString cached = WaveformFileName("/videos/clip.final.mp4");
+    EXPECT_TRUE(cached.startsWith(WaveformFolder() + "clip.final-")) << cached.toStdString();
+    EXPECT_TRUE(cached.endsWith(".wav"));
+    EXPECT_EQ(QFileInfo(cached).completeBaseName().size(), QString("clip.final-12345678").size());
+    EXPECT_EQ(cached, WaveformFileName("/videos/clip.final.mp4"));
+    EXPECT_NE(cached, WaveformFileName("/other/clip.final.mp4"));
 
     const QTemporaryDir videos;
     const QString video = videos.filePath("cw_folders_test_clip.wav");

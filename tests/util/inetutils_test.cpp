@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QTcpServer>
+#include <QTimer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -74,6 +75,17 @@ private:
             Reply(socket, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n", "only ten b");
         else if (path == "/silent")
             return; // never answers
+        else if (path == "/drip") {
+            // One byte every 100 ms: never idle long enough for the transfer time-out.
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 30\r\n\r\n");
+            auto* timer = new QTimer(socket);
+            QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent = 0]() mutable {
+                socket->write("x");
+                if (++sent == 30)
+                    timer->stop();
+            });
+            timer->start(100);
+        }
         else
             Reply(socket, "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: 9\r\n", "not found");
     }
@@ -116,6 +128,14 @@ TEST_F(InetUtils, BodyOnlyForACompleteSuccessfulTransfer)
     for (const auto& c : cases)
         EXPECT_EQ(GetURLAsString(Server.Url(c.Path)), c.Text) << c.Path;
     EXPECT_TRUE(Server.LastRequest.contains("Content-Type: text/xml; charset=utf-8"));
+}
+
+TEST_F(InetUtils, ADrippingServerIsCutOffAtTheDeadline)
+{
+    InternetSettings().DeadlineMs = 1000;
+    EXPECT_TRUE(DownloadFileToStream(Server.Url("/drip")).isEmpty());
+    EXPECT_TRUE(GetURLAsString(Server.Url("/drip")).isEmpty());
+    EXPECT_EQ(DownloadFileToStream(Server.Url("/binary")), QByteArray::fromHex("1f8b0000"));
 }
 
 TEST_F(InetUtils, DownloadKeepsBytesAndFailsEmpty)

@@ -173,11 +173,16 @@ TEST(StrUtils, ReplaceRegExpr)
         {"\\\\~", "a\\~b", "|", "a|b"},
         {"x*", "abc", "-", "abc"},               // never matches the empty string
         {"(a)(b)?", "ac", "[$2$1]", "[a]c"},     // an unset group gives ""
-        {"(\\w+) (\\w+)", "one two", "$2 ${1}$$", "two one$"},
+        {"(\\w+) (\\w+)", "one two", "$2 ${1}$$", "two one$$"},
+        {"USD", "5 USD", "US$", "5 US$"},              // only "$" with a group number refers to a group
+        {"(x)", "x", "$name ${x} $ ${1", "$name ${x} $ ${1"},
+        {"(x)", "x", "[$9]", "[]"},                    // a group the pattern lacks is empty
+        {"(a)(b)?", "ab a", "<$2>", "<b> <>"},          // a group unset in a later match is empty there
         {"rn", "corn", "m", "com"},
         {QStringLiteral("\u00E9"), QStringLiteral("caf\u00E9 \U0001F600"), "e", QStringLiteral("cafe \U0001F600")},
         {"b", "", "x", ""},
-        {"c", QString("a") + QChar(0xDC00) + "c", "d", QString("a") + QChar(0xFFFD) + "d"},
+        {"c", QString("a") + QChar(0xDC00) + "c", "d", QString("a") + QChar(0xDC00) + "d"},
+        {"z", QString("a") + QChar(0xDC00) + "c", "d", QString("a") + QChar(0xDC00) + "c"}, // no match: unchanged
     };
     for (const Case& c : cases) {
         bool ok = false;

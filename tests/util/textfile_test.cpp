@@ -104,4 +104,27 @@ TEST_F(TextFileTest, Sizes)
     EXPECT_FALSE(GetFileSize(Path("missing.bin")).has_value());
 }
 
+
+// A whole file read as lines is decoded the way subtitle files are, not assumed to be UTF-8.
+TEST_F(TextFileTest, WholeFileLinesDetectTheirEncoding)
+{
+    const struct {
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {"Le caf\xE9 \xE9tait tr\xE8s bon.\r\nUne na\xEFve cr\xE8me br\xFBl\xE9" "e, s'il vous pla\xEEt.",
+         {QString::fromUtf8("Le caf\xC3\xA9 \xC3\xA9tait tr\xC3\xA8s bon."),
+          QString::fromUtf8("Une na\xC3\xAFve cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e, s'il vous pla\xC3\xAEt.")}},
+        {"caf\xE9", {QString::fromUtf8("caf\xC3\xA9")}},
+        {"caf\xC3\xA9\n", {QString::fromUtf8("caf\xC3\xA9")}},
+        {"\xEF\xBB\xBF" "a\rb", {"a", "b"}},
+        {QByteArray("\xFF\xFEh\0i\0\n\0", 8), {"hi"}},
+    };
+    for (const auto& c : cases) {
+        const QString name = Path("plain.txt");
+        WriteAll(name, c.bytes);
+        EXPECT_EQ(ReadTextFileLines(name), c.lines) << c.bytes.toHex().constData();
+    }
+}
+
 } // namespace

@@ -94,6 +94,10 @@ TEST(TimeUtils, StringToTime)
         {"2000:00:00", false, 0},
         {"99999999999:00", false, 0}, // a field that is no 32-bit number reads as 0
         {"0:2147483647", true, 0},
+        // Any field out of range makes the whole text malformed, whichever field it is.
+        {"00:99999999999:05", false, 0},
+        {"00:00:99999999999", false, 0},
+        {"99999999999:05,1", true, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StringToTime(c.text, c.noHours), c.expected) << c.text << (c.noHours ? " (no hours)" : "");

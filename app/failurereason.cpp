@@ -1,0 +1,41 @@
+#include "app/failurereason.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// The engine reads no file past this size.
+constexpr qint64 EngineMaxFileSize = qint64(256) << 20;
+
+}  // namespace
+
+QString LoadFailureReason(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        return QStringLiteral("The file does not exist.");
+    if (info.isDir())
+        return QStringLiteral("The name is a folder, not a file.");
+    if (!info.isReadable())
+        return QStringLiteral("You have no permission to read the file.");
+    if (info.size() > EngineMaxFileSize)
+        return QStringLiteral("The file is larger than the %1 MB the engine reads.").arg(EngineMaxFileSize >> 20);
+    if (info.size() == 0)
+        return QStringLiteral("The file is empty.");
+    return QStringLiteral("The file is not in a subtitle format the engine knows.");
+}
+
+QString SaveFailureReason(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    const QFileInfo folder(info.absolutePath());
+    if (info.isDir())
+        return QStringLiteral("The name is a folder, not a file.");
+    if (!folder.exists())
+        return QStringLiteral("The folder %1 does not exist.").arg(folder.absoluteFilePath());
+    if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)))
+        return QStringLiteral("The file is read-only.");
+    if (!folder.isWritable())
+        return QStringLiteral("You have no permission to write in the folder %1.").arg(folder.absoluteFilePath());
+    return QStringLiteral("The engine could not write the file in this format and encoding.");
+}

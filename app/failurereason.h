@@ -1,0 +1,9 @@
+#pragma once
+// Why a file could not be opened or saved, found from the file system, in words for a message box's
+// informative text.
+#include <QString>
+
+// Missing, a folder, unreadable, larger than the engine reads, or else not a format the engine knows.
+QString LoadFailureReason(const QString& fileName);
+// A folder, a read-only file, a missing or read-only folder, or else what the engine reported.
+QString SaveFailureReason(const QString& fileName);

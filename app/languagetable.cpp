@@ -1,0 +1,355 @@
+#include "app/languagetable.h"
+
+#include "app/languages.h"
+#include "core/settings.h"
+#include "util/folders.h"
+#include "util/log.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
+#include <QWidget>
+
+namespace {
+
+using enum TLanguageLoader;
+
+const TLanguageEntry Table[] = {
+    // ---- main window: menu titles and grid column headers (action texts: actions.cpp)
+    {Main, "Menus", "File", "Title", "File", "mnuMainFile"},
+    {Main, "Menus", "Edit", "Title", "Edit", "mnuMainEdit"},
+    {Main, "Menus", "Find", "Title", "Find", "mnuFind"},
+    {Main, "Menus", "Tools", "Title", "Tools", "mnuMainTools"},
+    {Main, "Menus", "View", "Title", "View", "mnuView"},
+    {Main, "Menus", "Video", "Title", "Video", "mnuVideo"},
+    {Main, "Menus", "Network", "Title", "Network", "mnuNetwork"},
+    {Main, "Menus", "Popup", "Dictionary", "Dictionary", "mnuPopupMemoDictionary"},
+    {Main, "Menus", "Help", "Title", "Help", "mnuHelp"},
+    {Main, "Main", "Columns", "Number", "#", "scNo"},
+    {Main, "Main", "Columns", "Show", "Show", "scShow"},
+    {Main, "Main", "Columns", "Hide", "Hide", "scHide"},
+    {Main, "Main", "Columns", "Duration", "Duration", "scDuration"},
+    {Main, "Main", "Columns", "Text", "Text", "scText"},
+    {Main, "Main", "Columns", "Translation", "Translation", "scTranslation"},
+    {Main, "Main", "Columns", "Actor", "Actor", "scActor"},
+    {Main, "Main", "Columns", "Style", "Style", "scStyle"},
+
+    // ---- about
+    {About, "Language", "About", "Title", "About", "(caption)|tabAbout"},
+    {About, "Language", "About", "Donate", "Donate", "btnDonate"},
+    {About, "Language", "General", "Close", "Close", "btnClose"},
+
+    // ---- settings
+    {Settings, "Language", "Settings", "Title", "Settings", "(caption)"},
+    {Settings, "Language", "Settings", "General", "General", "tabGeneral"},
+    {Settings, "Language", "Settings", "NewSubtitleMS", "New subtitle (ms)", "lblNewSubtitleMS"},
+    {Settings, "Language", "Settings", "MinLenMS", "Min. duration (ms)", "lblMinLenMS"},
+    {Settings, "Language", "Settings", "MaxLenMS", "Max. duration (ms)", "lblMaxLenMS"},
+    {Settings, "Language", "Settings", "MaxLineLen", "Max. line length (chars)", "lblMaxLineLen"},
+    {Settings, "Language", "Settings", "ShiftTime", "Shift time (ms)", "lblShiftTimeMS"},
+    {Settings, "Language", "Settings", "SubtitlePause", "Subtitle pause (ms)", "lblSubtitlePauseMS"},
+    {Settings, "Language", "Settings", "AutoBackup", "Autobackup every (min)", "lblAutoBackup"},
+    {Settings, "Language", "Settings", "DotsOnSplit", "Add '...' on split subtitle", "chkDotsOnSplit"},
+    {Settings, "Language", "Settings", "ProhibitedChars", "Prohibited chars", "lblProhibitedChars"},
+    {Settings, "Language", "Settings", "RepeatableChars", "Repeatable chars", "lblRepeatableChars"},
+    {Settings, "Language", "Settings", "CheckForUpdates", "Check for updates at start", "chkCheckForUpdates"},
+    {Settings, "Language", "Settings", "ShowRecentsAtStart", "Show recent projects at start", "chkShowRecents"},
+    {Settings, "Language", "Settings", "WorkWithTags", "Draw tags in list", "chkWorkWithTags"},
+    {Settings, "Language", "Settings", "Language", "Language", "lblLanguage"},
+    {Settings, "Language", "Settings", "Video", "Video", "tabVideo"},
+    {Settings, "Language", "Settings", "VideoDblClick", "Double click in a subtitle:", "lblVideoDblClick"},
+    {Settings, "Language", "Settings", "VideoShiftDblClick", "Shift-double click in a subtitle:", "lblVideoShiftDblClick"},
+    {Settings, "Language", "Settings", "FocusTextBox", "Focus text box", "cboVideoDblClick#0|cboVideoShiftDblClick#0"},
+    {Settings, "Language", "Settings", "GoSubtitleTimeInVideo", "Go subtitle's time in video", "cboVideoDblClick#1|cboVideoShiftDblClick#1"},
+    {Settings, "Language", "Settings", "GoNsecondBeforeInVideo", "Go N second(s) before subtitle in video", "cboVideoDblClick#2|cboVideoShiftDblClick#2"},
+    {Settings, "Language", "Settings", "Audio", "Audio", "tabAudio"},
+    {Settings, "Language", "Settings", "AskToExtract", "Ask to extract audio", "chkExtractAsk"},
+    {Settings, "Language", "Settings", "ExtractApp", "Extract audio with app:", "lblExtractApp"},
+    {Settings, "Language", "Settings", "ExtractParams", "Params:", "lblExtractParams"},
+    {Settings, "Language", "Settings", "ExtractNote", "Note: first \"%s\" is input file and second \"%s\" is output wav file.", "lblExtractParamsInfo"},
+    {Settings, "Language", "Settings", "ffprobe", "ffprobe app:", "lblSCapp"},
+    {Settings, "Language", "Settings", "Network", "Network", "tabNetwork"},
+    {Settings, "Language", "Settings", "User", "User", "lblNetUser|lblOSUser"},
+    {Settings, "Language", "Settings", "Key", "Key", "lblNetKey"},
+    {Settings, "Language", "Settings", "Poll", "Poll interval (secs)", "lblNetPollSecs"},
+    {Settings, "Language", "Settings", "ImportExport", "Import/Export", "tabOS"},
+    {Settings, "Language", "Settings", "Pass", "Pass", "lblOSPass"},
+    {Settings, "Language", "Settings", "ClickToRegister", "Click to register...", "lblOSRegister"},
+    {Settings, "Language", "General", "Apply", "Apply", "btnApply"},
+    {Settings, "Language", "General", "Cancel", "Cancel", "btnCancel"},
+
+    // ---- output settings
+    {OutputSettings, "Language", "OutputSettings", "Title", "Output settings", "(caption)"},
+    {OutputSettings, "Language", "General", "Apply", "Apply", "btnApply"},
+    {OutputSettings, "Language", "General", "Cancel", "Cancel", "btnCancel"},
+
+    // ---- find and replace
+    {FindAndReplace, "Language", "FindAndReplace", "Title", "Find & Replace", "(caption)"},
+    {FindAndReplace, "Language", "FindAndReplace", "TabFind", "Find", "tabFind"},
+    {FindAndReplace, "Language", "FindAndReplace", "TextToFind", "Text to find:", "lblFind"},
+    {FindAndReplace, "Language", "FindAndReplace", "CaseSensitive", "Case sensitive", "chkCaseSensitive"},
+    {FindAndReplace, "Language", "FindAndReplace", "PreserveCase", "Preserve case on replace", "chkPreserveCase"},
+    {FindAndReplace, "Language", "FindAndReplace", "FindText", "Find text in:", "lblFindTextIn"},
+    {FindAndReplace, "Language", "FindAndReplace", "All", "All the subtitles", "rdoAll"},
+    {FindAndReplace, "Language", "FindAndReplace", "Selected", "From the selected subtitle", "rdoSelected"},
+    {FindAndReplace, "Language", "FindAndReplace", "Find", "Find", "btnFind"},
+    {FindAndReplace, "Language", "FindAndReplace", "TabReplace", "Replace", "tabReplace"},
+    {FindAndReplace, "Language", "FindAndReplace", "ReplaceBy", "Replace by:", "lblReplace"},
+    {FindAndReplace, "Language", "FindAndReplace", "Replace", "Replace", "btnReplace"},
+    {FindAndReplace, "Language", "FindAndReplace", "ReplaceAll", "Replace All", "btnReplaceAll"},
+    {FindAndReplace, "Language", "FindAndReplace", "FindNext", "Find next", "btnFindNext"},
+    {FindAndReplace, "Language", "FindAndReplace", "TabGoTo", "Go to", "tabGoTo"},
+    {FindAndReplace, "Language", "FindAndReplace", "LineNumber", "Line number:", "lblGoTo"},
+    {FindAndReplace, "Language", "FindAndReplace", "GoTo", "Go!", "btnGoTo"},
+    {FindAndReplace, "Language", "General", "Cancel", "Cancel", "btnCancel"},
+    {FindAndReplace, "Language", "General", "More", "More >", "sMore"},
+    {FindAndReplace, "Language", "General", "Less", "Less <", "sLess"},
+
+    // ---- network
+    {Network, "Language", "Network", "Title", "Network", "(caption)"},
+    {Network, "Language", "Network", "General", "Network", "tabNetwork"},
+    {Network, "Language", "Network", "Id", "id", "scId"},
+    {Network, "Language", "Network", "Project", "Project", "scSubtitle"},
+    {Network, "Language", "Network", "User", "User", "scUser"},
+    {Network, "Language", "Network", "Comment", "Comment", "scComment"},
+    {Network, "Language", "Network", "Date", "Date", "scDate"},
+    {Network, "Language", "Network", "Refresh", "Refresh", "btnRefresh"},
+    {Network, "Language", "Network", "Start", "New", "btnStart"},
+    {Network, "Language", "Network", "Join", "Join", "btnJoin"},
+    {Network, "Language", "General", "Close", "Close", "btnCancel"},
+
+    // ---- spell check
+    {SpellCheck, "Language", "SpellCheck", "Title", "Spell Check", "(caption)|tabSpellCheck"},
+    {SpellCheck, "Language", "SpellCheck", "Dictionary", "Dictionary", "lblDictionary"},
+    {SpellCheck, "Language", "SpellCheck", "NotFound", "Not found", "lblNotFound"},
+    {SpellCheck, "Language", "SpellCheck", "Suggestions", "Suggestions", "lblSuggestions"},
+    {SpellCheck, "Language", "SpellCheck", "Skip", "Skip", "btnSkip"},
+    {SpellCheck, "Language", "SpellCheck", "SkipAll", "Skip all", "btnSkipAll"},
+    {SpellCheck, "Language", "SpellCheck", "Add", "Add", "btnAdd"},
+    {SpellCheck, "Language", "SpellCheck", "Change", "Change", "btnChange"},
+    {SpellCheck, "Language", "SpellCheck", "ChangeAll", "Change all", "btnChangeAll"},
+    {SpellCheck, "Language", "General", "Close", "Close", "btnCancel"},
+
+    // ---- texts
+    {Texts, "Language", "Texts", "Title", "Texts", "(caption)"},
+    {Texts, "Language", "Texts", "ConvertCase", "Convert case", "tabCase"},
+    {Texts, "Language", "Texts", "SentenceType", "Sentence type", "rdoSentence"},
+    {Texts, "Language", "Texts", "LowercaseType", "lowercase", "rdoLowercase"},
+    {Texts, "Language", "Texts", "UppercaseType", "UPPERCASE", "rdoUppercase"},
+    {Texts, "Language", "Texts", "TitleType", "Title Type", "rdoTitle"},
+    {Texts, "Language", "Texts", "InverseType", "iNVERSE tYPE", "rdoInverse"},
+    {Texts, "Language", "Texts", "Translate", "Translate", "tabTranslate"},
+    {Texts, "Language", "Texts", "Source", "Source language:", "lblSource"},
+    {Texts, "Language", "Texts", "Input", "Input:", "lblInput"},
+    {Texts, "Language", "Texts", "Translation", "Translation language:", "lblTranslation"},
+    {Texts, "Language", "Texts", "Output", "Output:", "lblOutput"},
+    {Texts, "Language", "General", "Cancel", "Cancel", "sCancel"},
+    {Texts, "Language", "General", "Close", "Close", "sClose|btnCancel"},
+    {Texts, "Language", "General", "ErrNetwork", "No internet connection found!", "sNoInternet"},
+    {Texts, "Language", "General", "ApplyIn", "Apply in:", "lblApply"},
+    {Texts, "Language", "General", "AllSubtitles", "All the subtitles", "rdoAll"},
+    {Texts, "Language", "General", "SelectedSubtitles", "Only selected subtitles", "rdoSelected"},
+    {Texts, "Language", "General", "FromCurrentToLast", "From current to last", "rdoFrom"},
+    {Texts, "Language", "General", "Apply", "Apply", "btnApply"},
+
+    // ---- timings
+    {Timings, "Language", "Timings", "Title", "Timings", "(caption)"},
+    {Timings, "Language", "Timings", "DurationLimits", "Duration limits", "tabDuration"},
+    {Timings, "Language", "Timings", "SetMaximumDuration", "Set maximum duration (ms)", "chkSetMax"},
+    {Timings, "Language", "Timings", "SetMinimumDuration", "Set minimum duration (ms)", "chkSetMin"},
+    {Timings, "Language", "Timings", "AutomaticDurations", "Automatic durations", "tabAutomatic"},
+    {Timings, "Language", "Timings", "ApplyIf", "Apply if (condition):", "lblApplyIf"},
+    {Timings, "Language", "Timings", "AllCases", "New duration in all cases", "lbiNewAll"},
+    {Timings, "Language", "Timings", "Greater", "New duration is greater than original", "lbiNewGreater"},
+    {Timings, "Language", "Timings", "Smaller", "New duration is smaller than original", "lblNewSmaller"},
+    {Timings, "Language", "Timings", "PerCharacter", "per character", "lblPerChar"},
+    {Timings, "Language", "Timings", "PerWord", "per word", "lblPerWord"},
+    {Timings, "Language", "Timings", "PerLine", "per line", "lblPerLine"},
+    {Timings, "Language", "Timings", "TimeExpanderReducer", "Time expander/reducer", "tabTime"},
+    {Timings, "Language", "Timings", "Expand", "Expand", "lbiExpand"},
+    {Timings, "Language", "Timings", "Reduce", "Reduce", "lbiReduce"},
+    {Timings, "Language", "Timings", "SubtitleLonger", "Only if subtitle is longer than", "chkSubtitleLonger"},
+    {Timings, "Language", "Timings", "DurationLonger", "Only if duration is longer than", "chkDurationLonger"},
+    {Timings, "Language", "Timings", "SetDelay", "Set delay", "tabDelay"},
+    {Timings, "Language", "General", "Characters", "characters", "lblSubtitleLonger"},
+    {Timings, "Language", "General", "Milliseconds", "milliseconds", "lblDurationLonger"},
+    {Timings, "Language", "General", "ApplyIn", "Apply in:", "lblApplyTimings"},
+    {Timings, "Language", "General", "AllSubtitles", "All the subtitles", "rdoAll"},
+    {Timings, "Language", "General", "SelectedSubtitles", "Only selected subtitles", "rdoSelected"},
+    {Timings, "Language", "General", "FromCurrentToLast", "From current to last", "rdoFrom"},
+    {Timings, "Language", "General", "Close", "Close", "btnCancel"},
+    {Timings, "Language", "General", "Apply", "Apply", "btnApply"},
+
+    // ---- custom format
+    {CustomFormat, "Language", "CustomFormat", "Title", "Custom text format", "(caption)"},
+    {CustomFormat, "Language", "CustomFormat", "TabGeneral", "General", "tabGeneral"},
+    {CustomFormat, "Language", "CustomFormat", "Script", "Script:", "lblScript"},
+    {CustomFormat, "Language", "CustomFormat", "Encoding", "Encoding:", "lblEncoding"},
+    {CustomFormat, "Language", "CustomFormat", "TitleFormat", "Title:", "lblTitle"},
+    {CustomFormat, "Language", "CustomFormat", "Extension", "Extension:", "lblExtension"},
+    {CustomFormat, "Language", "CustomFormat", "TimeFormat", "Time format:", "lblTimeFormat"},
+    {CustomFormat, "Language", "CustomFormat", "NewLineChar", "New line char:", "lblNewLineChar"},
+    {CustomFormat, "Language", "CustomFormat", "DecimalSeparator", "Decimal separator:", "lblDecimalSeparator"},
+    {CustomFormat, "Language", "CustomFormat", "FPS", "FPS:", "lblFPS"},
+    {CustomFormat, "Language", "CustomFormat", "Time", "Time", "rdoTime"},
+    {CustomFormat, "Language", "CustomFormat", "Frames", "Frames", "rdoFrames"},
+    {CustomFormat, "Language", "CustomFormat", "Editor", "Editor", "tabEditor"},
+    {CustomFormat, "Language", "General", "SaveAs", "Save as...", "btnSave"},
+    {CustomFormat, "Language", "General", "Cancel", "Cancel", "btnCancel"},
+    {CustomFormat, "Language", "General", "More", "More >", "sMore"},
+    {CustomFormat, "Language", "General", "Less", "Less <", "sLess"},
+
+    // ---- info and errors
+    {InfoAndErrors, "Language", "InfoAndErrors", "Title", "Information & Errors", "(caption)"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "Check", "Check", "ccFix"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "Fix", "Fix", "scFix"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "OCRScript", "OCR Script", "lblOCR"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "Apply", "Apply", "ccApply"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "Function", "Function", "scFunction"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "Before", "Before", "scBefore"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "After", "After", "scAfter"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "RemoveUnnecessarySpaces", "Remove unnecessary spaces", "ErrorFix0"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "RemoveUnnecessaryDots", "Remove unnecessary dots", "ErrorFix1"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "FixInvalidTags", "Fix invalid tags", "ErrorFix2"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "FixDurationTooShort", "Fix duration too short", "ErrorFix3"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "FixDurationTooLong", "Fix duration too long", "ErrorFix4"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "FixOverlappingDisplayTime", "Fix overlapping display time", "ErrorFix5"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "FixBadTimingsValues", "Fix bad timings values", "ErrorFix6"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "BreakLongLines", "Break long lines", "ErrorFix7"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "RemoveEmptySubtitles", "Remove empty subtitles", "ErrorFix8"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "RemoveSubtitlesWith", "Remove subtitles with", "ErrorFix9", lsProhibitedChars},
+    {InfoAndErrors, "Language", "InfoAndErrors", "RemoveHearingImpaired", "Remove hearing impaired", "ErrorFix10"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "RemoveRepeatedSubtitles", "Remove repeated subtitles", "ErrorFix11"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "RemoveRepeatedChars", "Remove repeated chars", "ErrorFix12", lsRepeatableChars},
+    {InfoAndErrors, "Language", "InfoAndErrors", "OCRScript", "OCR Script", "ErrorFix13"},
+    {InfoAndErrors, "Language", "General", "SelectAll", "Select all", "btnSelectAll"},
+    {InfoAndErrors, "Language", "General", "Invert", "Invert", "btnInvert"},
+    {InfoAndErrors, "Language", "General", "Cancel", "Cancel", "btnCancel"},
+    {InfoAndErrors, "Language", "General", "Back", "< Back", "btnBack"},
+    {InfoAndErrors, "Language", "General", "Next", "Next >", "sLess"},
+    {InfoAndErrors, "Language", "General", "Apply", "Apply", "sMore"},
+
+    // ---- start window
+    {Splash, "Language", "Splash", "NewSubtitle", "New subtitle", "lblNew"},
+    {Splash, "Language", "Splash", "OpenFile", "Open file...", "lblOpen"},
+    {Splash, "Language", "Splash", "BatchConvert", "Batch convert...", "lblBatchConvert"},
+    {Splash, "Language", "Splash", "RecentFiles", "Recent files", "lblRecentProyects"},
+    {Splash, "Language", "Splash", "ShowAtStart", "Show on startup", "chkShowAtStart"},
+    {Splash, "Language", "General", "Close", "Close", "btnClose"},
+
+    // ---- batch convert and join
+    {BatchConvert, "Language", "BatchConvert", "Title", "Batch tools", "(caption)"},
+    {BatchConvert, "Language", "BatchConvert", "TabConvert", "Convert", "tabBatch"},
+    {BatchConvert, "Language", "BatchConvert", "TabJoin", "Join", "tabJoin"},
+    {BatchConvert, "Language", "BatchConvert", "FileName", "File name", "scFileName|scJoinFileName|lblOutputFileName"},
+    {BatchConvert, "Language", "BatchConvert", "Size", "Size", "scSize|scJoinSize"},
+    {BatchConvert, "Language", "BatchConvert", "Format", "Format", "scFormat|scJoinFormat"},
+    {BatchConvert, "Language", "BatchConvert", "FPS", "FPS", "scJoinFPS|lblFPS"},
+    {BatchConvert, "Language", "BatchConvert", "ScanFolder", "Scan folder...", "btnSelectFolder"},
+    {BatchConvert, "Language", "BatchConvert", "AddFile", "Add files...", "btnAddFile"},
+    {BatchConvert, "Language", "BatchConvert", "Remove", "Remove", "btnRemove"},
+    {BatchConvert, "Language", "BatchConvert", "Output", "Output", "grpOutput|grpJoinOutput"},
+    {BatchConvert, "Language", "BatchConvert", "Folder", "Folder", "lblFolder"},
+    {BatchConvert, "Language", "BatchConvert", "Format", "Format", "lblFormat"},
+    {BatchConvert, "Language", "BatchConvert", "Encoding", "Encoding", "lblEncoding"},
+    {BatchConvert, "Language", "BatchConvert", "FromFPS", "From FPS", "lblFromFPS"},
+    {BatchConvert, "Language", "BatchConvert", "ToFPS", "to FPS", "lblToFPS"},
+    {BatchConvert, "Language", "BatchConvert", "LoadAfterJoin", "Load file after joining and saving", "chkLoadAfterJoin"},
+    {BatchConvert, "Language", "BatchConvert", "btnConvert", "Convert!", "sConvert"},
+    {BatchConvert, "Language", "BatchConvert", "btnJoin", "Join!", "sJoin"},
+    {BatchConvert, "Language", "General", "Cancel", "Cancel", "sCancel"},
+    {BatchConvert, "Language", "General", "Close", "Close", "sClose|btnCancel"},
+    {BatchConvert, "Language", "General", "SelectAll", "Select all", "btnSelectAll"},
+    {BatchConvert, "Language", "General", "Invert", "Invert", "btnInvert"},
+
+    // ---- scene changes
+    {SceneChanges, "Language", "SceneChanges", "Title", "Scene changes", "(caption)"},
+    {SceneChanges, "Language", "SceneChanges", "Import", "Import", "tabImport"},
+    {SceneChanges, "Language", "SceneChanges", "Format", "Format", "grpFormat"},
+    {SceneChanges, "Language", "SceneChanges", "Frames", "Frames", "rdbFrames"},
+    {SceneChanges, "Language", "SceneChanges", "Seconds", "Seconds", "rdbSeconds"},
+    {SceneChanges, "Language", "SceneChanges", "Milliseconds", "Milliseconds", "rdbMS"},
+    {SceneChanges, "Language", "SceneChanges", "HHMMSSZZZ", "HH:MM:SS.ZZZ", "rdbHHMMSS"},
+    {SceneChanges, "Language", "SceneChanges", "Extract", "Extract", "tabExtract"},
+    {SceneChanges, "Language", "SceneChanges", "btnExtract", "Extract from video...", "btnExtract"},
+    {SceneChanges, "Language", "SceneChanges", "btnSave", "Save to file...", "btnSave"},
+    {SceneChanges, "Language", "SceneChanges", "btnLoad", "Load file...", "btnLoad"},
+    {SceneChanges, "Language", "SceneChanges", "btnImport", "Import!", "btnImport"},
+    {SceneChanges, "Language", "General", "Close", "Close", "btnClose"},
+};
+
+void SetTarget(QWidget* window, const QString& target, const QString& text)
+{
+    if (target == QLatin1String("(caption)")) {
+        window->setWindowTitle(text);
+        return;
+    }
+    const qsizetype hash = target.indexOf(QLatin1Char('#'));
+    if (hash > 0) {
+        if (auto* combo = window->findChild<QComboBox*>(target.left(hash))) {
+            const int item = target.mid(hash + 1).toInt();
+            if (item < combo->count())
+                combo->setItemText(item, text);
+        }
+        return;
+    }
+    QObject* object = window->findChild<QObject*>(target);
+    if (auto* label = qobject_cast<QLabel*>(object)) {
+        label->setTextFormat(Qt::PlainText);
+        label->setText(text);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(object)) {
+        button->setText(text);
+    } else if (auto* group = qobject_cast<QGroupBox*>(object)) {
+        group->setTitle(text);
+    } else if (auto* menu = qobject_cast<QMenu*>(object)) {
+        menu->setTitle(text);
+    } else if (auto* action = qobject_cast<QAction*>(object)) {
+        action->setText(text);
+    } else if (auto* page = qobject_cast<QWidget*>(object)) {
+        // A tab page: its tab widget is the grandparent (the page sits in a stacked widget).
+        for (QWidget* p = page->parentWidget(); p; p = p->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(p)) {
+                const int index = tabs->indexOf(page);
+                if (index >= 0)
+                    tabs->setTabText(index, text);
+                break;
+            }
+    } else {
+        window->setProperty(target.toLatin1().constData(), text);
+    }
+}
+
+}  // namespace
+
+std::span<const TLanguageEntry> LanguageTable()
+{
+    return Table;
+}
+
+void ReadLanguageFor(TLanguageLoader loader, QWidget* window, const QString& fileName)
+{
+    TLanguage lang(fileName);
+    if (!lang.Ready())
+        return;
+    for (const TLanguageEntry& e : Table) {
+        if (e.Loader != loader)
+            continue;
+        lang.SetNodeParent(QLatin1String(e.Outer), QLatin1String(e.Section));
+        QString text = lang.ReadChildText(QLatin1String(e.Key), QString::fromUtf8(e.Default));
+        if (e.Suffix == lsProhibitedChars)
+            text += QLatin1Char(' ') + Options.ProhibitedChars;
+        else if (e.Suffix == lsRepeatableChars)
+            text += QLatin1Char(' ') + Options.RepeatableChars;
+        for (const QString& target : QString::fromLatin1(e.Target).split(QLatin1Char('|')))
+            SetTarget(window, target, text);
+    }
+}
+
+void ReadLanguageFor(TLanguageLoader loader, QWidget* window)
+{
+    ReadLanguageFor(loader, window, LanguageFileName(Options.Language));
+}

@@ -1,0 +1,128 @@
+#include "app/languagetools.h"
+
+#include "app/editorpanel.h"
+#include "app/maineditor.h"
+#include "app/messages.h"
+#include "app/mainform.h"
+#include "ui_frmmain.h"
+#include "ui_frmmanager.h"
+#include "ui_frmtexts.h"
+
+#include "core/documentui.h"
+#include "core/rowloops.h"
+#include "core/settings.h"
+#include "services/spellcheck.h"
+#include "tools/manager.h"
+#include "tools/spellcheckdialog.h"
+#include "tools/texts.h"
+#include "util/log.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+void TickDictionaryMenu(TfrmMain* window)
+{
+    if (QMenu* menu = window->findChild<QMenu*>(QStringLiteral("mnuPopupMemoDictionary")))
+        for (QAction* a : menu->actions())
+            a->setChecked(a->text().remove(QLatin1Char('&')) == Options.HunspellLang);
+}
+
+void OpenTexts(TfrmMain* window, int tab)
+{
+    TfrmTexts dialog(window);
+    dialog.Form()->tabMain->setCurrentIndex(tab);
+    dialog.exec();
+    EditorUI().UpdateSubtitlesValue();
+}
+
+void OpenSpellCheck(TfrmMain* window)
+{
+    if (!HunSpell || !HunSpell->Ready()) {
+        ShowMessage(window, QStringLiteral("No spelling dictionary is available. Install a hunspell dictionary "
+                                           "(for example the package hunspell-en-us) and try again."));
+        return;
+    }
+    TfrmSpellCheck dialog(HunSpell, window);
+    dialog.Start();
+    dialog.exec();
+    TickDictionaryMenu(window);
+    RefreshSubtitleGrid(false);
+    EditorUI().UpdateSubtitlesValue();
+}
+
+void OpenManager(TfrmMain* window, int tab)
+{
+    TfrmManager dialog(window->Form()->cboStyle, window->Form()->cboActor, window);
+    dialog.Form()->tabManager->setCurrentIndex(tab);
+    dialog.exec();
+}
+
+} // namespace
+
+void InitializeSpellChecker(TfrmMain* window)
+{
+    HunSpell = new TQVHunSpell(Options.HunspellLang);
+    Debug(HunSpell->Ready() ? QStringLiteral("Spell checking in ") + HunSpell->Language()
+                            : QStringLiteral("No spelling dictionary found"));
+    TEditorPanel* panel = window->Editor()->Panel();
+    // The popup offers replacements only for a word the dictionary does not accept.
+    panel->Suggest = [](const QString& word) {
+        return HunSpell && HunSpell->Ready() && !HunSpell->Spell(word) ? HunSpell->Suggestions(word) : QStringList();
+    };
+    panel->LoadDictionary = [](const QString& affFile, const QString& dicFile) {
+        if (HunSpell)
+            HunSpell->LoadDictionary(affFile, dicFile);
+    };
+    // The dictionary menu lists the dictionaries folder; the system's dictionaries join it, so
+    // every language the checker can use is offered.
+    if (QMenu* menu = window->findChild<QMenu*>(QStringLiteral("mnuPopupMemoDictionary"))) {
+        QStringList listed;
+        for (const QAction* a : menu->actions())
+            listed << a->text().remove(QLatin1Char('&'));
+        for (const QString& language : HunSpell->Languages()) {
+            if (listed.contains(language))
+                continue;
+            auto* item = new QAction(language, menu);
+            item->setObjectName(QStringLiteral("dic_%1").arg(listed.size()));
+            item->setCheckable(true);
+            item->setData(language);
+            menu->addAction(item);
+            listed << language;
+        }
+        TickDictionaryMenu(window);
+    }
+}
+
+void ApplyDictionarySetting(TfrmMain* window)
+{
+    if (HunSpell && !HunSpell->SelectLanguage(Options.HunspellLang))
+        Debug(QStringLiteral("No spelling dictionary named ") + Options.HunspellLang + QStringLiteral("; checking in ")
+              + HunSpell->Language());
+    TickDictionaryMenu(window);
+}
+
+void FinalizeSpellChecker()
+{
+    delete HunSpell;
+    HunSpell = nullptr;
+}
+
+void ConnectLanguageToolActions(TfrmMain* window)
+{
+    const auto on = [window](const char* name, auto&& work) {
+        if (QAction* action = window->Action(QLatin1String(name)))
+            QObject::connect(action, &QAction::triggered, window, work);
+    };
+    on("actConvertCase", [window] { OpenTexts(window, 0); });
+    on("actTranslate", [window] { OpenTexts(window, 1); });
+    on("actSpellCheck", [window] { OpenSpellCheck(window); });
+    on("actStyleManager", [window] { OpenManager(window, 0); });
+    on("actActorManager", [window] { OpenManager(window, 1); });
+    // The buttons beside the style and actor boxes.
+    window->Form()->spdStyleManager->setDefaultAction(window->Action(QStringLiteral("actStyleManager")));
+    window->Form()->spdActorManager->setDefaultAction(window->Action(QStringLiteral("actActorManager")));
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The media player as playback sees it, behind a small interface so the playback logic can run
+// against a fake. Times are 100-ns units, the unit of media positions throughout the program.
+#include <QObject>
+#include <QString>
+#include <cstdint>
+
+class QMediaPlayer;
+class QAudioOutput;
+
+class TMediaPlayer : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Starts loading the file; Loaded or Failed follows, once. Seeks and play wait for Loaded.
+    virtual void Open(const QString& fileName) = 0;
+    virtual void Clear() = 0;
+    // Loaded and not failed since.
+    virtual bool HasMedia() const = 0;
+    virtual int64_t Duration() const = 0;
+    virtual int64_t Position() const = 0;
+    virtual void SetPosition(int64_t value) = 0;
+    // 0 … 100.
+    virtual void SetVolume(int value) = 0;
+    virtual bool IsPlaying() const = 0;
+    virtual void Play() = 0;
+    virtual void Pause() = 0;
+
+signals:
+    void Loaded();
+    void Failed(const QString& reason);
+};
+
+// Qt Multimedia's player, drawing into the given video output (a QGraphicsVideoItem).
+class TQtMediaPlayer : public TMediaPlayer
+{
+    Q_OBJECT
+public:
+    TQtMediaPlayer(QObject* videoOutput, QObject* parent = nullptr);
+
+    void Open(const QString& fileName) override;
+    void Clear() override;
+    bool HasMedia() const override { return FLoaded; }
+    int64_t Duration() const override;
+    int64_t Position() const override;
+    void SetPosition(int64_t value) override;
+    void SetVolume(int value) override;
+    bool IsPlaying() const override;
+    void Play() override;
+    void Pause() override;
+
+private:
+    void Fail(const QString& reason);
+    // The pipeline is made at the first open: a window that never plays pays nothing for it.
+    void MakePlayer();
+
+    QObject* FVideoOutput;
+    QMediaPlayer* FPlayer = nullptr;
+    QAudioOutput* FAudio = nullptr;
+    float FVolume = 1.0f;
+    bool FLoading = false;
+    bool FLoaded = false;
+};

@@ -1,0 +1,65 @@
+#pragma once
+// The settings file CUDR.xml: the settings records and the main window's layout, read once at start
+// and written once at close. Written by a small serialiser of our own so its bytes are fixed (UTF-8
+// with BOM, LF, two-space indent, five top-level elements); read with pugixml.
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+
+// A layout's position and size as the file stores it.
+struct TLayoutRect
+{
+    float X = 0, Y = 0, W = 0, H = 0;
+    bool operator==(const TLayoutRect&) const = default;
+};
+
+// The window-layout part of the file ("CUDR.Workspace"), kept apart from the window so the file can be
+// read and written without one. Has... tells which children the file held: only those are applied.
+struct TWorkspaceLayout
+{
+    std::array<uint32_t, 6> Colors{};
+    bool HasColors = false;
+    int32_t MainX = 0, MainY = 0, MainW = 0, MainH = 0;
+    bool Simple = true;
+    bool HasMain = false;
+    TLayoutRect Editor;
+    bool Translator = false;
+    bool HasEditor = false;
+    TLayoutRect Subtitles;
+    // number, pause, show, hide, duration, style, actor
+    std::array<bool, 7> Columns{true, true, true, true, true, false, false};
+    bool HasSubtitles = false;
+    TLayoutRect Visual;
+    bool HasVisual = false;
+    TLayoutRect Video;
+    bool VideoVisible = false, AutoScroll = false;
+    bool HasVideo = false;
+    TLayoutRect Waveform;
+    bool WaveformVisible = false;
+    bool HasWaveform = false;
+    bool HasWorkspace = false;
+};
+
+enum class TSettingsLoad { NoFile, Loaded, Malformed };
+
+struct TSettingsLoadResult
+{
+    TSettingsLoad Status = TSettingsLoad::NoFile;
+    // What was ignored or could not be read, one line each (also logged).
+    QStringList Ignored;
+};
+
+// The bytes of the settings file for the records as they stand and the given layout.
+QByteArray SettingsFileBytes(const TWorkspaceLayout& layout);
+
+// Writes the file atomically with mode 0600 and puts the secrets in the secret store. False with *error
+// set when the file could not be written; the previous file then stays as it was.
+bool SaveSettings(const QString& fileName, const TWorkspaceLayout& layout, QString* error = nullptr);
+
+// Reads the file over the records. A file that is not well-formed (or too large to be one) is logged,
+// copied aside to fileName + ".bad" and changes nothing. A value that cannot be read keeps its field.
+TSettingsLoadResult LoadSettings(const QString& fileName, TWorkspaceLayout& layout);
+
+// The keys under "CUDR.Settings", in file order.
+QStringList SettingsKeys();

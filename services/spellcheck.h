@@ -1,0 +1,47 @@
+#pragma once
+// The one spell checker of the program, on Enchant with its hunspell dictionaries (the system's and
+// the user's). Answers are Enchant's; a dictionary is chosen by its language tag ("en_US").
+#include <QString>
+#include <QStringList>
+
+struct str_enchant_broker;
+struct str_enchant_dict;
+
+class TQVHunSpell
+{
+public:
+    // language: the tag to check in; when Enchant has no dictionary for it, en_US, then the first
+    // dictionary Enchant lists. Without any dictionary the checker is not Ready.
+    explicit TQVHunSpell(const QString& language = QStringLiteral("en_US"));
+    ~TQVHunSpell();
+    TQVHunSpell(const TQVHunSpell&) = delete;
+    TQVHunSpell& operator=(const TQVHunSpell&) = delete;
+
+    bool Ready() const { return FDict != nullptr; }
+    // The tag of the dictionary in use, empty when not Ready.
+    const QString& Language() const { return FLanguage; }
+    // The language tags Enchant has dictionaries for, sorted.
+    QStringList Languages() const;
+
+    // Switches to the dictionary named by the file's base name ("…/de_DE.dic" → de_DE). False, and
+    // the current dictionary kept, when Enchant has no dictionary of that name.
+    bool LoadDictionary(const QString& affFile, const QString& dicFile);
+    bool SelectLanguage(const QString& language);
+    void UnloadDictionary();
+
+    // True when the dictionary accepts the word (an empty word is accepted); false when not Ready.
+    bool Spell(const QString& text) const;
+    // Replaces suggests by the dictionary's proposals in its order; true when there is one.
+    bool Suggest(const QString& text, QStringList& suggests) const;
+    QStringList Suggestions(const QString& text) const;
+    // Adds the word to the user's own word list, kept by Enchant across runs.
+    bool Add(const QString& text);
+
+private:
+    str_enchant_broker* FBroker = nullptr;
+    str_enchant_dict* FDict = nullptr;
+    QString FLanguage;
+};
+
+// The program's instance, created and freed by the main window; null outside its life.
+extern TQVHunSpell* HunSpell;

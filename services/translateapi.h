@@ -1,0 +1,63 @@
+#pragma once
+// Machine translation through the translator web service: one request per text, the answer's root
+// element holding the translation.
+#include <QObject>
+#include <optional>
+#include <QString>
+#include <array>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
+
+// The service's 35 languages, code and display name index for index.
+extern const std::array<const char*, 35> MsLangCodes;
+extern const std::array<const char*, 35> MsLangNames;
+
+// Where the service is: an empty address means not configured, and nothing is sent.
+struct TTranslatorSettings {
+    QString Address;                                                       // e.g. "http://host" (no path)
+    QString AppId = QStringLiteral("E19A0B6D52F4C8A37D0E6B15F92C4A80D3B7E61F"); // sent as appId, never logged
+    int TimeoutMs = 30000;                                                 // whole request, not per byte
+    qint64 MaxAnswerBytes = 1024 * 1024;
+};
+TTranslatorSettings& TranslatorSettings();
+
+// The request address, each value percent-encoded on its own so no text can add or change a key.
+QString TranslateRequestURL(const QString& address, const QString& appId, const QString& text, const QString& from,
+                            const QString& to);
+// The translation held by an answer, line ends as "|"; nothing when the answer is not one XML
+// element holding text.
+std::optional<QString> ParseTranslateAnswer(const QByteArray& answer);
+
+// One request in flight at a time, asynchronous so the caller can abort it.
+class TTranslateClient : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TTranslateClient(QObject* parent = nullptr);
+    ~TTranslateClient() override;
+
+    static bool Configured() { return !TranslatorSettings().Address.trimmed().isEmpty(); }
+    // Sends text (lines separated by "|") from one service code to another; Finished follows.
+    void Start(const QString& text, const QString& from, const QString& to);
+    // Stops the request in flight; Finished reports it as failed.
+    void Abort();
+    bool Busy() const { return FReply != nullptr; }
+
+    // Waits for one translation in a local event loop; nothing on any failure or abort.
+    std::optional<QString> TranslateText(const QString& text, const QString& from, const QString& to);
+
+signals:
+    // ok false: no answer, an error status, a time-out, an abort or an answer that is no translation.
+    void Finished(bool ok, const QString& translation);
+
+private:
+    void Done();
+
+    QNetworkAccessManager* FManager;
+    QNetworkReply* FReply = nullptr;
+    QTimer* FDeadline;
+    QByteArray FBody;
+    bool FOverCap = false;
+};

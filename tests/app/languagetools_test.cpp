@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "app/mainform.h"
+#include "app/messages.h"
+#include "common/testenv.h"
+#include "core/enginebridge.h"
+#include "services/spellcheck.h"
+#include "services/testdictionary.h"
+#include "tools/manager.h"
+#include "tools/spellcheckdialog.h"
+#include "tools/texts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+// Which dialog an action opened and on which tab: read from the modal dialog, which is then closed.
+struct TOpened {
+    QString Class;
+    int Tab = -1;
+};
+
+TOpened TriggerAndClose(QAction* action)
+{
+    TOpened opened;
+    QTimer::singleShot(0, [&opened] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        opened.Class = QString::fromLatin1(modal->metaObject()->className());
+        if (auto* tabs = modal->findChild<QTabWidget*>())
+            opened.Tab = tabs->currentIndex();
+        static_cast<QDialog*>(modal)->reject();
+    });
+    action->trigger();
+    return opened;
+}
+
+class LanguageToolActions : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetMessageHook([this](TMessageKind, const QString& text) {
+            Messages << text;
+            return TMessageAnswer::No;
+        });
+    }
+    void TearDown() override
+    {
+        if (Form) {
+            Form->close();
+            delete Form;
+        }
+        SetMessageHook({});
+    }
+    void Start()
+    {
+        Form = new TfrmMain({}, BuildPath(QStringLiteral("CaptionCore/") + EngineLibraryFileName()));
+        ASSERT_TRUE(Form->Started());
+        ASSERT_TRUE(Form->OpenSubtitleFile(TestDataPath(QStringLiteral("app/four.srt"))));
+    }
+    TTestDictionary Dictionary;
+    TfrmMain* Form = nullptr;
+    QStringList Messages;
+};
+
+TEST_F(LanguageToolActions, EachActionOpensItsDialogOnItsTab)
+{
+    Start();
+    ASSERT_TRUE(HunSpell);
+    ASSERT_TRUE(HunSpell->SelectLanguage(QStringLiteral("xx_TEST")));
+    struct Case {
+        const char* Action;
+        const char* Class;
+        int Tab;
+    };
+    const Case cases[] = {
+        {"actConvertCase", "TfrmTexts", 0},     {"actTranslate", "TfrmTexts", 1},
+        {"actStyleManager", "TfrmManager", 0},  {"actActorManager", "TfrmManager", 1},
+    };
+    for (const Case& c : cases) {
+        QAction* action = Form->Action(QLatin1String(c.Action));
+        ASSERT_TRUE(action) << c.Action;
+        EXPECT_TRUE(action->isEnabled()) << c.Action;
+        const TOpened opened = TriggerAndClose(action);
+        EXPECT_EQ(opened.Class, QLatin1String(c.Class)) << c.Action;
+        EXPECT_EQ(opened.Tab, c.Tab) << c.Action;
+    }
+    // The spell check walks at once: the fixture's words are not in the tiny dictionary.
+    const TOpened spell = TriggerAndClose(Form->Action(QStringLiteral("actSpellCheck")));
+    EXPECT_EQ(spell.Class, QLatin1String("TfrmSpellCheck"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+}
+
+TEST_F(LanguageToolActions, SpellCheckWithoutDictionarySaysSoAndDoesNotStart)
+{
+    Start();
+    HunSpell->UnloadDictionary();
+    const TOpened opened = TriggerAndClose(Form->Action(QStringLiteral("actSpellCheck")));
+    EXPECT_TRUE(opened.Class.isEmpty());
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].startsWith(QLatin1String("No spelling dictionary is available")));
+}
+
+}  // namespace

@@ -1,0 +1,628 @@
+#include <gtest/gtest.h>
+
+#include "app/audioextract.h"
+#include "app/mainform.h"
+#include "app/messages.h"
+#include "app/subtitlegrid.h"
+#include "app/timebox.h"
+#include "app/videopanel.h"
+#include "app/videoplayer.h"
+#include "app/waveformpanel.h"
+#include "common/testenv.h"
+#include "controls/seekbar.h"
+#include "controls/wavefixture.h"
+#include "controls/waveformdisplay.h"
+#include "core/document.h"
+#include "core/documentstate.h"
+#include "core/enginebridge.h"
+#include "core/settings.h"
+#include "fakeplayer.h"
+#include "util/folders.h"
+
+#include "ui_frmmain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <cmath>
+
+namespace {
+
+void RunEvents(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    do
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (t.elapsed() < ms);
+}
+
+// A mono 16-bit WAVE of the given length with a tone, so the peaks are not flat.
+void WriteTone(const QString& name, int ms)
+{
+    std::vector<int16_t> samples(size_t(8000) * ms / 1000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(8000 * std::sin(double(i) * 0.3));
+    TWaveLayout layout;
+    layout.Rate = 8000;
+    ASSERT_TRUE(WriteFile(name, MakeWave(layout, SampleBytes(samples))));
+}
+
+const char* const ThreeRows = "1\r\n00:00:01,000 --> 00:00:02,000\r\nrow one\r\n\r\n"
+                              "2\r\n00:00:03,000 --> 00:00:05,000\r\nrow {I}two{/I}|second line\r\n\r\n"
+                              "3\r\n00:00:12,000 --> 00:00:14,000\r\nrow three\r\n\r\n";
+
+// A started window over a fake player, with "movie.srt" and "movie.mp4" (any bytes) in a folder.
+class VideoTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetMessageHook([this](TMessageKind kind, const QString& text) {
+            Messages << text;
+            if (kind == TMessageKind::YesNo)
+                return YesNo;
+            return kind == TMessageKind::YesNoCancel ? TMessageAnswer::No : TMessageAnswer::Ok;
+        });
+        Form = new TfrmMain({}, BuildPath(QStringLiteral("CaptionCore/") + EngineLibraryFileName()));
+        ASSERT_TRUE(Form->Started());
+        Form->resize(1000, 700);
+        Options.FakeStart = 0;
+        Options.AskToExtractWav = false;
+        Player = new TFakePlayer;
+        Form->Video()->SetPlayer(Player);
+        Movie = Dir.filePath("movie.mp4");
+        Srt = Dir.filePath("movie.srt");
+        QFile m(Movie);
+        ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+        m.write("not a real video");
+        m.close();
+        QFile s(Srt);
+        ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+        s.write(ThreeRows);
+    }
+    void TearDown() override
+    {
+        Options.FakeStart = 0;
+        delete Form;
+        SetMessageHook({});
+    }
+    // Opens the document (which opens the video beside it) and lets the fake finish loading.
+    void OpenLoaded(int64_t durationMs = 20000)
+    {
+        ASSERT_TRUE(Form->OpenSubtitleFile(Srt));
+        ASSERT_EQ(Player->Opened, Movie);
+        Player->Load(durationMs);
+        RunEvents(0);
+        ASSERT_TRUE(Form->Video()->HasMedia());
+    }
+    void At(int64_t ms)
+    {
+        Player->Pos = ms * 10000;
+        Form->Video()->tmrMediaTimer();
+    }
+    QAction* Act(const char* name) { return Form->Action(QLatin1String(name)); }
+    TSubtitleItem& Row(int i) { return (*Subtitles)[i]; }
+
+    QTemporaryDir Dir;
+    QString Movie, Srt;
+    TfrmMain* Form = nullptr;
+    TFakePlayer* Player = nullptr;
+    QStringList Messages;
+    TMessageAnswer YesNo = TMessageAnswer::No;
+};
+
+TEST(MediaTime, SeekTableAndFakeStartRule)
+{
+    const struct {
+        bool forward;
+        uint32_t ms;
+        int64_t position, maximum, expected;
+    } seeks[] = {
+        {true, 5000, 170000000, 200000000, 200000000}, // 3 s before the end: stops at the end
+        {false, 100, 500000, 200000000, 0},            // 50 ms back by 100: 0
+        {true, 100, 0, 200000000, 1000000},
+        {false, 5000, 100000000, 200000000, 50000000},
+        {true, 100, 0, 0, 0},                          // nothing loaded
+    };
+    for (const auto& s : seeks)
+        EXPECT_EQ(SeekMediaValue(s.forward, s.ms, s.position, s.maximum), s.expected) << s.position;
+    EXPECT_EQ(MediaTimeToMS(12345678), 1234);
+    EXPECT_EQ(MSToMediaTime(4000000000u), 40000000000000);
+    // document = media + fake start; media = max(0, document - fake start)
+    EXPECT_EQ(DocumentTimeFromMedia(MSToMediaTime(2500), 10000), 12500u);
+    EXPECT_EQ(MediaTimeFromDocument(12500, 10000), MSToMediaTime(2500));
+    EXPECT_EQ(MediaTimeFromDocument(4000, 10000), 0);
+    EXPECT_EQ(MediaTimeFromDocument(4000, 0), MSToMediaTime(4000));
+}
+
+TEST_F(VideoTest, OpenWaitsForLoadThenEnablesAndPlays)
+{
+    ASSERT_TRUE(Form->OpenSubtitleFile(Srt));
+    // Loading: nothing plays, the controls wait.
+    EXPECT_EQ(Player->Plays, 0);
+    EXPECT_FALSE(Act("actVideoPlay")->isEnabled());
+    EXPECT_EQ(Form->VideoFileName(), Movie);
+    Player->Load(20000);
+    RunEvents(0);
+    EXPECT_TRUE(Player->Playing);
+    EXPECT_TRUE(Act("actVideoPlay")->isEnabled());
+    EXPECT_TRUE(Act("actVideoStartSubtitle")->isEnabled());
+    EXPECT_TRUE(Act("actVideoPreview")->isChecked());
+    EXPECT_EQ(Form->Video()->SeekBar()->Max(), 200000000);
+    EXPECT_EQ(Form->Form()->lblVideoLength->text(), "(00:00:20.000)");
+    EXPECT_TRUE(Form->Video()->MediaTimer().isActive());
+    EXPECT_EQ(Player->Volume, 100);
+    Act("actVideoVolume")->trigger(); // mute
+    EXPECT_EQ(Player->Volume, 0);
+    Act("actVideoVolume")->trigger();
+    EXPECT_EQ(Player->Volume, 100);
+
+    Act("actVideoPlay")->trigger();
+    EXPECT_FALSE(Player->Playing);
+    Act("actVideoPlay")->trigger();
+    EXPECT_TRUE(Player->Playing);
+    Player->Pos = MSToMediaTime(7000);
+    Act("actVideoStop")->trigger();
+    EXPECT_FALSE(Player->Playing);
+    EXPECT_EQ(Player->Pos, 0);
+
+    Act("actVideoClose")->trigger();
+    EXPECT_FALSE(Act("actVideoPlay")->isEnabled());
+    EXPECT_FALSE(Form->Video()->MediaTimer().isActive());
+    EXPECT_EQ(Form->Video()->SeekBar()->Max(), 0);
+    EXPECT_TRUE(Form->VideoFileName().isEmpty());
+}
+
+TEST_F(VideoTest, FailedOrStuckLoadLeavesControlsDisabledWithStatus)
+{
+    ASSERT_TRUE(Form->OpenSubtitleFile(Srt));
+    Player->Fail("missing codec");
+    RunEvents(0);
+    EXPECT_FALSE(Act("actVideoPlay")->isEnabled());
+    EXPECT_FALSE(Form->Video()->HasMedia());
+    EXPECT_TRUE(Form->StatusText(0).contains("missing codec")) << Form->StatusText(0).toStdString();
+    EXPECT_TRUE(Form->VideoFileName().isEmpty());
+
+    // A load that never ends gives up after the time-out.
+    Form->Video()->LoadTimeoutMs = 30;
+    Form->OpenVideoFile(Movie, 0);
+    EXPECT_TRUE(Form->Video()->Loading());
+    RunEvents(100);
+    EXPECT_FALSE(Form->Video()->Loading());
+    EXPECT_FALSE(Act("actVideoPlay")->isEnabled());
+    EXPECT_TRUE(Form->StatusText(0).contains("did not load")) << Form->StatusText(0).toStdString();
+    // A late load of the abandoned file changes nothing.
+    Player->Load(1000);
+    RunEvents(0);
+    EXPECT_FALSE(Act("actVideoPlay")->isEnabled());
+}
+
+TEST_F(VideoTest, TimerTickMovesSeekBarClockAndOverlayWithFakeStart)
+{
+    OpenLoaded();
+    At(3500);
+    EXPECT_EQ(Form->Video()->SeekBar()->Value(), MSToMediaTime(3500));
+    EXPECT_EQ(Form->Form()->lblVideoTime->text(), "00:00:03.500");
+    EXPECT_EQ(Form->Video()->Panel()->Subtitle(), "row {I}two{/I}|second line");
+    EXPECT_EQ(Form->Video()->Panel()->OverlayPlainText(), "row two\nsecond line"); // tags applied, lines split
+    At(2500);
+    EXPECT_EQ(Form->Video()->Panel()->Subtitle(), "");
+
+    // Fake start 10 s: the clock and the overlay show the document time 10 s later.
+    Form->Video()->tmdFakeStartChange(10000);
+    EXPECT_EQ(Form->Form()->lblVideoLength->text(), "(00:00:30.000)");
+    At(3000);
+    EXPECT_EQ(Form->Form()->lblVideoTime->text(), "00:00:13.000");
+    EXPECT_EQ(Form->Video()->Panel()->Subtitle(), "row three");
+    // Jumps to a document time seek to media time = document - fake start, never below 0.
+    Form->Grid()->SelectRow(2);
+    Act("actVideoJumpToStartSubtitle")->trigger();
+    EXPECT_EQ(Player->Pos, MSToMediaTime(2000));
+    Form->Grid()->SelectRow(0);
+    Act("actVideoJumpToEndSubtitle")->trigger();
+    EXPECT_EQ(Player->Pos, 0);
+
+    // The show actions pick what the overlay shows; a right click cycles them.
+    Form->Video()->tmdFakeStartChange(0);
+    At(1500);
+    Form->Video()->recVideoMouseUp();
+    EXPECT_TRUE(Act("actSubtitleShowTranslation")->isChecked());
+    EXPECT_EQ(Form->Video()->Panel()->Subtitle(), "");
+    Form->Video()->recVideoMouseUp();
+    EXPECT_EQ(Form->Video()->Panel()->Subtitle(), "row one\n");
+    Form->Video()->recVideoMouseUp();
+    EXPECT_TRUE(Act("actSubtitleShowOriginal")->isChecked());
+    EXPECT_EQ(Form->Video()->Panel()->Subtitle(), "row one");
+}
+
+TEST_F(VideoTest, UnreadableWaveBesideTheVideoOffersExtractionAgain)
+{
+    QFile wave(Dir.filePath("movie.wav"));
+    ASSERT_TRUE(wave.open(QIODevice::WriteOnly));
+    wave.write("RIFF....WAVEbroken");
+    wave.close();
+    Options.AskToExtractWav = true;
+    AudioExtract.FileName = "/bin/false";
+    AudioExtract.Params = "%s %s";
+    OpenLoaded();
+    EXPECT_TRUE(Messages.contains("Allow KN extract waveform?"));
+    EXPECT_FALSE(WaveformDisplay->IsPeakDataLoaded());
+    EXPECT_FALSE(Act("actWaveformZoomIn")->isEnabled());
+    EXPECT_TRUE(Form->StatusText(0).contains("movie.wav")) << Form->StatusText(0).toStdString();
+    // The video itself plays.
+    EXPECT_TRUE(Act("actVideoPlay")->isEnabled());
+}
+
+TEST_F(VideoTest, RulerClickTogglesTheFakeStartPanel)
+{
+    OpenLoaded();
+    Form->show();
+    Form->Video()->tttVideoTimeClick();
+    EXPECT_TRUE(Form->Video()->FakeStartPanel()->isVisible());
+    Form->Video()->FakeStartBox()->SetValue(5000);
+    EXPECT_EQ(Options.FakeStart, 5000u);
+    EXPECT_EQ(Form->Form()->lblVideoLength->text(), "(00:00:25.000)");
+    Form->Video()->tttVideoTimeClick();
+    EXPECT_FALSE(Form->Video()->FakeStartPanel()->isVisible());
+}
+
+TEST_F(VideoTest, SeekActionsClampAndSeekBarSeeksOnlyForTheUser)
+{
+    OpenLoaded(20000);
+    Player->Pos = MSToMediaTime(17000);
+    Act("actVideoFwdXsecs")->trigger();
+    EXPECT_EQ(Player->Pos, MSToMediaTime(20000));
+    Player->Pos = MSToMediaTime(50);
+    Act("actVideoRewind")->trigger();
+    EXPECT_EQ(Player->Pos, 0);
+    Act("actVideoForward")->trigger();
+    EXPECT_EQ(Player->Pos, MSToMediaTime(100));
+    Player->Pos = MSToMediaTime(9000);
+    Act("actVideoBackXsecs")->trigger();
+    EXPECT_EQ(Player->Pos, MSToMediaTime(4000));
+    // The timer's own update of the bar does not seek; a user's change does.
+    Player->Pos = MSToMediaTime(6000);
+    Form->Video()->tmrMediaTimer();
+    EXPECT_EQ(Player->Pos, MSToMediaTime(6000));
+    Form->Video()->SeekBar()->SetValue(MSToMediaTime(8000));
+    EXPECT_EQ(Player->Pos, MSToMediaTime(8000));
+}
+
+TEST_F(VideoTest, StartAndEndSubtitleInsertFromTheVideoWithFakeStart)
+{
+    // Without a document or a video nothing happens.
+    Act("actVideoStartSubtitle")->trigger();
+    Act("actVideoEndSubtitle")->trigger();
+    EXPECT_EQ(Subtitles->Count(), 0);
+
+    OpenLoaded();
+    Form->Grid()->SelectRow(1);
+    At(6000);
+    Act("actVideoStartSubtitle")->trigger();
+    At(8500);
+    Act("actVideoEndSubtitle")->trigger();
+    ASSERT_EQ(Subtitles->Count(), 4);
+    EXPECT_EQ(Row(2).InitialTime, 6000u);
+    EXPECT_EQ(Row(2).FinalTime, 8500u);
+    EXPECT_TRUE(Row(2).Text.isEmpty());
+    EXPECT_TRUE(Row(2).Translation.isEmpty());
+    EXPECT_EQ(Form->Grid()->Selected(), 2);
+    EXPECT_TRUE(SubtitleInfo.Original.Changed);
+
+    // Marked at 9 s, ended after seeking back to 7 s: the earlier time starts it. With a fake start
+    // both times are document times.
+    Options.FakeStart = 1000;
+    At(8000);
+    Act("actVideoStartSubtitle")->trigger();
+    At(6000);
+    Act("actVideoEndSubtitle")->trigger();
+    ASSERT_EQ(Subtitles->Count(), 5);
+    EXPECT_EQ(Row(3).InitialTime, 7000u);
+    EXPECT_EQ(Row(3).FinalTime, 9000u);
+
+    // "Set initial time" takes the same document time.
+    Form->Grid()->SelectRow(0);
+    At(500);
+    Act("actSubtitleSetInitialTime")->trigger();
+    EXPECT_EQ(Row(0).InitialTime, 1500u);
+}
+
+TEST_F(VideoTest, SyncPointsRetimeAfterConfirmation)
+{
+    OpenLoaded();
+    // Last without first does nothing.
+    Form->Grid()->SelectRow(2);
+    At(13000);
+    Act("actSyncPointLast")->trigger();
+    EXPECT_TRUE(Messages.isEmpty());
+
+    Form->Grid()->SelectRow(0);
+    At(2000); // row 0 (1 s) belongs at 2 s
+    Act("actSyncPointFirst")->trigger();
+    Form->Grid()->SelectRow(2);
+    At(24000); // row 2 (12 s) belongs at 24 s: the document stretches by 2 around 2 s
+    YesNo = TMessageAnswer::No;
+    Act("actSyncPointLast")->trigger();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages[0], "Point 1 Subtitle: 00:00:01.000\r\nPoint 1 Movie: 00:00:02.000\r\n\r\n"
+                           "Point 2 Subtitle: 00:00:12.000\r\nPoint 2 Movie: 00:00:24.000\r\n\r\nSynchronize subtitles?");
+    EXPECT_EQ(Row(0).InitialTime, 1000u);
+    YesNo = TMessageAnswer::Yes;
+    Act("actSyncPointLast")->trigger();
+    EXPECT_EQ(Row(0).InitialTime, 2000u);
+    EXPECT_EQ(Row(0).FinalTime, 4000u);
+    EXPECT_EQ(Row(1).InitialTime, 6000u);
+    EXPECT_EQ(Row(2).InitialTime, 24000u);
+    EXPECT_EQ(Row(2).FinalTime, 28000u);
+    EXPECT_TRUE(SubtitleInfo.Original.Changed);
+}
+
+// ---- the waveform panel
+
+class WaveformTest : public VideoTest
+{
+protected:
+    void SetUp() override
+    {
+        VideoTest::SetUp();
+        WriteTone(Dir.filePath("movie.wav"), 20000);
+        OpenLoaded();
+        ASSERT_TRUE(WaveformDisplay->IsPeakDataLoaded());
+    }
+};
+
+TEST_F(WaveformTest, WaveBesideTheVideoGivesOneRangePerRowAndTheWaveformMode)
+{
+    EXPECT_EQ(WaveformDisplay->TimeRangeList().Count(), 3);
+    EXPECT_EQ(WaveformDisplay->TimeRangeList()[1]->InitialTime, 3000);
+    EXPECT_EQ(WaveformDisplay->TimeRangeList()[1]->FinalTime, 5000);
+    EXPECT_TRUE(Act("actWaveform")->isChecked());
+    EXPECT_TRUE(Act("actWaveformZoomIn")->isEnabled());
+    EXPECT_TRUE(QFile::exists(Dir.filePath("movie.qvp"))); // the peak cache was written
+
+    // The play cursor follows the player.
+    At(4200);
+    EXPECT_EQ(WaveformDisplay->GetPlayCursorMS(), 4200);
+
+    // Closing the video closes the waveform.
+    Act("actVideoClose")->trigger();
+    EXPECT_FALSE(WaveformDisplay->IsPeakDataLoaded());
+    EXPECT_EQ(WaveformDisplay->TimeRangeList().Count(), 0);
+    EXPECT_FALSE(Act("actWaveformZoomIn")->isEnabled());
+}
+
+TEST_F(WaveformTest, PlaySelectionStopsAtItsEnd)
+{
+    WaveformDisplay->SelectRange(1, false); // 3000 … 5000
+    Player->Playing = false;
+    Act("actWavePlaySel")->trigger();
+    EXPECT_TRUE(Player->Playing);
+    EXPECT_EQ(Player->Pos, MSToMediaTime(3000));
+    At(4900);
+    EXPECT_TRUE(Player->Playing);
+    At(5050);
+    EXPECT_FALSE(Player->Playing);
+    EXPECT_EQ(Player->Pos, MSToMediaTime(5000));
+    EXPECT_EQ(WaveformDisplay->GetPlayCursorMS(), 5000);
+    // Play from the selection does not stop at its end.
+    Act("actWavePlayFromSel")->trigger();
+    EXPECT_EQ(Player->Pos, MSToMediaTime(3000));
+    At(6000);
+    EXPECT_TRUE(Player->Playing);
+}
+
+TEST_F(WaveformTest, RangeEditWritesTheRowAndSelectionMovesTheVideo)
+{
+    Form->Grid()->SelectRow(0);
+    SubtitleInfo.Original.Changed = false;
+    WaveformDisplay->OnSelectedTimeRangeChanged(WaveformDisplay, 0, 1000, 2600, false);
+    EXPECT_EQ(Row(0).FinalTime, 2600u);
+    EXPECT_TRUE(SubtitleInfo.Original.Changed);
+    EXPECT_EQ(Form->Grid()->Tag(), 0);
+    // The editor's boxes show the new times; the first row's pause is 0.
+    EXPECT_EQ(Form->findChild<TTimeBox*>("tmdHide")->Value(), 2600);
+    EXPECT_EQ(Form->findChild<TTimeBox*>("tmdDuration")->Value(), 1600);
+    EXPECT_EQ(Form->findChild<TTimeBox*>("tmdPause")->Value(), 0);
+    Player->Playing = false;
+    WaveformDisplay->OnSelectedTimeRange(WaveformDisplay, 2, WaveformDisplay->TimeRangeList()[2], false);
+    EXPECT_EQ(Form->Grid()->Selected(), 2);
+    EXPECT_EQ(Player->Pos, MSToMediaTime(12000));
+}
+
+TEST_F(WaveformTest, RangeLabelIsNumberAndStoredText)
+{
+    QImage image(400, 40, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    {
+        QPainter p(&image);
+        Form->WaveformPanel()->CustomDrawTimeRange(&p, 1, QRectF(0, 0, 400, 40));
+    }
+    bool drawn = false;
+    for (int x = 0; x < 400 && !drawn; ++x)
+        drawn = image.pixel(x, 8) != QColor(Qt::black).rgb();
+    EXPECT_TRUE(drawn);
+    // Out-of-range indexes draw nothing and do not crash.
+    QPainter p(&image);
+    Form->WaveformPanel()->CustomDrawTimeRange(&p, 7, QRectF(0, 0, 400, 40));
+}
+
+TEST_F(WaveformTest, SplitAtCursorOnlyStrictlyInside)
+{
+    // Row 1 runs 3000 … 5000; the cursor is placed with a click at the time's x.
+    WaveformDisplay->resize(800, 200);
+    WaveformDisplay->ZoomRange(0, 8000);
+    auto clickAt = [](int ms) {
+        const QPointF pos(WaveformDisplay->TimeToPixel(ms - WaveformDisplay->PositionMS()) + 0.5, 10);
+        QMouseEvent press(QEvent::MouseButtonPress, pos, WaveformDisplay->mapToGlobal(pos), Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(WaveformDisplay, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, pos, WaveformDisplay->mapToGlobal(pos), Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(WaveformDisplay, &release);
+    };
+    clickAt(4000);
+    const int cursor = WaveformDisplay->CursorPosMS();
+    ASSERT_GT(cursor, 3000);
+    ASSERT_LT(cursor, 5000);
+    Act("actWaveformSplitAtCursor")->trigger();
+    ASSERT_EQ(Subtitles->Count(), 4);
+    EXPECT_EQ(Row(1).InitialTime, 3000u);
+    EXPECT_EQ(Row(1).FinalTime, uint32_t(cursor));
+    EXPECT_EQ(Row(2).InitialTime, uint32_t(cursor + 1));
+    EXPECT_EQ(Row(2).FinalTime, 5000u);
+    EXPECT_EQ(Row(2).Text, Row(1).Text);
+    EXPECT_EQ(WaveformDisplay->TimeRangeList().Count(), 4);
+    EXPECT_EQ(WaveformDisplay->TimeRangeList()[1]->FinalTime, cursor);
+
+    // Outside every subtitle nothing is split.
+    clickAt(7000);
+    Act("actWaveformSplitAtCursor")->trigger();
+    EXPECT_EQ(Subtitles->Count(), 4);
+}
+
+TEST_F(WaveformTest, AddSubtitleAtAFreeSelectionKeepsTimeOrder)
+{
+    WaveformDisplay->resize(800, 200);
+    WaveformDisplay->ZoomRange(0, 16000);
+    auto x = [](int ms) { return WaveformDisplay->TimeToPixel(ms - WaveformDisplay->PositionMS()) + 0.5; };
+    const QPointF from(x(6000), 10), to(x(9000), 10);
+    QMouseEvent press(QEvent::MouseButtonPress, from, WaveformDisplay->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(WaveformDisplay, &press);
+    QMouseEvent move(QEvent::MouseMove, to, WaveformDisplay->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(WaveformDisplay, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, WaveformDisplay->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(WaveformDisplay, &release);
+    ASSERT_TRUE(WaveformDisplay->IsOnlySelection());
+    Form->WaveformPanel()->mnuPopupWaveformPopup();
+    EXPECT_TRUE(Act("actWaveformAddSubtitle")->isEnabled());
+    EXPECT_FALSE(Act("actWaveformSplitAtCursor")->isEnabled());
+    const int start = WaveformDisplay->Selection().InitialTime, end = WaveformDisplay->Selection().FinalTime;
+    Act("actWaveformAddSubtitle")->trigger();
+    ASSERT_EQ(Subtitles->Count(), 4);
+    EXPECT_EQ(Row(2).InitialTime, uint32_t(start)); // between the rows at 3 s and 12 s
+    EXPECT_EQ(Row(2).FinalTime, uint32_t(end));
+    EXPECT_EQ(Row(3).Text, "row three");
+    EXPECT_EQ(WaveformDisplay->TimeRangeList().Count(), 4);
+}
+
+TEST_F(WaveformTest, CloseIsRefusedWhilePeaksAreComputed)
+{
+    Form->WaveformPanel()->PeakCreation(pcetStart, 0);
+    EXPECT_TRUE(Form->WaveformPanel()->Busy());
+    EXPECT_FALSE(Act("actVideoPlay")->isEnabled());
+    EXPECT_FALSE(Form->close());
+    EXPECT_NE(WaveformDisplay, nullptr);
+    // A player failure meanwhile closes the video only once the peaks are done.
+    Player->Fail("decoder error");
+    RunEvents(0);
+    EXPECT_TRUE(WaveformDisplay->IsPeakDataLoaded());
+    Form->WaveformPanel()->PeakCreation(pcetStop, 0);
+    EXPECT_FALSE(Form->WaveformPanel()->Busy());
+    RunEvents(120);
+    EXPECT_FALSE(WaveformDisplay->IsPeakDataLoaded());
+    EXPECT_FALSE(Act("actVideoPlay")->isEnabled());
+    EXPECT_TRUE(Form->StatusText(0).contains("decoder error"));
+}
+
+TEST_F(VideoTest, VideoPanelDropOpensOnlyVideoFiles)
+{
+    Form->Video()->recVideoDragDrop(Dir.filePath("notes.txt"));
+    EXPECT_TRUE(Player->Opened.isEmpty());
+    // The extension is compared lower-cased.
+    const QString upper = Dir.filePath("Clip.MP4");
+    ASSERT_TRUE(QFile::copy(Movie, upper));
+    Form->Video()->recVideoDragDrop(upper);
+    EXPECT_EQ(Player->Opened, upper);
+    // A relative name (from the command line) reaches the player, and the extraction program, absolute.
+    const QString current = QDir::currentPath();
+    QDir::setCurrent(Dir.path());
+    Form->OpenVideoFile("movie.mp4", 0);
+    QDir::setCurrent(current);
+    EXPECT_EQ(Player->Opened, Movie);
+    EXPECT_EQ(Form->VideoFileName(), Movie);
+}
+
+TEST_F(WaveformTest, DroppedWaveformFileReplacesTheRanges)
+{
+    const QString other = Dir.filePath("other.wav");
+    WriteTone(other, 5000);
+    Form->WaveformPanel()->LoadWaveform(Dir.filePath("notes.txt")); // ignored
+    EXPECT_EQ(WaveformDisplay->LengthMS(), 20000);
+    Form->WaveformPanel()->LoadWaveform(other);
+    EXPECT_EQ(WaveformDisplay->LengthMS(), 5000);
+    EXPECT_EQ(WaveformDisplay->TimeRangeList().Count(), 3);
+}
+
+// ---- extraction
+
+TEST(AudioExtractArguments, TemplateFilledLiterallyAsSeparateArguments)
+{
+    const QString video = "/films/My Film %1 \"x\".mp4", out = "/w/My Film-1a2b.wav";
+    auto args = BuildExtractArguments("-i %s -vn -ac 1 %s", video, out);
+    ASSERT_TRUE(args);
+    EXPECT_EQ(*args, QStringList({"-i", video, "-vn", "-ac", "1", out}));
+    // "%s" inside a quoted option keeps the quotes in that one argument.
+    args = BuildExtractArguments("%s --sout=\"#transcode{acodec=s16l}:std{dst=%s}\" vlc://quit", video, out);
+    ASSERT_TRUE(args);
+    EXPECT_EQ(*args, QStringList({video, "--sout=\"#transcode{acodec=s16l}:std{dst=" + out + "}\"", "vlc://quit"}));
+    QString error;
+    EXPECT_FALSE(BuildExtractArguments("-i %s out.wav", video, out, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(BuildExtractArguments("", video, out));
+}
+
+TEST(AudioExtractRun, FailingOrCancelledProgramLeavesNoWave)
+{
+    QTemporaryDir dir;
+    // A program that writes part of its output, then fails.
+    const QString script = dir.filePath("fail.sh");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf partial > \"$2\"\nexit 3\n");
+    }
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString out = dir.filePath("w/out.wav");
+    TExtractResult r = RunAudioExtraction(script, "%s %s", dir.filePath("v.mp4"), out, 0, {});
+    EXPECT_EQ(r.Outcome, TExtractOutcome::Failed);
+    EXPECT_TRUE(r.Error.contains("exit code 3")) << r.Error.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_EQ(QDir(dir.filePath("w")).entryList(QDir::Files | QDir::Hidden).size(), 0);
+
+    // Exit code 0 but no WAVE: refused, nothing left.
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("#!/bin/sh\nprintf notawave > \"$2\"\n");
+    }
+    r = RunAudioExtraction(script, "%s %s", dir.filePath("v.mp4"), out, 0, {});
+    EXPECT_EQ(r.Outcome, TExtractOutcome::Failed);
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_EQ(QDir(dir.filePath("w")).entryList(QDir::Files | QDir::Hidden).size(), 0);
+
+    // A program that hangs (reading its closed stdin ends at once; sleep does not): Cancel kills it.
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("#!/bin/sh\ncat\nprintf partial > \"$2\"\nexec sleep 30\n");
+    }
+    int calls = 0;
+    QElapsedTimer t;
+    t.start();
+    r = RunAudioExtraction(script, "%s %s", dir.filePath("v.mp4"), out, 0, [&calls](int) { return ++calls < 10; });
+    EXPECT_EQ(r.Outcome, TExtractOutcome::Cancelled);
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_EQ(QDir(dir.filePath("w")).entryList(QDir::Files | QDir::Hidden).size(), 0);
+
+    r = RunAudioExtraction(dir.filePath("no-such-program"), "%s %s", "v.mp4", out, 0, {});
+    EXPECT_EQ(r.Outcome, TExtractOutcome::Failed);
+    EXPECT_FALSE(r.Error.isEmpty());
+}
+
+}  // namespace
