@@ -311,7 +311,10 @@ std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, c
     const int maxRows = ParseDigits(reinterpret_cast<const uint8_t*>(header.maxRows.data()),
         std::min<size_t>(header.maxRows.size(), 2), 23);
 
-    std::string blocks;
+    // The header goes in front once the blocks are counted; its place is kept so the file is made
+    // in one block of memory.
+    std::string blocks(kEbuGsiSize, '\0');
+    blocks.reserve(kEbuGsiSize + (cues.size() + 1) * kEbuTtiSize);
     int blockCount = 0;
     for (size_t n = 0; n < cues.size(); ++n) {
         const TEbuCue& cue = cues[n];
@@ -355,7 +358,9 @@ std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, c
         } while (true);
     }
     const uint32_t first = cues.empty() ? 0 : cues.front().start;
-    return EbuBuildGsi(header, date, blockCount, static_cast<int>(cues.size()), first) + blocks;
+    const std::string gsi = EbuBuildGsi(header, date, blockCount, static_cast<int>(cues.size()), first);
+    blocks.replace(0, kEbuGsiSize, gsi);
+    return blocks;
 }
 
 bool EbuProbe(const uint8_t* data, size_t size)
