@@ -34,7 +34,7 @@ const TActionDef Table[] = {
     {"actSubtitleImportOS", "mnuMainFileImportFrom", "OpenSubtitles...", "", "", "", "", "", 0},
     {"mnuMainFileExportTo", "mnuMainFile", "Export", "", "", "Menus", "File", "ExportTo", M},
     {"actSubtitleExportOS", "mnuMainFileExportTo", "OpenSubtitles...", "", "", "", "", "", W},
-    {"actSubtitleExportCustomText", "mnuMainFileExportTo", "Custom text format...", "", "EXPORTTEXT", "Menus", "File", "ExportToCustomText", L | W},
+    {"actSubtitleExportCustomText", "mnuMainFileExportTo", "Custom text format...", "", "EXPORTTEXT", "Menus", "File", "ExportToCustomText", W},
     {"actClose", "mnuMainFile", "Close subtitle", "Ctrl+W", "CLOSESUB", "Menus", "File", "Close", S | W},
     {"actExit", "mnuMainFile", "Exit", "Alt+F4", "EXIT", "Menus", "File", "Exit", S},
     // Edit
@@ -89,8 +89,8 @@ const TActionDef Table[] = {
     {"actSpellCheck", "mnuMainTools", "Spell check...", "F7", "SPELLCHECK", "Menus", "Tools", "SpellCheck", W},
     {"actInfoAndErrors", "mnuMainTools", "Info && Errors...", "", "INFOERRORS", "Menus", "Tools", "InfoAndErrors", L | W},
     {"actTranslate", "mnuMainTools", "Translator (powered by Bing)...", "", "TRANSLATOR", "Menus", "Tools", "Translator", W},
-    {"actBatchConvert", "mnuMainTools", "Batch convert...", "", "BATCHCONVERT", "Menus", "Tools", "BatchConvert", L | S},
-    {"actJoinSubtitles", "mnuMainTools", "Join subtitles...", "", "JOINSUBTITLES", "Menus", "Tools", "JoinSubtitles", L},
+    {"actBatchConvert", "mnuMainTools", "Batch convert...", "", "BATCHCONVERT", "Menus", "Tools", "BatchConvert", S},
+    {"actJoinSubtitles", "mnuMainTools", "Join subtitles...", "", "JOINSUBTITLES", "Menus", "Tools", "JoinSubtitles", 0},
     // View
     {"actVideoPreview", "mnuView", "Video preview", "", "SETVIDEOPREVIEWMODE", "Menus", "View", "VideoPreview", C | K | T},
     {"actWaveform", "mnuView", "Audio waveform", "", "", "Menus", "View", "AudioWaveform", C | K | T},
@@ -107,7 +107,7 @@ const TActionDef Table[] = {
     {"actViewWorkspaceAlternative", "mnuViewWorkspace", "Alternative", "", "", "Menus", "View", "wsAlternative", L},
     {"actViewSimpleMode", "mnuView", "Simple mode", "", "SIMPLEMODE", "Menus", "View", "SimpleMode", C},
     {"actSettings", "mnuView", "Settings...", "", "SETTINGS", "Menus", "View", "Settings", S},
-    {"actOutputSettings", "mnuView", "Output settings...", "", "OUTPUTSETTINGS", "Menus", "View", "OutputSettings", L},
+    {"actOutputSettings", "mnuView", "Output settings...", "", "OUTPUTSETTINGS", "Menus", "View", "OutputSettings", 0},
     // Video
     {"actVideoOpen", "mnuVideo", "Open...", "Ctrl+P", "LOADMOVIE", "Menus", "Video", "Open", 0},
     {"actVideoClose", "mnuVideo", "Close", "Shift+Ctrl+P", "CLOSEMOVIE", "Menus", "Video", "Close", 0},
@@ -129,7 +129,7 @@ const TActionDef Table[] = {
     {"actVideoEndSubtitle", "mnuVideoSubtitles", "End subtitle", "", "ENDSUBTITLE", "Menus", "Video", "EndSubtitle", 0},
     {"actSubtitleSetInitialTime", "mnuVideoSubtitles", "Set initial time", "", "SETSTARTTIME", "Menus", "Video", "SetInitialTime", S},
     {"actSubtitleSetFinalTime", "mnuVideoSubtitles", "Set final time", "", "SETFINALTIME", "Menus", "Video", "SetFinalTime", 0},
-    {"actSceneChanges", "mnuVideo", "Import scene changes...", "", "", "Menus", "Video", "ImportSceneChanges", L | S},
+    {"actSceneChanges", "mnuVideo", "Import scene changes...", "", "", "Menus", "Video", "ImportSceneChanges", S},
     // Network
     {"actNetworkManager", "mnuNetwork", "Manager...", "", "", "Menus", "Network", "Manager", L},
     {"actNetworkDisconnect", "mnuNetwork", "Disconnect", "", "", "Menus", "Network", "Disconnect", L},

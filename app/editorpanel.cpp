@@ -46,15 +46,52 @@ QString ToMemo(const QString& text)
     return QString(text).replace(QLatin1Char('|'), QLatin1Char('\n'));
 }
 
+// Qt lays out a paragraph in time that grows with the square of its length: a megabyte of text
+// without a line break would hold the window for minutes. Past this many characters a memo shows
+// the text's start, read-only, and keeps the whole text for what reads the memo.
+constexpr qsizetype MaxMemoText = 10000;
+const char* const FullTextProperty = "FullText";
+
+// The whole text of a memo showing only the start of it, or nothing.
+std::optional<QString> ClippedText(const QPlainTextEdit* memo)
+{
+    const QVariant full = memo->property(FullTextProperty);
+    if (!full.isValid() || !memo->isReadOnly())
+        return std::nullopt;
+    return full.toString();
+}
+
+// False when the text was too long and only its start is shown.
+bool SetMemoText(QPlainTextEdit* memo, const QString& text)
+{
+    if (text.size() <= MaxMemoText) {
+        memo->setProperty(FullTextProperty, QVariant());
+        memo->setPlainText(text);
+        return true;
+    }
+    qsizetype shown = MaxMemoText;
+    if (text[shown - 1].isHighSurrogate())
+        --shown;
+    memo->setProperty(FullTextProperty, text);
+    memo->setPlainText(text.left(shown) + QStringLiteral("\n\n[%1 characters: too long to edit here; the first %2 are shown]")
+                                              .arg(text.size())
+                                              .arg(shown));
+    return false;
+}
+
 QString FromMemo(const QPlainTextEdit* memo)
 {
-    return memo->toPlainText().replace(QLatin1Char('\n'), QLatin1Char('|'));
+    if (std::optional<QString> full = ClippedText(memo))
+        return full->replace(QLatin1Char('\n'), QLatin1Char('|'));
+    return Memo_Text(memo).replace(QLatin1Char('\n'), QLatin1Char('|'));
 }
 
 // The measures count CR LF as the line break.
 QString MeasuredText(const QPlainTextEdit* memo)
 {
-    return memo->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    if (std::optional<QString> full = ClippedText(memo))
+        return full->replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return Memo_Text(memo).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
 
 uint32_t ToTime(int64_t ms)
@@ -91,6 +128,9 @@ TEditorPanel::TEditorPanel(TEditorPanelParts parts, QWidget* window) : QObject(w
         memo->setUndoRedoEnabled(false);
         QTextOption centred = memo->document()->defaultTextOption();
         centred.setAlignment(Qt::AlignHCenter);
+        // Words still wrap at blanks; a long unbroken run breaks anywhere instead of being laid out
+        // as one line, which costs time that grows with the square of its length.
+        centred.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         memo->document()->setDefaultTextOption(centred);
         memo->installEventFilter(this);
         memo->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -311,11 +351,12 @@ void TEditorPanel::UpdateSubtitlesValue()
     const int row = CurrentRow();
     const bool one = GridUI().GetSelectedRows().Count() == 1 && row >= 0;
     // Several rows share the panel only for reading: a keystroke would replace the current row's text.
-    P.memSubtitle->setReadOnly(!one && GridUI().GetSelectedRows().Count() > 1);
-    P.memTranslation->setReadOnly(P.memSubtitle->isReadOnly());
+    const bool shared = !one && GridUI().GetSelectedRows().Count() > 1;
+    P.memSubtitle->setReadOnly(shared);
+    P.memTranslation->setReadOnly(shared);
     if (!one) {
-        P.memSubtitle->clear();
-        P.memTranslation->clear();
+        SetMemoText(P.memSubtitle, QString());
+        SetMemoText(P.memTranslation, QString());
         for (TTimeBox* box : {tmdShow, tmdHide, tmdDuration, tmdPause})
             box->SetValue(0);
         for (QSpinBox* box : {numX, numY, numW, numH})
@@ -328,7 +369,7 @@ void TEditorPanel::UpdateSubtitlesValue()
     }
     const TSubtitleItem& item = (*Subtitles)[row];
     for (QPlainTextEdit* memo : {P.memSubtitle, P.memTranslation}) {
-        memo->setPlainText(ToMemo(memo == P.memSubtitle ? item.Text : item.Translation));
+        memo->setReadOnly(!SetMemoText(memo, ToMemo(memo == P.memSubtitle ? item.Text : item.Translation)));
         QTextCursor caret = memo->textCursor();
         caret.movePosition(QTextCursor::End);
         memo->setTextCursor(caret);
@@ -440,7 +481,7 @@ void TEditorPanel::memSubtitleChangeTracking(QPlainTextEdit* memo)
 
 void TEditorPanel::ReplaceMemoText(QPlainTextEdit* memo, const QString& text, const std::function<void(QPlainTextEdit*)>& place)
 {
-    if (!OneRowSelected() || GridUI().Tag() != 0)
+    if (!OneRowSelected() || GridUI().Tag() != 0 || ClippedText(memo))
         return;
     {
         const TFilling filling;
@@ -801,6 +842,15 @@ bool TEditorPanel::eventFilter(QObject* watched, QEvent* event)
                         event->ignore();
                         return true;
                     }
+    }
+    if (event->type() == QEvent::KeyPress && (watched == P.memSubtitle || watched == P.memTranslation)) {
+        // Shift+Enter would put a line separator in the text, which the document keeps as a
+        // character: what the user means is a line break.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ShiftModifier)) {
+            static_cast<QPlainTextEdit*>(watched)->textCursor().insertBlock();
+            return true;
+        }
     }
     if (event->type() == QEvent::MouseButtonRelease) {
         for (int i = 0; i < 6; ++i)

@@ -1,6 +1,7 @@
 #include "app/languagetools.h"
 #include "app/mainform.h"
 
+#include "app/actionicons.h"
 #include "app/actions.h"
 #include "app/databaseactions.h"
 #include "app/editorpanel.h"
@@ -14,6 +15,7 @@
 #include "app/shortcuts.h"
 #include "app/subtitlegrid.h"
 #include "app/timebox.h"
+#include "app/toolactions.h"
 #include "app/version.h"
 #include "app/videoplayer.h"
 #include "app/waveformpanel.h"
@@ -114,7 +116,7 @@ void TfrmMain::FormCreate()
         return;
     }
     FActions = CreateMainActions(this, ui->tlbMain);
-    ui->tlbMain->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ApplyActionIcons(FActions, ui->tlbMain);
     MakeMenuProxies();
     SetStatusText(QStringLiteral("CCOR v%1").arg(CCOR_VER(Engine->ModuleVersion())), 2);
 
@@ -168,6 +170,7 @@ void TfrmMain::FormCreate()
 
     ConnectActions();
     ConnectGrid();
+    ConnectOutputToolActions(this);
     // A fixed column that grows (the number column for long documents, or by hand) takes its room
     // from the text columns rather than pushing them past the grid's edge.
     connect(ui->grdSubtitles->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
@@ -469,6 +472,11 @@ void TfrmMain::SetRedoEnabled(bool value)
 void TfrmMain::SetFindNextEnabled(bool value)
 {
     SetEnabledUnlessLater(QStringLiteral("actFindNext"), value);
+}
+
+void TfrmMain::DocumentStateChanged()
+{
+    UpdateWindowTitle();
 }
 
 void TfrmMain::SetEnabledUnlessLater(const QString& name, bool value)

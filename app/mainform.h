@@ -74,6 +74,8 @@ public:
     void SetSimpleMode(bool value);
     void FormResize();
     void SetColumnVisible(int column, bool visible);
+    // "name[*] - Cuewright" with Qt's modified marker while a document is open, else the product name.
+    void UpdateWindowTitle();
 
     // ---- grid (maingrid.cpp)
     void grdSubtitlesSelChanged();
@@ -105,6 +107,7 @@ public:
     void SetUndoEnabled(bool value) override;
     void SetRedoEnabled(bool value) override;
     void SetFindNextEnabled(bool value) override;
+    void DocumentStateChanged() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

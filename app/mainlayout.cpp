@@ -5,6 +5,7 @@
 #include "app/maineditor.h"
 #include "app/mainform.h"
 #include "app/subtitlegrid.h"
+#include "app/version.h"
 #include "controls/waveformdisplay.h"
 #include "core/document.h"
 #include "core/documentstate.h"
@@ -15,6 +16,7 @@
 #include "ui_frmmain.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QMenu>
 
 namespace {
@@ -58,6 +60,19 @@ void TfrmMain::RestoreWorkArea()
     ui->grdSubtitles->SetTag(tag);
 }
 
+void TfrmMain::UpdateWindowTitle()
+{
+    if (!ui->grdSubtitles->isEnabledTo(this)) {
+        setWindowTitle(QString::fromLatin1(ProductName));
+        setWindowModified(false);
+        return;
+    }
+    const QString& fileName = SubtitleInfo.Original.FileName;
+    const QString name = fileName.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(fileName).fileName();
+    setWindowTitle(name + QStringLiteral("[*] - ") + QString::fromLatin1(ProductName));
+    setWindowModified(SubtitleInfo.Original.Changed || SubtitleInfo.Translation.Changed);
+}
+
 void TfrmMain::MakeMenuProxies()
 {
     // Menu entries that translator mode hides stand in for their actions, so hiding them never
@@ -99,6 +114,7 @@ void TfrmMain::EnableWorkArea(bool value)
             m->setEnabled(value);
     if (FEditor)
         FEditor->Panel()->EnableWorkArea(value);
+    UpdateWindowTitle();
 }
 
 void TfrmMain::EnableEditor(bool value)

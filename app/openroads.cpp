@@ -16,6 +16,7 @@
 #include "core/projectfile.h"
 #include "core/rowloops.h"
 #include "core/settings.h"
+#include "core/sourcefile.h"
 #include "util/log.h"
 #include "util/textfile.h"
 
@@ -131,6 +132,9 @@ bool TfrmMain::OpenSubtitleFile(const QString& fileName, int32_t formatIndex, in
     }
     Debug(QStringLiteral("Open subitle: ") + fileName);
 
+    items.SetLoadedOrigins();
+    LoadedSource[0] = RecordSourceFile(fileName, format, codePage);
+    LoadedSource[1] = TSourceFile{};
     SubtitleInfo.Original.FileName = fileName;
     FillDocument(std::move(items), format, codePage);
     EnableWorkArea(true);
@@ -161,6 +165,7 @@ bool TfrmMain::OpenSubtitleFromText(const QString& text, int32_t formatIndex, bo
         return false;
     SubtitleInfo.Original.FileName.clear();
     SubtitleInfo.Original.Changed = true;  // an imported document counts as modified
+    LoadedSource[0] = LoadedSource[1] = TSourceFile{};
     FillDocument(std::move(items), format, 0);
     EnableWorkArea(true);
     grdSubtitlesSelChanged();

@@ -12,6 +12,9 @@
 #include "core/engineio.h"
 #include "core/projectfile.h"
 #include "core/settings.h"
+#include "core/sourcefile.h"
+#include "core/documentui.h"
+#include "util/codepage.h"
 #include "util/log.h"
 
 #include <QComboBox>
@@ -71,6 +74,18 @@ TSaveRoads::TSaveRoads(QWidget* window, QComboBox* cboFormat, QComboBox* cboEnco
 {
 }
 
+bool TSaveRoads::DocumentFitsCodePage(int column, int32_t codePage) const
+{
+    if (codePage <= 0)
+        return true;
+    QString all;
+    for (const TSubtitleItem& item : *Subtitles) {
+        all += column == 1 ? item.Translation : item.Text;
+        all += u'\n';
+    }
+    return CodePageCanHold(codePage, all);
+}
+
 bool TSaveRoads::HasRows() const
 {
     return Subtitles && !Subtitles->IsEmpty();
@@ -81,37 +96,80 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
 {
     if (fileName.isEmpty() || !HasRows() || Options.CCORBusy || !Engine)
         return {};
+    const TSourceFile& source = LoadedSource[column == 1 ? 1 : 0];
+    const bool keepSource = !source.IsEmpty() && formatIndex == source.Format && Subtitles->HasOrigins(column);
+    // Characters the code page cannot hold would be written as substitutes: ask first (a backup
+    // takes UTF-8 instead).
+    const int32_t target = encoding == -1 && keepSource ? source.CodePage : encoding;
+    if (!DocumentFitsCodePage(column, target)) {
+        if (autoBackup)
+            encoding = 65001;
+        else if (AskYesNoCancel(FWindow, QStringLiteral("The text holds characters that the encoding %1 cannot hold.\n"
+                                                        "Do you want to save it in UTF-8 instead?")
+                                             .arg(target)) != TMessageAnswer::Yes)
+            return {};
+        else {
+            encoding = 65001;
+            if (column == 0 && FEncoding)
+                SelectCodePage(FEncoding, 65001);
+        }
+    }
     Debug(QStringLiteral("Save subtitle file: ") + fileName);
     const TEngineBusy busy;
     bool engineAsked = false;
     bool declined = false;
-    const TEngineSaveResult saved = SaveEngineSubtitles(
-        *Subtitles, fileName, column, formatIndex, Options.FPS, encoding, [&](const QString& finalName) {
-            if (!autoBackup && !ConfirmRedirectedSave(fileName, finalName)) {
-                declined = true;
-                return false;
-            }
-            if (!autoBackup) {
-                // Name and format together, so the next plain save writes the same file the same way;
-                // kept even when the write fails.
-                FileInfo(column).FileName = finalName;
-                FileInfo(column).Format = formatIndex;
-                if (column == 0 && FFormat)
-                    SelectFormatIndex(FFormat, formatIndex);
-            }
-            // The engine replaces a file by renaming over it, which a read-only file does not stop;
-            // its owner's write bit counts even where access rights would let the write through.
-            const QFileInfo target(finalName);
-            if (target.exists() && (!target.isWritable() || !(target.permissions() & QFileDevice::WriteOwner)))
-                return false;
-            engineAsked = true;
-            return true;
-        });
+    const auto beforeWrite = [&](const QString& finalName) {
+        if (!autoBackup && !ConfirmRedirectedSave(fileName, finalName)) {
+            declined = true;
+            return false;
+        }
+        if (!autoBackup) {
+            // Name and format together, so the next plain save writes the same file the same way;
+            // kept even when the write fails.
+            FileInfo(column).FileName = finalName;
+            FileInfo(column).Format = formatIndex;
+            if (column == 0 && FFormat)
+                SelectFormatIndex(FFormat, formatIndex);
+        }
+        // The engine replaces a file by renaming over it, which a read-only file does not stop;
+        // its owner's write bit counts even where access rights would let the write through.
+        const QFileInfo target(finalName);
+        if (target.exists() && (!target.isWritable() || !(target.permissions() & QFileDevice::WriteOwner)))
+            return false;
+        engineAsked = true;
+        return true;
+    };
+    // In the format the text was loaded from, the save starts from that file, so what the user did
+    // not change comes back as it was.
+    TEngineSaveResult saved;
+    bool done = false;
+    int32_t writtenCodePage = encoding;
+    if (keepSource) {
+        const TKeptSaveResult kept =
+            SaveKeepingSource(*Subtitles, column, source, fileName, Options.FPS, encoding, beforeWrite);
+        if (kept.Outcome == TKeptSave::NotPossible) {
+            HostUI().SetStatusText(QStringLiteral("Formatting from the original file could not be kept: it changed "
+                                                  "on disk or cannot be read"), 0);
+        } else {
+            saved = {kept.FileName, kept.Outcome == TKeptSave::Saved};
+            done = true;
+            if (encoding == -1)
+                writtenCodePage = source.CodePage;
+        }
+    }
+    if (!done)
+        saved = SaveEngineSubtitles(*Subtitles, fileName, column, formatIndex, Options.FPS, encoding, beforeWrite);
     if (!autoBackup && !engineAsked && declined) {
         Debug(QStringLiteral("END Save subtitle file: ") + fileName);
         return {};
     }
+    if (!autoBackup && saved.Saved) {
+        // The file written is now the one the column's rows came from, row for cue.
+        Subtitles->SetLoadedOrigins(column == 1 ? 1 : 0);
+        LoadedSource[column == 1 ? 1 : 0] = RecordSourceFile(saved.FileName, formatIndex, writtenCodePage);
+    }
     if (!autoBackup) {
+        HostUI().DocumentStateChanged();  // the file's name may have changed with its format
         if (engineAsked && MRU)
             MRU->Add(saved.FileName);
         if (saved.Saved)
@@ -196,7 +254,9 @@ bool TSaveRoads::actSubtitleSaveExecute()
 {
     if (SubtitleInfo.Original.FileName.isEmpty())
         return actSubtitleSaveAsExecute();
-    return SaveSubtitleFile(SubtitleInfo.Original.FileName, 0, SubtitleInfo.Original.Format, -1, false).Written;
+    // In the encoding the window shows: the file's own, as read.
+    return SaveSubtitleFile(SubtitleInfo.Original.FileName, 0, SubtitleInfo.Original.Format, SelectedCodePage(FEncoding),
+                            false).Written;
 }
 
 bool TSaveRoads::actSubtitleSaveAsExecute()

@@ -65,6 +65,8 @@ private:
     // The dialog for a column; the chosen name and format, or nothing when cancelled or declined.
     std::optional<std::pair<QString, int32_t>> AskSubtitleFileName(int column);
     bool HasRows() const;
+    // Whether the code page holds every text of the column.
+    bool DocumentFitsCodePage(int column, int32_t codePage) const;
     // True when the save may write finalName: asked when the format's extension turned the name the
     // save was given into another, existing file.
     bool ConfirmRedirectedSave(const QString& fileName, const QString& finalName) const;

@@ -189,7 +189,12 @@ void TSubtitleGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     else if (column == scTranslation)
         painter->fillRect(r, QColor(0x00, 0xFF, 0xFF, 8));
 
-    const QString text = FGrid->Model()->CellText(column, row);
+    // A cell shows one line of a few hundred characters at most: laying out or parsing the rest of a
+    // long text would cost every repaint time that grows with its length.
+    constexpr qsizetype MaxCellText = 4096;
+    QString text = FGrid->Model()->CellText(column, row);
+    if (text.size() > MaxCellText)
+        text.truncate(text[MaxCellText - 1].isHighSurrogate() ? MaxCellText - 1 : MaxCellText);
     painter->setPen(selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
     painter->setFont(option.font);
     const QRect textRect = r.adjusted(3, 0, -3, 0);

@@ -3,6 +3,7 @@
 #include "core/wordcaret.h"
 
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTextBlock>
 
 QString Memo_GetWordUnderCaret(QPlainTextEdit* memo, bool select)
@@ -24,4 +25,12 @@ QString Memo_GetWordUnderCaret(QPlainTextEdit* memo, bool select)
         memo->setTextCursor(cursor);
     }
     return found.Word;
+}
+
+QString Memo_Text(const QPlainTextEdit* memo)
+{
+    if (!memo)
+        return QString();
+    // Lines the user made are paragraphs of the document, marked U+2029 in its raw text.
+    return memo->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
 }

@@ -3,16 +3,18 @@
 #include "core/document.h"
 #include "core/enginebridge.h"
 #include "core/settings.h"
+#include "core/sourcefile.h"
 #include "core/undo.h"
 #include "util/log.h"
 #include "util/timeutils.h"
 
 void SubtitleChanged(int column, bool value)
 {
-    if (column == 0)
-        SubtitleInfo.Original.Changed = value;
-    else if (column == 1)
-        SubtitleInfo.Translation.Changed = value;
+    TSubtitleFileInfo* info = column == 0 ? &SubtitleInfo.Original : column == 1 ? &SubtitleInfo.Translation : nullptr;
+    if (!info || info->Changed == value)
+        return;
+    info->Changed = value;
+    HostUI().DocumentStateChanged();
 }
 
 void SubtitlesChanged()
@@ -81,6 +83,7 @@ void ResetDocument()
         Subtitles->Clear();
     SubtitleInfo.Original = TSubtitleFileInfo{};
     SubtitleInfo.Translation = TSubtitleFileInfo{};
+    LoadedSource[0] = LoadedSource[1] = TSourceFile{};
 }
 
 QString FixFileName(const QString& fileName, int32_t formatIndex)

@@ -71,6 +71,8 @@ public:
     virtual void SetUndoEnabled(bool value) = 0;
     virtual void SetRedoEnabled(bool value) = 0;
     virtual void SetFindNextEnabled(bool value) = 0;
+    // The document's file names or modified flags changed (the window title follows them).
+    virtual void DocumentStateChanged() {}
 };
 
 struct TDocumentUI {

@@ -16,6 +16,9 @@ TQVSubtitles& TQVSubtitles::operator=(const TQVSubtitles& other)
 {
     if (this != &other) {
         FItems = other.FItems;
+        FOrigins = other.FOrigins;
+        FHasOrigins[0] = other.FHasOrigins[0];
+        FHasOrigins[1] = other.FHasOrigins[1];
         Reordered();
     }
     return *this;
@@ -25,6 +28,9 @@ TQVSubtitles& TQVSubtitles::operator=(TQVSubtitles&& other) noexcept
 {
     if (this != &other) {
         FItems = std::move(other.FItems);
+        FOrigins = std::move(other.FOrigins);
+        FHasOrigins[0] = other.FHasOrigins[0];
+        FHasOrigins[1] = other.FHasOrigins[1];
         Reordered();
     }
     return *this;
@@ -33,6 +39,9 @@ TQVSubtitles& TQVSubtitles::operator=(TQVSubtitles&& other) noexcept
 void TQVSubtitles::Clear()
 {
     FItems.clear();
+    FOrigins.clear();
+    FDeleted.clear();
+    FHasOrigins[0] = FHasOrigins[1] = false;
     Reordered();
 }
 
@@ -84,13 +93,38 @@ void TQVSubtitles::Reserve(int count)
 int TQVSubtitles::Add(const TSubtitleItem& item)
 {
     FItems.append(item);
+    if (!FOrigins.empty())
+        FOrigins.push_back(TakeDeletedOrigin(item));
     return Count() - 1;
+}
+
+TQVSubtitles::TRowOrigin TQVSubtitles::TakeDeletedOrigin(const TSubtitleItem& item)
+{
+    for (auto it = FDeleted.rbegin(); it != FDeleted.rend(); ++it)
+        if (it->first == item) {
+            const TRowOrigin origin = it->second;
+            FDeleted.erase(std::next(it).base());
+            return origin;
+        }
+    return {};
 }
 
 int TQVSubtitles::Add(TSubtitleItem&& item)
 {
     FItems.append(std::move(item));
+    if (!FOrigins.empty())
+        FOrigins.push_back({});
     return Count() - 1;
+}
+
+void TQVSubtitles::SetLoadedOrigins(int column)
+{
+    if (column != 0 && column != 1)
+        return;
+    FOrigins.resize(size_t(Count()));
+    for (size_t i = 0; i < FOrigins.size(); ++i)
+        FOrigins[i].Cue[column] = int32_t(i);
+    FHasOrigins[column] = true;
 }
 
 void TQVSubtitles::Insert(int index, const TSubtitleItem& item)
@@ -98,6 +132,8 @@ void TQVSubtitles::Insert(int index, const TSubtitleItem& item)
     if (index < 0 || index > Count())
         index = Count();
     FItems.insert(index, item);
+    if (!FOrigins.empty())
+        FOrigins.insert(FOrigins.begin() + index, TakeDeletedOrigin(FItems[index]));
     if (index < Count() - 1)
         Shifted(index, 1);
 }
@@ -105,6 +141,16 @@ void TQVSubtitles::Insert(int index, const TSubtitleItem& item)
 void TQVSubtitles::Delete(int index)
 {
     if (index >= 0 && index < Count()) {
+        if (index < static_cast<int>(FOrigins.size())) {
+            const TRowOrigin origin = FOrigins[size_t(index)];
+            if (origin.Cue[0] >= 0 || origin.Cue[1] >= 0) {
+                constexpr size_t MaxDeleted = 256;
+                FDeleted.emplace_back(FItems[index], origin);
+                if (FDeleted.size() > MaxDeleted)
+                    FDeleted.pop_front();
+            }
+            FOrigins.erase(FOrigins.begin() + index);
+        }
         FItems.removeAt(index);
         Shifted(index, -1);
     }
@@ -112,7 +158,24 @@ void TQVSubtitles::Delete(int index)
 
 void TQVSubtitles::Sort(const TCompare& less)
 {
-    std::stable_sort(FItems.begin(), FItems.end(), less);
+    if (FOrigins.empty()) {
+        std::stable_sort(FItems.begin(), FItems.end(), less);
+    } else {
+        // The origins go where their items go.
+        std::vector<int> order(static_cast<size_t>(Count()));
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int(i);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(FItems[a], FItems[b]); });
+        QList<TSubtitleItem> items;
+        items.reserve(Count());
+        std::vector<TRowOrigin> origins(order.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            items.append(std::move(FItems[order[i]]));
+            origins[i] = FOrigins[size_t(order[i])];
+        }
+        FItems = std::move(items);
+        FOrigins = std::move(origins);
+    }
     Reordered();
 }
 

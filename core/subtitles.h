@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <vector>
 
 // Check results an item can carry; the ordinals are the bit numbers of TSubtitleErrorTypeSet.
 enum TSubtitleErrorType : uint8_t {
@@ -90,8 +91,15 @@ public:
 
     TQVSubtitles() = default;
     // A list made or replaced from another gets a layout of its own.
-    TQVSubtitles(const TQVSubtitles& other) : FItems(other.FItems) {}
-    TQVSubtitles(TQVSubtitles&& other) noexcept : FItems(std::move(other.FItems)) {}
+    TQVSubtitles(const TQVSubtitles& other)
+        : FItems(other.FItems), FOrigins(other.FOrigins), FHasOrigins{other.FHasOrigins[0], other.FHasOrigins[1]}
+    {
+    }
+    TQVSubtitles(TQVSubtitles&& other) noexcept
+        : FItems(std::move(other.FItems)), FOrigins(std::move(other.FOrigins)),
+          FHasOrigins{other.FHasOrigins[0], other.FHasOrigins[1]}
+    {
+    }
     TQVSubtitles& operator=(const TQVSubtitles& other);
     TQVSubtitles& operator=(TQVSubtitles&& other) noexcept;
 
@@ -120,6 +128,19 @@ public:
     // Stable, so rows with equal keys keep their order.
     void Sort(const TCompare& less);
 
+    // Which cue of the file of a column (0 text, 1 translation) a row came from, -1 for a row made
+    // since (or when the column's file was not loaded): a save in that file's own format writes back
+    // what the user left alone. Rows follow their items through inserts, deletes and sorts; an item
+    // copied elsewhere is new.
+    int32_t Origin(int index, int column = 0) const
+    {
+        return index >= 0 && index < static_cast<int>(FOrigins.size()) && (column == 0 || column == 1)
+            ? FOrigins[size_t(index)].Cue[column] : -1;
+    }
+    // Row i came from cue i of the column's file, for every row.
+    void SetLoadedOrigins(int column = 0);
+    bool HasOrigins(int column = 0) const { return (column == 0 || column == 1) && FHasOrigins[column]; }
+
     // Numbered text blocks (number, times, text with tags as HTML), each line ended by LF.
     QString ToText() const;
 
@@ -140,6 +161,16 @@ private:
         int Delta;
     };
     QList<TSubtitleItem> FItems;
+    // Parallel to FItems while a column's rows come from a file, empty otherwise.
+    struct TRowOrigin {
+        int32_t Cue[2] = {-1, -1};
+    };
+    std::vector<TRowOrigin> FOrigins;
+    bool FHasOrigins[2] = {false, false};
+    // Rows deleted lately with their origins: the same item put back (an undone delete, a cut
+    // row pasted) is the same cue again.
+    std::deque<std::pair<TSubtitleItem, TRowOrigin>> FDeleted;
+    TRowOrigin TakeDeletedOrigin(const TSubtitleItem& item);
     uint64_t FLayout = NewLayout();
     uint64_t FFirstLayout = FLayout; // layouts before this one cannot be followed
     std::deque<TLayoutChange> FChanges;

@@ -33,3 +33,18 @@ QByteArray CodePageConverterName(int codePage)
     }
     return {};
 }
+
+bool CodePageCanHold(int codePage, const QString& text)
+{
+    if (codePage <= 0 || codePage == 65001 || codePage == 1200 || codePage == 1201 || codePage == 12000 ||
+        codePage == 12001)
+        return true;
+    const QByteArray name = CodePageConverterName(codePage);
+    if (name.isEmpty())
+        return true;
+    QStringEncoder encoder(name.constData());
+    const QByteArray bytes = encoder.encode(text);
+    QStringDecoder decoder(name.constData());
+    const QString back = decoder.decode(bytes);
+    return !encoder.hasError() && !decoder.hasError() && back == text;
+}

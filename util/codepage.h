@@ -1,6 +1,11 @@
 #pragma once
 #include <QByteArray>
+#include <QString>
 
 // Converter name for a Windows code page number, as Qt's ICU-backed converters accept it.
 // 0 stands for UTF-8; an empty result means no converter on this system.
 QByteArray CodePageConverterName(int codePage);
+
+// Whether the code page can hold every character of the text (encoded and decoded back unchanged).
+// Unicode forms always can; a code page with no converter here counts as able (the writer refuses it).
+bool CodePageCanHold(int codePage, const QString& text);

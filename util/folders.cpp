@@ -46,6 +46,7 @@ QString CustomFormatFolder() { return DataFolder(QStringLiteral("CustomFormats")
 QString OCRFolder() { return DataFolder(QStringLiteral("OCR")); }
 QString DictionariesFolder() { return DataFolder(QStringLiteral("Dictionaries")); }
 QString LanguageFolder() { return DataFolder(QStringLiteral("Languages")); }
+QString IconFolder() { return DataFolder(QStringLiteral("Icons")); }
 QString WaveformFolder() { return UserFolder(QStringLiteral("Waveforms")); }
 
 QString StylesFileName() { return UserDataFolder() + QStringLiteral("CUDR.kns"); }

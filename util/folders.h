@@ -13,6 +13,8 @@ QString CustomFormatFolder();
 QString OCRFolder();
 QString DictionariesFolder();
 QString LanguageFolder();
+// The fallback icons for desktops without an icon theme.
+QString IconFolder();
 // Created (with its parents) on every call.
 QString WaveformFolder();
 

@@ -6,6 +6,7 @@
 // from milliseconds; hours take as many digits as they need, so 10 hours and more never wrap.
 #include "ass.h"
 
+#include "fidelity.h"
 #include "formatkit.h"
 #include "tags.h"
 
@@ -268,6 +269,11 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
     bool sawScript = false; // [Script Info] or [Events]: a script, though it may hold no event
     u16& header = out.formatHeader;
     u16 keptJoined; // reused by every event
+    // Where the lines stood, for a save that writes the rest of the script back: edited cues are
+    // written in the usual field order, so only a script in that order keeps its layout.
+    bool usualOrder = true;
+    const std::vector<std::u16string> usual = format;
+    const auto pastLine = [&](u16v raw) { return PastLineEnd(in.text, size_t(raw.data() - in.text.data()) + raw.size()); };
     TLineReader reader(in.text);
     u16v raw;
     while (reader.Next(raw)) {
@@ -276,6 +282,8 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
             sawSection = true;
             inEvents = EqualsNoCase(line, "[Events]");
             sawScript = sawScript || inEvents || EqualsNoCase(line, "[Script Info]");
+            if (inEvents && out.subtitles.empty())
+                out.headerEnd = pastLine(raw);
             if (!inEvents) {
                 header.append(line);
                 header.append(kCrLf);
@@ -305,6 +313,9 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
             }
             if (format.empty() || format.back() != u"text")
                 setDefaultFormat();
+            usualOrder = usualOrder && format == usual;
+            if (out.subtitles.empty())
+                out.headerEnd = pastLine(raw);
             continue;
         }
         if (!StartsWithNoCase(line, "Dialogue:"))
@@ -346,7 +357,10 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
         }
         sub.formatData = out.texts.Keep(keptJoined);
         out.subtitles.push_back(std::move(sub));
+        out.spans.push_back({size_t(raw.data() - in.text.data()), pastLine(raw)});
     }
+    if (!usualOrder)
+        out.spans.clear();
     out.extraInfoType = CC_EXTRAINFO_XY;
     return sawScript || !out.subtitles.empty();
 }

@@ -301,7 +301,17 @@ std::u16string EbuDecodeText(const uint8_t* data, size_t size, int table)
     return result;
 }
 
-std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, const std::vector<TEbuCue>& cues)
+std::string EbuCommentBlocks(std::string_view raw)
+{
+    std::string comments;
+    for (size_t at = 0; at + kEbuTtiSize <= raw.size(); at += kEbuTtiSize)
+        if (raw[at + 15] != 0 || (uint8_t(raw[at + 3]) >= 0xF0 && uint8_t(raw[at + 3]) != 0xFF))
+            comments.append(raw.substr(at, kEbuTtiSize));
+    return comments;
+}
+
+std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, const std::vector<TEbuCue>& cues,
+    const std::string* keptGsi)
 {
     const int fps = FramesPerSecond(header.diskFormatCode);
     const int table = std::clamp(ParseDigits(reinterpret_cast<const uint8_t*>(header.charTable.data()),
@@ -318,6 +328,21 @@ std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, c
     int blockCount = 0;
     for (size_t n = 0; n < cues.size(); ++n) {
         const TEbuCue& cue = cues[n];
+        if (!cue.raw.empty() && cue.raw.size() % kEbuTtiSize == 0) {
+            // Kept blocks: only the cue's own get its new number; comment blocks stay as they were.
+            std::string raw = cue.raw;
+            for (size_t at = 0; at < raw.size(); at += kEbuTtiSize) {
+                if (raw[at + 15] != 0)
+                    continue;
+                raw[at + 1] = static_cast<char>(n & 0xFF);
+                raw[at + 2] = static_cast<char>((n >> 8) & 0xFF);
+            }
+            blocks += raw;
+            blockCount += static_cast<int>(raw.size() / kEbuTtiSize);
+            continue;
+        }
+        blocks += cue.comments;
+        blockCount += static_cast<int>(cue.comments.size() / kEbuTtiSize);
         const std::string textBytes = EbuEncodeText(cue.text, table, teletext);
         uint8_t vp = cue.verticalPosition;
         if (vp == 0) {
@@ -358,7 +383,14 @@ std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, c
         } while (true);
     }
     const uint32_t first = cues.empty() ? 0 : cues.front().start;
-    const std::string gsi = EbuBuildGsi(header, date, blockCount, static_cast<int>(cues.size()), first);
+    std::string gsi = EbuBuildGsi(header, date, blockCount, static_cast<int>(cues.size()), first);
+    if (keptGsi && keptGsi->size() == kEbuGsiSize) {
+        // The loaded file's header, with only the counts and the first cue's time code brought up to date.
+        std::string kept = *keptGsi;
+        for (const auto& [offset, width] : {std::pair<size_t, size_t>{238, 5}, {243, 5}, {264, 8}})
+            kept.replace(offset, width, gsi, offset, width);
+        gsi = std::move(kept);
+    }
     blocks.replace(0, kEbuGsiSize, gsi);
     return blocks;
 }
@@ -396,12 +428,18 @@ bool EbuReadFile(const uint8_t* data, size_t size, std::vector<TEbuCue>& cues, T
     std::vector<uint8_t> pending;
     int pendingNumber = -1;
     TEbuCue pendingCue;
+    std::string skipped; // blocks without a cue, kept with the next cue
     auto flush = [&] {
         if (pendingNumber < 0)
             return;
         pendingCue.text = EbuDecodeText(pending.data(), pending.size(), table);
-        if (!pendingCue.text.empty())
+        if (!pendingCue.text.empty()) {
+            pendingCue.raw.insert(0, skipped);
+            skipped.clear();
             cues.push_back(pendingCue);
+        } else {
+            skipped += pendingCue.raw;
+        }
         pending.clear();
         pendingNumber = -1;
     };
@@ -409,8 +447,10 @@ bool EbuReadFile(const uint8_t* data, size_t size, std::vector<TEbuCue>& cues, T
         const uint8_t* tti = data + offset;
         const int number = tti[1] | (tti[2] << 8);
         const uint8_t extension = tti[3];
-        if (tti[15] != 0 || (extension >= 0xF0 && extension != 0xFF))
+        if (tti[15] != 0 || (extension >= 0xF0 && extension != 0xFF)) {
+            skipped.append(reinterpret_cast<const char*>(tti), kEbuTtiSize);
             continue; // comments, user data and reserved blocks hold no subtitle text
+        }
         if (pendingNumber >= 0 && number != pendingNumber)
             flush();
         if (pendingNumber < 0) {
@@ -422,6 +462,7 @@ bool EbuReadFile(const uint8_t* data, size_t size, std::vector<TEbuCue>& cues, T
             pendingCue.justification = tti[14];
         }
         pending.insert(pending.end(), tti + 16, tti + kEbuTtiSize);
+        pendingCue.raw.append(reinterpret_cast<const char*>(tti), kEbuTtiSize);
         if (extension == 0xFF)
             flush();
     }
@@ -436,8 +477,17 @@ bool ReadEbuStl(const TReadInput& in, TReadResult& out)
         return false;
     out.extraInfoType = CC_EXTRAINFO_EBU;
     out.subtitles.reserve(cues.size());
+    // The header and each cue's blocks, one byte per unit, for a save in this format.
+    const auto units = [](std::string_view bytes) {
+        std::u16string u(bytes.size(), u'\0');
+        for (size_t i = 0; i < bytes.size(); ++i)
+            u[i] = static_cast<uint8_t>(bytes[i]);
+        return u;
+    };
+    out.formatHeader = units(in.bytes.substr(0, kEbuGsiSize));
     for (const TEbuCue& cue : cues) {
         TEngineSubtitle sub;
+        sub.formatData = out.texts.Keep(units(cue.raw));
         sub.initialTime = ClampTime(cue.start);
         sub.finalTime = ClampTime(cue.end);
         sub.text = ToEngineText(cue.text, in.tags);
@@ -453,7 +503,16 @@ bool ReadEbuStl(const TReadInput& in, TReadResult& out)
 bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out)
 {
     TEbuHeaderFields header;
-    if (const auto* info = static_cast<const TEBU_Info*>(in.header)) {
+    // A file of this format keeps its own header; its cues left alone keep their blocks.
+    std::string keptGsi;
+    if (in.headerFromSameFormat && in.formatHeader.size() == kEbuGsiSize) {
+        for (const char16_t c : in.formatHeader)
+            keptGsi.push_back(static_cast<char>(c & 0xFF));
+        std::vector<TEbuCue> none;
+        if (!EbuReadFile(reinterpret_cast<const uint8_t*>(keptGsi.data()), keptGsi.size(), none, &header))
+            keptGsi.clear();
+    }
+    if (const auto* info = static_cast<const TEBU_Info*>(in.header); info && keptGsi.empty()) {
         header.diskFormatCode = info->DiskFormatCode == 0 ? 0 : 1;
         header.codePage = HeaderText(info->CodePageNumber);
         header.displayStandard = static_cast<char>(info->DisplayStandardCode);
@@ -474,13 +533,22 @@ bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out)
             cue.verticalPosition = record->VerticalPosition;
             cue.justification = record->Alignment;
         }
+        if (!keptGsi.empty() && in.SameFormat(sub)) {
+            std::string raw;
+            for (const char16_t c : sub.formatData.View())
+                raw.push_back(static_cast<char>(c & 0xFF));
+            if (sub.edited)
+                cue.comments = EbuCommentBlocks(raw);
+            else
+                cue.raw = std::move(raw);
+        }
         cues.push_back(std::move(cue));
     }
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     const TEbuDate date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-    out.bytes = EbuWriteFile(header, date, cues);
+    out.bytes = EbuWriteFile(header, date, cues, keptGsi.empty() ? nullptr : &keptGsi);
     out.binary = true;
     return true;
 }

@@ -32,7 +32,15 @@ struct TEbuCue {
     std::u16string text;          // lines split by '\n', styling as system tags
     uint8_t verticalPosition = 0; // 0: none given, the writer puts the text at the bottom
     uint8_t justification = 0;    // 0 unchanged, 1 left, 2 centred, 3 right
+    // Read: the cue's TTI blocks as they stood, after the comment and user-data blocks before it.
+    // Written as they are (renumbered) when set.
+    std::string raw;
+    // Comment and user-data blocks written before the cue's own blocks when it is written anew.
+    std::string comments;
 };
+
+// The comment and user-data blocks among a cue's kept blocks.
+std::string EbuCommentBlocks(std::string_view raw);
 
 struct TEbuDate {
     int year = 2000;
@@ -47,7 +55,9 @@ std::string EbuEncodeText(const std::u16string& text, int table, bool teletext);
 std::u16string EbuDecodeText(const uint8_t* data, size_t size, int table);
 double EbuFrameRate(uint8_t diskFormatCode);
 
-std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, const std::vector<TEbuCue>& cues);
+// keptGsi: a loaded file's header, written back with its counts and first time code updated.
+std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, const std::vector<TEbuCue>& cues,
+    const std::string* keptGsi = nullptr);
 // False when the data is no EBU subtitle file; a bad TTI block is skipped.
 bool EbuReadFile(const uint8_t* data, size_t size, std::vector<TEbuCue>& cues, TEbuHeaderFields* header = nullptr);
 bool EbuProbe(const uint8_t* data, size_t size);

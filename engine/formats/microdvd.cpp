@@ -3,6 +3,7 @@
 // {c:$BBGGRR}; the capital forms {Y:...} {C:...} style the whole cue. Other codes stay verbatim.
 #include "microdvd.h"
 
+#include "fidelity.h"
 #include "formatkit.h"
 #include "tags.h"
 
@@ -103,10 +104,10 @@ bool ReadMicroDvd(const TReadInput& in, TReadResult& out)
 {
     float fps = in.fps;
     TLineReader reader(in.text);
-    u16v line;
+    u16v raw;
     bool first = true;
-    while (reader.Next(line)) {
-        line = Trim(line);
+    while (reader.Next(raw)) {
+        u16v line = Trim(raw);
         int64_t start = 0, end = 0;
         bool hasEnd = false;
         size_t length = 0;
@@ -118,6 +119,8 @@ bool ReadMicroDvd(const TReadInput& in, TReadResult& out)
             int64_t milli = 0;
             if (start <= 1 && end <= 1 && ParseDecimalMilli(body, milli) && milli > 0 && milli <= 1000000) {
                 fps = float(double(milli) / 1000.0);
+                // The file's own rate: a save in this format counts its frames with it.
+                out.formatHeader = u16(Trim(body));
                 continue;
             }
         }
@@ -160,6 +163,8 @@ bool ReadMicroDvd(const TReadInput& in, TReadResult& out)
         sub.finalTime = ClampTime(hasEnd ? FramesToMs(end, fps) : FramesToMs(start, fps) + 3000);
         sub.text = StyledLinesToSys(lines, in.tags);
         out.subtitles.push_back(std::move(sub));
+        const size_t at = size_t(raw.data() - in.text.data());
+        out.spans.push_back({at, PastLineEnd(in.text, at + raw.size())});
     }
     return !out.subtitles.empty();
 }
@@ -167,11 +172,20 @@ bool ReadMicroDvd(const TReadInput& in, TReadResult& out)
 bool WriteMicroDvd(const TWriteInput& in, TWriteOutput& out)
 {
     u16& t = out.text;
+    // A file that named its frame rate keeps it, and is counted in it.
+    float fps = in.fps;
+    int64_t milli = 0;
+    if (in.headerFromSameFormat && ParseDecimalMilli(in.formatHeader, milli) && milli > 0 && milli <= 1000000) {
+        fps = float(double(milli) / 1000.0);
+        t.append(u"{1}{1}");
+        t.append(in.formatHeader);
+        t.append(kCrLf);
+    }
     for (const TEngineSubtitle& s : in.subtitles) {
         t.push_back(u'{');
-        AppendInt(t, MsToFrames(s.initialTime, in.fps));
+        AppendInt(t, MsToFrames(s.initialTime, fps));
         t.append(u"}{");
-        AppendInt(t, MsToFrames(s.finalTime, in.fps));
+        AppendInt(t, MsToFrames(s.finalTime, fps));
         t.push_back(u'}');
         bool first = true;
         for (const TStyledLine& l : SysToStyledLines(s.text)) {

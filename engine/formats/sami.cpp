@@ -24,8 +24,8 @@ bool SyncStart(u16v body, int64_t& ms)
     return ReadSignedDigits(body, pos, ms, 10) > 0;
 }
 
-// The class of the first <P Class=...> in a block, lower-cased.
-u16 ParagraphClass(u16v block)
+// The class of the first <P Class=...> in a block, lower-cased unless asked for as written.
+u16 ParagraphClass(u16v block, bool asWritten = false)
 {
     const size_t p = FindNoCase(block, "<p");
     if (p == u16v::npos)
@@ -40,7 +40,7 @@ u16 ParagraphClass(u16v block)
         ++pos;
     u16 name;
     while (pos < body.size() && !IsSpace(body[pos]) && body[pos] != u'"' && body[pos] != u'\'' && body[pos] != u'>')
-        name.push_back(LowerAscii(body[pos++]));
+        name.push_back(asWritten ? body[pos++] : LowerAscii(body[pos++]));
     return name;
 }
 
@@ -121,7 +121,11 @@ bool ReadSami(const TReadInput& in, TReadResult& out)
     const size_t bodyAt = FindNoCase(text, "<body");
     size_t pos = bodyAt == u16v::npos ? 0 : bodyAt;
     std::vector<TTimedEntry> entries;
-    u16 firstClass;
+    // Per entry: where its SYNC stands and the paragraphs of the other language classes, kept as
+    // written so a save in this format writes every language back.
+    std::vector<size_t> syncAt;
+    std::vector<u16> others;
+    u16 firstClass, writtenClass;
     bool classSeen = false;
     while (true) {
         const size_t sync = FindNoCase(text, "<sync", pos);
@@ -139,16 +143,24 @@ bool ReadSami(const TReadInput& in, TReadResult& out)
         if (!ok)
             continue;
         // One paragraph per language class: the first class met is the one read.
-        u16 cue;
+        u16 cue, other;
         bool any = false;
         for (u16v paragraph : Paragraphs(block)) {
             const u16 cls = ParagraphClass(paragraph);
             if (!classSeen && !cls.empty()) {
                 firstClass = cls;
+                writtenClass = ParagraphClass(paragraph, true);
                 classSeen = true;
             }
-            if (classSeen && !cls.empty() && cls != firstClass)
+            if (classSeen && !cls.empty() && cls != firstClass) {
+                u16v kept = paragraph;
+                for (const char* end : {"</sync", "</body", "</sami"})
+                    kept = kept.substr(0, std::min(kept.size(), FindNoCase(kept, end)));
+                while (!kept.empty() && (IsSpace(kept.back()) || kept.back() == u'\r' || kept.back() == u'\n'))
+                    kept.remove_suffix(1);
+                other.append(kept);
                 continue;
+            }
             const u16 part = BlockText(paragraph, in.tags);
             if (part.empty())
                 continue;
@@ -164,8 +176,31 @@ bool ReadSami(const TReadInput& in, TReadResult& out)
         for (char16_t c : StripSysTags(cue))
             blank = blank && (IsSpace(c) || c == u'\r' || c == u'\n');
         entries.push_back({ms, blank ? u16() : cue});
+        syncAt.push_back(sync);
+        others.push_back(std::move(other));
     }
     EntriesToCues(entries, out);
+    if (!writtenClass.empty())
+        out.formatHeader = writtenClass;
+    // Each cue stands from its SYNC to the next cue's, the SYNC that clears it included.
+    size_t bodyEnd = FindNoCase(text, "</body", syncAt.empty() ? 0 : syncAt.back());
+    if (bodyEnd == u16v::npos)
+        bodyEnd = FindNoCase(text, "</sami", syncAt.empty() ? 0 : syncAt.back());
+    if (bodyEnd == u16v::npos)
+        bodyEnd = text.size();
+    size_t cue = 0;
+    for (size_t k = 0; k < entries.size() && cue < out.subtitles.size(); ++k) {
+        if (Trim(entries[k].text).empty())
+            continue;
+        size_t next = k + 1;
+        while (next < entries.size() && Trim(entries[next].text).empty())
+            ++next;
+        out.spans.push_back({syncAt[k], next < entries.size() ? syncAt[next] : bodyEnd});
+        if (!others[k].empty())
+            out.subtitles[cue].formatData = out.texts.Keep(others[k]);
+        ++cue;
+    }
+    out.headerEnd = out.spans.empty() ? 0 : out.spans.front().begin;
     return !out.subtitles.empty();
 }
 
@@ -177,18 +212,29 @@ bool WriteSami(const TWriteInput& in, TWriteOutput& out)
              u"    text-align: center; font-size: 20pt; font-family: Arial, Sans-serif;\r\n"
              u"    font-weight: normal; color: white; }\r\n"
              u".ENCC { Name: English; lang: en-US; SAMIType: CC; }\r\n-->\r\n</STYLE>\r\n</HEAD>\r\n<BODY>\r\n");
+    // Cues of a loaded file keep its language class and their other languages' paragraphs.
+    const u16v cls = in.headerFromSameFormat && !in.formatHeader.empty() ? in.formatHeader : u16v(u"ENCC");
     for (size_t i = 0; i < in.subtitles.size(); ++i) {
         const TEngineSubtitle& s = in.subtitles[i];
         t.append(u"<SYNC Start=");
         AppendInt(t, s.initialTime);
-        t.append(u"><P Class=ENCC>");
+        t.append(u"><P Class=");
+        t.append(cls);
+        t.push_back(u'>');
         t.append(JoinLines(SysToHtml(s.text, in.tags, kFlavour), u"<br>"));
-        t.append(u"</P></SYNC>\r\n");
+        t.append(u"</P>");
+        if (in.SameFormat(s))
+            t.append(s.formatData);
+        t.append(u"</SYNC>\r\n");
         if (NeedsEndStamp(in.subtitles, i)) {
             t.append(u"<SYNC Start=");
             AppendInt(t, s.finalTime);
-            t.append(u"><P Class=ENCC>&nbsp;</P></SYNC>\r\n");
+            t.append(u"><P Class=");
+            t.append(cls);
+            t.append(u">&nbsp;</P></SYNC>\r\n");
         }
+        if (!out.Spill())
+            return false;
     }
     t.append(u"</BODY>\r\n</SAMI>\r\n");
     return true;

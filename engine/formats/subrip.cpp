@@ -4,6 +4,7 @@
 // keys on the time line.
 #include "subrip.h"
 
+#include "fidelity.h"
 #include "fileio.h"
 #include "tags.h"
 #include "textutil.h"
@@ -51,6 +52,22 @@ bool ParseTimeLine(u16v line, int64_t& start, int64_t& end)
         ++stop;
     right = right.substr(0, stop);
     return ParseTime(left, TFraction::Optional, 25, 3, 4, start) && ParseTime(right, TFraction::Optional, 25, 3, 4, end);
+}
+
+// What follows the end time on a timing line (display coordinates "X1:.. X2:.. Y1:.. Y2:.."), with
+// the blanks before it; empty when nothing does.
+u16v AfterTimes(u16v line)
+{
+    const size_t arrow = FindText(line, u"-->");
+    if (arrow == u16v::npos)
+        return {};
+    size_t pos = arrow + 3;
+    while (pos < line.size() && IsSpace(line[pos]))
+        ++pos;
+    while (pos < line.size() && !IsSpace(line[pos]))
+        ++pos;
+    const u16v rest = TrimRight(line.substr(pos));
+    return Trim(rest).empty() ? u16v() : rest;
 }
 
 // A time line whose times cannot be held ("9999999999:00:00,000 --> ..."): both sides are clock
@@ -119,6 +136,7 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
     for (size_t p = FindText(in.text, u"-->"); p != u16v::npos; p = FindText(in.text, u"-->", p + 3))
         ++arrows;
     out.subtitles.reserve(arrows);
+    out.spans.reserve(arrows);
     AdviseHugePages(out.subtitles.data(), out.subtitles.capacity() * sizeof(TEngineSubtitle));
     TLineReader reader(in.text);
     u16v line;
@@ -126,6 +144,9 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
     int64_t start = 0, end = 0;
     std::vector<u16v> textLines;
     u16 joined, converted; // reused by every cue
+    u16v timingLine, previousLine, coordinates;
+    size_t cueBegin = 0;
+    const auto pastLine = [&](u16v l) { return PastLineEnd(in.text, size_t(l.data() - in.text.data()) + l.size()); };
     const auto flush = [&](bool beforeNext) {
         if (!pending)
             return;
@@ -136,9 +157,12 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
         if (textLines.size() > 1)
             while (!textLines.empty() && Trim(textLines.back()).empty())
                 textLines.pop_back();
+        out.spans.push_back({cueBegin, pastLine(textLines.empty() ? timingLine : textLines.back())});
         TEngineSubtitle sub;
         sub.initialTime = ClampTime(start);
         sub.finalTime = ClampTime(end);
+        if (!coordinates.empty())
+            sub.formatData = out.texts.Keep(coordinates);
         // Lines already joined by CR LF in the file are the text itself: the cue borrows that range,
         // its markup converted in place (never longer than the markup).
         bool inPlace = in.editableText && !textLines.empty();
@@ -152,7 +176,11 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
             const size_t size = size_t(textLines.back().data() + textLines.back().size() - textLines.front().data());
             const u16v source(range, size);
             out.borrowsInput = true;
-            if (!NeedsHtmlToSys(source, kFlavour) || (in.tags && SimpleTagsInPlace(range, size))) {
+            // What the rewrite replaces stays known, for a save that writes the cue back as it was.
+            const bool markup = NeedsHtmlToSys(source, kFlavour);
+            if (markup)
+                out.rewritten.push_back({offset, out.texts.Keep(source)});
+            if (!markup || (in.tags && SimpleTagsInPlace(range, size))) {
                 sub.text = TEngineText::Borrow(source);
             } else {
                 converted.clear();
@@ -185,18 +213,25 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
                 pending = true;
                 start = s2;
                 end = e2;
+                timingLine = line;
+                coordinates = line.size() > 29 ? AfterTimes(line) : u16v();
+                const bool counted = previousLine.data() && IsCounter(previousLine);
+                cueBegin = size_t((counted ? previousLine : line).data() - in.text.data());
+                previousLine = line;
                 continue;
             }
             if (LooksLikeTimeLine(line)) {
-                // Times past what a cue holds: the block is skipped whole.
+                // Times past what a cue holds: the block is skipped whole (and kept as it stood).
                 flush(true);
                 pending = false;
                 textLines.clear();
+                previousLine = line;
                 continue;
             }
         }
         if (pending)
             textLines.push_back(line);
+        previousLine = line;
     }
     flush(false);
     return !out.subtitles.empty();
@@ -217,6 +252,8 @@ bool WriteSubRip(const TWriteInput& in, TWriteOutput& out)
         AppendTime(t, s.initialTime, layout);
         t.append(u" --> ");
         AppendTime(t, s.finalTime, layout);
+        if (in.SameFormat(s))
+            t.append(s.formatData);
         t.append(kCrLf);
         if (FindChar(s.text, u'{') == u16v::npos)
             t.append(s.text);

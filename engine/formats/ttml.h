@@ -36,7 +36,19 @@ struct TTtmlCue {
     std::u16string text;       // lines split by '\n', styling as system tags
     bool hasRegion = false;    // the cue, its span or its division names a region
     TTtmlRegion region;        // percent of the root container
+    // Read: where the cue's element name stands in the parsed (UTF-8) document, -1 when unknown;
+    // the element's name; whether it holds its own begin and end with no container shifting them,
+    // so an edit can be written into that element.
+    ptrdiff_t sourceOffset = -1;
+    std::string tag;
+    bool ownTimes = false;
 };
+
+// A loaded cue's <p> element with its times and content brought to the cue (times only where
+// they changed since the load, `loaded` = "initial,final"); a new cue's element when `element`
+// is empty.
+std::u16string TtmlCueElement(std::u16string_view element, std::u16string_view loaded, const TEngineSubtitle& sub,
+    bool tags);
 
 bool TtmlProbe(const char* data, size_t size);
 // False when the data is no TTML document; cues without a usable begin are skipped.

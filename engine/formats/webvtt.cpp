@@ -4,6 +4,7 @@
 // same format. Cue text uses HTML-like markup and character references.
 #include "webvtt.h"
 
+#include "fidelity.h"
 #include "formatkit.h"
 #include "tags.h"
 
@@ -86,6 +87,8 @@ bool ReadWebVtt(const TReadInput& in, TReadResult& out)
         header.append(kCrLf);
         ++i;
     }
+    const auto offsetOf = [&](u16v line) { return size_t(line.data() - in.text.data()); };
+    out.headerEnd = i > 0 ? PastLineEnd(in.text, offsetOf(lines[i - 1]) + lines[i - 1].size()) : 0;
     std::vector<u16v> text; // reused by every cue
     u16 data, converted;
     while (i < lines.size()) {
@@ -129,6 +132,7 @@ bool ReadWebVtt(const TReadInput& in, TReadResult& out)
             c = c == u'\0' ? char16_t(0xFFFD) : c == u'\f' ? u' ' : c;
         sub.text = out.texts.Keep(converted);
         out.subtitles.push_back(std::move(sub));
+        out.spans.push_back({offsetOf(lines[i]), PastLineEnd(in.text, offsetOf(lines[blockEnd - 1]) + lines[blockEnd - 1].size())});
         i = blockEnd;
     }
     // A header alone is a valid file with no cues.

@@ -4,6 +4,7 @@
 #include "captioncore.h"
 #include "encodings.h"
 #include "enginelog.h"
+#include "fidelity.h"
 #include "foreignmarkup.h"
 #include "nearestchar.h"
 #include "fileio.h"
@@ -17,7 +18,12 @@
 namespace {
 
 struct TEngineDocument {
+    // The cues' storage; their order is `order` (storage indexes) once cues were inserted, deleted
+    // or moved (`ordered`), so each such call moves 4-byte indexes rather than cues. Compact() puts
+    // the storage in order again.
     std::vector<TEngineSubtitle> subtitles;
+    std::vector<uint32_t> order;
+    bool ordered = false;
     int32_t formatIndex = 0;
     int32_t codePage = 0;
     int32_t extraInfoType = 0;
@@ -25,10 +31,57 @@ struct TEngineDocument {
     int32_t formatHeaderOwner = 0;
     // Position records of loaded files; pointers handed out stay valid until the document closes.
     std::vector<std::unique_ptr<unsigned char[]>> extraPool;
-    // Kind of each subtitle's record: the loaded file's kind, or 0 for a caller's record.
+    // Kind of each stored subtitle's record: the loaded file's kind, or 0 for a caller's record.
     std::vector<uint8_t> extraKinds;
     // What the texts of loaded files borrow from.
     TTextPool texts;
+    // The loaded file around its cues, for a save in its format that keeps it.
+    TSourceLayout layout;
+
+    size_t Count() const { return ordered ? order.size() : subtitles.size(); }
+    size_t Stored(size_t i) const { return ordered ? order[i] : i; }
+    TEngineSubtitle& At(size_t i) { return subtitles[Stored(i)]; }
+    uint8_t& KindAt(size_t i)
+    {
+        extraKinds.resize(subtitles.size(), 0);
+        return extraKinds[Stored(i)];
+    }
+    // Stores a cue and returns its storage index.
+    uint32_t Store(TEngineSubtitle&& s)
+    {
+        Ordered();
+        extraKinds.resize(subtitles.size(), 0);
+        subtitles.push_back(std::move(s));
+        extraKinds.push_back(0);
+        return uint32_t(subtitles.size() - 1);
+    }
+    void Ordered()
+    {
+        if (!ordered) {
+            order.resize(subtitles.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = uint32_t(i);
+            ordered = true;
+        }
+    }
+    void Compact()
+    {
+        extraKinds.resize(subtitles.size(), 0);
+        if (!ordered)
+            return;
+        std::vector<TEngineSubtitle> cues;
+        std::vector<uint8_t> kinds;
+        cues.reserve(order.size());
+        kinds.reserve(order.size());
+        for (const uint32_t i : order) {
+            cues.push_back(std::move(subtitles[i]));
+            kinds.push_back(extraKinds[i]);
+        }
+        subtitles = std::move(cues);
+        extraKinds = std::move(kinds);
+        order.clear();
+        ordered = false;
+    }
 };
 
 std::mutex gLock;
@@ -110,11 +163,14 @@ bool ReadWith(int32_t formatIndex, std::string_view bytes, std::u16string_view t
     return true;
 }
 
-void Install(TReadResult&& result, int32_t formatIndex, int32_t codePage, bool append)
+void Install(TReadResult&& result, int32_t formatIndex, int32_t codePage, bool append, TSourceLayout&& layout = {})
 {
     if (!append || !gDocument)
         gDocument.emplace();
     TEngineDocument& doc = *gDocument;
+    doc.Compact();
+    // Joined files have no one layout to keep.
+    doc.layout = append ? TSourceLayout() : std::move(layout);
     const bool keepHeader = !append || doc.subtitles.empty();
     doc.formatIndex = formatIndex;
     doc.codePage = codePage;
@@ -158,6 +214,8 @@ bool LoadFileBlock(std::unique_ptr<cc::TBigBuffer> block, size_t size, const std
     // exactly.
     std::string head, rebuilt;
     bool inPlace = false, bom = false;
+    const bool markedFile = bytes.substr(0, 3) == "\xEF\xBB\xBF" || bytes.substr(0, 2) == "\xFF\xFE" ||
+        bytes.substr(0, 2) == "\xFE\xFF";
     size_t units = 0;
     int32_t used = 0;
     const bool needText = !info || !info->binary;
@@ -196,17 +254,21 @@ bool LoadFileBlock(std::unique_ptr<cc::TBigBuffer> block, size_t size, const std
         cc::AppendUtf8(rebuilt, text);
         bytes = rebuilt;
     }
+    const std::u16string_view original = text;
     TReadResult result;
     if (!ReadWith(formatIndex, bytes, text, editable, fps, result)) {
         cc::EngineLog("refused " + path + ": the " + cc::Utf16ToUtf8(info->name) + " reader found no subtitle in it");
         return false;
     }
-    if (!result.borrowsInput)
+    TSourceLayout layout;
+    const bool keepsLayout = !info->binary && !append && cc::TakeLayout(original, info, result, layout);
+    layout.bom = markedFile;
+    if (!result.borrowsInput && !keepsLayout)
         pool = TTextPool(); // no text points into the decoded file: it goes now
     else if (inPlace)
         pool.Adopt(std::move(block));
     result.texts.Append(std::move(pool));
-    Install(std::move(result), formatIndex, info->binary ? encoding : used, append);
+    Install(std::move(result), formatIndex, info->binary ? encoding : used, append, std::move(layout));
     return true;
 }
 
@@ -286,6 +348,7 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
         if (!gDocument || !info || !info->writer || path.empty())
             return 0;
         TEngineDocument& doc = *gDocument;
+        doc.Compact();
         const int32_t count = int32_t(doc.subtitles.size());
         const int32_t from = fromIndex < 0 ? 0 : fromIndex;
         const int32_t to = toIndex < 0 || toIndex >= count ? count - 1 : toIndex;
@@ -340,10 +403,36 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
         input.headerFromSameFormat = doc.formatHeaderOwner == formatIndex;
         if (input.headerFromSameFormat)
             input.formatHeader = doc.formatHeader;
+        // In the loaded file's own format the file keeps its layout, and by default its encoding and
+        // byte-order mark.
+        const bool keepLayout = doc.layout.present && formatIndex == doc.formatIndex && !info->binary &&
+            from == 0 && to == count - 1;
+        if (keepLayout && encoding == -1 && doc.codePage > 0)
+            encoding = doc.codePage;
         // A code page nothing converts fails before any file is made.
         std::string probe;
         if (!info->binary && !cc::EncodeText(u"", encoding, probe))
             return 0;
+        if (keepLayout) {
+            TWriteOutput kept;
+            const cc::TLayoutWrite how = cc::WriteKeepingLayout(info, input, doc.layout, kept);
+            if (how == cc::TLayoutWrite::Failed)
+                return 0;
+            if (how == cc::TLayoutWrite::Written) {
+                // Encoders mark Unicode text; a file that had no mark gets none.
+                size_t skip = 0;
+                if (!doc.layout.bom && encoding == doc.codePage)
+                    skip = encoding == 65001 ? 3 : (encoding == 1200 || encoding == 1201) ? 2 : 0;
+                return cc::WriteFileAtomic(path, [&](const cc::TByteSink& sink) {
+                    return cc::EncodeTextTo(kept.text, encoding, [&](std::string_view piece) {
+                        const size_t drop = std::min(skip, piece.size());
+                        skip -= drop;
+                        piece.remove_prefix(drop);
+                        return piece.empty() || sink(piece);
+                    });
+                }) ? 1 : 0;
+            }
+        }
         TWriteOutput output;
         cc::ResetUnwritable();
         bool ok = cc::WriteFileAtomic(path, [&](const cc::TByteSink& sink) {
@@ -387,25 +476,32 @@ CC_API int32_t AddSubtitle(int32_t initialTime, int32_t finalTime, const char16_
         s.finalTime = finalTime;
         s.text = NormalizeText(View(text));
         s.extra = extraInfo;
-        gDocument->extraKinds.resize(gDocument->subtitles.size(), 0);
-        gDocument->subtitles.push_back(std::move(s));
-        gDocument->extraKinds.push_back(0);
-        return int32_t(gDocument->subtitles.size() - 1);
+        TEngineDocument& doc = *gDocument;
+        if (!doc.ordered) {
+            doc.extraKinds.resize(doc.subtitles.size(), 0);
+            doc.subtitles.push_back(std::move(s));
+            doc.extraKinds.push_back(0);
+        } else {
+            doc.order.push_back(doc.Store(std::move(s)));
+        }
+        return int32_t(doc.Count() - 1);
     });
 }
 
 CC_API int32_t InsertSubtitle(int32_t index, int32_t initialTime, int32_t finalTime, const char16_t* text)
 {
     return Guarded(0, [&]() -> int32_t {
-        if (!gDocument || index < 0 || size_t(index) > gDocument->subtitles.size())
+        if (!gDocument || index < 0 || size_t(index) > gDocument->Count())
             return 0;
         TEngineSubtitle s;
         s.initialTime = initialTime;
         s.finalTime = finalTime;
         s.text = NormalizeText(View(text));
-        gDocument->extraKinds.resize(gDocument->subtitles.size(), 0);
-        gDocument->subtitles.insert(gDocument->subtitles.begin() + index, std::move(s));
-        gDocument->extraKinds.insert(gDocument->extraKinds.begin() + index, 0);
+        TEngineDocument& doc = *gDocument;
+        if (doc.Count() > 0)
+            cc::InheritLook(doc.At(index > 0 ? size_t(index) - 1 : 0), s);
+        const uint32_t stored = doc.Store(std::move(s));
+        doc.order.insert(doc.order.begin() + index, stored);
         return 1;
     });
 }
@@ -415,19 +511,16 @@ CC_API int32_t MoveSubtitle(int32_t oldIndex, int32_t newIndex)
     return Guarded(0, [&]() -> int32_t {
         if (!gDocument)
             return 0;
-        auto& subs = gDocument->subtitles;
-        auto& kinds = gDocument->extraKinds;
-        kinds.resize(subs.size(), 0);
-        const int32_t n = int32_t(subs.size());
+        TEngineDocument& doc = *gDocument;
+        const int32_t n = int32_t(doc.Count());
         if (oldIndex < 0 || oldIndex >= n || newIndex < 0 || newIndex >= n)
             return 0;
-        if (oldIndex < newIndex) {
-            std::rotate(subs.begin() + oldIndex, subs.begin() + oldIndex + 1, subs.begin() + newIndex + 1);
-            std::rotate(kinds.begin() + oldIndex, kinds.begin() + oldIndex + 1, kinds.begin() + newIndex + 1);
-        } else if (oldIndex > newIndex) {
-            std::rotate(subs.begin() + newIndex, subs.begin() + oldIndex, subs.begin() + oldIndex + 1);
-            std::rotate(kinds.begin() + newIndex, kinds.begin() + oldIndex, kinds.begin() + oldIndex + 1);
-        }
+        doc.Ordered();
+        auto& order = doc.order;
+        if (oldIndex < newIndex)
+            std::rotate(order.begin() + oldIndex, order.begin() + oldIndex + 1, order.begin() + newIndex + 1);
+        else if (oldIndex > newIndex)
+            std::rotate(order.begin() + newIndex, order.begin() + oldIndex, order.begin() + oldIndex + 1);
         return 1;
     });
 }
@@ -435,11 +528,14 @@ CC_API int32_t MoveSubtitle(int32_t oldIndex, int32_t newIndex)
 CC_API int32_t DeleteSubtitle(int32_t index)
 {
     return Guarded(0, [&]() -> int32_t {
-        if (!gDocument || index < 0 || size_t(index) >= gDocument->subtitles.size())
+        if (!gDocument || index < 0 || size_t(index) >= gDocument->Count())
             return 0;
-        gDocument->extraKinds.resize(gDocument->subtitles.size(), 0);
-        gDocument->subtitles.erase(gDocument->subtitles.begin() + index);
-        gDocument->extraKinds.erase(gDocument->extraKinds.begin() + index);
+        TEngineDocument& doc = *gDocument;
+        const size_t i = size_t(index);
+        cc::KeepLeadOfDeleted(doc.At(i), i + 1 < doc.Count() ? &doc.At(i + 1) : nullptr, doc.layout);
+        // The cue stays stored, out of the order, until the document is compacted or closed.
+        doc.Ordered();
+        doc.order.erase(doc.order.begin() + index);
         return 1;
     });
 }
@@ -450,6 +546,8 @@ CC_API int32_t ClearSubtitles(void)
         if (!gDocument)
             return 0;
         gDocument->subtitles.clear();
+        gDocument->order.clear();
+        gDocument->ordered = false;
         gDocument->extraKinds.clear();
         gDocument->texts = TTextPool();
         return 1;
@@ -461,9 +559,11 @@ CC_API int32_t GetSubtitleText(int32_t time, char16_t* buffer, int32_t* length)
     return Guarded(0, [&]() -> int32_t {
         if (!gDocument)
             return 0;
-        for (const TEngineSubtitle& s : gDocument->subtitles)
+        for (size_t i = 0; i < gDocument->Count(); ++i) {
+            const TEngineSubtitle& s = gDocument->At(i);
             if (time >= s.initialTime && time < s.finalTime)
                 return PutText(s.text, buffer, length);
+        }
         PutText({}, buffer, length);
         return 0;
     });
@@ -472,9 +572,9 @@ CC_API int32_t GetSubtitleText(int32_t time, char16_t* buffer, int32_t* length)
 CC_API int32_t GetSubtitle(int32_t index, int32_t* initialTime, int32_t* finalTime, char16_t* buffer, int32_t* length)
 {
     return Guarded(0, [&]() -> int32_t {
-        if (!gDocument || index < 0 || size_t(index) >= gDocument->subtitles.size() || !length)
+        if (!gDocument || index < 0 || size_t(index) >= gDocument->Count() || !length)
             return 0;
-        const TEngineSubtitle& s = gDocument->subtitles[size_t(index)];
+        const TEngineSubtitle& s = gDocument->At(size_t(index));
         if (initialTime)
             *initialTime = s.initialTime;
         if (finalTime)
@@ -494,15 +594,14 @@ CC_API int32_t GetSubtitleExtraInfo(int32_t index, void** extraInfo)
         if (!extraInfo)
             return 0;
         *extraInfo = nullptr;
-        if (!gDocument || index < 0 || size_t(index) >= gDocument->subtitles.size())
+        if (!gDocument || index < 0 || size_t(index) >= gDocument->Count())
             return 0;
         // After joining files of different kinds only records of the reported kind are handed out,
         // so a caller never reads a short record as a longer one.
-        gDocument->extraKinds.resize(gDocument->subtitles.size(), 0);
-        const uint8_t kind = gDocument->extraKinds[size_t(index)];
+        const uint8_t kind = gDocument->KindAt(size_t(index));
         if (kind && kind != gDocument->extraInfoType)
             return 0;
-        *extraInfo = const_cast<void*>(gDocument->subtitles[size_t(index)].extra);
+        *extraInfo = const_cast<void*>(gDocument->At(size_t(index)).extra);
         return *extraInfo ? 1 : 0;
     });
 }
@@ -510,19 +609,23 @@ CC_API int32_t GetSubtitleExtraInfo(int32_t index, void** extraInfo)
 CC_API int32_t SetSubtitle(int32_t index, int32_t initialTime, int32_t finalTime, const char16_t* text)
 {
     return Guarded(0, [&]() -> int32_t {
-        if (!gDocument || index < 0 || size_t(index) >= gDocument->subtitles.size())
+        if (!gDocument || index < 0 || size_t(index) >= gDocument->Count())
             return 0;
-        TEngineSubtitle& s = gDocument->subtitles[size_t(index)];
+        TEngineSubtitle& s = gDocument->At(size_t(index));
+        std::u16string normalized = NormalizeText(View(text));
+        if (s.initialTime == initialTime && s.finalTime == finalTime && s.text == normalized)
+            return 1;
         s.initialTime = initialTime;
         s.finalTime = finalTime;
-        s.text = NormalizeText(View(text));
+        s.text = normalized;
+        s.edited = true;
         return 1;
     });
 }
 
 CC_API int32_t GetSubtitleCount(void)
 {
-    return Guarded(0, [&]() -> int32_t { return gDocument ? int32_t(gDocument->subtitles.size()) : 0; });
+    return Guarded(0, [&]() -> int32_t { return gDocument ? int32_t(gDocument->Count()) : 0; });
 }
 
 CC_API int32_t GetCurrentFormat(char16_t* buffer, int32_t* formatIndex, int32_t* length)
@@ -547,6 +650,7 @@ CC_API void SetAbsoluteDelay(int32_t time, int32_t fromIndex, int32_t toIndex)
     Guarded(0, [&] {
         if (!gDocument)
             return 0;
+        gDocument->Compact();
         auto& subs = gDocument->subtitles;
         const int64_t count = int64_t(subs.size());
         const int64_t from = fromIndex < 0 ? 0 : fromIndex;

@@ -36,20 +36,6 @@ TEngineText& TEngineText::operator=(const TEngineText& other)
     return *this;
 }
 
-TEngineText& TEngineText::operator=(TEngineText&& other) noexcept
-{
-    if (this != &other) {
-        Release();
-        FData = other.FData;
-        FSize = other.FSize;
-        FOwned = other.FOwned;
-        other.FData = nullptr;
-        other.FSize = 0;
-        other.FOwned = false;
-    }
-    return *this;
-}
-
 TEngineText& TEngineText::operator=(std::u16string_view s)
 {
     const uint32_t size = CheckedSize(s.size());
@@ -74,14 +60,6 @@ TEngineText TEngineText::Borrow(std::u16string_view s) noexcept
     return t;
 }
 
-void TEngineText::Release() noexcept
-{
-    if (FOwned)
-        delete[] FData;
-    FData = nullptr;
-    FSize = 0;
-    FOwned = false;
-}
 
 TTextPool::TTextPool(TTextPool&&) noexcept = default;
 TTextPool& TTextPool::operator=(TTextPool&&) noexcept = default;

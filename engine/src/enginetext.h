@@ -23,7 +23,20 @@ public:
     }
     ~TEngineText() { Release(); }
     TEngineText& operator=(const TEngineText& other);
-    TEngineText& operator=(TEngineText&& other) noexcept;
+    // Inline: the engine's cue lists move their texts whenever a cue is inserted or deleted.
+    TEngineText& operator=(TEngineText&& other) noexcept
+    {
+        if (this != &other) {
+            Release();
+            FData = other.FData;
+            FSize = other.FSize;
+            FOwned = other.FOwned;
+            other.FData = nullptr;
+            other.FSize = 0;
+            other.FOwned = false;
+        }
+        return *this;
+    }
     // An owned copy.
     TEngineText& operator=(std::u16string_view s);
 
@@ -43,7 +56,14 @@ public:
     bool operator==(std::u16string_view s) const noexcept { return View() == s; }
 
 private:
-    void Release() noexcept;
+    void Release() noexcept
+    {
+        if (FOwned)
+            delete[] FData;
+        FData = nullptr;
+        FSize = 0;
+        FOwned = false;
+    }
 
     const char16_t* FData = nullptr;
     uint32_t FSize = 0;

@@ -27,7 +27,10 @@
 //   `extra = out.KeepExtra(&rec, sizeof rec)`; the engine owns that copy until the document closes.
 //   Data only a save in the same format can use (styles, headers, cue settings) goes to
 //   out.formatHeader and each subtitle's formatData with formatData owner = the reader's index
-//   (set by the engine). Return false when the input is not this format or holds nothing usable;
+//   (set by the engine). Readers that can say where each cue stood in in.text fill out.spans (one
+//   per cue, in order) and out.headerEnd: a save in the same format then writes every untouched
+//   cue, the header and whatever lies between the cues (comments, skipped blocks, blank lines) back
+//   as it was (fidelity.h). Return false when the input is not this format or holds nothing usable;
 //   skip a broken cue and go on when the rest is sound. Never read past the input, never loop on
 //   input that does not advance.
 //
@@ -39,7 +42,8 @@
 //   same format kept (use them only when in.SameFormat(sub) / in.headerFromSameFormat).
 //   Text rows fill out.text (UTF-16, "\r\n" line ends); the engine encodes it in the requested
 //   code page (default UTF-8 with BOM) and writes the file atomically. Long writers may call
-//   out.Spill() after each cue to pass the text written so far on (false: stop, return false). Binary rows fill out.bytes
+//   out.Spill() after each cue to pass the text written so far on (false: stop, return false); a
+//   writer that calls it once after every cue lets a save keep the rest of a loaded file. Binary rows fill out.bytes
 //   and set out.binary; the engine writes those bytes unchanged. Return false to refuse.
 //
 // Probe   int (*)(const TProbeInput&)
@@ -69,6 +73,21 @@ struct TEngineSubtitle {
     // Position record: owned by the document (loaded files) or by the caller of AddSubtitle.
     const void* extra = nullptr;
     int32_t formatDataOwner = 0;
+    // The cue as it stood in the loaded file: what lay between the cue before it and this one
+    // (leadLength units: blank lines, comments, blocks the reader skipped), then the cue itself.
+    // Empty for cues made by the caller.
+    TEngineText source;
+    uint32_t leadLength = 0;
+    uint32_t loadIndex = 0; // its place in the loaded file
+
+    // Times or text changed since the load: the cue is written anew.
+    bool edited = false;
+};
+
+// Offsets into the reader's text of one cue: from its first unit to past its last line's end.
+struct TCueSpan {
+    size_t begin = 0;
+    size_t end = 0;
 };
 
 struct TReadInput {
@@ -86,6 +105,14 @@ struct TReadResult {
     std::vector<std::unique_ptr<unsigned char[]>> extraPool;
     TTextPool texts;
     bool borrowsInput = false;
+    std::vector<TCueSpan> spans;
+    size_t headerEnd = 0;
+    // Ranges of in.text a reader rewrote in place (in.editableText), with what stood there.
+    struct TRewritten {
+        size_t offset;
+        TEngineText original;
+    };
+    std::vector<TRewritten> rewritten;
 
     const void* KeepExtra(const void* record, size_t size);
 };
@@ -110,6 +137,8 @@ struct TWriteOutput {
     // enough text over and empties it, so a big document is never held whole. Writers call it
     // between cues; a false result means the write failed and the writer should return false.
     std::function<bool(std::u16string_view)> spill;
+    // When set, each Spill() call records the length of the text written so far: where a cue ends.
+    std::vector<size_t>* cueEnds = nullptr;
     bool Spill(bool force = false);
 };
 

@@ -117,6 +117,8 @@ const void* TReadResult::KeepExtra(const void* record, size_t size)
 bool TWriteOutput::Spill(bool force)
 {
     constexpr size_t kPiece = size_t(1) << 17;
+    if (cueEnds && !force)
+        cueEnds->push_back(text.size());
     if (!spill || (!force && text.size() < kPiece) || text.empty())
         return true;
     // A trailing high surrogate waits for its partner.

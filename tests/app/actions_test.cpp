@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "app/actionicons.h"
 #include "app/actions.h"
+#include "common/testenv.h"
 #include "app/shortcuts.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QFile>
 #include <QMainWindow>
 #include <QMenu>
@@ -105,6 +108,37 @@ TEST(ShortcutFile, MissingFileKeepsBuiltInShortcuts)
     TTestWindow w;
     EXPECT_FALSE(ReadShortCutsFromFile("/nonexistent/CUDR.key", w.actions));
     EXPECT_EQ(w.actions["actSubtitleNew"]->shortcut(), QKeySequence("Ctrl+N"));
+}
+
+// Every toolbar action has an icon, from the theme or from the shipped set; names are freedesktop ones.
+TEST(ActionIcons, ToolbarActionsHaveIconsWithoutAnIconTheme)
+{
+    QMainWindow window;
+    auto* toolbar = new QToolBar(&window);
+    for (const TActionDef& d : MainActionTable())
+        if (*d.Menu && d.Menu[0] == 'm' && !window.findChild<QMenu*>(QLatin1String(d.Menu))) {
+            auto* menu = new QMenu(&window);
+            menu->setObjectName(QLatin1String(d.Menu));
+        }
+    for (const TActionDef& d : MainActionTable())
+        if ((d.Flags & afSubmenu) && !window.findChild<QMenu*>(QLatin1String(d.Name))) {
+            auto* menu = new QMenu(&window);
+            menu->setObjectName(QLatin1String(d.Name));
+        }
+    const QHash<QString, QAction*> actions = CreateMainActions(&window, toolbar);
+    ApplyActionIcons(actions, toolbar, BuildPath("Icons/"));
+    EXPECT_EQ(ActionIconName("actSubtitleSave"), "document-save");
+    EXPECT_EQ(ActionIconName("actViewColShow"), "");
+    int onToolbar = 0;
+    for (QAction* a : toolbar->actions()) {
+        if (a->isSeparator())
+            continue;
+        ++onToolbar;
+        EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+        EXPECT_FALSE(a->icon().pixmap(24, 24).isNull()) << a->objectName().toStdString();
+        EXPECT_FALSE(a->text().isEmpty());
+    }
+    EXPECT_GE(onToolbar, 10);
 }
 
 TEST(ShortcutFile, EncodingsLineEndsAndGarbage)

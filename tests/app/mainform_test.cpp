@@ -7,6 +7,7 @@
 #include "app/timebox.h"
 #include "controls/recentfiles.h"
 #include "core/document.h"
+#include "core/documentstate.h"
 #include "core/enginebridge.h"
 #include "core/projectfile.h"
 #include "core/settings.h"
@@ -21,6 +22,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPlainTextEdit>
+#include <QLabel>
 
 namespace {
 
@@ -563,4 +566,55 @@ TEST_F(MainFormTest, FailedOpensSayWhy)
         EXPECT_EQ(Messages, QStringList{"Unable to load: " + c.Name});
     }
     SetWarningHook({});
+}
+
+// A cue of one long unbroken line: the editor shows its start read-only and the text stays whole
+// (laying such a line out would hold the window for minutes; figures in the notes of the change).
+TEST_F(MainFormTest, LongUnbrokenCueOpensWholeAndShowsItsStart)
+{
+    QTemporaryDir dir;
+    const QString srt = dir.filePath("long.srt");
+    const QByteArray line(1000000, 'a');
+    QFile f(srt);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("1\r\n00:00:01,000 --> 00:00:02,000\r\n" + line + "\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nShort\r\n");
+    f.close();
+    Start();
+    Form->show();
+    ASSERT_TRUE(Form->OpenSubtitleFile(srt));
+    QApplication::processEvents();
+    QPlainTextEdit* memo = Form->Form()->memSubtitle;
+    EXPECT_TRUE(memo->isReadOnly());
+    EXPECT_LT(memo->toPlainText().size(), 20000);
+    EXPECT_TRUE(memo->toPlainText().startsWith(QString(100, 'a')));
+    EXPECT_EQ((*Subtitles)[0].Text.size(), 1000000);
+    EXPECT_TRUE(Form->Form()->lblSubtitleLen->text().startsWith("1000000 chars")) << Form->Form()->lblSubtitleLen->text().toStdString();
+    EXPECT_FALSE(SubtitleInfo.Original.Changed);
+    // Nothing typed or rewritten reaches the clipped text.
+    memo->setFocus();
+    QTest::keyClicks(memo, "zz");
+    EXPECT_EQ((*Subtitles)[0].Text, QString::fromLatin1(line));
+    // The next row is an ordinary, editable one again.
+    Grid()->SelectRow(1);
+    Form->UpdateSubtitlesValue();
+    EXPECT_FALSE(memo->isReadOnly());
+    EXPECT_EQ(memo->toPlainText(), "Short");
+}
+
+TEST_F(MainFormTest, TitleNamesTheFileAndShowsModified)
+{
+    Start();
+    EXPECT_EQ(Form->windowTitle(), "Cuewright");
+    ASSERT_TRUE(Form->OpenSubtitleFile(Fixture("four.srt")));
+    EXPECT_EQ(Form->windowTitle(), "four.srt[*] - Cuewright");
+    EXPECT_FALSE(Form->isWindowModified());
+    (*Subtitles)[0].Text = "changed";
+    SubtitlesChanged();
+    EXPECT_TRUE(Form->isWindowModified());
+    Answer = TMessageAnswer::No;
+    Form->Action("actClose")->trigger();
+    EXPECT_EQ(Form->windowTitle(), "Cuewright");
+    EXPECT_FALSE(Form->isWindowModified());
+    Form->Action("actSubtitleNew")->trigger();
+    EXPECT_EQ(Form->windowTitle(), "Untitled[*] - Cuewright");
 }

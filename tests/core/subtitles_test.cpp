@@ -116,3 +116,49 @@ TEST(TQVSubtitles, InsertDeleteSortKeepIndexesSound)
 }
 
 } // namespace
+
+// Rows remember which cue of the loaded file they came from through every change of the list.
+TEST(SubtitlesOrigins, RowsFollowTheirCues)
+{
+    TQVSubtitles list;
+    for (int i = 0; i < 4; ++i) {
+        TSubtitleItem item;
+        item.InitialTime = uint32_t(4 - i) * 1000;
+        item.Text = QString::number(i);
+        list.Add(item);
+    }
+    EXPECT_EQ(list.Origin(0), -1);
+    list.SetLoadedOrigins();
+    EXPECT_TRUE(list.HasOrigins());
+    EXPECT_FALSE(list.HasOrigins(1));
+
+    TSubtitleItem fresh;
+    fresh.Text = QStringLiteral("new");
+    list.Insert(1, fresh);
+    EXPECT_EQ((std::vector<int32_t>{list.Origin(0), list.Origin(1), list.Origin(2)}), (std::vector<int32_t>{0, -1, 1}));
+
+    // A deleted row put back (an undone delete) is its cue again; a copy of a row kept is not.
+    const TSubtitleItem second = list[2];
+    list.Delete(2);
+    EXPECT_EQ(list.Origin(2), 2);
+    list.Insert(2, second);
+    EXPECT_EQ(list.Origin(2), 1);
+    list.Add(second);
+    EXPECT_EQ(list.Origin(list.Count() - 1), -1);
+
+    list.Sort([](const TSubtitleItem& a, const TSubtitleItem& b) { return a.InitialTime < b.InitialTime; });
+    int made = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+        if (list.Origin(i) < 0)
+            ++made;
+        else
+            EXPECT_EQ(QString::number(list.Origin(i)), list[i].Text) << i;
+    }
+    EXPECT_EQ(made, 2);
+
+    TQVSubtitles copy = list;
+    EXPECT_EQ(copy.Origin(2), list.Origin(2));
+    list.Clear();
+    EXPECT_FALSE(list.HasOrigins());
+    EXPECT_EQ(list.Origin(0), -1);
+}

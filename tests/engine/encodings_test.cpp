@@ -140,6 +140,10 @@ TEST_F(Encodings, WideCharactersAtEveryOffsetOfLongLines)
     EXPECT_EQ(GetCurrentCodePage(), 65001);
     EXPECT_EQ(EngineCues(), cues);
     ASSERT_TRUE(SaveFile(out, GetFormatIndex(u"SubRip")));
+    EXPECT_EQ(ReadBytes(out), input.toUtf8()); // an untouched file comes back as it was
+    CloseSubtitleFile();
+    FillDocument(cues);
+    ASSERT_TRUE(SaveFile(out, GetFormatIndex(u"SubRip")));
     EXPECT_EQ(ReadBytes(out), "\xEF\xBB\xBF" + expected.toUtf8());
     ASSERT_TRUE(SaveFile(out, GetFormatIndex(u"SubRip"), 1200));
     ASSERT_TRUE(LoadFile(out));

@@ -81,7 +81,8 @@ TEST_F(Formats, AssKeepsStylesAndEventFieldsOnResave)
     EXPECT_TRUE(out.contains("Style: Sign,Arial,18,&H0000FFFF")) << out.toStdString();
     EXPECT_TRUE(out.contains("PlayResX: 640"));
     EXPECT_TRUE(out.contains("Dialogue: 0,0:00:01.00,0:00:03.50,Default,Anna,0,0,0,,{\\i1}Hello{\\i0}, world\\Nsecond line"));
-    EXPECT_TRUE(out.contains("Dialogue: 1,0:00:04.00,0:00:06.00,Sign,,0,0,0,,{\\pos(320,50)}{\\fad(200,200)}A sign, with commas"));
+    // An untouched cue keeps its override block as written.
+    EXPECT_TRUE(out.contains("Dialogue: 1,0:00:04.00,0:00:06.00,Sign,,0,0,0,,{\\pos(320,50)\\fad(200,200)}A sign, with commas"));
     EXPECT_TRUE(out.contains("{\\c&H0000FF&}red{\\c} and {\\b1}bold{\\b0}"));
     EXPECT_EQ(out.count("[Events]"), 1);
 }
@@ -101,10 +102,11 @@ TEST_F(Formats, WebVttBlocksAndSettingsStayOutOfTheText)
     EXPECT_EQ(Utf8(cues[1].text), "Short times without hours\r\n{B}bold{/B} <3");
     EXPECT_EQ(cues[1].initial, 4500);
     const QString out = Saved(32);
-    EXPECT_TRUE(out.startsWith("WEBVTT - film\r\nKind: captions\r\n")) << out.toStdString();
+    // The file's own line ends stay.
+    EXPECT_TRUE(out.startsWith("WEBVTT - film\nKind: captions\n")) << out.toStdString();
     EXPECT_TRUE(out.contains("::cue { color: yellow; }"));
-    EXPECT_TRUE(out.contains("NOTE This is a comment\r\nspanning lines"));
-    EXPECT_TRUE(out.contains("intro\r\n00:00:01.000 --> 00:00:03.000 align:start position:10%\r\n"
+    EXPECT_TRUE(out.contains("NOTE This is a comment\nspanning lines"));
+    EXPECT_TRUE(out.contains("intro\n00:00:01.000 --> 00:00:03.000 align:start position:10%\n"
                              "<v Bob>Hello <i>there</i> &amp; welcome"));
     EXPECT_TRUE(out.contains("<b>bold</b> &lt;3"));
 }

@@ -102,6 +102,10 @@ TEST(Log, LineFormat)
     const QDateTime when(QDate(2026, 3, 7), QTime(9, 5, 3));
     EXPECT_EQ(DebugLine(when, "Load settings"), "07032026_090503: Load settings");
     EXPECT_EQ(DebugLine(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)), ""), "31122026_235959: ");
+    // A name cannot split its line or forge another.
+    EXPECT_EQ(DebugLine(when, "Open subitle: /a\n07032026_090503: Close\r.srt"),
+              "07032026_090503: Open subitle: /a\\x0a07032026_090503: Close\\x0d.srt");
+    EXPECT_EQ(DebugLine(when, QString("x") + QChar(0x2028) + QChar(0x1B) + "y"), "07032026_090503: x\\x2028\\x1by");
 }
 
 TEST(Log, AppendsWholeLinesFromManyThreads)

@@ -1,0 +1,183 @@
+#include "core/sourcefile.h"
+
+#include "core/document.h"
+#include "core/documentstate.h"
+#include "core/enginebridge.h"
+#include "util/log.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+#include <vector>
+
+TSourceFile LoadedSource[2];
+
+namespace {
+
+QByteArray HashOf(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!hash.addData(&file))
+        return {};
+    return hash.result();
+}
+
+size_t RecordSize(int32_t formatIndex)
+{
+    switch (formatIndex) {
+    case 17: return sizeof(TExtraInfoKind2);
+    case 27: return sizeof(TExtraInfoKind3);
+    case 33: return sizeof(TExtraInfoKind5);
+    default: return 0;
+    }
+}
+
+// Whether the engine cue's position record says what the item's does (no record reads as zeros).
+bool SamePosition(const void* engineRecord, const void* itemRecord, size_t size)
+{
+    if (size == 0)
+        return true;
+    static const unsigned char zeros[16] = {};
+    return std::memcmp(engineRecord ? engineRecord : zeros, itemRecord ? itemRecord : zeros, size) == 0;
+}
+
+QString EngineText(const TSubtitleItem& item, int column)
+{
+    QString text = column == 1 ? item.Translation : item.Text;
+    text.replace(u'|', QStringLiteral("\r\n"));
+    return text;
+}
+
+// Brings the engine document, loaded from the source, to the list. Costs one pass plus the
+// distance each row moved: a list sorted after a few edits stays linear.
+void BringEngineToList(const TQVSubtitles& list, int column, int32_t formatIndex, TPositionRecords& records)
+{
+    const int32_t loaded = Engine->SubtitleCount();
+    const int count = list.Count();
+    // Each loaded cue belongs to at most one row; a second row with the same origin is new.
+    std::vector<int32_t> origin(size_t(count), -1);
+    std::vector<char> kept(size_t(loaded), 0);
+    for (int i = 0; i < count; ++i) {
+        const int32_t o = list.Origin(i, column);
+        if (o >= 0 && o < loaded && !kept[size_t(o)]) {
+            kept[size_t(o)] = 1;
+            origin[size_t(i)] = o;
+        }
+    }
+    for (int32_t o = loaded - 1; o >= 0; --o)
+        if (!kept[size_t(o)])
+            Engine->DeleteSubtitle(o);
+    // Survivors are now in load order; rank them.
+    std::vector<int32_t> rank(size_t(loaded), -1);
+    int32_t survivors = 0;
+    for (int32_t o = 0; o < loaded; ++o)
+        if (kept[size_t(o)])
+            rank[size_t(o)] = survivors++;
+    // Pull each row's cue into its place among the survivors, mirroring every move.
+    std::vector<int32_t> at(static_cast<size_t>(survivors)), where(static_cast<size_t>(survivors));
+    for (int32_t k = 0; k < survivors; ++k)
+        at[size_t(k)] = where[size_t(k)] = k;
+    int32_t j = 0;
+    for (int i = 0; i < count; ++i) {
+        if (origin[size_t(i)] < 0)
+            continue;
+        const int32_t want = rank[size_t(origin[size_t(i)])];
+        const int32_t p = where[size_t(want)];
+        if (p != j) {
+            Engine->MoveSubtitle(p, j);
+            for (int32_t k = p; k > j; --k) {
+                at[size_t(k)] = at[size_t(k - 1)];
+                where[size_t(at[size_t(k)])] = k;
+            }
+            at[size_t(j)] = want;
+            where[size_t(want)] = j;
+        }
+        ++j;
+    }
+    // New rows go in at their places; then every row's values, which the engine only marks as
+    // changed where they differ.
+    const size_t recordSize = RecordSize(formatIndex);
+    for (int i = 0; i < count; ++i) {
+        const TSubtitleItem& item = list[i];
+        const auto initial = static_cast<int32_t>(item.InitialTime);
+        const auto final = static_cast<int32_t>(item.FinalTime);
+        const void* record = recordSize ? records.Add(formatIndex, item) : nullptr;
+        const bool fresh = origin[size_t(i)] < 0;
+        if (!fresh && SamePosition(Engine->GetExtraInfo(i), record, recordSize)) {
+            Engine->SetSubtitle(i, initial, final, EngineText(item, column));
+            continue;
+        }
+        // A new row, or a cue whose position changed (no entry point sets one): made anew, in its
+        // place at once unless it needs a position record.
+        if (!fresh)
+            Engine->DeleteSubtitle(i);
+        if (SamePosition(nullptr, record, recordSize)) {
+            Engine->InsertSubtitle(i, initial, final, EngineText(item, column));
+            continue;
+        }
+        const int32_t added = Engine->AddSubtitle(initial, final, EngineText(item, column), record);
+        if (added >= 0 && added != i)
+            Engine->MoveSubtitle(added, i);
+    }
+}
+
+} // namespace
+
+TSourceFile RecordSourceFile(const QString& fileName, int32_t format, int32_t codePage)
+{
+    const QFileInfo info(fileName);
+    TSourceFile source;
+    if (fileName.isEmpty() || !info.isFile())
+        return source;
+    source.Hash = HashOf(fileName);
+    if (source.Hash.isEmpty())
+        return source;
+    source.FileName = fileName;
+    source.Format = format;
+    source.CodePage = codePage > 0 ? codePage : -1;
+    source.Size = info.size();
+    source.Modified = info.lastModified();
+    return source;
+}
+
+bool SourceFileUnchanged(const TSourceFile& source)
+{
+    if (source.IsEmpty())
+        return false;
+    const QFileInfo info(source.FileName);
+    return info.isFile() && info.size() == source.Size && info.lastModified() == source.Modified &&
+        HashOf(source.FileName) == source.Hash;
+}
+
+TKeptSaveResult SaveKeepingSource(const TQVSubtitles& list, int column, const TSourceFile& source, const QString& fileName,
+    float fps, int32_t encoding, const std::function<bool(const QString& finalName)>& beforeWrite)
+{
+    TKeptSaveResult result;
+    result.FileName = fileName;
+    if (!Engine || source.IsEmpty() || !SourceFileUnchanged(source))
+        return result;
+    Debug(QStringLiteral("CaptionCore.LoadSubtitle ") + source.FileName);
+    if (!Engine->LoadSubtitle(source.FileName, fps, source.Format, source.CodePage) ||
+        Engine->CurrentFormatIndex() != source.Format) {
+        Engine->CloseSubtitle();
+        return result;
+    }
+    TPositionRecords records;
+    const THeaderRecord header(source.Format);
+    BringEngineToList(list, column, source.Format, records);
+    Debug(QStringLiteral("CaptionCore.@Info"));
+    result.FileName = FixFileName(fileName, source.Format);
+    result.Outcome = TKeptSave::Failed;
+    if (!beforeWrite || beforeWrite(result.FileName)) {
+        Debug(QStringLiteral("CaptionCore.SaveSubtitle"));
+        if (Engine->SaveSubtitle(result.FileName, source.Format, fps, encoding, -1, -1, header.Data()))
+            result.Outcome = TKeptSave::Saved;
+    }
+    Debug(QStringLiteral("CaptionCore.CloseSubtitle"));
+    Engine->CloseSubtitle();
+    return result;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The file the document's text column came from, as it stood when it was read, and the save that
+// writes back into that file's format keeping everything the user did not change: the engine loads
+// the file again and is brought to the document through its edit entry points, so its writer
+// writes the untouched cues, the header and whatever lies between the cues as they were.
+
+#include "core/engineio.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+struct TSourceFile {
+    QString FileName;
+    int32_t Format = 0;
+    int32_t CodePage = -1; // the code page the engine read it with
+    qint64 Size = -1;
+    QDateTime Modified;
+    QByteArray Hash;
+    bool IsEmpty() const { return FileName.isEmpty(); }
+};
+
+// The file of the text column (0) and of the translation column (1), as the rows came from it;
+// empty while the column came from nowhere (new, imported, read from a second file, closed).
+extern TSourceFile LoadedSource[2];
+
+// Size, time and hash of the file now; an empty record when it cannot be read.
+TSourceFile RecordSourceFile(const QString& fileName, int32_t format, int32_t codePage);
+// Whether the file on disk is still the one recorded.
+bool SourceFileUnchanged(const TSourceFile& source);
+
+enum class TKeptSave {
+    Saved,       // written keeping the loaded file
+    Failed,      // the write failed
+    NotPossible, // the loaded file is gone, changed or no longer reads: save the plain way
+};
+
+struct TKeptSaveResult {
+    TKeptSave Outcome = TKeptSave::NotPossible;
+    QString FileName;
+};
+
+// Saves the list's texts (column 0) or translations (column 1) into `fileName` in the source's
+// format, starting from the source file:
+// cues of rows whose origin is gone are deleted, rows are brought into the list's order, new rows
+// inserted, and every row's times, text and position set. beforeWrite as in SaveEngineSubtitles.
+TKeptSaveResult SaveKeepingSource(const TQVSubtitles& list, int column, const TSourceFile& source, const QString& fileName,
+    float fps, int32_t encoding, const std::function<bool(const QString& finalName)>& beforeWrite = {});

@@ -1,0 +1,319 @@
+#include "fidelity.h"
+
+#include "formats/ebustl.h"
+#include "formats/sami.h"
+#include "formats/subrip.h"
+#include "formats/ttml.h"
+#include "formats/webvtt.h"
+#include "textutil.h"
+
+#include <algorithm>
+
+namespace cc {
+
+namespace {
+
+bool IsBlank(u16v s)
+{
+    return std::all_of(s.begin(), s.end(), [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; });
+}
+
+size_t LineBreaks(u16v s)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (s[i] == u'\n' || (s[i] == u'\r' && (i + 1 >= s.size() || s[i + 1] != u'\n')))
+            ++n;
+    return n;
+}
+
+u16 DetectNewline(u16v text)
+{
+    const size_t at = text.find_first_of(u"\r\n");
+    if (at == u16v::npos)
+        return u16(kCrLf);
+    if (text[at] == u'\n')
+        return u"\n";
+    return at + 1 < text.size() && text[at + 1] == u'\n' ? u16(kCrLf) : u16(u"\r");
+}
+
+// The counter line of a numbered cue: digits, maybe surrounded by blanks.
+bool IsCounterLine(u16v line)
+{
+    line = Trim(line);
+    return !line.empty() && std::all_of(line.begin(), line.end(), [](char16_t c) { return IsDigit(c); });
+}
+
+// Appends a cue's body, its counter line (when it has one) set to `number`; an equal counter stays
+// as it was written.
+void AppendNumbered(u16& out, u16v body, size_t number)
+{
+    const size_t lineEnd = body.find_first_of(u"\r\n");
+    const u16v first = body.substr(0, lineEnd == u16v::npos ? body.size() : lineEnd);
+    int64_t old = 0;
+    if (!IsCounterLine(first) || (ParseInt(Trim(first), old) && old == int64_t(number))) {
+        out.append(body);
+        return;
+    }
+    AppendInt(out, int64_t(number));
+    out.append(body.substr(first.size()));
+}
+
+// A writer's text for one cue as the file would hold it: one line end after its last line (the
+// blank lines between cues belong to the leads), in the file's line ends.
+u16 Piece(u16v written, const TSourceLayout& layout)
+{
+    while (written.size() >= 4 && written.substr(written.size() - 4) == u"\r\n\r\n")
+        written.remove_suffix(2);
+    while (written.substr(0, 2) == kCrLf)
+        written.remove_prefix(2);
+    if (layout.newline == kCrLf)
+        return u16(written);
+    u16 out;
+    out.reserve(written.size());
+    for (size_t i = 0; i < written.size(); ++i) {
+        if (written[i] == u'\r' && i + 1 < written.size() && written[i + 1] == u'\n') {
+            out.append(layout.newline);
+            ++i;
+        } else {
+            out.push_back(written[i]);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+size_t PastLineEnd(u16v text, size_t from)
+{
+    const size_t at = text.find_first_of(u"\r\n", std::min(from, text.size()));
+    if (at == u16v::npos)
+        return text.size();
+    return at + (text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n' ? 2 : 1);
+}
+
+bool TakeLayout(u16v text, const TFormatInfo* info, TReadResult& result, TSourceLayout& layout)
+{
+    const std::vector<TCueSpan>& spans = result.spans;
+    if (spans.empty() || spans.size() != result.subtitles.size() || result.headerEnd > text.size())
+        return false;
+    size_t previous = result.headerEnd;
+    for (const TCueSpan& s : spans) {
+        if (s.begin < previous || s.end < s.begin || s.end > text.size())
+            return false;
+        previous = s.end;
+    }
+    layout = TSourceLayout();
+    layout.present = true;
+    layout.prefix = TEngineText::Borrow(text.substr(0, result.headerEnd));
+    layout.tail = u16(text.substr(previous));
+    layout.newline = DetectNewline(text);
+    layout.numbered = info->reader == &ReadSubRip;
+    layout.separatorLines = info->reader == &ReadSubRip || info->reader == &ReadWebVtt ? 1 : 0;
+    layout.stamped = info->reader == &ReadSami;
+    layout.loadedCount = spans.size();
+    layout.elements = info->reader == &ReadTtml;
+    previous = result.headerEnd;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        TEngineSubtitle& sub = result.subtitles[i];
+        sub.source = TEngineText::Borrow(text.substr(previous, spans[i].end - previous));
+        sub.leadLength = uint32_t(spans[i].begin - previous);
+        sub.loadIndex = uint32_t(i);
+        previous = spans[i].end;
+    }
+    result.spans.clear();
+    result.spans.shrink_to_fit();
+    // Ranges the reader rewrote are put back as the cues are written.
+    layout.patches = std::move(result.rewritten);
+    layout.text = text;
+    return true;
+}
+
+void KeepLeadOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* next, TSourceLayout& layout)
+{
+    // EBU STL cues carry the comment blocks before them in their kept blocks.
+    if (deleted.formatDataOwner == CC_FORMAT_EBUSTL && next && next->formatDataOwner == CC_FORMAT_EBUSTL) {
+        std::string raw;
+        for (const char16_t c : deleted.formatData.View())
+            raw.push_back(char(c & 0xFF));
+        const std::string comments = EbuCommentBlocks(raw);
+        if (!comments.empty()) {
+            u16 joined;
+            for (const char c : comments)
+                joined.push_back(char16_t(uint8_t(c)));
+            joined.append(next->formatData.View());
+            next->formatData = joined;
+        }
+    }
+    if (!layout.present || deleted.source.empty())
+        return;
+    const u16v lead = deleted.source.View().substr(0, deleted.leadLength);
+    if (IsBlank(lead))
+        return;
+    if (!next) {
+        layout.tail.insert(0, lead);
+        return;
+    }
+    if (next->source.empty()) {
+        // A new cue has no lead of its own yet: the kept text becomes its lead.
+        next->source = lead;
+        next->leadLength = uint32_t(lead.size());
+        next->edited = true;
+        return;
+    }
+    const u16v nextLead = next->source.View().substr(0, next->leadLength);
+    u16 joined(lead);
+    if (!IsBlank(nextLead))
+        joined.append(nextLead);
+    const size_t leadLength = joined.size();
+    joined.append(next->source.View().substr(next->leadLength));
+    next->source = joined;
+    next->leadLength = uint32_t(leadLength);
+}
+
+void InheritLook(const TEngineSubtitle& neighbour, TEngineSubtitle& inserted)
+{
+    if (neighbour.formatDataOwner != 26 && neighbour.formatDataOwner != CC_FORMAT_ASS)
+        return;
+    // layer/marked, style, name, marginl, marginr, marginv, effect
+    std::vector<u16v> fields;
+    const u16v data = neighbour.formatData;
+    size_t pos = 0;
+    while (fields.size() < 6) {
+        const size_t comma = data.find(u',', pos);
+        if (comma == u16v::npos)
+            return;
+        fields.push_back(data.substr(pos, comma - pos));
+        pos = comma + 1;
+    }
+    if (data.find(u',', pos) != u16v::npos)
+        return; // the effect holds no comma: not the kept layout
+    u16 look;
+    for (size_t k = 0; k < 6; ++k) {
+        if (k != 2)
+            look.append(fields[k]);
+        look.push_back(u',');
+    }
+    inserted.formatData = look;
+    inserted.formatDataOwner = neighbour.formatDataOwner;
+}
+
+TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& input, const TSourceLayout& layout,
+    TWriteOutput& out)
+{
+    const std::span<const TEngineSubtitle> subs = input.subtitles;
+    // Cues the writer makes: edited and new ones, and in formats where a cue's end is the next
+    // cue's start, those whose next cue is no longer the one the file had.
+    const auto rewritten = [&](size_t i) {
+        const TEngineSubtitle& s = subs[i];
+        if (s.source.empty() || s.edited)
+            return true;
+        if (!layout.stamped)
+            return false;
+        if (i + 1 >= subs.size())
+            return s.loadIndex + 1 != layout.loadedCount;
+        const TEngineSubtitle& next = subs[i + 1];
+        return next.source.empty() || next.edited || next.loadIndex != s.loadIndex + 1;
+    };
+    // After the stand-in cue that takes the writer's header, each wanted cue goes with the cue that
+    // follows it (or one starting after it ends), so the writer sees its neighbour; the followers'
+    // texts are dropped.
+    std::vector<TEngineSubtitle> batch;
+    std::vector<size_t> pieceOf(subs.size(), SIZE_MAX);
+    for (size_t i = 0; i < subs.size(); ++i)
+        if (rewritten(i)) {
+            if (batch.empty())
+                batch.push_back(subs[i]);
+            pieceOf[i] = batch.size();
+            batch.push_back(subs[i]);
+            TEngineSubtitle follower = i + 1 < subs.size() ? subs[i + 1] : subs[i];
+            if (i + 1 >= subs.size())
+                follower.initialTime = follower.finalTime = subs[i].finalTime + 1;
+            batch.push_back(std::move(follower));
+        }
+    std::vector<u16> pieces;
+    if (layout.elements) {
+        // Elements are brought to their cues where they stand; new ones are made whole.
+        pieces.resize(subs.size());
+        for (size_t i = 0; i < subs.size(); ++i)
+            if (pieceOf[i] != SIZE_MAX) {
+                const TEngineSubtitle& s = subs[i];
+                const u16v body = s.source.empty() ? u16v() : s.source.View().substr(s.leadLength);
+                pieces[i] = Piece(TtmlCueElement(body, input.SameFormat(s) ? s.formatData.View() : u16v(), s,
+                    input.tags), layout);
+                pieceOf[i] = i;
+            }
+    } else if (!batch.empty()) {
+        TWriteInput w = input;
+        w.subtitles = batch;
+        TWriteOutput written;
+        std::vector<size_t> ends;
+        written.cueEnds = &ends;
+        if (!info->writer(w, written))
+            return TLayoutWrite::Failed;
+        if (ends.size() != batch.size())
+            return TLayoutWrite::NotPossible;
+        pieces.resize(batch.size());
+        for (size_t k = 1; k < ends.size(); k += 2)
+            pieces[k] = Piece(u16v(written.text).substr(ends[k - 1], ends[k] - ends[k - 1]), layout);
+    }
+    u16& t = out.text;
+    size_t size = layout.prefix.size() + layout.tail.size();
+    for (size_t i = 0; i < subs.size(); ++i)
+        size += subs[i].source.size() + (pieceOf[i] != SIZE_MAX ? pieces[pieceOf[i]].size() : 0) + 8;
+    t.reserve(size);
+    t.append(layout.prefix);
+    u16 separator;
+    for (size_t n = 0; n < layout.separatorLines; ++n)
+        separator.append(layout.newline);
+    // A cue's own text as the file had it: the reader's rewrites of it undone.
+    u16 restored;
+    const auto asLoaded = [&](u16v source) -> u16v {
+        const auto& patches = layout.patches;
+        if (patches.empty() || source.data() < layout.text.data() ||
+            source.data() + source.size() > layout.text.data() + layout.text.size())
+            return source;
+        const size_t at = size_t(source.data() - layout.text.data());
+        auto p = std::lower_bound(patches.begin(), patches.end(), at,
+            [](const TReadResult::TRewritten& r, size_t offset) { return r.offset < offset; });
+        if (p == patches.end() || p->offset >= at + source.size())
+            return source;
+        restored.assign(source);
+        for (; p != patches.end() && p->offset + p->original.size() <= at + source.size(); ++p)
+            restored.replace(p->offset - at, p->original.size(), p->original.View());
+        return restored;
+    };
+    // A new element goes on a line of its own, indented as the file's cues are.
+    u16v elementLead;
+    if (layout.elements)
+        for (size_t i = 0; i < subs.size() && elementLead.empty(); ++i)
+            if (!subs[i].source.empty() && subs[i].leadLength && IsBlank(subs[i].source.View().substr(0, subs[i].leadLength)))
+                elementLead = subs[i].source.View().substr(0, subs[i].leadLength);
+    for (size_t i = 0; i < subs.size(); ++i) {
+        const TEngineSubtitle& s = subs[i];
+        const u16v source = pieceOf[i] == SIZE_MAX ? asLoaded(s.source) : u16v(s.source);
+        u16v lead = source.substr(0, std::min<size_t>(s.leadLength, source.size()));
+        // Between two cues there is at least the format's separator; before the first cue of a file
+        // without a header, nothing but what the file had there.
+        const bool between = i > 0 || !layout.prefix.empty();
+        if (IsBlank(lead)) {
+            if (layout.elements && s.source.empty())
+                lead = elementLead;
+            else if (!between)
+                lead = {};
+            else if (LineBreaks(lead) < layout.separatorLines)
+                lead = separator;
+        }
+        t.append(lead);
+        const u16v body =
+            pieceOf[i] != SIZE_MAX ? u16v(pieces[pieceOf[i]]) : source.substr(std::min<size_t>(s.leadLength, source.size()));
+        if (layout.numbered)
+            AppendNumbered(t, body, i + 1);
+        else
+            t.append(body);
+    }
+    t.append(layout.tail);
+    return TLayoutWrite::Written;
+}
+
+} // namespace cc

@@ -1,0 +1,53 @@
+#pragma once
+// Saves that keep the loaded file: a document read by a reader that reports where its cues stood
+// writes back, in the same format, its header, the text between cues and every cue it did not
+// change exactly as they were, in the file's line ends and byte-order mark; only edited and new
+// cues are made by the format's writer.
+
+#include "formatapi.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TSourceLayout {
+    bool present = false;
+    TEngineText prefix;         // the file up to the first cue's lead (header, signature line)
+    std::u16string tail;        // the file after the last cue
+    std::u16string newline;     // the file's line end
+    bool bom = false;           // the file began with a byte-order mark
+    bool numbered = false;      // cues start with a counter line the writer renumbers
+    size_t separatorLines = 0;  // empty lines a format puts between cues
+    bool stamped = false;
+    size_t loadedCount = 0;     // cues the file had
+    bool elements = false;      // cues are XML elements, edited in place (TTML)
+    std::u16string_view text;   // the loaded text the cues' sources lie in
+    std::vector<TReadResult::TRewritten> patches; // what the reader rewrote in it, by offset       // a cue ends where the next starts unless the file stamps its end
+};
+
+namespace cc {
+
+// Offset past the line end that follows the offset `from` ("\r\n", "\n" or "\r"); the text's size
+// when none follows.
+size_t PastLineEnd(std::u16string_view text, size_t from);
+
+// Turns a reader's spans over `text` (kept by the caller for the document's life; ranges the reader
+// rewrote are put back from result.rewritten) into each cue's source and the layout; false, nothing set, when the reader gave no usable spans.
+bool TakeLayout(std::u16string_view text, const TFormatInfo* info, TReadResult& result, TSourceLayout& layout);
+
+// A deleted cue's lead that holds more than blank lines (a comment, a skipped block) stays where it
+// stood: it joins the next cue's lead, or the tail after the last cue.
+void KeepLeadOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* next, TSourceLayout& layout);
+
+// A cue inserted next to a loaded one takes the fields of its neighbour that say how it looks (the
+// ASS/SSA layer, style and margins; not the actor or effect), as a new line made from it would.
+void InheritLook(const TEngineSubtitle& neighbour, TEngineSubtitle& inserted);
+
+enum class TLayoutWrite { Written, Failed, NotPossible };
+// Writes the whole document keeping its layout into out.text. NotPossible when the writer does not
+// mark its cues' ends (the caller then writes the plain way).
+TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& input, const TSourceLayout& layout,
+    TWriteOutput& out);
+
+} // namespace cc

@@ -1,0 +1,242 @@
+// Open, edit, save through the main window and the real engine: the saved file is the opened one
+// with exactly the user's changes, in its own encoding, byte-order mark and line ends.
+#include <gtest/gtest.h>
+
+#include "app/mainform.h"
+#include "app/messages.h"
+#include "app/saveroads.h"
+#include "app/subtitlegrid.h"
+#include "app/timebox.h"
+#include "common/testenv.h"
+#include "core/document.h"
+#include "core/enginebridge.h"
+#include "core/rowloops.h"
+#include "core/sourcefile.h"
+#include "util/folders.h"
+
+#include "ui_frmmain.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QKeyEvent>
+#include <QStringDecoder>
+
+namespace {
+
+QString EnginePath() { return BuildPath(QStringLiteral("CaptionCore/") + EngineLibraryFileName()); }
+QString Fixture(const QString& name) { return TestDataPath(QStringLiteral("engine/fidelity/") + name); }
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Typing characters QTest has no key for.
+void Type(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &press);
+    }
+}
+
+class FidelityRoad : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        SetMessageHook([this](TMessageKind kind, const QString& text) {
+            Messages << text;
+            return kind == TMessageKind::YesNoCancel ? Answer : TMessageAnswer::Ok;
+        });
+        Form = new TfrmMain({}, EnginePath());
+        ASSERT_TRUE(Form->Started());
+        Form->resize(1000, 700);
+        Form->show();
+    }
+    void TearDown() override
+    {
+        Form->close();
+        delete Form;
+        SetMessageHook({});
+    }
+    // Types at the end of row 0's text, moves row 1 on by 200 ms, deletes row 2 and inserts a row
+    // in its place.
+    void Select(int row)
+    {
+        Form->Grid()->setFocus();
+        Form->Grid()->SelectRow(row);
+        Form->grdSubtitlesSelChanged();
+        Form->grdSubtitlesClick();
+    }
+    void EditAsTheUser()
+    {
+        QPlainTextEdit* memo = Form->Form()->memSubtitle;
+        Select(0);
+        memo->setFocus();
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClicks(memo, QStringLiteral("X"));
+        Select(1);
+        auto* show = Form->findChild<TTimeBox*>(QStringLiteral("tmdShow"));
+        ASSERT_NE(show, nullptr);
+        show->SetValue(show->Value() + 200);
+        // The row operations the edit actions run.
+        DeleteSubtitle(2);
+        InsertSubtitle(2, 8400, 8800, QStringLiteral("Inserted cue"), QString(), true);
+    }
+
+    TfrmMain* Form = nullptr;
+    QStringList Messages;
+    TMessageAnswer Answer = TMessageAnswer::No;
+    QTemporaryDir Dir;
+};
+
+TEST_P(FidelityRoad, SavedFileIsTheOpenedOneWithTheEdits)
+{
+    const QString name = QString::fromLatin1(GetParam());
+    const QString path = Dir.filePath(name);
+    ASSERT_TRUE(QFile::copy(Fixture(name), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(Form->OpenSubtitleFile(path));
+    const QString firstText = (*Subtitles)[0].Text;
+    EditAsTheUser();
+    ASSERT_TRUE(SubtitleInfo.Original.Changed);
+    Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+    EXPECT_FALSE(SubtitleInfo.Original.Changed);
+    EXPECT_EQ(SubtitleInfo.Original.FileName, path);
+    const QString expected = Fixture(name + QStringLiteral(".road"));
+    EXPECT_EQ(ReadAll(path), ReadAll(expected)) << "compare " << path.toStdString() << " with " << expected.toStdString();
+    if (qEnvironmentVariableIsSet("CW_FIDELITY_KEEP"))
+        QFile::copy(path, expected + QStringLiteral(".new"));
+
+    // Reopened, the edits are there; a second save with no change writes the same bytes.
+    const QByteArray saved = ReadAll(path);
+    ASSERT_TRUE(Form->OpenSubtitleFile(path));
+    EXPECT_EQ((*Subtitles)[0].Text, firstText + QStringLiteral("X"));
+    (*Subtitles)[0].Marked = !(*Subtitles)[0].Marked; // not a part of any file
+    Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
+    EXPECT_EQ(ReadAll(path), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FidelityRoad,
+    ::testing::Values("styled.ass", "old.ssa", "sample.vtt", "coords_lf.srt", "czech_1250.srt", "utf16.srt", "frames.sub", "bilingual.smi", "reel.stl", "styled.ttml"),
+    [](const auto& info) { return QString::fromLatin1(info.param).replace(u'.', u'_').toStdString(); });
+
+TEST_F(FidelityRoad, AFileChangedOnDiskSavesThePlainWayAndSaysSo)
+{
+    const QString path = Dir.filePath(QStringLiteral("styled.ass"));
+    ASSERT_TRUE(QFile::copy(Fixture(QStringLiteral("styled.ass")), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(Form->OpenSubtitleFile(path));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("Dialogue: 0,0:00:11.00,0:00:12.00,Default,,0,0,0,,Added elsewhere\r\n");
+    }
+    (*Subtitles)[0].Text = QStringLiteral("Changed");
+    Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
+    EXPECT_TRUE(Form->StatusText(0).startsWith(QStringLiteral("Formatting from the original file could not be kept")))
+        << Form->StatusText(0).toStdString();
+    const QByteArray saved = ReadAll(path);
+    EXPECT_TRUE(saved.contains("Dialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,,Changed")) << saved.toStdString();
+    EXPECT_FALSE(saved.contains("Added elsewhere"));
+    EXPECT_FALSE(saved.contains("[Fonts]"));
+}
+
+TEST_F(FidelityRoad, CharactersTheEncodingCannotHoldAreAskedAbout)
+{
+    const QString path = Dir.filePath(QStringLiteral("czech.srt"));
+    ASSERT_TRUE(QFile::copy(Fixture(QStringLiteral("czech_1250.srt")), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(Form->OpenSubtitleFile(path));
+    EXPECT_TRUE(Form->Form()->cboEncoding->currentText().startsWith(QStringLiteral("1250:")));
+    const QByteArray original = ReadAll(path);
+
+    // Plain text the code page holds: written in it, nothing asked.
+    Select(0);
+    Form->Form()->memSubtitle->setFocus();
+    Form->Form()->memSubtitle->moveCursor(QTextCursor::End);
+    Type(Form->Form()->memSubtitle, QStringLiteral("ž"));
+    Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
+    EXPECT_TRUE(Messages.isEmpty());
+    EXPECT_TRUE(ReadAll(path).contains("Nov\xE1kov\xE1\x9E\r\n"));
+
+    // A character it cannot hold: asked; No leaves the file and the modified flag alone.
+    Type(Form->Form()->memSubtitle, QStringLiteral("日"));
+    const QByteArray before = ReadAll(path);
+    Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("UTF-8")));
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_TRUE(SubtitleInfo.Original.Changed);
+
+    // Yes writes UTF-8, the rest of the file as it was.
+    Answer = TMessageAnswer::Yes;
+    Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
+    EXPECT_FALSE(SubtitleInfo.Original.Changed);
+    const QByteArray saved = ReadAll(path);
+    EXPECT_TRUE(saved.startsWith("\xEF\xBB\xBF" "1\r\n"));
+    QString expected = QStringDecoder("windows-1250").decode(original);
+    expected.replace(QStringLiteral("Nováková"), QStringLiteral("Novákováž日"));
+    EXPECT_EQ(QString::fromUtf8(saved.mid(3)), expected);
+    EXPECT_EQ(Form->Form()->cboEncoding->currentText(), QStringLiteral("65001: utf-8"));
+}
+
+TEST_F(FidelityRoad, TheTranslationFileKeepsItsLinesOnTheNextSave)
+{
+    const QString path = Dir.filePath(QStringLiteral("styled.ass"));
+    ASSERT_TRUE(QFile::copy(Fixture(QStringLiteral("styled.ass")), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(Form->OpenSubtitleFile(path));
+    for (TSubtitleItem& item : *Subtitles)
+        item.Translation = QStringLiteral("T: ") + item.Text;
+    const QString translation = Dir.filePath(QStringLiteral("styled.fr.ass"));
+    SetSaveDialogHook([&](const TSaveDialogRequest& request) -> std::optional<TSaveDialogChoice> {
+        return TSaveDialogChoice{translation, static_cast<int>(request.FormatIndexes.indexOf(27))};
+    });
+    Form->Action(QStringLiteral("actSubtitleSaveTranslationAs"))->trigger();
+    SetSaveDialogHook({});
+    QByteArray first = ReadAll(translation);
+    ASSERT_TRUE(first.contains("T: CAFE OPEN"));
+    // What the writer never makes (a comment line) shows that the next save starts from this file.
+    first.replace("[Events]\r\n", "[Events]\r\n; checked by the editor\r\n");
+    {
+        QFile f(translation);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(first);
+    }
+    LoadedSource[1] = RecordSourceFile(translation, 27, 65001);
+    (*Subtitles)[1].Translation = QStringLiteral("Le CAFE");
+    Form->Action(QStringLiteral("actSubtitleSaveTranslation"))->trigger();
+    // The file the translation was saved to is the one its rows now come from: one line changes.
+    QByteArray expected = first;
+    expected.replace("T: CAFE OPEN", "Le CAFE");
+    EXPECT_EQ(ReadAll(translation), expected);
+}
+
+TEST_F(FidelityRoad, MemosKeepSpecialSpacesAndSeparatorsAsTyped)
+{
+    const QString path = Dir.filePath(QStringLiteral("spaces.srt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\n10\u00A0km\u2009h\u2028next\n").toUtf8());
+    }
+    ASSERT_TRUE(Form->OpenSubtitleFile(path));
+    ASSERT_EQ((*Subtitles)[0].Text, QStringLiteral("10\u00A0km\u2009h\u2028next"));
+    Select(0);
+    QPlainTextEdit* memo = Form->Form()->memSubtitle;
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, QStringLiteral("!"));
+    EXPECT_EQ((*Subtitles)[0].Text, QStringLiteral("10\u00A0km\u2009h\u2028next!"));
+    QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(memo, QStringLiteral("two"));
+    EXPECT_EQ((*Subtitles)[0].Text, QStringLiteral("10\u00A0km\u2009h\u2028next!|two"));
+}
+
+} // namespace

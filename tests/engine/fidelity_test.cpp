@@ -1,0 +1,191 @@
+// Saves in a loaded file's own format: what was not changed comes back byte for byte, edits change
+// only their cues, and a deleted cue's comment stays where it stood.
+#include "enginetestutil.h"
+#include "common/testenv.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TFidelityCase {
+    const char* file;
+    int32_t format;
+};
+
+const TFidelityCase kCases[] = {
+    {"styled.ass", 27}, {"old.ssa", 26}, {"coords_lf.srt", 25}, {"czech_1250.srt", 25}, {"utf16.srt", 25}, {"sample.vtt", 32},
+    {"frames.sub", 12}, {"bilingual.smi", 20}, {"reel.stl", 17}, {"styled.ttml", 33},
+};
+
+QString Fixture(const char* name) { return TestDataPath(QStringLiteral("engine/fidelity/") + QLatin1String(name)); }
+
+std::u16string CueText(int32_t index)
+{
+    int32_t initial = 0, final = 0, length = 0;
+    char16_t empty = 0;
+    GetSubtitle(index, &initial, &final, &empty, &length);
+    std::u16string s(size_t(length), u'\0');
+    GetSubtitle(index, &initial, &final, s.data(), &length);
+    return s;
+}
+
+std::pair<int32_t, int32_t> CueTimes(int32_t index)
+{
+    int32_t initial = 0, final = 0, length = 0;
+    char16_t empty = 0;
+    GetSubtitle(index, &initial, &final, &empty, &length);
+    return {initial, final};
+}
+
+class Fidelity : public ::testing::TestWithParam<TFidelityCase> {
+protected:
+    void SetUp() override { SetSubtitleWorkWithTags(1); }
+    void TearDown() override { CloseSubtitleFile(); }
+    QTemporaryDir dir;
+};
+
+TEST_P(Fidelity, UntouchedSaveIsByteForByte)
+{
+    const TFidelityCase c = GetParam();
+    ASSERT_TRUE(LoadFile(Fixture(c.file), 0));
+    ASSERT_EQ(CurrentFormatIndex(), c.format);
+    // Every cue set to what it already holds counts as untouched.
+    for (int32_t i = 0; i < GetSubtitleCount(); ++i)
+        ASSERT_TRUE(SetSubtitle(i, CueTimes(i).first, CueTimes(i).second, CueText(i).c_str()));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(SaveFile(out, c.format));
+    EXPECT_EQ(ReadBytes(out), ReadBytes(Fixture(c.file)));
+}
+
+TEST_P(Fidelity, EditsChangeOnlyTheirCues)
+{
+    const TFidelityCase c = GetParam();
+    ASSERT_TRUE(LoadFile(Fixture(c.file), 0));
+    const int32_t count = GetSubtitleCount();
+    ASSERT_GE(count, 4);
+    // Cue 0: new text. Cue 1: new times. Cue 2: deleted. A new cue before the last one.
+    ASSERT_TRUE(SetSubtitle(0, CueTimes(0).first, CueTimes(0).second, u"Edited text"));
+    ASSERT_TRUE(SetSubtitle(1, CueTimes(1).first + 200, CueTimes(1).second + 400, CueText(1).c_str()));
+    ASSERT_TRUE(DeleteSubtitle(2));
+    ASSERT_TRUE(InsertSubtitle(count - 2, 8400, 8800, u"Inserted cue"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(SaveFile(out, c.format));
+    const QString expected = Fixture(c.file) + QStringLiteral(".expected");
+    EXPECT_EQ(ReadBytes(out), ReadBytes(expected)) << out.toStdString() << " vs " << expected.toStdString();
+    if (qEnvironmentVariableIsSet("CW_FIDELITY_KEEP"))
+        QFile::copy(out, expected + QStringLiteral(".new"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Fidelity, ::testing::ValuesIn(kCases),
+    [](const auto& info) { return QString::fromLatin1(info.param.file).replace(u'.', u'_').toStdString(); });
+
+TEST(FidelityLayout, DeletedCueKeepsTheCommentBeforeIt)
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.vtt"));
+    ASSERT_TRUE(WriteBytes(in, "WEBVTT\n\n00:01.000 --> 00:02.000\nOne\n\nNOTE keep me\n\n00:03.000 --> 00:04.000\nTwo\n\n"
+                               "00:05.000 --> 00:06.000\nThree\n"));
+    ASSERT_TRUE(LoadFile(in, 0));
+    ASSERT_TRUE(DeleteSubtitle(1));
+    const QString out = dir.filePath(QStringLiteral("out.vtt"));
+    ASSERT_TRUE(SaveFile(out, 32));
+    EXPECT_EQ(ReadBytes(out), QByteArray("WEBVTT\n\n00:01.000 --> 00:02.000\nOne\n\nNOTE keep me\n\n"
+                                         "00:05.000 --> 00:06.000\nThree\n"));
+    CloseSubtitleFile();
+}
+
+TEST(FidelityLayout, ReorderedCuesKeepTheirOwnLines)
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.srt"));
+    ASSERT_TRUE(WriteBytes(in, "1\n00:00:01,000 --> 00:00:02,000\nOne\n\n2\n00:00:03,000 --> 00:00:04,000\nTwo\n"));
+    ASSERT_TRUE(LoadFile(in, 0));
+    ASSERT_TRUE(MoveSubtitle(1, 0));
+    const QString out = dir.filePath(QStringLiteral("out.srt"));
+    ASSERT_TRUE(SaveFile(out, 25));
+    EXPECT_EQ(ReadBytes(out), QByteArray("1\n00:00:03,000 --> 00:00:04,000\nTwo\n\n2\n00:00:01,000 --> 00:00:02,000\nOne\n"));
+    CloseSubtitleFile();
+}
+
+TEST(FidelityLayout, AnotherFormatOrANewDocumentIsWrittenThePlainWay)
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.srt"));
+    ASSERT_TRUE(WriteBytes(in, "1\n00:00:01,000 --> 00:00:02,000\nOne\n"));
+    ASSERT_TRUE(LoadFile(in, 0));
+    const QString out = dir.filePath(QStringLiteral("out.vtt"));
+    ASSERT_TRUE(SaveFile(out, 32));
+    EXPECT_TRUE(ReadBytes(out).startsWith("\xEF\xBB\xBFWEBVTT"));
+    CloseSubtitleFile();
+}
+
+} // namespace
+
+namespace {
+
+// Inserts, deletes and moves in any mix leave the cues in the order a plain list would have, and a
+// save writes them in that order.
+TEST(FidelityLayout, EditSequencesKeepTheOrderOfAPlainList)
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.srt"));
+    QByteArray file;
+    std::vector<std::u16string> model;
+    for (int i = 0; i < 40; ++i) {
+        file += QByteArray::number(i + 1) + "\n00:00:" + QByteArray::number(10 + i) + ",000 --> 00:00:" +
+                QByteArray::number(10 + i) + ",500\nCue " + QByteArray::number(i) + "\n\n";
+        model.push_back(U16(QStringLiteral("Cue %1").arg(i)));
+    }
+    ASSERT_TRUE(WriteBytes(in, file));
+    ASSERT_TRUE(LoadFile(in, 0));
+    uint32_t seed = 7;
+    const auto next = [&](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    for (int step = 0; step < 300; ++step) {
+        const uint32_t n = uint32_t(model.size());
+        switch (next(4)) {
+        case 0: {
+            const uint32_t at = next(n + 1);
+            const std::u16string text = U16(QStringLiteral("New %1").arg(step));
+            ASSERT_TRUE(InsertSubtitle(int32_t(at), 1000, 1500, text.c_str()));
+            model.insert(model.begin() + at, text);
+            break;
+        }
+        case 1:
+            if (n > 1) {
+                const uint32_t at = next(n);
+                ASSERT_TRUE(DeleteSubtitle(int32_t(at)));
+                model.erase(model.begin() + at);
+            }
+            break;
+        case 2: {
+            const uint32_t from = next(n), to = next(n);
+            ASSERT_TRUE(MoveSubtitle(int32_t(from), int32_t(to)));
+            const std::u16string moved = model[from];
+            model.erase(model.begin() + from);
+            model.insert(model.begin() + to, moved);
+            break;
+        }
+        default: {
+            const std::u16string text = U16(QStringLiteral("Added %1").arg(step));
+            ASSERT_EQ(AddSubtitle(2000, 2500, text.c_str(), nullptr), int32_t(n));
+            model.push_back(text);
+            break;
+        }
+        }
+        ASSERT_EQ(GetSubtitleCount(), int32_t(model.size()));
+    }
+    for (size_t i = 0; i < model.size(); ++i)
+        ASSERT_EQ(CueText(int32_t(i)), model[i]) << i;
+    const QString out = dir.filePath(QStringLiteral("out.srt"));
+    ASSERT_TRUE(SaveFile(out, 25));
+    ASSERT_TRUE(LoadFile(out, 0));
+    ASSERT_EQ(GetSubtitleCount(), int32_t(model.size()));
+    for (size_t i = 0; i < model.size(); ++i)
+        EXPECT_EQ(CueText(int32_t(i)), model[i]) << i;
+    CloseSubtitleFile();
+}
+
+} // namespace

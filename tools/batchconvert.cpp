@@ -1,0 +1,577 @@
+#include "tools/batchconvert.h"
+
+#include "controls/listfill.h"
+#include "core/document.h"
+#include "core/documentstate.h"
+#include "core/enginebridge.h"
+#include "core/enginebusy.h"
+#include "tools/toolmessages.h"
+#include "util/sysutils.h"
+#include "util/textfile.h"
+
+#include "ui_frmbatchconvert.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QSet>
+
+#include <algorithm>
+
+TfrmBatchConvert* frmBatchConvert = nullptr;
+
+namespace {
+
+// Media files are never taken for subtitles, whatever the engine's detection would say.
+bool IsMediaFile(const QString& fileName)
+{
+    static const QSet<QString> extensions = {"asf", "avi", "avs", "divx", "flv", "m1v", "mov", "mp3", "mp4", "mpeg",
+                                             "mpg", "mkv", "ogg", "ogm", "qt", "vob", "wav", "wmv", "webm", "m4v"};
+    return extensions.contains(QFileInfo(fileName).suffix().toLower());
+}
+
+QString SamePath(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : folder + u'/' + info.fileName();
+}
+
+// "name (2).ext", "name (3).ext", ... until the name is free in this run.
+QString NumberedName(const QString& fileName, const QSet<QString>& taken)
+{
+    const QFileInfo info(fileName);
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    for (int n = 2;; ++n) {
+        const QString candidate = info.dir().filePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix));
+        if (!taken.contains(SamePath(candidate)))
+            return candidate;
+    }
+}
+
+QString SupportedFilesFilter()
+{
+    QStringList entries;
+    for (const TDialogFilterEntry& e : Engine->DialogFilterEntries(QStringLiteral("All supported files"))) {
+        QString caption = e.Caption;
+        const qsizetype open = caption.lastIndexOf(QLatin1String(" ("));
+        if (open > 0)
+            caption.truncate(open);
+        entries << caption.trimmed() + QStringLiteral(" (") + QString(e.Patterns).replace(u';', u' ') + u')';
+    }
+    entries << QStringLiteral("Plain text (*.txt)");
+    return entries.join(QStringLiteral(";;"));
+}
+
+} // namespace
+
+TfrmBatchConvert::TfrmBatchConvert(QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui::frmBatchConvert)
+{
+    ui->setupUi(this);
+    FormCreate();
+}
+
+TfrmBatchConvert::~TfrmBatchConvert()
+{
+    delete ui;
+}
+
+void TfrmBatchConvert::FormCreate()
+{
+    for (QTableWidget* grid : {ui->grdBatch, ui->grdJoin}) {
+        grid->setColumnCount(5);
+        grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+        grid->horizontalHeader()->resizeSection(0, 24);
+        grid->verticalHeader()->hide();
+        grid->viewport()->setAcceptDrops(true);
+        grid->viewport()->installEventFilter(this);
+        connect(grid, &QTableWidget::itemChanged, this, [this, grid](QTableWidgetItem* item) {
+            if (item->column() != 0)
+                return;
+            const bool checked = item->checkState() == Qt::Checked;
+            if (grid == ui->grdBatch && item->row() < FQueue.size())
+                FQueue[item->row()].Checked = checked;
+            else if (grid == ui->grdJoin && item->row() < FJoin.size())
+                FJoin[item->row()].Checked = checked;
+        });
+    }
+    Q_ASSERT(Engine);
+    FillComboWithFormats(ui->cboFormat, Engine->FormatsCount(), [](int index) {
+        QString description, extensions;
+        return Engine->GetFormatInfo(index, description, extensions) ? description : QString();
+    });
+    FillComboWithEncodings(ui->cboEncoding);
+    for (QComboBox* box : {ui->cbeFromFPS, ui->cbeToFPS, ui->cbeFPS}) {
+        FillComboWithFPS(box, true);
+        box->setCurrentText(SingleToStr(23.976f));
+    }
+    ApplyCaptions();
+    connect(this, &TfrmBatchConvert::CaptionsChanged, this, [this] { ApplyCaptions(); });
+
+    connect(ui->tabMain, &QTabWidget::currentChanged, this, [this] { tabMainChange(); });
+    connect(ui->btnApply, &QPushButton::clicked, this, [this] { btnApplyClick(); });
+    connect(ui->btnCancel, &QPushButton::clicked, this, [this] { reject(); });
+    connect(ui->btnSelectAll, &QPushButton::clicked, this, [this] { btnSelectAllClick(); });
+    connect(ui->btnInvert, &QPushButton::clicked, this, [this] { btnInvertClick(); });
+    connect(ui->btnRemove, &QPushButton::clicked, this, [this] { btnRemoveClick(); });
+    connect(ui->btnAddFile, &QPushButton::clicked, this, [this] { btnAddFileClick(); });
+    connect(ui->btnSelectFolder, &QPushButton::clicked, this, [this] { btnSelectFolderClick(); });
+    connect(ui->btnSelectOutput, &QPushButton::clicked, this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(this, QString(), ui->edtFolder->text());
+        if (!folder.isEmpty())
+            ui->edtFolder->setText(QDir::toNativeSeparators(folder) + QDir::separator());
+    });
+    connect(ui->btnOutputFileName, &QPushButton::clicked, this, [this] {
+        // The replace question comes with the join, once the format's extension is on the name.
+        const QString name = QFileDialog::getSaveFileName(this, QString(), ui->edtOutputFileName->text(), SupportedFilesFilter(),
+                                                          nullptr, QFileDialog::DontConfirmOverwrite);
+        if (!name.isEmpty())
+            ui->edtOutputFileName->setText(name);
+    });
+    tabMainChange();
+}
+
+void TfrmBatchConvert::tabMainChange()
+{
+    SetCtrlsToTab();
+}
+
+void TfrmBatchConvert::SetCtrlsToTab()
+{
+    const bool join = ui->tabMain->currentWidget() == ui->tabJoin;
+    (join ? ui->lyoJoinButtons : ui->lyoConvertButtons)->addWidget(ui->wdgListButtons);
+    (join ? ui->lyoJoinShared : ui->lyoConvertShared)->addWidget(ui->wdgSharedOutput);
+    ui->btnApply->setText(join ? sJoin : sConvert);
+    ui->prbProgress->setValue(0);
+    Report(QString());
+}
+
+void TfrmBatchConvert::ApplyCaptions()
+{
+    ui->grdBatch->setHorizontalHeaderLabels({QString(), scFileName, scSize, scFormat, QString()});
+    ui->grdJoin->setHorizontalHeaderLabels({QString(), scJoinFileName, scJoinSize, scJoinFormat, scJoinFPS});
+    ui->btnApply->setText(ui->tabMain->currentWidget() == ui->tabJoin ? sJoin : sConvert);
+    ui->btnCancel->setText(FRunning ? sCancel : sClose);
+}
+
+QTableWidget* TfrmBatchConvert::CurrentGrid() const
+{
+    return ui->tabMain->currentWidget() == ui->tabJoin ? ui->grdJoin : ui->grdBatch;
+}
+
+void TfrmBatchConvert::Report(const QString& text)
+{
+    FLastResult = text;
+    ui->lblStatus->setText(text);
+}
+
+QList<TQueueItem> TfrmBatchConvert::Prepare(const QStringList& names)
+{
+    QList<TQueueItem> items;
+    ui->prbProgress->setRange(0, std::max<int>(0, names.size() - 1));
+    for (int i = 0; i < names.size(); ++i) {
+        const QString& name = names[i];
+        const QFileInfo info(name);
+        if (!IsMediaFile(name) && info.isFile()) {
+            const QString format = Engine->GetFormatName(Engine->GetFileFormat(name));
+            if (!format.isEmpty()) {
+                TQueueItem item;
+                item.FileName = info.absoluteFilePath();
+                item.Size = FormatBytesSize(static_cast<int32_t>(std::min<int64_t>(info.size(), INT32_MAX)));
+                item.Format = format;
+                items << item;
+            }
+        }
+        ui->prbProgress->setValue(i);
+        if (i % 16 == 0)
+            QApplication::processEvents();
+    }
+    const int skipped = static_cast<int>(names.size() - items.size());
+    Report(skipped == 0 ? QStringLiteral("%1 files added.").arg(items.size())
+                        : QStringLiteral("%1 files added; %2 left out (media files, folders, missing files or not subtitles).")
+                              .arg(items.size())
+                              .arg(skipped));
+    return items;
+}
+
+int TfrmBatchConvert::PrepareQueueList(const QStringList& names)
+{
+    const QList<TQueueItem> items = Prepare(names);
+    FQueue << items;
+    RefreshGrids();
+    return static_cast<int>(items.size());
+}
+
+int TfrmBatchConvert::PrepareJoinList(const QStringList& names)
+{
+    const QList<TQueueItem> items = Prepare(names);
+    const float fps = StrToSingle(ui->cbeFPS->currentText(), 0.0f);
+    for (const TQueueItem& q : items)
+        FJoin << TJoinItem{true, q.FileName, q.Size, q.Format, fps};
+    RefreshGrids();
+    return static_cast<int>(items.size());
+}
+
+int TfrmBatchConvert::ScanFolder(const QString& folder)
+{
+    QStringList names;
+    const QDir dir(folder);
+    for (const QString& entry : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
+        names << dir.filePath(entry);
+    return CurrentGrid() == ui->grdJoin ? PrepareJoinList(names) : PrepareQueueList(names);
+}
+
+void TfrmBatchConvert::RefreshGrids()
+{
+    auto fill = [](QTableWidget* grid, int rows, const std::function<QStringList(int)>& cells,
+                   const std::function<bool(int)>& checked, const std::function<bool(int)>& failed) {
+        const QSignalBlocker block(grid);
+        grid->setUpdatesEnabled(false);
+        grid->setRowCount(rows);
+        for (int r = 0; r < rows; ++r) {
+            auto* tick = new QTableWidgetItem;
+            tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+            tick->setCheckState(checked(r) ? Qt::Checked : Qt::Unchecked);
+            grid->setItem(r, 0, tick);
+            const QStringList values = cells(r);
+            for (int c = 0; c < values.size(); ++c) {
+                auto* cell = new QTableWidgetItem(values[c]);
+                cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+                if (failed(r))
+                    cell->setForeground(Qt::red);
+                grid->setItem(r, c + 1, cell);
+            }
+        }
+        grid->setUpdatesEnabled(true);
+    };
+    fill(ui->grdBatch, static_cast<int>(FQueue.size()),
+         [this](int r) { return QStringList{FQueue[r].FileName, FQueue[r].Size, FQueue[r].Format, FQueue[r].Time}; },
+         [this](int r) { return FQueue[r].Checked; }, [this](int r) { return FQueue[r].Failed; });
+    fill(ui->grdJoin, static_cast<int>(FJoin.size()),
+         [this](int r) { return QStringList{FJoin[r].FileName, FJoin[r].Size, FJoin[r].Format, SingleToStr(FJoin[r].FPS)}; },
+         [this](int r) { return FJoin[r].Checked; }, [](int) { return false; });
+}
+
+void TfrmBatchConvert::btnSelectAllClick()
+{
+    if (CurrentGrid() == ui->grdJoin)
+        for (TJoinItem& j : FJoin)
+            j.Checked = true;
+    else
+        for (TQueueItem& q : FQueue)
+            q.Checked = true;
+    RefreshGrids();
+}
+
+void TfrmBatchConvert::btnInvertClick()
+{
+    if (CurrentGrid() == ui->grdJoin)
+        for (TJoinItem& j : FJoin)
+            j.Checked = !j.Checked;
+    else
+        for (TQueueItem& q : FQueue)
+            q.Checked = !q.Checked;
+    RefreshGrids();
+}
+
+void TfrmBatchConvert::btnRemoveClick()
+{
+    const int row = CurrentGrid()->currentRow();
+    if (CurrentGrid() == ui->grdJoin) {
+        if (row < 0 || row >= FJoin.size())
+            return;
+        FJoin.removeAt(row);
+    } else {
+        if (row < 0 || row >= FQueue.size())
+            return;
+        FQueue.removeAt(row);
+    }
+    RefreshGrids();
+}
+
+void TfrmBatchConvert::btnAddFileClick()
+{
+    const QStringList names = QFileDialog::getOpenFileNames(this, QString(), QString(), SupportedFilesFilter());
+    if (names.isEmpty())
+        return;
+    if (CurrentGrid() == ui->grdJoin)
+        PrepareJoinList(names);
+    else
+        PrepareQueueList(names);
+}
+
+void TfrmBatchConvert::btnSelectFolderClick()
+{
+    const QString folder = QFileDialog::getExistingDirectory(this);
+    if (folder.isEmpty())
+        return;
+    ui->tabMain->setEnabled(false);
+    ui->btnApply->setEnabled(false);
+    ui->btnCancel->setEnabled(false);
+    ScanFolder(folder);
+    ui->tabMain->setEnabled(true);
+    ui->btnApply->setEnabled(true);
+    ui->btnCancel->setEnabled(true);
+}
+
+bool TfrmBatchConvert::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool batch = watched == ui->grdBatch->viewport();
+    if (!batch && watched != ui->grdJoin->viewport())
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (!FRunning && drag->mimeData()->hasUrls()) {
+            drag->setDropAction(Qt::LinkAction);
+            drag->accept();
+        }
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        QStringList names;
+        for (const QUrl& url : drop->mimeData()->urls())
+            if (url.isLocalFile())
+                names << url.toLocalFile();
+        drop->setDropAction(Qt::LinkAction);
+        drop->accept();
+        if (batch)
+            PrepareQueueList(names);
+        else
+            PrepareJoinList(names);
+        return true;
+    }
+    default:
+        return QDialog::eventFilter(watched, event);
+    }
+}
+
+bool TfrmBatchConvert::ReadFPS(QComboBox* box, float& fps)
+{
+    fps = StrToSingle(box->currentText(), 0.0f);
+    if (fps > 0.0f)
+        return true;
+    box->setFocus();
+    ToolMessage(this, QStringLiteral("The frame rate \"%1\" is not a number above 0.").arg(box->currentText()));
+    return false;
+}
+
+void TfrmBatchConvert::SetRunning(bool running, bool cancellable)
+{
+    FRunning = running;
+    ui->tabMain->setEnabled(!running);
+    ui->btnApply->setEnabled(!running);
+    ui->btnCancel->setEnabled(!running || cancellable);
+    ui->btnCancel->setText(running ? sCancel : sClose);
+}
+
+void TfrmBatchConvert::btnApplyClick()
+{
+    if (FRunning)
+        return;
+    if (ui->tabMain->currentWidget() == ui->tabJoin)
+        RunJoin();
+    else
+        RunConvert();
+}
+
+void TfrmBatchConvert::RunConvert()
+{
+    QString folder = ui->edtFolder->text().trimmed();
+    if (folder.isEmpty()) {
+        ui->edtFolder->setFocus();
+        ToolMessage(this, QStringLiteral("Choose the folder the converted files go to."));
+        return;
+    }
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
+        ui->edtFolder->setFocus();
+        ToolMessage(this, QStringLiteral("The folder \"%1\" cannot be created.").arg(folder));
+        return;
+    }
+    float fromFPS = 0, toFPS = 0;
+    if (!ReadFPS(ui->cbeFromFPS, fromFPS) || !ReadFPS(ui->cbeToFPS, toFPS))
+        return;
+    const int32_t format = SelectedFormatIndex(ui->cboFormat);
+    const int32_t codePage = SelectedCodePage(ui->cboEncoding);
+    if (!folder.endsWith(u'/') && !folder.endsWith(QDir::separator()))
+        folder += u'/';
+
+    // Neither a queued input nor a file this run wrote is ever written over.
+    QSet<QString> taken;
+    for (const TQueueItem& q : FQueue)
+        taken.insert(SamePath(q.FileName));
+
+    // The automatic backup stays away from the engine while the run lets events through.
+    const TEngineBusy busy;
+    if (!busy.Acquired()) {
+        ToolMessage(this, QStringLiteral("A save is running; convert once it has ended."));
+        return;
+    }
+    QElapsedTimer run;
+    run.start();
+    ui->prbProgress->setRange(0, std::max<int>(0, FQueue.size() - 1));
+    ui->prbProgress->setValue(0);
+    SetRunning(true, true);
+    const int ticked = static_cast<int>(std::count_if(FQueue.cbegin(), FQueue.cend(), [](const TQueueItem& q) { return q.Checked; }));
+    int converted = 0, failed = 0, renamed = 0;
+    for (int i = 0; i < FQueue.size() && !FCancel; ++i) {
+        TQueueItem& item = FQueue[i];
+        if (item.Checked) {
+            QElapsedTimer one;
+            one.start();
+            item.Failed = true;
+            if (!QFileInfo(item.FileName).isFile()) {
+                item.Time = QStringLiteral("missing");
+            } else if (!Engine->LoadSubtitle(item.FileName, fromFPS, 0, -1, false)) {
+                item.Time = QStringLiteral("not loaded");
+            } else {
+                QString output = folder + FixFileName(QFileInfo(item.FileName).fileName(), format);
+                const bool clash = taken.contains(SamePath(output));
+                if (clash)
+                    output = NumberedName(output, taken);
+                if (Engine->SaveSubtitle(output, format, toFPS, codePage, -1, -1, nullptr)) {
+                    taken.insert(SamePath(output));
+                    item.Time = QStringLiteral("%1s").arg(one.elapsed() / 1000);
+                    if (clash) {
+                        item.Time += QStringLiteral(", saved as ") + QFileInfo(output).fileName();
+                        ++renamed;
+                    }
+                    item.Checked = false;
+                    item.Failed = false;
+                } else {
+                    item.Time = QStringLiteral("not saved");
+                }
+            }
+            if (item.Failed)
+                ++failed;
+            else
+                ++converted;
+            Engine->CloseSubtitle();
+        }
+        ui->prbProgress->setValue(i);
+        QApplication::processEvents();
+    }
+    const bool cancelled = FCancel;
+    FCancel = false;
+    QString summary = QStringLiteral("converted %1 of %2; %3 failed (%4s)").arg(converted).arg(ticked).arg(failed).arg(run.elapsed() / 1000);
+    if (cancelled)
+        summary += QStringLiteral("; cancelled");
+    if (renamed > 0)
+        summary += QStringLiteral("; %1 saved under a numbered name").arg(renamed);
+    RefreshGrids();
+    SetRunning(false, false);
+    Report(summary);
+    ToolMessage(this, summary);
+}
+
+void TfrmBatchConvert::RunJoin()
+{
+    QList<TJoinItem> ticked;
+    for (const TJoinItem& j : FJoin)
+        if (j.Checked)
+            ticked << j;
+    if (ticked.size() < 2) {
+        ToolMessage(this, QStringLiteral("Files < 2"));
+        return;
+    }
+    if (ui->edtOutputFileName->text().trimmed().isEmpty()) {
+        ui->edtOutputFileName->setFocus();
+        ToolMessage(this, QStringLiteral("Choose the file the joined subtitles go to."));
+        return;
+    }
+    float fps = 0, toFPS = 0;
+    if (!ReadFPS(ui->cbeFPS, fps) || !ReadFPS(ui->cbeToFPS, toFPS))
+        return;
+    const int32_t format = SelectedFormatIndex(ui->cboFormat);
+    const int32_t codePage = SelectedCodePage(ui->cboEncoding);
+    const QString output = FixFileName(ui->edtOutputFileName->text().trimmed(), format);
+    for (const TJoinItem& j : ticked)
+        if (SamePath(j.FileName) == SamePath(output)) {
+            ui->edtOutputFileName->setFocus();
+            ToolMessage(this, QStringLiteral("\"%1\" is one of the files to join; choose another output file.").arg(output));
+            return;
+        }
+    if (QFileInfo::exists(output)
+        && !ToolAskYesNo(this, QStringLiteral("The file \"%1\" already exists. Do you want to replace it?").arg(output)))
+        return;
+
+    // The joined document stays in the engine across processed events: the automatic backup must wait.
+    const TEngineBusy busy;
+    if (!busy.Acquired()) {
+        ToolMessage(this, QStringLiteral("A save is running; join once it has ended."));
+        return;
+    }
+    SetRunning(true, false);
+    ui->prbProgress->setRange(0, std::max<int>(0, ticked.size() - 1));
+    Engine->CreateNewSubtitle();
+    QStringList unloaded;
+    for (int i = 0; i < ticked.size(); ++i) {
+        const float rate = ticked[i].FPS > 0.0f ? ticked[i].FPS : fps;
+        if (!Engine->LoadSubtitle(ticked[i].FileName, rate, 0, -1, true))
+            unloaded << ticked[i].FileName;
+        ui->prbProgress->setValue(i);
+        QApplication::processEvents();
+    }
+    bool saved = false;
+    if (unloaded.size() == ticked.size()) {
+        Report(QStringLiteral("None of the files could be loaded; nothing was saved."));
+        ToolMessage(this, FLastResult);
+    } else if (!Engine->SaveSubtitle(output, format, toFPS, codePage, -1, -1, nullptr)) {
+        Report(QStringLiteral("Unable to save: ") + output);
+        ToolMessage(this, FLastResult);
+    } else {
+        saved = true;
+    }
+    Engine->CloseSubtitle();
+    SetRunning(false, false);
+    if (!saved)
+        return;
+    if (!unloaded.isEmpty()) {
+        // A partial join is never opened as if it were whole.
+        Report(QStringLiteral("Joined %1 of %2 files into \"%3\". These files could not be loaded and are not in it:\n%4")
+                   .arg(ticked.size() - unloaded.size())
+                   .arg(ticked.size())
+                   .arg(output, unloaded.join(u'\n')));
+        ToolMessage(this, FLastResult);
+        return;
+    }
+    Report(QStringLiteral("Joined %1 files into \"%2\".").arg(ticked.size()).arg(output));
+    if (ui->chkLoadAfterJoin->isChecked()) {
+        if (OnOpenFile)
+            OnOpenFile(output);
+        accept();
+    }
+}
+
+void TfrmBatchConvert::reject()
+{
+    // While a conversion runs, closing only asks it to stop after the current file.
+    if (FRunning) {
+        FCancel = true;
+        return;
+    }
+    QDialog::reject();
+}
+
+void TfrmBatchConvert::closeEvent(QCloseEvent* event)
+{
+    if (FRunning) {
+        FCancel = true;
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}

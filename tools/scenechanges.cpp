@@ -1,0 +1,146 @@
+#include "tools/scenechanges.h"
+
+#include "controls/waveformdisplay.h"
+#include "tools/scenedetect.h"
+#include "tools/toolmessages.h"
+#include "util/sysutils.h"
+#include "util/textfile.h"
+
+#include "ui_frmscenechanges.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QProgressDialog>
+
+TfrmSceneChanges* frmSceneChanges = nullptr;
+
+TfrmSceneChanges::TfrmSceneChanges(TQVWaveformDisplay* waveform, const QString& inputFPS, QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui::frmSceneChanges)
+    , FWaveform(waveform)
+    , FInputFPS(inputFPS)
+{
+    ui->setupUi(this);
+    connect(ui->tabMain, &QTabWidget::currentChanged, this, [this] { SetCtrlsToTab(); });
+    connect(ui->btnLoad, &QPushButton::clicked, this, [this] {
+        const QString name = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.txt, *.scenechange (*.txt *.scenechange)"));
+        if (!name.isEmpty())
+            LoadFile(name);
+    });
+    connect(ui->btnExtract, &QPushButton::clicked, this, [this] {
+        const QString name = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.* (*)"));
+        if (!name.isEmpty())
+            ExtractFromVideo(name);
+    });
+    connect(ui->btnSave, &QPushButton::clicked, this, [this] {
+        if (ui->memSC->document()->isEmpty())
+            return;
+        QString name = QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("*.scenechange (*.scenechange)"));
+        if (name.isEmpty())
+            return;
+        // A name typed without an extension gets the list's own; the dialog asked about the other name.
+        if (QFileInfo(name).suffix().isEmpty()) {
+            name += QStringLiteral(".scenechange");
+            if (QFileInfo::exists(name)
+                && !ToolAskYesNo(this, QStringLiteral("The file \"%1\" already exists. Do you want to replace it?").arg(name)))
+                return;
+        }
+        SaveToFile(name);
+    });
+    connect(ui->btnImport, &QPushButton::clicked, this, [this] { btnImportClick(); });
+    connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfrmSceneChanges::~TfrmSceneChanges()
+{
+    delete ui;
+}
+
+void TfrmSceneChanges::SetCtrlsToTab()
+{
+    // The shared buttons sit under the pages; nothing moves, but Save follows its box.
+    ui->btnSave->setEnabled(!ui->memSC->document()->isEmpty());
+}
+
+bool TfrmSceneChanges::LoadFile(const QString& fileName)
+{
+    const QStringList lines = ReadTextFileLines(fileName);
+    if (lines.isEmpty() && !QFileInfo::exists(fileName)) {
+        ToolMessage(this, QStringLiteral("Unable to load: ") + fileName);
+        return false;
+    }
+    ui->memTXT->setPlainText(lines.join(u'\n'));
+    return true;
+}
+
+std::vector<int> TfrmSceneChanges::ExtractedTimes() const
+{
+    QStringList lines = ui->memSC->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+    return ImportSceneChangeLines(lines, TSceneUnit::Milliseconds, 0);
+}
+
+bool TfrmSceneChanges::ExtractFromVideo(const QString& videoFileName)
+{
+    QProgressDialog busy(QStringLiteral("Looking for scene changes in %1...").arg(QFileInfo(videoFileName).fileName()),
+                         QStringLiteral("Cancel"), 0, 0, this);
+    busy.setWindowModality(Qt::WindowModal);
+    busy.setMinimumDuration(0);
+    busy.show();
+    ui->tabMain->setEnabled(false);
+    const TSceneDetectResult result = RunSceneDetect(SceneDetectProgram(), videoFileName, [&busy] {
+        QApplication::processEvents();
+        return busy.wasCanceled();
+    });
+    busy.close();
+    ui->tabMain->setEnabled(true);
+    if (result.Succeeded) {
+        QStringList lines;
+        for (const int t : ParseSceneDetectOutput(result.Output))
+            lines << QString::number(t);
+        // A second extraction adds its times after the first ones.
+        if (!lines.isEmpty())
+            ui->memSC->appendPlainText(lines.join(u'\n'));
+    } else if (!result.Cancelled) {
+        ToolMessage(this, QStringLiteral("No scene changes were extracted from %1.\n%2").arg(videoFileName, result.ErrorText));
+    }
+    ui->btnSave->setEnabled(!ui->memSC->document()->isEmpty());
+    return result.Succeeded;
+}
+
+bool TfrmSceneChanges::SaveToFile(const QString& fileName)
+{
+    if (SaveSceneChangeFile(fileName, ExtractedTimes()))
+        return true;
+    ToolMessage(this, QStringLiteral("Unable to save: ") + fileName);
+    return false;
+}
+
+void TfrmSceneChanges::btnImportClick()
+{
+    if (ui->tabMain->currentWidget() == ui->tabImport) {
+        TSceneUnit unit = TSceneUnit::Time;
+        if (ui->rdbFrames->isChecked())
+            unit = TSceneUnit::Frames;
+        else if (ui->rdbSeconds->isChecked())
+            unit = TSceneUnit::Seconds;
+        else if (ui->rdbMS->isChecked())
+            unit = TSceneUnit::Milliseconds;
+        QStringList lines = ui->memTXT->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+        if (lines.isEmpty()) {
+            accept();
+            return;
+        }
+        FImported = ImportSceneChangeLines(lines, unit, StrToSingle(FInputFPS, 23.976f));
+        ui->memTXT->setPlainText(lines.join(u'\n'));
+    } else {
+        if (ui->memSC->document()->isEmpty()) {
+            accept();
+            return;
+        }
+        FImported = ExtractedTimes();
+    }
+    if (FWaveform)
+        FWaveform->SetSceneChangeList(FImported);
+    accept();
+}
