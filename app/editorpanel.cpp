@@ -1,6 +1,6 @@
 #include "app/editorpanel.h"
 
-#include "app/timebox.h"
+#include "controls/timebox.h"
 #include "core/document.h"
 #include "core/documentstate.h"
 #include "core/gridselection.h"

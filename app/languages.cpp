@@ -105,6 +105,9 @@ QString WithoutMnemonics(const QString& text)
 void ReadLanguageForMain(QMainWindow* window, TSubtitleGridModel* grid, const QString& fileName)
 {
     Debug(QStringLiteral("Read language for Main"));
+    // A chosen language whose file is missing (or a data folder not found) is worth a line.
+    if (!QFileInfo(fileName).isFile())
+        Debug(QStringLiteral("Language file %1 not found: English texts kept").arg(fileName));
     TLanguage lang(fileName);
     auto read = [&](const char* outer, const char* section, const char* key, const QString& def) {
         if (!lang.Ready() || !*key)

@@ -14,6 +14,7 @@ int main(int argc, char** argv)
         return 1;
     }
     frmMain->setAttribute(Qt::WA_DeleteOnClose);
+    frmMain->EnableStartupWindows();
     frmMain->show();
     return app.exec();
 }

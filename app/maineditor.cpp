@@ -1,6 +1,7 @@
 #include "app/maineditor.h"
 
 #include "app/autobackup.h"
+#include "app/editactions.h"
 #include "app/editorpanel.h"
 #include "app/mainform.h"
 #include "app/mediaplayer.h"
@@ -60,6 +61,7 @@ TMainEditor::TMainEditor(TfrmMain* form) : QObject(form)
         connect(undo, &QAction::triggered, this, [] { SetUndo(); });
     if (QAction* redo = form->Action(QStringLiteral("actRedo")))
         connect(redo, &QAction::triggered, this, [] { SetRedo(); });
+    new TEditActions(form, FPanel);
 }
 
 TMainEditor::~TMainEditor() = default;

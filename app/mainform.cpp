@@ -1,10 +1,12 @@
 #include "app/languagetools.h"
 #include "app/mainform.h"
 
+#include "app/aboutwindow.h"
 #include "app/actionicons.h"
 #include "app/actions.h"
 #include "app/databaseactions.h"
 #include "app/editorpanel.h"
+#include "app/edittoolactions.h"
 #include "app/languages.h"
 #include "app/languagetools.h"
 #include "app/maineditor.h"
@@ -13,9 +15,11 @@
 #include "app/settingsdialog.h"
 #include "app/messages.h"
 #include "app/shortcuts.h"
+#include "app/startwindow.h"
 #include "app/subtitlegrid.h"
 #include "app/timebox.h"
 #include "app/toolactions.h"
+#include "app/updateswindow.h"
 #include "app/version.h"
 #include "app/videoplayer.h"
 #include "app/waveformpanel.h"
@@ -126,7 +130,7 @@ void TfrmMain::FormCreate()
     Debug(QStringLiteral("Initialize Subtitle Manager"));
     Subtitles = new TQVSubtitles;
     ui->grdSubtitles->SetSubtitles(Subtitles);
-    SetDocumentUI({ui->grdSubtitles, this, this, this});
+    SetDocumentUI({ui->grdSubtitles, this, this, this, &FClipboard});
 
     Debug(QStringLiteral("Initialize WaveForm engine"));
     WaveformDisplay = new TQVWaveformDisplay(ui->lyoWaveformArea);
@@ -195,7 +199,8 @@ void TfrmMain::FormCreate()
     });
 
     FEditor = new TMainEditor(this);
-    SetDocumentUI({ui->grdSubtitles, FEditor->Panel(), this, this});
+    new TEditToolActions(this);
+    SetDocumentUI({ui->grdSubtitles, FEditor->Panel(), this, this, &FClipboard});
     // The panel is made after the work area was disabled: it takes the same state.
     FEditor->Panel()->EnableWorkArea(ui->grdSubtitles->isEnabled());
 
@@ -283,6 +288,9 @@ void TfrmMain::ConnectActions()
     on("actWaveform", [this](bool checked) { SetWaveformMode(checked); });
     on("actViewSimpleMode", [this](bool checked) { SetSimpleMode(checked); });
     on("actSettings", [this] { actSettingsExecute(*this); });
+    on("actAbout", [this] { actAboutExecute(*this); });
+    on("actSplash", [this] { actSplashExecute(*this); });
+    on("actCheckForUpdates", [this] { actCheckForUpdatesExecute(*this); });
     const std::pair<const char*, int> columns[] = {{"actViewColNum", scNo},         {"actViewColPause", scPause},
                                                     {"actViewColShow", scShow},       {"actViewColHide", scHide},
                                                     {"actViewColDuration", scDuration}, {"actViewColStyle", scStyle},
@@ -307,7 +315,8 @@ void TfrmMain::FormShow()
         Debug(QStringLiteral("Param: ") + argument);
         CommandLineProcess(argument);
     }
-    // The update check and the start window come with their own windows; nothing is fetched here.
+    if (FStartupWindows)
+        RunStartupWindows(*this, !FArguments.isEmpty());
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)
@@ -397,6 +406,57 @@ void TfrmMain::DeleteRangeAtIdx(int index, bool updateDisplay)
 {
     if (WaveformDisplay)
         WaveformDisplay->DeleteRangeAtIdx(index, updateDisplay);
+}
+
+void TfrmMain::SetRangeTimes(const QList<int>& rows, const QList<TRangeTimes>& times, bool updateDisplay)
+{
+    if (!WaveformDisplay)
+        return;
+    TQVTimeRangeList& list = WaveformDisplay->TimeRangeList();
+    // A few moves keep the time index by themselves; many are written directly and sorted once.
+    const bool many = rows.size() > 64;
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        TQVTimeRange* range = list.Ranges(rows[k]);
+        if (!range)
+            continue;
+        if (many) {
+            range->InitialTime = static_cast<int>(times[k].InitialTime);
+            range->FinalTime = static_cast<int>(times[k].FinalTime);
+        } else {
+            range->SetTimes(static_cast<int>(times[k].InitialTime), static_cast<int>(times[k].FinalTime));
+        }
+    }
+    if (many)
+        WaveformDisplay->Sort();
+    if (updateDisplay)
+        WaveformDisplay->Update(false);
+}
+
+void TfrmMain::ReplaceRanges(const QList<int>& rows, const QList<QList<TRangeTimes>>& runs, bool updateDisplay)
+{
+    if (!WaveformDisplay)
+        return;
+    for (qsizetype k = rows.size() - 1; k >= 0; --k) {
+        WaveformDisplay->DeleteRangeAtIdx(rows[k], false);
+        for (qsizetype j = 0; j < runs[k].size(); ++j)
+            WaveformDisplay->AddRange(rows[k] + static_cast<int>(j), static_cast<int>(runs[k][j].InitialTime),
+                static_cast<int>(runs[k][j].FinalTime), false);
+    }
+    if (updateDisplay)
+        WaveformDisplay->Update(false);
+}
+
+void TfrmMain::InsertRanges(int index, const QList<TRangeTimes>& ranges, bool updateDisplay)
+{
+    if (!WaveformDisplay)
+        return;
+    const int count = WaveformDisplay->TimeRangeList().Count();
+    if (index < 0 || index > count)
+        index = count;
+    for (const TRangeTimes& r : ranges)
+        WaveformDisplay->AddRange(index++, static_cast<int>(r.InitialTime), static_cast<int>(r.FinalTime), false);
+    if (updateDisplay)
+        WaveformDisplay->Update(false);
 }
 
 // ---- TDocumentHostUI

@@ -3,6 +3,7 @@
 // waveform areas, and implements the small interfaces through which the core reaches the window.
 // Its work is split by role: mainform.cpp (start-up and shut-down), mainlayout.cpp (work area and
 // view modes), maingrid.cpp (grid handlers and editor refresh), openroads.cpp (opening documents).
+#include "app/systemclipboard.h"
 #include "core/documentui.h"
 
 #include <QHash>
@@ -37,6 +38,9 @@ public:
 
     // False when the engine could not be loaded: nothing else was created and the program ends.
     bool Started() const { return FStarted; }
+    // The program's own start asks for the update check and the start window on the first showing;
+    // a window made elsewhere (tests, benchmarks) opens without them.
+    void EnableStartupWindows() { FStartupWindows = true; }
 
     QAction* Action(const QString& name) const;
     const QHash<QString, QAction*>& Actions() const { return FActions; }
@@ -97,6 +101,9 @@ public:
     void AddRange(int index, uint32_t initialTime, uint32_t finalTime, bool updateDisplay) override;
     void SelectRange(int index, bool updateDisplay) override;
     void DeleteRangeAtIdx(int index, bool updateDisplay) override;
+    void SetRangeTimes(const QList<int>& rows, const QList<TRangeTimes>& times, bool updateDisplay) override;
+    void ReplaceRanges(const QList<int>& rows, const QList<QList<TRangeTimes>>& runs, bool updateDisplay) override;
+    void InsertRanges(int index, const QList<TRangeTimes>& ranges, bool updateDisplay) override;
 
     // TDocumentHostUI
     bool TranslatorMode() const override;
@@ -144,6 +151,7 @@ private:
     void actCloseExecute();
 
     Ui::frmMain* ui;
+    TSystemClipboard FClipboard;
     TMainEditor* FEditor = nullptr;
     TVideoPlayback* FVideo = nullptr;
     TWaveformPanel* FWave = nullptr;
@@ -153,4 +161,5 @@ private:
     bool FStarted = false;
     bool FShown = false;
     bool FClosed = false;
+    bool FStartupWindows = false;
 };

@@ -6,6 +6,7 @@
 #include "app/subtitlegrid.h"
 #include "core/document.h"
 #include "core/documentstate.h"
+#include "core/multirowops.h"
 #include "core/settings.h"
 
 #include "ui_frmmain.h"
@@ -67,13 +68,7 @@ void TfrmMain::grdSubtitlesDblClick()
 
 void TfrmMain::SelectAllSubtitles()
 {
-    TSubtitleGrid* grid = ui->grdSubtitles;
-    if (grid->RowCount() == 0)
-        return;
-    grid->SetTag(1);
-    grid->SelectAllRows();
-    grid->SetTag(0);
-    grdSubtitlesSelChanged();
+    DoSelectAllSubtitles();
 }
 
 void TfrmMain::SelectNeighbour(int step)

@@ -160,6 +160,7 @@ const std::vector<TKey>& Keys()
         Int("ShiftDblClickMode", &TOptions::ShiftDblClickMode),
         Int("ShiftDblClickModeVal", &TOptions::ShiftDblClickModeVal),
         Int("ShowSubtitleMode", &TOptions::ShowSubtitleMode),
+        Text("UpdateURL", &TOptions::UpdateURL),
     };
     return keys;
 }

@@ -98,6 +98,7 @@ public:
     void EndUpdate() override;
     void Repaint() override;
     void UpdateSelection() override;
+    void NotifySelChanged() override { emit SelChanged(); }
 
     bool MultiSelect() const { return FSelection.MultiSelect(); }
     void SetMultiSelect(bool value);

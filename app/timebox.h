@@ -1,40 +1,4 @@
 #pragma once
-// A time box of the editor panel: milliseconds shown as "hh:mm:ss.zzz", with a minus sign for
-// negative values (a hide time before the show time gives a negative duration), unlike QTimeEdit,
-// which knows neither negative times nor 24 hours and more.
-#include <QAbstractSpinBox>
-#include <cstdint>
-#include <optional>
-
-class TTimeBox : public QAbstractSpinBox
-{
-    Q_OBJECT
-public:
-    explicit TTimeBox(QWidget* parent = nullptr);
-
-    int64_t Value() const { return FValue; }
-    // Emits ValueChanged when the value differs, also when set by code (the handlers look at the busy flag).
-    void SetValue(int64_t ms);
-
-    static QString TimeText(int64_t ms);
-    // "[-][[h:]m:]s[.zzz]" with "." or ","; nothing for a malformed text.
-    static std::optional<int64_t> ParseTime(const QString& text);
-
-    void stepBy(int steps) override;
-    QValidator::State validate(QString& input, int& pos) const override;
-    void fixup(QString& input) const override;
-    // Wide enough for a negative time, so a narrow column never cuts the text.
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-signals:
-    void ValueChanged(int64_t ms);
-
-protected:
-    StepEnabled stepEnabled() const override;
-
-private:
-    void Commit();
-
-    int64_t FValue = 0;
-};
+// The time box moved to controls/ so the tool dialogs can use it; this name stays for code that
+// still includes it from here.
+#include "controls/timebox.h"

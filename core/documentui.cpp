@@ -18,6 +18,7 @@ public:
     void EndUpdate() override {}
     void Repaint() override {}
     void UpdateSelection() override {}
+    void NotifySelChanged() override {}
 
 private:
     TGridSelection FSelection;
@@ -39,6 +40,9 @@ public:
     void AddRange(int, uint32_t, uint32_t, bool) override {}
     void SelectRange(int, bool) override {}
     void DeleteRangeAtIdx(int, bool) override {}
+    void SetRangeTimes(const QList<int>&, const QList<TRangeTimes>&, bool) override {}
+    void ReplaceRanges(const QList<int>&, const QList<QList<TRangeTimes>>&, bool) override {}
+    void InsertRanges(int, const QList<TRangeTimes>&, bool) override {}
 };
 
 // With no window to ask, a modified document is never silently dropped.
@@ -74,3 +78,4 @@ TGridUI& GridUI() { return Pick<TInertGrid>(Registered.Grid); }
 TEditorUI& EditorUI() { return Pick<TInertEditor>(Registered.Editor); }
 TWaveformUI& WaveformUI() { return Pick<TInertWaveform>(Registered.Waveform); }
 TDocumentHostUI& HostUI() { return Pick<TInertHost>(Registered.Host); }
+TClipboardUI* ClipboardUI() { return Registered.Clipboard; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <cstdint>
 
@@ -27,6 +28,8 @@ public:
     virtual void EndUpdate() = 0;
     virtual void Repaint() = 0;
     virtual void UpdateSelection() = 0;
+    // The window's selection-changed handler: the editors follow the current row.
+    virtual void NotifySelChanged() = 0;
 };
 
 // The editor panel: the text memo (0) and the translation memo (1).
@@ -51,6 +54,26 @@ public:
     virtual void AddRange(int index, uint32_t initialTime, uint32_t finalTime, bool updateDisplay) = 0;
     virtual void SelectRange(int index, bool updateDisplay) = 0;
     virtual void DeleteRangeAtIdx(int index, bool updateDisplay) = 0;
+    // Bulk forms for operations on many rows; each keeps the ranges' time index right.
+    struct TRangeTimes {
+        uint32_t InitialTime = 0;
+        uint32_t FinalTime = 0;
+    };
+    // Range rows[k] gets times[k].
+    virtual void SetRangeTimes(const QList<int>& rows, const QList<TRangeTimes>& times, bool updateDisplay) = 0;
+    // The ranges at the ascending, distinct rows are each replaced by a run of ranges (an empty run
+    // removes the range).
+    virtual void ReplaceRanges(const QList<int>& rows, const QList<QList<TRangeTimes>>& runs, bool updateDisplay) = 0;
+    // Inserts the ranges before the index (appended when outside 0..count).
+    virtual void InsertRanges(int index, const QList<TRangeTimes>& ranges, bool updateDisplay) = 0;
+};
+
+// The system clipboard's plain text.
+class TClipboardUI {
+public:
+    virtual ~TClipboardUI() = default;
+    virtual QString Text() const = 0;
+    virtual void SetText(const QString& text) = 0;
 };
 
 enum class TSaveAnswer { Yes, No, Cancel };
@@ -80,6 +103,7 @@ struct TDocumentUI {
     TEditorUI* Editor = nullptr;
     TWaveformUI* Waveform = nullptr;
     TDocumentHostUI* Host = nullptr;
+    TClipboardUI* Clipboard = nullptr; // none: the clipboard operations do nothing
 };
 
 // Registers the interfaces (null members fall back to the inert stand-ins); pass {} to unregister.
@@ -88,3 +112,4 @@ TGridUI& GridUI();
 TEditorUI& EditorUI();
 TWaveformUI& WaveformUI();
 TDocumentHostUI& HostUI();
+TClipboardUI* ClipboardUI(); // null when none is registered

@@ -86,6 +86,7 @@ bool TQVOCRScript::Parse(const QString& fileName)
         if (!document.select_node("//KN.OCR"))
             return false;
         FOCRList.clear();
+        FDropped.clear();
         for (const pugi::xpath_node& found : document.select_nodes("//KN.OCR/ERROR")) {
             const pugi::xml_node node = found.node();
             TQVOCRItem item;
@@ -95,6 +96,7 @@ bool TQVOCRScript::Parse(const QString& fileName)
             item.Method = MethodFromText(Attribute(node, "Method"));
             if (item.Find.isEmpty()) {
                 Debug(QStringLiteral("OCR script rule without a find text dropped: %1").arg(fileName));
+                FDropped << item.Find;
                 continue;
             }
             if (item.UseRE && item.Method == rmNone) {
@@ -102,6 +104,7 @@ bool TQVOCRScript::Parse(const QString& fileName)
                 if (!regex->IsValid() || !IsValidReplacement(item.ReplaceBy)) {
                     Debug(QStringLiteral("OCR script rule dropped: %1: %2 -> %3 %4")
                               .arg(fileName, item.Find, item.ReplaceBy, regex->ErrorText()));
+                    FDropped << item.Find;
                     continue;
                 }
                 item.Regex = std::move(regex);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -36,7 +37,10 @@ public:
     bool HasErrors(const QString& text) const;
 
     const TQVOCRList& OCR() const { return FOCRList; }
+    // The find texts of the rules the last Parse dropped, so a caller can say which ones.
+    const QStringList& DroppedRules() const { return FDropped; }
 
 private:
     TQVOCRList FOCRList;
+    QStringList FDropped;
 };

@@ -8,7 +8,6 @@
 #include "util/strutils.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <algorithm>
 
 namespace {
@@ -254,6 +253,57 @@ bool GridDoLoopEx(const TSubtitlePairProc& proc, uint8_t scope, bool refresh)
     return true;
 }
 
+namespace {
+
+// Every occurrence of the text replaced as typed (no pattern, no group references); with preserve
+// case each replacement takes the letter case of the occurrence it replaces.
+QString ReplaceLiteral(const QString& source, const QString& text, const QString& replacement, Qt::CaseSensitivity cs,
+    bool preserveCase)
+{
+    QString result;
+    qsizetype from = 0;
+    for (qsizetype p = source.indexOf(text, 0, cs); p >= 0; p = source.indexOf(text, from, cs)) {
+        result += QStringView(source).mid(from, p - from);
+        result += preserveCase ? PreserveCase(source.mid(p, text.size()), replacement) : replacement;
+        from = p + text.size();
+    }
+    result += QStringView(source).mid(from);
+    return result;
+}
+
+// Finding and replacing share one case rule, so a row found is always a row replaced.
+bool FindFrom(int start, const QString& text, bool caseSensitive, bool replace, const QString& replacement,
+    bool replaceAll, bool preserveCase)
+{
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    bool found = false;
+    bool changed = false;
+    GridUI().BeginUpdate();
+    for (int row = start; row < ItemCount(); ++row) {
+        TSubtitleItem& item = (*Subtitles)[row];
+        if (!item.Text.contains(text, cs))
+            continue;
+        found = true;
+        GridUI().SelectRow(row);
+        if (!replace)
+            break;
+        const QString replaced = ReplaceLiteral(item.Text, text, replacement, cs, preserveCase);
+        if (replaced != item.Text) {
+            item.Text = replaced;
+            changed = true;
+        }
+        if (!replaceAll)
+            break;
+    }
+    if (changed)
+        SubtitlesChanged();
+    GridUI().EndUpdate();
+    RefreshSubtitleGrid(false);
+    return found;
+}
+
+} // namespace
+
 bool GridDoFind(const QString& text, bool caseSensitive, bool fromFirst, bool replace, const QString& replacement,
     bool replaceAll, bool preserveCase)
 {
@@ -261,28 +311,14 @@ bool GridDoFind(const QString& text, bool caseSensitive, bool fromFirst, bool re
     if (ItemCount() == 0 || text.isEmpty())
         return false;
     Options.SearchedText = text;
-    bool found = false;
-    const int start = fromFirst ? 0 : StartRow(lsFromCurrent);
-    const QLocale locale;
-    const QString needle = caseSensitive ? text : locale.toLower(text);
-    GridUI().BeginUpdate();
-    for (int row = start; row < ItemCount(); ++row) {
-        const QString& rowText = (*Subtitles)[row].Text;
-        const bool match = caseSensitive ? rowText.contains(text, Qt::CaseSensitive)
-                                         : locale.toLower(rowText).contains(needle, Qt::CaseSensitive);
-        if (!match)
-            continue;
-        found = true;
-        GridUI().SelectRow(row);
-        if (!replace)
-            break;
-        TSubtitleItem& item = (*Subtitles)[row];
-        item.Text = ReplaceRegExpr(text, item.Text, preserveCase ? PreserveCase(text, replacement) : replacement);
-        SubtitlesChanged();
-        if (!replaceAll)
-            break;
-    }
-    GridUI().EndUpdate();
-    RefreshSubtitleGrid(false);
-    return found;
+    return FindFrom(fromFirst ? 0 : StartRow(lsFromCurrent), text, caseSensitive, replace, replacement, replaceAll,
+        preserveCase);
+}
+
+bool GridDoFindNext(const QString& text)
+{
+    if (ItemCount() == 0 || text.isEmpty())
+        return false;
+    const int current = GridUI().Selected();
+    return FindFrom(current < 0 ? 0 : current + 1, text, false, false, QString(), false, false);
 }

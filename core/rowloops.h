@@ -43,7 +43,10 @@ bool GridDoLoop(const TSubtitleItemProc& proc, uint8_t scope, bool refresh);
 bool GridDoLoopEx(const TSubtitlePairProc& proc, uint8_t scope, bool refresh);
 bool GridDoLoopCB(const TSubtitleItemProc& proc, const TLoopProgressProc& progress, uint8_t scope, bool refresh);
 
-// Finds the text in the rows' texts and selects the matching row; optionally replaces (the search text
-// as a case-sensitive pattern). True when a row matched.
+// Finds the text in the rows' texts and selects the matching row, starting at the first or the current
+// row; optionally replaces every occurrence in that row (or in every matching row from there on), the
+// text taken literally with the same case rule as the search. True when a row matched.
 bool GridDoFind(const QString& text, bool caseSensitive, bool fromFirst, bool replace, const QString& replacement,
     bool replaceAll, bool preserveCase);
+// The next row after the current one whose text holds the text, case ignored, selected; false at the end.
+bool GridDoFindNext(const QString& text);

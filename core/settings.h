@@ -13,6 +13,7 @@ struct TOptions
 {
     bool CheckForUpdates = false;
     bool ShowAtStartup = false;
+    QString UpdateURL;               // the update document's address; empty: no update check
     QString Language;
     QString TimeFormat;
     QString DurationFormat;

@@ -45,9 +45,12 @@ void TQVSubtitles::Clear()
     Reordered();
 }
 
+namespace {
+constexpr size_t MaxChanges = 4096;
+}
+
 void TQVSubtitles::Shifted(int index, int delta)
 {
-    constexpr size_t MaxChanges = 4096;
     FLayout = NewLayout();
     FChanges.push_back({FLayout, index, delta});
     if (FChanges.size() > MaxChanges) {
@@ -154,6 +157,52 @@ void TQVSubtitles::Delete(int index)
         FItems.removeAt(index);
         Shifted(index, -1);
     }
+}
+
+void TQVSubtitles::ReplaceRows(const QList<int>& rows, const QList<QList<TSubtitleItem>>& runs)
+{
+    qsizetype added = 0;
+    for (const QList<TSubtitleItem>& run : runs)
+        added += run.size();
+    QList<TSubtitleItem> result;
+    result.reserve(FItems.size() - rows.size() + added);
+    qsizetype next = 0;
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        for (qsizetype i = next; i < rows[k]; ++i)
+            result.append(FItems.at(i));
+        result.append(runs[k]);
+        next = rows[k] + 1;
+    }
+    for (qsizetype i = next; i < FItems.size(); ++i)
+        result.append(FItems.at(i));
+    FItems = std::move(result);
+    // The same change as single deletes and inserts from the last row to the first, when that record
+    // stays short enough to follow.
+    if (static_cast<size_t>(rows.size() + added) > MaxChanges) {
+        Reordered();
+        return;
+    }
+    for (qsizetype k = rows.size() - 1; k >= 0; --k) {
+        Shifted(rows[k], -1);
+        for (qsizetype j = 0; j < runs[k].size(); ++j)
+            Shifted(rows[k], 1);
+    }
+}
+
+void TQVSubtitles::InsertRows(int index, const QList<TSubtitleItem>& items)
+{
+    if (index < 0 || index >= Count()) {
+        FItems.append(items);
+        return;
+    }
+    FItems.insert(index, items.size(), TSubtitleItem{});
+    std::copy(items.begin(), items.end(), FItems.begin() + index);
+    if (static_cast<size_t>(items.size()) > MaxChanges) {
+        Reordered();
+        return;
+    }
+    for (qsizetype j = 0; j < items.size(); ++j)
+        Shifted(index, 1);
 }
 
 void TQVSubtitles::Sort(const TCompare& less)

@@ -124,6 +124,11 @@ public:
     int Add(TSubtitleItem&& item);
     void Insert(int index, const TSubtitleItem& item);
     void Delete(int index);
+    // Many rows at once, in one pass over the list: the rows at the ascending, distinct indexes are
+    // each replaced by a run of items (an empty run removes the row).
+    void ReplaceRows(const QList<int>& rows, const QList<QList<TSubtitleItem>>& runs);
+    // The items inserted before the index (appended when outside 0..count).
+    void InsertRows(int index, const QList<TSubtitleItem>& items);
     void Clear();
     // Stable, so rows with equal keys keep their order.
     void Sort(const TCompare& less);

@@ -13,14 +13,19 @@ QString WithSlash(const QString& folder)
     return folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
-QString DataFolder(const QString& name)
+// installedBase: where `cmake --install` puts the folder, relative to the program's own folder.
+QString DataFolder(const QString& name, const char* installedBase = CW_INSTALL_DATA_FROM_BIN)
 {
-    const QString beside = WithSlash(QCoreApplication::applicationDirPath()) + name;
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QString beside = WithSlash(programFolder) + name;
     if (QFileInfo(beside).isDir())
         return WithSlash(beside);
-    const QString installed = QStandardPaths::locate(QStandardPaths::AppDataLocation, name, QStandardPaths::LocateDirectory);
-    if (!installed.isEmpty())
+    const QString installed = QDir::cleanPath(programFolder + u'/' + QLatin1String(installedBase) + u'/' + name);
+    if (QFileInfo(installed).isDir())
         return WithSlash(installed);
+    const QString located = QStandardPaths::locate(QStandardPaths::AppDataLocation, name, QStandardPaths::LocateDirectory);
+    if (!located.isEmpty())
+        return WithSlash(located);
     // Nothing found: the folder beside the executable, so callers simply find no files there.
     return WithSlash(beside);
 }
@@ -41,7 +46,7 @@ QString UserDataFolder()
     return WithSlash(folder);
 }
 
-QString CCORFolder() { return DataFolder(QStringLiteral("CaptionCore")); }
+QString CCORFolder() { return DataFolder(QStringLiteral("CaptionCore"), CW_INSTALL_LIB_FROM_BIN); }
 QString CustomFormatFolder() { return DataFolder(QStringLiteral("CustomFormats")); }
 QString OCRFolder() { return DataFolder(QStringLiteral("OCR")); }
 QString DictionariesFolder() { return DataFolder(QStringLiteral("Dictionaries")); }

@@ -1,6 +1,8 @@
 #pragma once
 // Where the program finds its data and writes its files.
-// Read-only data folders are looked up beside the executable, then in the installed data folders; everything
+// Read-only data folders are looked up beside the executable, then in the installed data folders (the
+// engine in <prefix>/lib/cuewright, the rest in <prefix>/share/cuewright, found from the program in
+// <prefix>/bin, then the desktop's data folders); everything
 // the program writes lives in the per-user data folder, created when missing. Folders end with "/".
 
 #include <QDateTime>

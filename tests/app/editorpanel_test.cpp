@@ -2,7 +2,7 @@
 
 #include "app/editorpanel.h"
 #include "app/subtitlegrid.h"
-#include "app/timebox.h"
+#include "controls/timebox.h"
 #include "core/document.h"
 #include "core/documentstate.h"
 #include "core/settings.h"

@@ -4,7 +4,7 @@
 #include "app/messages.h"
 #include "app/secrets.h"
 #include "app/subtitlegrid.h"
-#include "app/timebox.h"
+#include "controls/timebox.h"
 #include "controls/recentfiles.h"
 #include "core/document.h"
 #include "core/documentstate.h"

@@ -104,6 +104,7 @@ void SetEverythingOffDefault(TWorkspaceLayout& l)
     Options.ShiftDblClickMode = TDoubleClickMode::dmGoSubtitleTime;
     Options.ShiftDblClickModeVal = 4;
     Options.ShowSubtitleMode = TShowSubtitleMode::ssBoth;
+    Options.UpdateURL = "http://127.0.0.1:8/update.xml?a=1&b=2";
     Options.WaveformWidth = 512.75f;
     WorkspaceMode = TWorkspaceMode::wsmAlternative;
     AudioExtract.FileName = "/usr/bin/ffmpeg";

@@ -18,6 +18,8 @@ public:
     bool EnabledValue = true;
     int Updates = 0; // BeginUpdate minus EndUpdate
     int Repaints = 0;
+    int SelChanges = 0;
+    std::vector<int> TagsSeenOnRepaint;
 
     int Selected() const override { return Selection.Selected(); }
     void SelectRow(int row) override { Selection.SelectRow(row); }
@@ -29,8 +31,13 @@ public:
     bool Enabled() const override { return EnabledValue; }
     void BeginUpdate() override { ++Updates; }
     void EndUpdate() override { --Updates; }
-    void Repaint() override { ++Repaints; }
+    void Repaint() override
+    {
+        ++Repaints;
+        TagsSeenOnRepaint.push_back(TagValue);
+    }
     void UpdateSelection() override {}
+    void NotifySelChanged() override { ++SelChanges; }
 };
 
 class TFakeEditor : public TEditorUI {
@@ -83,6 +90,47 @@ public:
     {
         if (index >= 0 && index < static_cast<int>(Ranges.size()))
             Ranges.erase(Ranges.begin() + index);
+    }
+    void SetRangeTimes(const QList<int>& rows, const QList<TRangeTimes>& times, bool) override
+    {
+        for (qsizetype k = 0; k < rows.size(); ++k)
+            if (rows[k] >= 0 && rows[k] < static_cast<int>(Ranges.size()))
+                Ranges[rows[k]] = {times[k].InitialTime, times[k].FinalTime};
+    }
+    void ReplaceRanges(const QList<int>& rows, const QList<QList<TRangeTimes>>& runs, bool) override
+    {
+        for (qsizetype k = rows.size() - 1; k >= 0; --k) {
+            if (rows[k] < 0 || rows[k] >= static_cast<int>(Ranges.size()))
+                continue;
+            Ranges.erase(Ranges.begin() + rows[k]);
+            for (qsizetype j = 0; j < runs[k].size(); ++j)
+                Ranges.insert(Ranges.begin() + rows[k] + j, {runs[k][j].InitialTime, runs[k][j].FinalTime});
+        }
+    }
+    void InsertRanges(int index, const QList<TRangeTimes>& ranges, bool) override
+    {
+        for (const TRangeTimes& r : ranges)
+            AddRange(index < 0 ? -1 : index++, r.InitialTime, r.FinalTime, false);
+    }
+    // Ranges of rows made from the document's times, as a loaded waveform would hold them.
+    void Mirror()
+    {
+        Peaks = true;
+        Ranges.clear();
+        for (const TSubtitleItem& item : *Subtitles)
+            Ranges.push_back({item.InitialTime, item.FinalTime});
+    }
+};
+
+class TFakeClipboard : public TClipboardUI {
+public:
+    QString Content;
+    int Writes = 0;
+    QString Text() const override { return Content; }
+    void SetText(const QString& text) override
+    {
+        Content = text;
+        ++Writes;
     }
 };
 
@@ -144,6 +192,7 @@ public:
     TFakeEditor Editor;
     TFakeWaveform Waveform;
     TFakeHost Host;
+    TFakeClipboard Clipboard;
 
     explicit TFakeWindow(const QString& engine = QString())
     {
@@ -151,7 +200,7 @@ public:
         Host.Grid = &Grid;
         Editor.Grid = &Grid;
         Grid.Selection.SetMultiSelect(true);
-        SetDocumentUI({&Grid, &Editor, &Waveform, &Host});
+        SetDocumentUI({&Grid, &Editor, &Waveform, &Host, &Clipboard});
     }
     ~TFakeWindow()
     {

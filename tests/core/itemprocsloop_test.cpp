@@ -24,6 +24,7 @@ public:
     void EndUpdate() override {}
     void Repaint() override {}
     void UpdateSelection() override {}
+    void NotifySelChanged() override {}
 
     int FCurrent = 0;
     TUniqueList FSelected;

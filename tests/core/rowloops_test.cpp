@@ -299,19 +299,71 @@ TEST(GridFind, FindsSelectsAndReplaces)
     EXPECT_FALSE(GridDoFind("absent", false, true, false, "", false, false));
     EXPECT_FALSE(SubtitleInfo.Original.Changed);
 
-    // The replacement pattern is case-sensitive: the row found without regard to case keeps its text.
+    // Replacing follows the search's case rule: the row found without regard to case is replaced.
     EXPECT_TRUE(GridDoFind("hello", false, true, true, "bye", false, false));
-    EXPECT_EQ((*Subtitles)[1].Text, "Hello world");
+    EXPECT_EQ((*Subtitles)[1].Text, "bye world");
     EXPECT_EQ((*Subtitles)[2].Text, "hello again, hello");
     EXPECT_TRUE(SubtitleInfo.Original.Changed);
 
     EXPECT_TRUE(GridDoFind("hello", false, true, true, "bye", true, false));
     EXPECT_EQ((*Subtitles)[2].Text, "bye again, bye");
     EXPECT_EQ(window.Grid.Selected(), 2);
-    EXPECT_TRUE(GridDoFind("World", false, true, true, "earth", true, true));
-    EXPECT_EQ((*Subtitles)[1].Text, "Hello world"); // "World" as a pattern does not match "world"
+    // Preserve case takes the case of each occurrence replaced.
+    EXPECT_TRUE(GridDoFind("WORLD", false, true, true, "earth", true, true));
+    EXPECT_EQ((*Subtitles)[1].Text, "bye earth");
     EXPECT_EQ(window.Grid.Updates, 0);
     Options = saved;
+}
+
+TEST(GridFind, ReplacesTheTextLiterally)
+{
+    struct TCase {
+        const char* text;
+        const char* find;
+        const char* replacement;
+        bool caseSensitive;
+        bool preserveCase;
+        const char* after;
+    } cases[] = {
+        {"Wait (now).", "(now).", "$1 later", false, false, "Wait $1 later"},
+        {"a.b.c", ".", "\\", false, false, "a\\b\\c"},
+        {"Hello HELLO hello", "hello", "earth", false, true, "Earth EARTH earth"},
+        {"Hello HELLO", "hello", "bye", false, true, "bye BYE"},
+        {"Hello HELLO hello", "hello", "bye", true, false, "Hello HELLO bye"},
+        {"[x]*", "]*", "?", false, false, "[x?"},
+    };
+    for (const TCase& c : cases) {
+        TFakeWindow window;
+        window.Fill(1);
+        (*Subtitles)[0].Text = c.text;
+        EXPECT_TRUE(GridDoFind(c.find, c.caseSensitive, true, true, c.replacement, true, c.preserveCase)) << c.text;
+        EXPECT_EQ((*Subtitles)[0].Text, c.after) << c.text;
+    }
+}
+
+TEST(GridFind, ReplacingByTheSameTextLeavesTheDocumentUnmodified)
+{
+    TFakeWindow window;
+    window.Fill(2);
+    (*Subtitles)[1].Text = "same";
+    SubtitleInfo.Original.Changed = false;
+    EXPECT_TRUE(GridDoFind("same", true, true, true, "same", true, false));
+    EXPECT_FALSE(SubtitleInfo.Original.Changed);
+}
+
+TEST(GridFind, FindNextStepsThroughEveryMatchAfterTheCurrentRow)
+{
+    TFakeWindow window;
+    window.Fill(6);
+    for (int row : {0, 2, 3, 5})
+        (*Subtitles)[row].Text = "Match here";
+    window.Grid.SelectRow(0);
+    std::vector<int> visited;
+    while (GridDoFindNext("match"))
+        visited.push_back(window.Grid.Selected());
+    EXPECT_EQ(visited, (std::vector<int>{2, 3, 5}));
+    EXPECT_EQ(window.Grid.Selected(), 5);
+    EXPECT_FALSE(GridDoFindNext(""));
 }
 
 } // namespace

@@ -34,6 +34,7 @@ public:
     void EndUpdate() override {}
     void Repaint() override {}
     void UpdateSelection() override {}
+    void NotifySelChanged() override {}
     TUniqueList FSelected;
 };
 

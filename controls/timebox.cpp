@@ -1,4 +1,4 @@
-#include "app/timebox.h"
+#include "controls/timebox.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>

@@ -1,0 +1,173 @@
+#include "app/updatecheck.h"
+
+#include "app/version.h"
+#include "util/log.h"
+#include "util/xmlutils.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+#include <pugixml.hpp>
+
+namespace {
+
+// A decimal integer and nothing else (blanks around it allowed).
+std::optional<int64_t> DecimalInteger(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 18)
+        return std::nullopt;
+    for (QChar c : t)
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    return t.toLongLong();
+}
+
+QString ElementText(const pugi::xml_node& node)
+{
+    return QString::fromUtf8(node.text().get());
+}
+
+}  // namespace
+
+TUpdateInfo ReadUpdateDocument(const QByteArray& document, int32_t programVersion, int32_t engineVersion, QString* problem)
+{
+    TUpdateInfo info;
+    auto report = [problem](const QString& why) {
+        if (problem && problem->isEmpty())
+            *problem = why;
+    };
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_buffer(document.constData(), static_cast<size_t>(document.size()));
+    if (!parsed || !doc.document_element()) {
+        report(document.trimmed().isEmpty() ? QStringLiteral("the document is empty")
+                                            : QStringLiteral("the document is not well-formed XML (%1)").arg(QLatin1String(parsed.description())));
+        return info;
+    }
+
+    int64_t version = 0;
+    bool versionUsable = true;
+    if (const pugi::xml_node node = XMLFindNodeByName(doc, QStringLiteral("version"))) {
+        const std::optional<int64_t> v = DecimalInteger(ElementText(node));
+        if (v) {
+            version = *v;
+            info.NewVersion = version > programVersion;
+        } else {
+            versionUsable = false;
+            report(QStringLiteral("the version \"%1\" is not a decimal integer").arg(ElementText(node).left(40)));
+        }
+    }
+    if (const pugi::xml_node node = XMLFindNodeByName(doc, QStringLiteral("changes")); node && versionUsable) {
+        const int32_t v = static_cast<int32_t>(std::min<int64_t>(version, INT32_MAX));
+        info.Changes = QStringLiteral("%1 v%2 %3\r\n\r\n").arg(QLatin1String(ProductName), VersionText(v), KN_VerSTR(v)) + ElementText(node);
+    }
+    if (const pugi::xml_node node = XMLFindNodeByName(doc, QStringLiteral("ccor")); node && engineVersion >= 0) {
+        if (const std::optional<int64_t> v = DecimalInteger(ElementText(node)))
+            info.NewEngine = *v > engineVersion;
+        else
+            report(QStringLiteral("the engine version \"%1\" is not a decimal integer").arg(ElementText(node).left(40)));
+    }
+    if (const pugi::xml_node node = XMLFindNodeByName(doc, QStringLiteral("ccorchanges")))
+        info.EngineChanges = ElementText(node);
+    return info;
+}
+
+bool IsUpdateAddress(const QString& address)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    return url.isValid() && !url.host().isEmpty()
+        && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+TUpdateCheck::TUpdateCheck(QObject* parent)
+    : QObject(parent)
+    , FManager(new QNetworkAccessManager(this))
+    , FDeadline(new QTimer(this))
+{
+    FDeadline->setSingleShot(true);
+    // The transfer time-out restarts with every byte: a server trickling bytes is stopped by this.
+    connect(FDeadline, &QTimer::timeout, this, [this] {
+        FTimedOut = true;
+        if (FReply)
+            FReply->abort();
+    });
+}
+
+TUpdateCheck::~TUpdateCheck()
+{
+    if (FReply) {
+        FReply->disconnect(this);
+        FReply->abort();
+        delete FReply;
+    }
+}
+
+bool TUpdateCheck::Start(const QString& address, int32_t engineVersion, int timeoutMs)
+{
+    if (FReply)
+        return false;
+    if (!IsUpdateAddress(address)) {
+        if (!address.trimmed().isEmpty())
+            Debug(QStringLiteral("Update check: the address %1 is not an http or https address; nothing is fetched").arg(address));
+        return false;
+    }
+    FAddress = address.trimmed();
+    FEngineVersion = engineVersion;
+    FBody.clear();
+    FTimedOut = false;
+    FOverCap = false;
+
+    QNetworkRequest request{QUrl(FAddress)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(timeoutMs);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("%1/%2").arg(QLatin1String(ProductName), VersionText(ProgramVersion)));
+    FReply = FManager->get(request);
+    connect(FReply, &QNetworkReply::readyRead, this, [this] {
+        if (FOverCap || !FReply)
+            return;
+        FBody += FReply->readAll();
+        if (FBody.size() > MaxDocumentBytes) {
+            FOverCap = true;
+            FReply->abort();
+        }
+    });
+    connect(FReply, &QNetworkReply::finished, this, &TUpdateCheck::ReplyFinished);
+    FDeadline->start(timeoutMs);
+    return true;
+}
+
+void TUpdateCheck::ReplyFinished()
+{
+    FDeadline->stop();
+    QNetworkReply* reply = FReply;
+    FReply = nullptr;
+    if (!reply)
+        return;
+    reply->deleteLater();
+    if (!FOverCap && reply->isOpen())
+        FBody += reply->readAll();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (FTimedOut)
+        return Fail(QStringLiteral("no answer in time"));
+    if (FOverCap || FBody.size() > MaxDocumentBytes)
+        return Fail(QStringLiteral("the document is larger than %1 bytes").arg(MaxDocumentBytes));
+    if (reply->error() != QNetworkReply::NoError)
+        return Fail(reply->errorString());
+    if (status < 200 || status > 299)
+        return Fail(QStringLiteral("HTTP status %1").arg(status));
+
+    QString problem;
+    const TUpdateInfo info = ReadUpdateDocument(FBody, ProgramVersion, FEngineVersion, &problem);
+    if (!problem.isEmpty())
+        Debug(QStringLiteral("Update check: %1: %2").arg(FAddress, problem));
+    emit Finished(info);
+}
+
+void TUpdateCheck::Fail(const QString& why)
+{
+    Debug(QStringLiteral("Update check failed: %1: %2").arg(FAddress, why));
+    emit Finished(TUpdateInfo());
+}

@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include "app/editactions.h"
+#include "app/editorpanel.h"
+#include "app/maineditor.h"
+#include "app/mainform.h"
+#include "app/messages.h"
+#include "app/subtitlegrid.h"
+#include "common/testenv.h"
+#include "core/document.h"
+#include "core/enginebridge.h"
+#include "core/settings.h"
+#include "core/undo.h"
+
+#include "ui_frmmain.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextCursor>
+
+namespace {
+
+enum class TFocus { Grid, Memo, Translation, None };
+
+struct TActionCase {
+    const char* name;
+    const char* action;
+    TFocus focus;
+    QList<int> rows;           // selected rows, the first one current
+    int selStart = -1;         // the memo's selection, when a memo is focused
+    int selLength = 0;
+    QStringList texts;         // every row's text afterwards
+    QString memo = {};         // the focused memo's text afterwards (memo cases)
+    int undoSteps = 0;         // steps recorded
+    bool modified = false;
+    int caret = -1;            // the memo's caret afterwards, when checked
+};
+
+void PrintTo(const TActionCase& c, std::ostream* os) { *os << c.name; }
+
+const QString Row0 = QStringLiteral("{I}First{/I} line|second line");
+const QString Row1 = QStringLiteral("ALL CAPS|TWO LINES");
+
+// The real main window over a four-row document, shown so focus behaves as for a user.
+class EditActionsWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetMessageHook([](TMessageKind, const QString&) { return TMessageAnswer::No; });
+        Form = new TfrmMain({}, BuildPath(QStringLiteral("CaptionCore/") + EngineLibraryFileName()));
+        ASSERT_TRUE(Form->Started());
+        Form->resize(1000, 700);
+        ASSERT_TRUE(Form->OpenSubtitleFile(TestDataPath(QStringLiteral("app/four.srt"))));
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+        Form->activateWindow();
+        ClearUndoList(ulUndo);
+    }
+    void TearDown() override
+    {
+        Form->close();
+        delete Form;
+        SetMessageHook({});
+        Options.TextColor = 0;
+    }
+    void SelectRows(const QList<int>& rows)
+    {
+        TSubtitleGrid* grid = Form->Grid();
+        for (int k = 0; k < rows.size(); ++k)
+            grid->SelectCell(scText, rows[k], k ? Qt::ControlModifier : Qt::NoModifier);
+        grid->SetTag(1);
+        Form->UpdateSubtitlesValue();
+        grid->SetTag(0);
+    }
+    QPlainTextEdit* Focus(TFocus focus)
+    {
+        Ui::frmMain* ui = Form->Form();
+        QWidget* target = focus == TFocus::Grid ? static_cast<QWidget*>(Form->Grid())
+            : focus == TFocus::Memo             ? static_cast<QWidget*>(ui->memSubtitle)
+            : focus == TFocus::Translation      ? static_cast<QWidget*>(ui->memTranslation)
+                                                : static_cast<QWidget*>(ui->cboFormat);
+        target->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        return qobject_cast<QPlainTextEdit*>(target);
+    }
+    QStringList Texts() const
+    {
+        QStringList t;
+        for (const TSubtitleItem& item : *Subtitles)
+            t << item.Text;
+        return t;
+    }
+
+    TfrmMain* Form = nullptr;
+};
+
+class EditActionByFocus : public EditActionsWindow, public ::testing::WithParamInterface<TActionCase> {};
+
+TEST_P(EditActionByFocus, ChangesWhatTheFocusChooses)
+{
+    const TActionCase& c = GetParam();
+    Options.TextColor = 0xFF12AB34;
+    SelectRows(c.rows);
+    QPlainTextEdit* memo = Focus(c.focus);
+    if (memo) {
+        ASSERT_TRUE(memo->hasFocus());
+        QTextCursor cursor = memo->textCursor();
+        cursor.setPosition(c.selStart);
+        cursor.setPosition(c.selStart + c.selLength, QTextCursor::KeepAnchor);
+        memo->setTextCursor(cursor);
+    }
+    SubtitleInfo.Original.Changed = false;
+    Form->Action(QLatin1String(c.action))->trigger();
+
+    EXPECT_EQ(Texts(), c.texts);
+    EXPECT_EQ(UndoCount(ulUndo), c.undoSteps);
+    EXPECT_EQ(SubtitleInfo.Original.Changed, c.modified);
+    if (memo) {
+        EXPECT_EQ(memo->toPlainText(), c.memo);
+        if (c.caret >= 0) {
+            EXPECT_EQ(memo->textCursor().position(), c.caret);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EditActionByFocus,
+    ::testing::Values(
+        TActionCase{"BoldInMemo", "actSetFormatBold", TFocus::Memo, {3}, 6, 4, {Row0, Row1, "12345", "Mixed {B}Case{/B}"},
+            "Mixed {B}Case{/B}", 1, true, 9},
+        TActionCase{"BoldOnRows", "actSetFormatBold", TFocus::Grid, {2, 3}, -1, 0,
+            {Row0, Row1, "{B}12345{/B}", "{B}Mixed Case{/B}"}, {}, 0, true},
+        TActionCase{"ItalicAtCaret", "actSetFormatItalic", TFocus::Memo, {3}, 5, 0,
+            {Row0, Row1, "12345", "Mixed{I}{/I} Case"}, "Mixed{I}{/I} Case", 1, true, 8},
+        TActionCase{"ColourInMemo", "actSetFormatColor", TFocus::Memo, {2}, 0, 1,
+            {Row0, Row1, "{C:#12AB34}1{/C}2345", "Mixed Case"}, "{C:#12AB34}1{/C}2345", 1, true, 11},
+        TActionCase{"SingInMemo", "actSetSing", TFocus::Memo, {3}, 6, 4,
+            {Row0, Row1, "12345", QString::fromUtf8("Mixed \u266A Case \u266A")}, QString::fromUtf8("Mixed \u266A Case \u266A"),
+            1, true, 8},
+        TActionCase{"ClearInMemo", "actSetFormatClear", TFocus::Memo, {0}, 0, 0,
+            {"First line|second line", Row1, "12345", "Mixed Case"}, "First line\nsecond line", 1, true},
+        TActionCase{"ClearOnRows", "actSetFormatClear", TFocus::Grid, {0}, -1, 0,
+            {"First line|second line", Row1, "12345", "Mixed Case"}, {}, 0, true},
+        TActionCase{"DeleteInMemo", "actSubtitleDelete", TFocus::Memo, {3}, 0, 6, {Row0, Row1, "12345", "Case"}, "Case",
+            1, true},
+        TActionCase{"DeleteRows", "actSubtitleDelete", TFocus::Grid, {1, 3}, -1, 0, {Row0, "12345"}, {}, 0, true},
+        TActionCase{"DeleteWithNothingFocused", "actSubtitleDelete", TFocus::None, {2}, -1, 0, {Row0, Row1, "Mixed Case"},
+            {}, 0, true},
+        TActionCase{"UnbreakInMemo", "actTextUnbreak", TFocus::Memo, {1}, 0, 0,
+            {Row0, "ALL CAPS TWO LINES", "12345", "Mixed Case"}, "ALL CAPS TWO LINES", 1, true},
+        TActionCase{"UnbreakRows", "actTextUnbreak", TFocus::Grid, {0, 1}, -1, 0,
+            {"{I}First{/I} line second line", "ALL CAPS TWO LINES", "12345", "Mixed Case"}, {}, 0, true},
+        TActionCase{"CopyToTranslationMemoNeedsTranslationFocus", "actTextCopyTo", TFocus::Memo, {2}, 0, 0,
+            {Row0, Row1, "12345", "Mixed Case"}, "12345", 0, true},
+        TActionCase{"CombineRows", "actCombineSubtitles", TFocus::Grid, {2, 3}, -1, 0,
+            {Row0, Row1, "12345|Mixed Case"}, {}, 0, true},
+        TActionCase{"DivideRows", "actFastDivideSubtitles", TFocus::Grid, {1}, -1, 0,
+            {Row0, "ALL CAPS", "TWO LINES", "12345", "Mixed Case"}, {}, 0, true},
+        TActionCase{"MarkRowsIsNoModification", "actSubtitleMark", TFocus::Grid, {1}, -1, 0,
+            {Row0, Row1, "12345", "Mixed Case"}, {}, 0, false},
+        TActionCase{"InsertAfterCurrent", "actSubtitleInsert", TFocus::Grid, {1}, -1, 0,
+            {Row0, Row1, "", "12345", "Mixed Case"}, {}, 0, true},
+        TActionCase{"InsertBeforeCurrent", "actSubtitleInsertBefore", TFocus::Grid, {1}, -1, 0,
+            {Row0, "", Row1, "12345", "Mixed Case"}, {}, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EditActionsWindow, ClipboardRowsBetweenGridAndMemo)
+{
+    SelectRows({2, 3});
+    Focus(TFocus::Grid);
+    Form->Action("actCopy")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "7000||8000||12345||||9000||10500||Mixed Case||||");
+    EXPECT_FALSE(SubtitleInfo.Original.Changed);
+
+    SelectRows({0});
+    Focus(TFocus::Grid);
+    Form->Action("actPaste")->trigger();
+    EXPECT_EQ(Texts(), (QStringList{"12345", "Mixed Case", Row0, Row1, "12345", "Mixed Case"}));
+    EXPECT_EQ(Form->Grid()->GetSelectedRows().Items(), (QList<int>{0, 1}));
+    EXPECT_TRUE(SubtitleInfo.Original.Changed);
+
+    // In a memo the same keys work on text: a foreign clipboard pastes as text, no rows appear.
+    SelectRows({5});
+    QPlainTextEdit* memo = Focus(TFocus::Memo);
+    memo->moveCursor(QTextCursor::End);
+    QGuiApplication::clipboard()->setText(" pasted");
+    Form->Action("actPaste")->trigger();
+    EXPECT_EQ(memo->toPlainText(), "Mixed Case pasted");
+    EXPECT_EQ(Subtitles->Count(), 6);
+    EXPECT_EQ((*Subtitles)[5].Text, "Mixed Case pasted");
+
+    Focus(TFocus::Grid);
+    QGuiApplication::clipboard()->setText("not rows at all");
+    SubtitleInfo.Original.Changed = false;
+    Form->Action("actPaste")->trigger();
+    EXPECT_EQ(Subtitles->Count(), 6);
+    EXPECT_FALSE(SubtitleInfo.Original.Changed);
+}
+
+TEST_F(EditActionsWindow, SelectAllByFocus)
+{
+    SelectRows({1});
+    QPlainTextEdit* memo = Focus(TFocus::Memo);
+    Form->Action("actSubtitleSelectAll")->trigger();
+    EXPECT_EQ(memo->textCursor().selectedText().size(), memo->toPlainText().size());
+    EXPECT_EQ(Form->Grid()->GetSelectedRows().Count(), 1);
+    Focus(TFocus::Grid);
+    Form->Action("actSubtitleSelectAll")->trigger();
+    EXPECT_EQ(Form->Grid()->GetSelectedRows().Count(), 4);
+}
+
+TEST_F(EditActionsWindow, TimingStepsOnTheCurrentRow)
+{
+    Options.SubtitlePause = 200;
+    SelectRows({1});
+    SubtitleInfo.Original.Changed = false;
+    Form->Action("actExtendToNext")->trigger(); // next starts at 7000
+    EXPECT_EQ((*Subtitles)[1].FinalTime, 6800u);
+    EXPECT_TRUE(SubtitleInfo.Original.Changed);
+    Form->Action("actExtendToPrevious")->trigger(); // previous ends at 3500
+    EXPECT_EQ((*Subtitles)[1].InitialTime, 3700u);
+    EXPECT_EQ(Form->Form()->memSubtitle->toPlainText(), "ALL CAPS\nTWO LINES");
+
+    // A next row closer than the pause never puts the hide time before the show time.
+    (*Subtitles)[2].InitialTime = 3750;
+    Form->Action("actExtendToNext")->trigger();
+    EXPECT_EQ((*Subtitles)[1].FinalTime, 3700u);
+
+    SelectRows({3});
+    Form->Action("actExtendToNext")->trigger(); // the last row: nothing
+    EXPECT_EQ((*Subtitles)[3].FinalTime, 10500u);
+
+    SubtitleInfo.Original.Changed = false;
+    Form->Action("actSetAutomaticDuration")->trigger();
+    EXPECT_NE((*Subtitles)[3].FinalTime, 10500u);
+    EXPECT_TRUE(SubtitleInfo.Original.Changed);
+}
+
+TEST_F(EditActionsWindow, SortOrdersByEndOnEqualStartsAndMarksModified)
+{
+    (*Subtitles)[0].InitialTime = 9000;
+    (*Subtitles)[0].FinalTime = 9500;
+    SubtitleInfo.Original.Changed = false;
+    Form->Action("actSubtitleSort")->trigger();
+    EXPECT_EQ(Texts(), (QStringList{Row1, "12345", Row0, "Mixed Case"}));
+    EXPECT_TRUE(SubtitleInfo.Original.Changed);
+}
+
+TEST_F(EditActionsWindow, InsertInEmptyDocumentStartsAtZero)
+{
+    Options.FakeStart = 500;
+    Options.NewSubtitleMS = 1000;
+    SelectRows({0, 1, 2, 3});
+    Focus(TFocus::Grid);
+    Form->Action("actSubtitleDelete")->trigger();
+    ASSERT_EQ(Subtitles->Count(), 0);
+    Form->Action("actSubtitleInsert")->trigger();
+    ASSERT_EQ(Subtitles->Count(), 1);
+    EXPECT_EQ((*Subtitles)[0].InitialTime, 0u);
+    EXPECT_EQ((*Subtitles)[0].FinalTime, 1000u);
+    // Times taken from the document get no fake start.
+    Form->Action("actSubtitleInsert")->trigger();
+    EXPECT_EQ((*Subtitles)[1].InitialTime, 1001u);
+    Options.FakeStart = 0;
+}
+
+TEST_F(EditActionsWindow, EditorButtonsTakeNoFocus)
+{
+    for (QWidget* area : {static_cast<QWidget*>(Form->Form()->lyoEditorToolLeft),
+             static_cast<QWidget*>(Form->Form()->lyoEditorToolTop)})
+        for (QAbstractButton* button : area->findChildren<QAbstractButton*>())
+            EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << button->objectName().toStdString();
+}
+
+TEST_F(EditActionsWindow, EveryEditActionIsEnabledWithADocument)
+{
+    for (const char* name : {"actCut", "actCopy", "actPaste", "actSubtitleInsert", "actSubtitleInsertBefore",
+             "actSubtitleDelete", "actSubtitleSelectAll", "actSubtitleMark", "actSubtitleUnmark", "actSubtitleSort",
+             "actTextBreak", "actTextUnbreak", "actTextCopyTo", "actFixPunctuation", "actSetMaxLineLength",
+             "actReverseText", "actShiftMore", "actShiftLess", "actExtendLength", "actSetDefaultPause",
+             "actFastDivideSubtitles", "actCombineSubtitles", "actExtendToPrevious", "actExtendToNext",
+             "actSetAutomaticDuration", "actSetFormatBold", "actSetFormatItalic", "actSetFormatUnderline",
+             "actSetFormatStrikeout", "actSetFormatColor", "actSetFormatClear", "actSetSing",
+             "actSubtitleAlignLeft", "actSubtitleAlignCenter", "actSubtitleAlignRight", "actSubtitleAlignNone"})
+        EXPECT_TRUE(Form->Action(QLatin1String(name))->isEnabled()) << name;
+}
+
+} // namespace
