@@ -11,6 +11,7 @@
 #include "app/languagetools.h"
 #include "app/maineditor.h"
 #include "app/mainsettings.h"
+#include "app/menumnemonics.h"
 #include "app/saveroads.h"
 #include "app/settingsdialog.h"
 #include "app/messages.h"
@@ -222,6 +223,7 @@ void TfrmMain::FormCreate()
     FVideo->FakeStartBox()->SetValue(Options.FakeStart);
 
     ReadLanguageForMain(this, ui->grdSubtitles->Model(), LanguageFileName(Options.Language));
+    AssignMenuMnemonics(ui->mnuMain);
     ReadShortCutsFromFile(ShortcutFileName(), FActions);
     RegisterMissingMediaCodecs();
     FStarted = true;

@@ -5,12 +5,14 @@
 #include "app/languagetable.h"
 #include "app/maineditor.h"
 #include "app/mainform.h"
+#include "app/menumnemonics.h"
 #include "app/subtitlegrid.h"
 #include "controls/listfill.h"
 #include "core/settings.h"
 #include "services/opensubtitlesapi.h"
 #include "services/translateapi.h"
 #include "util/folders.h"
+#include "ui_frmmain.h"
 #include "util/globalization.h"
 #include "util/inetutils.h"
 #include "util/log.h"
@@ -226,6 +228,8 @@ void actSettingsExecute(TfrmMain& form)
         return;
     if (form.Editor() && form.Editor()->Backup())
         form.Editor()->Backup()->EnableDisableAutoBackup();
-    if (dialog.LanguageChanged())
+    if (dialog.LanguageChanged()) {
         ReadLanguageForMain(&form, form.Grid()->Model(), LanguageFileName(Options.Language));
+        AssignMenuMnemonics(form.Form()->mnuMain);
+    }
 }

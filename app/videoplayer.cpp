@@ -9,6 +9,7 @@
 #include "controls/seekbar.h"
 #include "controls/ticktime.h"
 #include "controls/waveformdisplay.h"
+#include "core/multirowops.h"
 #include "core/document.h"
 #include "core/documentstate.h"
 #include "core/documentui.h"
@@ -519,33 +520,11 @@ void TVideoPlayback::actSyncPointLastExecute()
         + QStringLiteral("\r\n\r\nSynchronize subtitles?");
     if (!AskYesNo(FForm, question))
         return;
-    const double old1 = (*Subtitles)[a.SubtitleIndex].InitialTime, old2 = (*Subtitles)[b.SubtitleIndex].InitialTime;
-    if (old1 == old2) {
-        ShowMessage(FForm, QStringLiteral("The two sync points must be on subtitles that start at different times."));
-        return;
-    }
-    // Linear re-timing through both points: the rows between them stretch, the rest follow the line.
-    const double scale = (double(b.NewInitialTime) - double(a.NewInitialTime)) / (old2 - old1);
-    auto map = [&](uint32_t t) {
-        const double v = std::nearbyint(double(a.NewInitialTime) + (double(t) - old1) * scale);
-        return static_cast<uint32_t>(std::clamp(v, 0.0, double(UINT32_MAX)));
-    };
-    GridUI().SetTag(1);
-    for (int i = 0; i < Subtitles->Count(); ++i) {
-        TSubtitleItem& item = (*Subtitles)[i];
-        item.InitialTime = map(item.InitialTime);
-        item.FinalTime = map(item.FinalTime);
-    }
-    GridUI().SetTag(0);
-    if (WaveformDisplay && WaveformDisplay->IsPeakDataLoaded()) {
-        TQVTimeRangeList& ranges = WaveformDisplay->TimeRangeList();
-        for (int i = 0; i < Subtitles->Count() && i < ranges.Count(); ++i) {
-            ranges[i]->InitialTime = static_cast<int>((*Subtitles)[i].InitialTime);
-            ranges[i]->FinalTime = static_cast<int>((*Subtitles)[i].FinalTime);
-        }
-        WaveformDisplay->Sort();
-        WaveformDisplay->UpdateView(uvRanges);
-    }
-    SubtitlesChanged();
-    RefreshSubtitleGrid(false);
+    // The rows between the points stretch, the rest follow the line; the core keeps the ranges in step.
+    TAdjustSubtitles points;
+    points.Items = {{a.SubtitleIndex, a.NewInitialTime}, {b.SubtitleIndex, b.NewInitialTime}};
+    points.Count = 2;
+    const TAdjustResult result = DoAdjustSubtitles(points);
+    if (!result.Error.isEmpty())
+        ShowMessage(FForm, result.Error);
 }

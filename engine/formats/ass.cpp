@@ -266,6 +266,7 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
     setDefaultFormat();
     bool inEvents = false;
     bool sawSection = false;
+    bool sawScript = false; // [Script Info] or [Events]: a script, though it may hold no event
     u16& header = out.formatHeader;
     u16 keptJoined; // reused by every event
     // Where the lines stood, for a save that writes the rest of the script back: edited cues are
@@ -280,6 +281,7 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
         if (!line.empty() && line.front() == u'[' && line.back() == u']') {
             sawSection = true;
             inEvents = EqualsNoCase(line, "[Events]");
+            sawScript = sawScript || inEvents || EqualsNoCase(line, "[Script Info]");
             if (inEvents && out.subtitles.empty())
                 out.headerEnd = pastLine(raw);
             if (!inEvents) {
@@ -321,22 +323,23 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
         const std::vector<u16v> fields = SplitFields(TrimLeft(line.substr(9)), format.size());
         if (fields.size() != format.size())
             continue;
-        int64_t start = -1, end = -1;
+        int64_t start = 0, end = 0;
+        bool hasStart = false, hasEnd = false;
         u16v text;
         std::vector<u16v> keptValues(kept.size());
         for (size_t f = 0; f < format.size(); ++f) {
             const u16v value = f + 1 == format.size() ? fields[f] : Trim(fields[f]);
             if (format[f] == u"start")
-                ParseTime(value, TFraction::Decimal, 25, 2, 4, start);
+                hasStart = ParseTime(value, TFraction::Optional, 25, 2, 4, start);
             else if (format[f] == u"end")
-                ParseTime(value, TFraction::Decimal, 25, 2, 4, end);
+                hasEnd = ParseTime(value, TFraction::Optional, 25, 2, 4, end);
             else if (format[f] == u"text")
                 text = value;
             for (size_t k = 0; k < kept.size(); ++k)
                 if (EqualsNoCase(format[f], kept[k]))
                     keptValues[k] = value;
         }
-        if (start < 0 || end < 0)
+        if (!hasStart || !hasEnd)
             continue;
         TEngineSubtitle sub;
         sub.initialTime = ClampTime(start);
@@ -359,7 +362,7 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
     if (!usualOrder)
         out.spans.clear();
     out.extraInfoType = CC_EXTRAINFO_XY;
-    return !out.subtitles.empty();
+    return sawScript || !out.subtitles.empty();
 }
 
 bool WriteSubStation(const TWriteInput& in, TWriteOutput& out, bool advanced)

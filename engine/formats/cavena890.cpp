@@ -1,5 +1,8 @@
 #include "cavena890.h"
 
+#include "enginelog.h"
+#include "nearestchar.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -54,33 +57,103 @@ int64_t GetFrames(const uint8_t* p)
     return (int64_t(p[0]) << 16) | (int64_t(p[1]) << 8) | p[2];
 }
 
-// One line's bytes; italics carry over lines as their own codes.
-std::string EncodeLine(const std::u16string& line, bool& italic)
+// One line's bytes, uncut; italics carry over lines as their own codes. `unwritable` counts the
+// characters written as '?'.
+std::string EncodeLine(const std::u16string& line, bool& italic, size_t& unwritable)
 {
     std::string out;
     if (italic)
         out.push_back(static_cast<char>(kItalicOn));
-    for (const TTagPiece& piece : SplitSystemTags(line)) {
+    std::string scratch;
+    const auto writable = [&](char16_t ch) {
+        scratch.clear();
+        return EbuEncodeChar(ectLatin, ch, scratch);
+    };
+    for (const TTagPiece& piece : SplitSystemTags(WithNearestChars(line, writable))) {
         if (piece.kind == tkItalic) {
             italic = !piece.close;
             out.push_back(static_cast<char>(italic ? kItalicOn : kItalicOff));
         } else if (piece.kind == tkText) {
             for (char16_t ch : piece.text) {
-                if (ch >= 0xDC00 && ch <= 0xDFFF)
+                if (ch >= 0x20 && ch < 0x7F)
+                    out.push_back(static_cast<char>(ch));
+                else if (ch >= 0xDC00 && ch <= 0xDFFF)
                     continue;
-                if (!EbuEncodeChar(ectLatin, ch, out))
+                else if (!EbuEncodeChar(ectLatin, ch, out)) {
                     out.push_back('?');
+                    ++unwritable;
+                }
             }
         }
     }
-    if (out.size() > kLineSize) {
-        // The line is cut to the field; never between an accent and its letter.
-        size_t size = kLineSize;
-        if (EbuIsDiacritic(ectLatin, static_cast<uint8_t>(out[size - 1])))
-            --size;
-        out.resize(size);
-    }
     return out;
+}
+
+// Cuts a line to the field; never between an accent and its letter.
+void CutLine(std::string& line)
+{
+    if (line.size() <= kLineSize)
+        return;
+    size_t size = kLineSize;
+    if (EbuIsDiacritic(ectLatin, static_cast<uint8_t>(line[size - 1])))
+        --size;
+    line.resize(size);
+}
+
+size_t EncodedSize(const std::u16string& line, bool& italic)
+{
+    size_t unwritable = 0;
+    return EncodeLine(line, italic, unwritable).size();
+}
+
+bool LinesFit(const std::vector<std::u16string>& lines)
+{
+    bool italic = false;
+    for (const std::u16string& line : lines)
+        if (EncodedSize(line, italic) > kLineSize)
+            return false;
+    return lines.size() <= 2;
+}
+
+// The format shows two lines of 51 bytes. Lines that fit stay as the user broke them (further
+// lines joining the second); otherwise the words are wrapped anew onto two lines. False when even that does not hold the text.
+bool WrapLines(std::vector<std::u16string>& lines)
+{
+    std::vector<std::u16string> joined = lines;
+    while (joined.size() > 2) {
+        joined[joined.size() - 2] += u' ' + joined.back();
+        joined.pop_back();
+    }
+    if (LinesFit(joined)) {
+        lines = std::move(joined);
+        return true;
+    }
+    std::vector<std::u16string> words;
+    for (const std::u16string& line : lines) {
+        size_t start = 0;
+        while (start <= line.size()) {
+            size_t space = line.find(u' ', start);
+            if (space == std::u16string::npos)
+                space = line.size();
+            if (space > start)
+                words.push_back(line.substr(start, space - start));
+            start = space + 1;
+        }
+    }
+    std::vector<std::u16string> wrapped(1);
+    bool italic = false; // at the start of the line being filled
+    for (const std::u16string& word : words) {
+        std::u16string longer = wrapped.back().empty() ? word : wrapped.back() + u' ' + word;
+        bool measured = italic;
+        if (wrapped.back().empty() || wrapped.size() == 2 || EncodedSize(longer, measured) <= kLineSize) {
+            wrapped.back() = std::move(longer);
+        } else {
+            EncodedSize(wrapped.back(), italic);
+            wrapped.push_back(word);
+        }
+    }
+    lines = std::move(wrapped);
+    return LinesFit(lines);
 }
 
 void DecodeLine(const uint8_t* p, TTagState& wanted, TTagState& shown, std::u16string& text)
@@ -172,14 +245,26 @@ bool WriteCavena890(const TWriteInput& in, TWriteOutput& out)
                 break;
             start = nl + 1;
         }
-        // Two lines only: further lines join the second one.
-        while (lines.size() > 2) {
-            lines[lines.size() - 2] += u' ' + lines.back();
-            lines.pop_back();
+        // Encoded as the user broke the lines; wrapped anew only when that does not fit.
+        const auto encode = [&](std::string& first, std::string& second, size_t& unwritable) {
+            bool italic = false;
+            unwritable = 0;
+            first = lines.size() >= 2 ? EncodeLine(lines[0], italic, unwritable) : std::string();
+            second = EncodeLine(lines.back(), italic, unwritable);
+            return lines.size() <= 2 && first.size() <= kLineSize && second.size() <= kLineSize;
+        };
+        std::string first, second;
+        size_t unwritable = 0;
+        if (!encode(first, second, unwritable)) {
+            if (!WrapLines(lines))
+                EngineLog("subtitle " + std::to_string(number - 1) + " is longer than the two lines of " +
+                    std::to_string(kLineSize) + " characters Cavena 890 holds: its end was cut");
+            encode(first, second, unwritable);
         }
-        bool italic = false;
-        const std::string first = lines.size() == 2 ? EncodeLine(lines[0], italic) : std::string();
-        const std::string second = EncodeLine(lines.back(), italic);
+        for (size_t k = 0; k < unwritable; ++k)
+            NoteUnwritable();
+        CutLine(first);
+        CutLine(second);
         block[9] = static_cast<char>(lines.size());
         std::memcpy(&block[kLine1], first.data(), first.size());
         std::memcpy(&block[kLine2], second.data(), second.size());

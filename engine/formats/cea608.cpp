@@ -350,7 +350,9 @@ std::vector<TCaptionCue> TCea608Decoder::Finish(uint32_t ms)
     if (m_mode == cmRollUp)
         EndRollLine(ms);
     if (!m_shownText.empty()) {
-        m_cues.push_back(TCaptionCue{m_shownSince, std::max(ms, m_shownSince), m_shownText});
+        // Never erased: shown for the usual time, not just until the data stops.
+        constexpr uint32_t kUnerasedMs = 3000;
+        m_cues.push_back(TCaptionCue{m_shownSince, std::max(ms, m_shownSince + kUnerasedMs), m_shownText});
         m_shownText.clear();
     }
     std::vector<TCaptionCue> cues;

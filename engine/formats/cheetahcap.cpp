@@ -1,5 +1,7 @@
 #include "cheetahcap.h"
 
+#include "nearestchar.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -40,11 +42,13 @@ int64_t GetTime(const uint8_t* p, float fps)
     return (int64_t(p[0]) * 3600 + int64_t(p[1]) * 60 + p[2]) * 1000 + std::llround(p[3] * 1000.0 / fps);
 }
 
-// Latin-1 text; characters outside it become '?'.
+bool IsLatin1Printable(char16_t ch) { return (ch >= 0x20 && ch < 0x7F) || (ch >= 0xA0 && ch <= 0xFF); }
+
+// Latin-1 text; characters outside it become their nearest Latin-1 form, or '?'.
 std::string EncodeText(const std::u16string& text, size_t room)
 {
     std::string out;
-    for (const TTagPiece& piece : SplitSystemTags(text)) {
+    for (const TTagPiece& piece : SplitSystemTags(WithNearestChars(text, IsLatin1Printable))) {
         if (piece.kind == tkItalic) {
             out.push_back(static_cast<char>(piece.close ? kItalicOff : kItalicOn));
         } else if (piece.kind == tkText) {
@@ -53,10 +57,12 @@ std::string EncodeText(const std::u16string& text, size_t room)
                     continue;
                 if (ch == u'\n')
                     out.push_back(static_cast<char>(kLineEnd));
-                else if ((ch >= 0x20 && ch < 0x7F) || (ch >= 0xA0 && ch <= 0xFF))
+                else if (IsLatin1Printable(ch))
                     out.push_back(static_cast<char>(ch));
-                else
+                else {
                     out.push_back('?');
+                    NoteUnwritable();
+                }
             }
         }
     }

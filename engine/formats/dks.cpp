@@ -10,7 +10,8 @@ namespace {
 
 bool ParseEntry(u16v line, int64_t& ms, u16v& text)
 {
-    if (line.size() < 10 || line[0] != u'[' || line[9] != u']')
+    // "[hh:mm:ss]" only: LRC's "[mm:ss.xx]" has the same length.
+    if (line.size() < 10 || line[0] != u'[' || line[9] != u']' || line[3] != u':' || line[6] != u':')
         return false;
     if (!ParseTime(line.substr(1, 8), TFraction::None, 25, 3, 3, ms))
         return false;

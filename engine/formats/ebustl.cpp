@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "ebucharset.h"
+#include "nearestchar.h"
 #include "formatglue.h"
 #include "systemtags.h"
 
@@ -174,7 +175,12 @@ std::string EbuEncodeText(const std::u16string& text, int table, bool teletext)
             out.append({static_cast<char>(kEndBox), static_cast<char>(kEndBox)});
     };
     startLine();
-    for (const TTagPiece& piece : SplitSystemTags(text)) {
+    std::string scratch;
+    const auto writable = [&](char16_t ch) {
+        scratch.clear();
+        return EbuEncodeChar(table, ch, scratch);
+    };
+    for (const TTagPiece& piece : SplitSystemTags(WithNearestChars(text, writable))) {
         switch (piece.kind) {
         case tkItalic: out.push_back(static_cast<char>(piece.close ? kItalicOff : kItalicOn)); break;
         case tkUnderline: out.push_back(static_cast<char>(piece.close ? kUnderlineOff : kUnderlineOn)); break;
@@ -209,8 +215,10 @@ std::string EbuEncodeText(const std::u16string& text, int table, bool teletext)
                 lineHasText = true;
                 if (ch >= 0xDC00 && ch <= 0xDFFF)
                     continue; // second half of a pair already written as '?'
-                if (!EbuEncodeChar(table, ch, out))
+                if (!EbuEncodeChar(table, ch, out)) {
                     out.push_back('?');
+                    NoteUnwritable();
+                }
             }
             break;
         }
@@ -313,7 +321,10 @@ std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, c
     const int maxRows = ParseDigits(reinterpret_cast<const uint8_t*>(header.maxRows.data()),
         std::min<size_t>(header.maxRows.size(), 2), 23);
 
-    std::string blocks;
+    // The header goes in front once the blocks are counted; its place is kept so the file is made
+    // in one block of memory.
+    std::string blocks(kEbuGsiSize, '\0');
+    blocks.reserve(kEbuGsiSize + (cues.size() + 1) * kEbuTtiSize);
     int blockCount = 0;
     for (size_t n = 0; n < cues.size(); ++n) {
         const TEbuCue& cue = cues[n];
@@ -380,7 +391,8 @@ std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, c
             kept.replace(offset, width, gsi, offset, width);
         gsi = std::move(kept);
     }
-    return gsi + blocks;
+    blocks.replace(0, kEbuGsiSize, gsi);
+    return blocks;
 }
 
 bool EbuProbe(const uint8_t* data, size_t size)

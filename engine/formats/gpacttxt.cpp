@@ -107,17 +107,32 @@ std::u16string StyledText(const TSample& sample)
 
 bool ReadGpacTtxt(const TReadInput& in, TReadResult& out)
 {
+    // Whitespace between elements is layout; a sample made only of blanks keeps them.
+    constexpr unsigned kOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
     pugi::xml_document doc;
     const bool parsed = in.text.empty()
-        ? static_cast<bool>(doc.load_buffer(in.bytes.data(), in.bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata))
-        : static_cast<bool>(doc.load_buffer(in.text.data(), in.text.size() * sizeof(char16_t),
-            pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_utf16));
+        ? static_cast<bool>(doc.load_buffer(in.bytes.data(), in.bytes.size(), kOptions))
+        : static_cast<bool>(doc.load_buffer(in.text.data(), in.text.size() * sizeof(char16_t), kOptions, pugi::encoding_utf16));
     if (!parsed)
         return false;
     const pugi::xml_node stream = doc.child("TextStream");
     if (!stream)
         return false;
-    std::vector<TSample> samples;
+    // A sample lasts until the next one starts: each is written out once its successor is read.
+    TSample pending;
+    bool hasPending = false;
+    const auto emit = [&](int64_t end) {
+        std::u16string text = StyledText(pending);
+        while (!text.empty() && (text.back() == u'\n' || text.back() == u' '))
+            text.pop_back();
+        if (text.empty())
+            return;
+        TEngineSubtitle sub;
+        sub.initialTime = ClampTime(pending.time);
+        sub.finalTime = ClampTime(std::max(end, pending.time));
+        sub.text = out.texts.Keep(ToEngineText(text, in.tags));
+        out.subtitles.push_back(std::move(sub));
+    };
     for (const pugi::xml_node& node : stream.children("TextSample")) {
         TSample sample;
         if (!ParseSampleTime(node.attribute("sampleTime").value(), sample.time))
@@ -130,25 +145,14 @@ bool ReadGpacTtxt(const TReadInput& in, TReadResult& out)
             range.state = StyleOf(style);
             sample.styles.push_back(range);
         }
-        samples.push_back(std::move(sample));
+        if (hasPending)
+            emit(sample.time);
+        pending = std::move(sample);
+        hasPending = true;
     }
-    for (size_t i = 0; i < samples.size(); ++i) {
-        const TSample& s = samples[i];
-        std::u16string text = StyledText(s);
-        while (!text.empty() && (text.back() == u'\n' || text.back() == u' '))
-            text.pop_back();
-        if (text.empty())
-            continue;
-        TEngineSubtitle sub;
-        sub.initialTime = ClampTime(s.time);
-        // The last sample has no successor: it keeps the stream's duration or two seconds.
-        int64_t end = s.time + 2000;
-        if (i + 1 < samples.size())
-            end = samples[i + 1].time;
-        sub.finalTime = ClampTime(std::max(end, s.time));
-        sub.text = ToEngineText(text, in.tags);
-        out.subtitles.push_back(std::move(sub));
-    }
+    // The last sample has no successor: it lasts two seconds.
+    if (hasPending)
+        emit(pending.time + 2000);
     return !out.subtitles.empty();
 }
 

@@ -147,7 +147,9 @@ bool ReadJacoSub(const TReadInput& in, TReadResult& out)
 bool WriteJacoSub(const TWriteInput& in, TWriteOutput& out)
 {
     u16& t = out.text;
-    t.append(u"#TIMERES 100\r\n\r\n");
+    // Centiseconds keep every time within 5 ms. The directive goes on the second line: ffmpeg's
+    // reader does not see it behind a byte-order mark.
+    t.append(u"\r\n#TIMERES 100\r\n\r\n");
     TSysTag tag;
     for (const TEngineSubtitle& s : in.subtitles) {
         AppendTime(t, s.initialTime, "h:mm:ss.cc");

@@ -18,13 +18,13 @@ bool ParseFrames(u16v line, int64_t& start, int64_t& end, bool& hasEnd, size_t& 
     if (pos >= line.size() || line[pos] != u'{')
         return false;
     ++pos;
-    if (ReadDigits(line, pos, start, 12) == 0 || pos >= line.size() || line[pos] != u'}')
+    if (ReadSignedDigits(line, pos, start, 12) == 0 || pos >= line.size() || line[pos] != u'}')
         return false;
     ++pos;
     if (pos >= line.size() || line[pos] != u'{')
         return false;
     ++pos;
-    hasEnd = ReadDigits(line, pos, end, 12) > 0;
+    hasEnd = ReadSignedDigits(line, pos, end, 12) > 0;
     if (pos >= line.size() || line[pos] != u'}')
         return false;
     length = pos + 1;

@@ -15,10 +15,10 @@ bool ParseStamps(u16v line, int64_t& start, int64_t& end, size_t& length)
     if (line.empty() || line[0] != u'[')
         return false;
     ++pos;
-    if (ReadDigits(line, pos, start, 12) == 0 || pos + 1 >= line.size() || line[pos] != u']' || line[pos + 1] != u'[')
+    if (ReadSignedDigits(line, pos, start, 12) == 0 || pos + 1 >= line.size() || line[pos] != u']' || line[pos + 1] != u'[')
         return false;
     pos += 2;
-    if (ReadDigits(line, pos, end, 12) == 0 || pos >= line.size() || line[pos] != u']')
+    if (ReadSignedDigits(line, pos, end, 12) == 0 || pos >= line.size() || line[pos] != u']')
         return false;
     length = pos + 1;
     return true;

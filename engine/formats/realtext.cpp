@@ -129,7 +129,9 @@ bool WriteRealText(const TWriteInput& in, TWriteOutput& out)
         last = std::max<int64_t>(last, s.finalTime);
     t.append(u"<window type=\"generic\" duration=\"");
     AppendTime(t, last, "hh:mm:ss.cc");
-    t.append(u"\" wordwrap=\"true\" bgcolor=\"black\">\r\n<font size=\"3\" face=\"Arial\" color=\"#FFFFFF\">\r\n");
+    // The first cue follows the window tag at once: ffmpeg's reader makes a cue of whatever stands
+    // between them (a line end, a <font> tag).
+    t.append(u"\" wordwrap=\"true\">");
     for (const TEngineSubtitle& s : in.subtitles) {
         t.append(u"<time begin=\"");
         AppendTime(t, s.initialTime, "hh:mm:ss.cc");
@@ -139,7 +141,7 @@ bool WriteRealText(const TWriteInput& in, TWriteOutput& out)
         t.append(JoinLines(SysToHtml(s.text, in.tags, kFlavour), u"<br/>"));
         t.append(kCrLf);
     }
-    t.append(u"</font>\r\n</window>\r\n");
+    t.append(u"</window>\r\n");
     return true;
 }
 

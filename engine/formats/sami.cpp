@@ -21,7 +21,7 @@ bool SyncStart(u16v body, int64_t& ms)
     size_t pos = at + 5;
     while (pos < body.size() && (IsSpace(body[pos]) || body[pos] == u'=' || body[pos] == u'"' || body[pos] == u'\''))
         ++pos;
-    return ReadDigits(body, pos, ms, 10) > 0;
+    return ReadSignedDigits(body, pos, ms, 10) > 0;
 }
 
 // The class of the first <P Class=...> in a block, lower-cased unless asked for as written.

@@ -1,8 +1,11 @@
 #include "scc.h"
 
+#include "nearestchar.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
 
 #include "formatglue.h"
 #include "systemtags.h"
@@ -85,7 +88,8 @@ std::vector<std::vector<TStyledChar>> Rows(const std::u16string& text)
 {
     std::vector<std::vector<TStyledChar>> rows(1);
     TTagState state;
-    for (const TTagPiece& piece : SplitSystemTags(text)) {
+    const auto writable = [](char16_t ch) { return !Cea608EncodeChar(ch).empty(); };
+    for (const TTagPiece& piece : SplitSystemTags(WithNearestChars(text, writable))) {
         if (piece.kind != tkText) {
             ApplyTag(state, piece);
             continue;
@@ -156,9 +160,16 @@ std::vector<TPair> LoadPairs(const std::u16string& text)
                 if (!spaceBefore && c.ch == u' ')
                     continue;
             }
+            // Most characters are the basic set's own: no table search for them.
+            if (c.ch >= 0x20 && c.ch < 0x7B && c.ch != 0x2A && (c.ch < 0x5C || c.ch > 0x60 || c.ch == 0x5D)) {
+                pending.push_back(static_cast<uint8_t>(c.ch));
+                continue;
+            }
             std::vector<uint8_t> code = Cea608EncodeChar(c.ch);
-            if (code.empty())
+            if (code.empty()) {
                 code = {'?'};
+                NoteUnwritable();
+            }
             if (code.front() >= 0x20)
                 pending.push_back(code.front());
             if (code.size() > 1 && code[code.size() - 2] < 0x20) {
@@ -172,18 +183,41 @@ std::vector<TPair> LoadPairs(const std::u16string& text)
     return pairs;
 }
 
-void WriteLine(std::string& out, int64_t frame, const std::vector<TPair>& pairs)
-{
-    out += SccTimeCode(frame, true);
-    out += '\t';
-    char buf[8];
-    for (size_t i = 0; i < pairs.size(); ++i) {
-        std::snprintf(buf, sizeof buf, "%02x%02x", Cea608Parity(pairs[i].first), Cea608Parity(pairs[i].second));
-        if (i)
-            out += ' ';
-        out += buf;
+// Each byte's two hexadecimal digits with its parity bit set, made once.
+struct THexPairs {
+    char digits[128][2];
+    THexPairs()
+    {
+        static constexpr char kHex[] = "0123456789abcdef";
+        for (unsigned b = 0; b < 128; ++b) {
+            const uint8_t p = Cea608Parity(static_cast<uint8_t>(b));
+            digits[b][0] = kHex[p >> 4];
+            digits[b][1] = kHex[p & 15];
+        }
     }
-    out += "\r\n\r\n";
+};
+
+void WriteLine(std::string& out, int64_t frame, std::span<const TPair> pairs)
+{
+    static const THexPairs kHex;
+    const std::string code = SccTimeCode(frame, true);
+    const size_t at = out.size();
+    out.resize(at + code.size() + 1 + 5 * pairs.size() + 4 - (pairs.empty() ? 0 : 1));
+    char* p = out.data() + at;
+    p = std::copy(code.begin(), code.end(), p);
+    *p++ = '\t';
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        if (i)
+            *p++ = ' ';
+        const char* a = kHex.digits[pairs[i].first & 0x7F];
+        const char* b = kHex.digits[pairs[i].second & 0x7F];
+        p[0] = a[0];
+        p[1] = a[1];
+        p[2] = b[0];
+        p[3] = b[1];
+        p += 4;
+    }
+    std::copy_n("\r\n\r\n", 4, p);
 }
 
 } // namespace
@@ -206,11 +240,23 @@ std::string SccTimeCode(int64_t frame, bool dropFrame)
         const int64_t tens = frame / 17982, rest = frame % 17982;
         frame += 18 * tens + (rest > 2 ? 2 * ((rest - 2) / 1798) : 0);
     }
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld%c%02lld", static_cast<long long>(frame / 108000),
-        static_cast<long long>(frame / 1800 % 60), static_cast<long long>(frame / 30 % 60), dropFrame ? ';' : ':',
-        static_cast<long long>(frame % 30));
-    return buf;
+    std::string code;
+    const auto two = [&](int64_t v) {
+        code += char('0' + v / 10 % 10);
+        code += char('0' + v % 10);
+    };
+    const int64_t hours = frame / 108000;
+    if (hours >= 100)
+        code = std::to_string(hours);
+    else
+        two(hours);
+    code += ':';
+    two(frame / 1800 % 60);
+    code += ':';
+    two(frame / 30 % 60);
+    code += dropFrame ? ';' : ':';
+    two(frame % 30);
+    return code;
 }
 
 bool SccParseTimeCode(std::string_view text, int64_t& frame)
@@ -234,8 +280,10 @@ bool SccParseTimeCode(std::string_view text, int64_t& frame)
                 drop = sep == ';' || sep == ',';
         }
     }
-    if (pos != text.size() || parts[1] > 59 || parts[2] > 59 || parts[3] > 29)
+    if (pos != text.size() || parts[1] > 59 || parts[2] > 59)
         return false;
+    // Frame 30 and above (tools that count 0..30, or at another rate) is read at the last frame.
+    parts[3] = std::min<int64_t>(parts[3], 29);
     frame = ((parts[0] * 60 + parts[1]) * 60 + parts[2]) * 30 + parts[3];
     if (drop) {
         const int64_t minutes = parts[0] * 60 + parts[1];
@@ -298,39 +346,50 @@ bool SccRead(std::string_view text, std::vector<TCaptionCue>& cues)
 std::string SccWrite(const std::vector<TCaptionCue>& cues)
 {
     std::string out = std::string(kHeader) + "\r\n\r\n";
+    // Five bytes a pair, about one pair per character and a dozen control pairs and three time codes
+    // per caption.
+    size_t room = out.size();
+    for (const TCaptionCue& cue : cues)
+        room += 5 * cue.text.size() / 2 + 130;
+    out.reserve(room);
     int64_t cursor = 0;       // first frame not yet taken by a written line
     int64_t pendingClear = -1; // frame of the erase that ends the caption on screen
+    std::vector<TPair> clear, flip;
+    AddControl(clear, 0x14, 0x2C);
+    AddControl(flip, 0x14, 0x2F);
     auto writeClear = [&](int64_t at) {
         at = std::max(at, cursor);
-        std::vector<TPair> pairs;
-        AddControl(pairs, 0x14, 0x2C);
-        WriteLine(out, at, pairs);
+        WriteLine(out, at, clear);
         cursor = at + 2;
+    };
+    auto writePairs = [&](int64_t at, std::span<const TPair> pairs) {
+        if (pairs.empty())
+            return;
+        WriteLine(out, at, pairs);
+        cursor = at + static_cast<int64_t>(pairs.size());
     };
     for (const TCaptionCue& cue : cues) {
         const std::vector<TPair> load = LoadPairs(cue.text);
         const int64_t loadLength = static_cast<int64_t>(load.size());
         const int64_t start = SccMsToFrame(cue.start);
-        bool loaded = false;
-        auto writeLoad = [&](int64_t at) {
-            WriteLine(out, at, load);
-            cursor = at + loadLength;
-            loaded = true;
-        };
         if (pendingClear >= 0 && start > pendingClear) {
-            // The caption on screen goes before this one comes: load this one ahead of the erase
-            // when the load would otherwise push the flip past the start.
-            const int64_t ideal = std::max(cursor, start - loadLength - 1);
-            const int64_t early = std::max(cursor, pendingClear - loadLength);
-            if (ideal < pendingClear + 2 && early + loadLength <= pendingClear)
-                writeLoad(early);
+            // The caption on screen goes before this one comes. The load goes to hidden memory
+            // while it shows, so it is sent as late as lets the flip come on time, with the erase
+            // sent between its pairs when they would run over the erase's frame.
+            const int64_t at = std::max(cursor, start - loadLength - 3);
+            int64_t split = std::clamp<int64_t>(pendingClear - at, 0, loadLength);
+            // A control code is sent twice in a row: never split the two.
+            if (split > 0 && split < loadLength && load[size_t(split)].first < 0x20 &&
+                load[size_t(split)].first == load[size_t(split - 1)].first &&
+                load[size_t(split)].second == load[size_t(split - 1)].second)
+                --split;
+            writePairs(at, std::span<const TPair>(load).first(size_t(split)));
             writeClear(pendingClear);
+            writePairs(cursor, std::span<const TPair>(load).subspan(size_t(split)));
+        } else {
+            // When the next caption starts before the last one ends, its flip replaces it: no erase.
+            writePairs(std::max(cursor, start - loadLength - 1), load);
         }
-        // When the next caption starts before the last one ends, its flip replaces it: no erase.
-        if (!loaded)
-            writeLoad(std::max(cursor, start - loadLength - 1));
-        std::vector<TPair> flip;
-        AddControl(flip, 0x14, 0x2F);
         const int64_t flipAt = std::max(start, cursor);
         WriteLine(out, flipAt, flip);
         cursor = flipAt + 2;

@@ -51,7 +51,7 @@ bool ParseTimeLine(u16v line, int64_t& start, int64_t& end)
     while (stop < right.size() && !IsSpace(right[stop]))
         ++stop;
     right = right.substr(0, stop);
-    return ParseTime(left, TFraction::Decimal, 25, 3, 4, start) && ParseTime(right, TFraction::Decimal, 25, 3, 4, end);
+    return ParseTime(left, TFraction::Optional, 25, 3, 4, start) && ParseTime(right, TFraction::Optional, 25, 3, 4, end);
 }
 
 // What follows the end time on a timing line (display coordinates "X1:.. X2:.. Y1:.. Y2:.."), with

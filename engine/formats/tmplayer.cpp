@@ -11,7 +11,8 @@ namespace {
 
 bool ParseEntry(u16v line, int64_t& ms, u16v& text)
 {
-    size_t pos = 0;
+    const bool negative = !line.empty() && line[0] == u'-';
+    size_t pos = negative ? 1 : 0;
     int64_t h = 0, m = 0, s = 0;
     const int hd = ReadDigits(line, pos, h, 2);
     if (hd == 0 || pos >= line.size() || line[pos] != u':')
@@ -22,7 +23,7 @@ bool ParseEntry(u16v line, int64_t& ms, u16v& text)
     ++pos;
     if (ReadDigits(line, pos, s, 2) != 2 || pos >= line.size() || (line[pos] != u':' && line[pos] != u'='))
         return false;
-    ms = ((h * 60 + m) * 60 + s) * 1000;
+    ms = ((h * 60 + m) * 60 + s) * 1000 * (negative ? -1 : 1);
     text = line.substr(pos + 1);
     // "hh:mm:ss:ff" followed by more timecode is a frame-based format, not a stamp.
     const bool frames = text.size() >= 2 && IsDigit(text[0]) && IsDigit(text[1]) &&

@@ -1,5 +1,6 @@
 #include "ttml.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -65,8 +66,13 @@ std::string_view LocalName(const char* name)
 // Attributes are matched by local name, so any prefix bound to the TTML namespaces works.
 const char* Attr(const pugi::xml_node& node, std::string_view local)
 {
-    for (const pugi::xml_attribute& a : node.attributes()) {
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        // The name's tail first: most attributes fail there without a scan for the prefix.
         const std::string_view name = a.name();
+        if (name.size() < local.size() || name.substr(name.size() - local.size()) != local)
+            continue;
+        if (name.size() > local.size() && name[name.size() - local.size() - 1] != ':')
+            continue;
         if (name.substr(0, 6) == "xmlns:" || name == "xmlns")
             continue;
         if (LocalName(a.name()) == local)
@@ -271,6 +277,10 @@ void TTtmlReader::Container(const pugi::xml_node& node, const TContext& context,
 {
     if (depth > kMaxDepth)
         return;
+    // In a sequential container each child's times count from the end of the one before.
+    const char* container = Attr(node, "timeContainer");
+    const bool seq = container && std::strcmp(container, "seq") == 0;
+    TContext clock = context;
     for (const pugi::xml_node& child : node.children()) {
         if (child.type() != pugi::node_element)
             continue;
@@ -278,8 +288,10 @@ void TTtmlReader::Container(const pugi::xml_node& node, const TContext& context,
         if (name != "div" && name != "p")
             continue;
         TContext own;
-        if (!Timing(child, context, own))
+        if (!Timing(child, seq ? clock : context, own))
             continue; // a bad time expression skips that block only
+        if (seq && own.end)
+            clock.begin = *own.end;
         ApplyStyle(child, own.style, 0);
         if (const char* r = Attr(child, "region"))
             own.region = r;
@@ -292,6 +304,17 @@ void TTtmlReader::Container(const pugi::xml_node& node, const TContext& context,
 
 void TTtmlReader::Paragraph(const pugi::xml_node& p, const TContext& context)
 {
+    if (!context.end && LocalName(p.name()) == "p") {
+        // Untimed paragraph: some tools time its spans instead, each a subtitle of its own.
+        for (const pugi::xml_node& span : p.children()) {
+            TContext own;
+            if (span.type() == pugi::node_element && LocalName(span.name()) == "span" && Timing(span, context, own) && own.end) {
+                ApplyStyle(span, own.style, 0);
+                Paragraph(span, own);
+            }
+        }
+        return;
+    }
     if (!context.end || *context.end > kMaxSeconds || context.begin > kMaxSeconds)
         return;
     const char* region = context.region;
@@ -316,11 +339,10 @@ void TTtmlReader::Paragraph(const pugi::xml_node& p, const TContext& context)
     while (lead < m_out.size() && m_out[lead] == u'\n')
         ++lead;
     m_out.erase(0, lead);
-    if (m_out.empty())
-        return;
     TTtmlCue cue;
     cue.start = static_cast<uint32_t>(std::llround(context.begin * 1000.0));
-    cue.end = static_cast<uint32_t>(std::llround(*context.end * 1000.0));
+    // A paragraph that would end before it starts keeps its text, shown for no time.
+    cue.end = std::max(cue.start, static_cast<uint32_t>(std::llround(*context.end * 1000.0)));
     cue.text = m_out;
     cue.sourceOffset = p.offset_debug();
     cue.tag = p.name();
@@ -516,7 +538,23 @@ void TtmlWriteStyledText(TXmlWriter& xml, const std::u16string& text)
 bool TtmlParseTime(std::string_view text, const TTtmlTiming& timing, double& seconds)
 {
     text = Trim(text);
+    // Tools write a comma for the decimal point ("00:00:01,500") often enough to read it.
+    std::string commaFree;
+    if (text.find(',') != std::string_view::npos && text.size() <= 32) {
+        commaFree.assign(text);
+        for (char& c : commaFree)
+            c = c == ',' ? '.' : c;
+        text = commaFree;
+    }
     const double effectiveRate = timing.frameRate * timing.frameRateMultiplier;
+    if (const size_t colon = text.find(':'); colon != std::string_view::npos && text.find(':', colon + 1) == std::string_view::npos) {
+        // "m:ss.fff", as some tools shorten the clock.
+        double m = 0, s = 0;
+        if (!ParseNumber(text.substr(0, colon), m, false) || text.size() - colon < 3 || !ParseNumber(text.substr(colon + 1), s) || s >= 60)
+            return false;
+        seconds = m * 60 + s;
+        return seconds <= kMaxSeconds;
+    }
     if (text.find(':') != std::string_view::npos) {
         std::string_view parts[4];
         int count = 0;
@@ -561,12 +599,12 @@ bool TtmlParseTime(std::string_view text, const TTtmlTiming& timing, double& sec
     if (!ParseNumber(text.substr(0, unit), value))
         return false;
     const std::string_view metric = text.substr(unit);
-    if (metric == "h")
+    if (metric.empty() || metric == "s") // a bare number is seconds ("19.764")
+        seconds = value;
+    else if (metric == "h")
         seconds = value * 3600;
     else if (metric == "m")
         seconds = value * 60;
-    else if (metric == "s")
-        seconds = value;
     else if (metric == "ms")
         seconds = value / 1000;
     else if (metric == "f")
@@ -581,10 +619,17 @@ bool TtmlParseTime(std::string_view text, const TTtmlTiming& timing, double& sec
 bool TtmlProbe(const char* data, size_t size)
 {
     const std::string_view head(data, std::min<size_t>(size, 8192));
-    return head.find("<tt") != std::string_view::npos
-        && (head.find("http://www.w3.org/ns/ttml") != std::string_view::npos
-            || head.find("http://www.w3.org/2006/10/ttaf1") != std::string_view::npos
-            || head.find("http://www.w3.org/2006/04/ttaf1") != std::string_view::npos);
+    const size_t tt = head.find("<tt");
+    if (tt == std::string_view::npos)
+        return false;
+    if (head.find("http://www.w3.org/ns/ttml") != std::string_view::npos
+        || head.find("http://www.w3.org/2006/10/ttaf1") != std::string_view::npos
+        || head.find("http://www.w3.org/2006/04/ttaf1") != std::string_view::npos)
+        return true;
+    // A document written without the namespace: a <tt> element with a body.
+    const char after = tt + 3 < head.size() ? head[tt + 3] : ' ';
+    return (after == ' ' || after == '>' || after == '\r' || after == '\n' || after == '\t')
+        && head.find("<body", tt) != std::string_view::npos;
 }
 
 bool TtmlRead(const char* data, size_t size, std::vector<TTtmlCue>& cues)

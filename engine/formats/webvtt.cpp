@@ -26,7 +26,7 @@ bool ParseTiming(u16v line, int64_t& start, int64_t& end, u16v& settings)
         ++stop;
     settings = Trim(right.substr(stop));
     right = right.substr(0, stop);
-    return ParseTime(left, TFraction::Decimal, 25, 3, 4, start) && ParseTime(right, TFraction::Decimal, 25, 3, 4, end);
+    return ParseTime(left, TFraction::Optional, 25, 3, 4, start) && ParseTime(right, TFraction::Optional, 25, 3, 4, end);
 }
 
 // '<' opening a tag or timestamp stays; any other '<', '&' and '>' become references.
@@ -71,9 +71,18 @@ bool ReadWebVtt(const TReadInput& in, TReadResult& out)
     size_t i = 0;
     if (lines.empty() || !StartsWith(TrimLeft(lines[0]), u"WEBVTT"))
         return false;
-    // The signature line and its header lines.
+    const auto hasArrow = [&](size_t k) { return lines[k].find(u"-->") != u16v::npos; };
+    // The format's preprocessing: a form feed is a blank like any other, NUL is U+FFFD.
+    const auto blank = [&](size_t k) {
+        for (char16_t c : Trim(lines[k]))
+            if (c != u'\f')
+                return false;
+        return true;
+    };
+    // The signature line and its header lines; a timing line ends the header even without the
+    // blank line the format asks for.
     u16& header = out.formatHeader;
-    while (i < lines.size() && !Trim(lines[i]).empty()) {
+    while (i < lines.size() && !blank(i) && !(i > 0 && hasArrow(i))) {
         header.append(TrimLeft(lines[i]));
         header.append(kCrLf);
         ++i;
@@ -83,18 +92,20 @@ bool ReadWebVtt(const TReadInput& in, TReadResult& out)
     std::vector<u16v> text; // reused by every cue
     u16 data, converted;
     while (i < lines.size()) {
-        while (i < lines.size() && Trim(lines[i]).empty())
+        while (i < lines.size() && blank(i))
             ++i;
         if (i >= lines.size())
             break;
-        size_t blockEnd = i;
-        while (blockEnd < lines.size() && !Trim(lines[blockEnd]).empty())
-            ++blockEnd;
         int64_t start = 0, end = 0;
         u16v settings;
         size_t timing = i;
-        if (!ParseTiming(lines[timing], start, end, settings) &&
-            !(timing + 1 < blockEnd && ParseTiming(lines[++timing], start, end, settings))) {
+        const bool cue = (hasArrow(i) && ParseTiming(lines[i], start, end, settings)) ||
+            (i + 1 < lines.size() && !blank(i + 1) && hasArrow(i + 1) && ParseTiming(lines[++timing], start, end, settings));
+        // A block ends at a blank line or at a line holding "-->", which starts the next block.
+        size_t blockEnd = cue ? timing + 1 : i + 1;
+        while (blockEnd < lines.size() && !blank(blockEnd) && !hasArrow(blockEnd))
+            ++blockEnd;
+        if (!cue) {
             // NOTE, STYLE, REGION and anything unknown: kept whole.
             header.append(kCrLf);
             for (size_t k = i; k < blockEnd; ++k) {
@@ -117,12 +128,15 @@ bool ReadWebVtt(const TReadInput& in, TReadResult& out)
         text.assign(lines.begin() + std::ptrdiff_t(timing + 1), lines.begin() + std::ptrdiff_t(blockEnd));
         converted.clear();
         HtmlToSysAppend(JoinCrLf(text), in.tags, kFlavour, converted);
+        for (char16_t& c : converted)
+            c = c == u'\0' ? char16_t(0xFFFD) : c == u'\f' ? u' ' : c;
         sub.text = out.texts.Keep(converted);
         out.subtitles.push_back(std::move(sub));
         out.spans.push_back({offsetOf(lines[i]), PastLineEnd(in.text, offsetOf(lines[blockEnd - 1]) + lines[blockEnd - 1].size())});
         i = blockEnd;
     }
-    return !out.subtitles.empty();
+    // A header alone is a valid file with no cues.
+    return true;
 }
 
 bool WriteWebVtt(const TWriteInput& in, TWriteOutput& out)

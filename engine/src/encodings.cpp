@@ -396,6 +396,26 @@ std::vector<int32_t> DetectCharsets(std::string_view bytes)
     return result;
 }
 
+// UTF-16 written without a byte-order mark: text made mostly of Latin characters leaves a zero
+// byte in every other place. 1200 (little-endian), 1201 (big-endian) or 0.
+int32_t Utf16WithoutBom(std::string_view bytes)
+{
+    const size_t sample = std::min<size_t>(bytes.size(), 4096) & ~size_t(1);
+    if (sample < 4)
+        return 0;
+    size_t evenZeros = 0, oddZeros = 0;
+    for (size_t i = 0; i < sample; i += 2) {
+        evenZeros += bytes[i] == 0;
+        oddZeros += bytes[i + 1] == 0;
+    }
+    const size_t pairs = sample / 2;
+    if (oddZeros * 10 >= pairs * 4 && evenZeros * 20 < pairs)
+        return 1200;
+    if (evenZeros * 10 >= pairs * 4 && oddZeros * 20 < pairs)
+        return 1201;
+    return 0;
+}
+
 // A decoding that yields C1 controls or replacement characters is the wrong code page.
 bool LooksDecoded(const std::u16string& text)
 {
@@ -492,6 +512,8 @@ bool DecodeBytes(std::string_view bytes, int32_t codePage, std::u16string& out, 
     if (codePage == -1) {
         if (bomCodePage) {
             codePage = bomCodePage;
+        } else if (const int32_t utf16 = Utf16WithoutBom(bytes)) {
+            codePage = utf16;
         } else if (IsStrictUtf8(bytes)) {
             codePage = 65001;
         } else {
@@ -581,7 +603,8 @@ bool DecodeUtf8InPlace(TBigBuffer& buffer, size_t size, int32_t codePage, size_t
     std::string_view bytes(buffer.Data() + size, size);
     bom = bytes.substr(0, 3) == "\xEF\xBB\xBF";
     if (!bom && (codePage != -1 || bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF" ||
-                    bytes.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4) || !IsStrictUtf8(bytes)))
+                    bytes.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4) || Utf16WithoutBom(bytes) ||
+                    !IsStrictUtf8(bytes)))
         return false;
     if (bom)
         bytes.remove_prefix(3);

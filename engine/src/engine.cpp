@@ -3,7 +3,10 @@
 
 #include "captioncore.h"
 #include "encodings.h"
+#include "enginelog.h"
 #include "fidelity.h"
+#include "foreignmarkup.h"
+#include "nearestchar.h"
 #include "fileio.h"
 #include "formatapi.h"
 #include "textutil.h"
@@ -195,9 +198,10 @@ void Install(TReadResult&& result, int32_t formatIndex, int32_t codePage, bool a
 
 // Loads a file read by ReadFileForDecoding: `size` bytes in the upper half of `block`. UTF-8 text
 // is decoded in place and the document keeps the block, which the cues' texts borrow from.
-bool LoadFileBlock(std::unique_ptr<cc::TBigBuffer> block, size_t size, const std::string& extension, float fps,
+bool LoadFileBlock(std::unique_ptr<cc::TBigBuffer> block, size_t size, const std::string& path, float fps,
     int32_t formatIndex, int32_t encoding, bool append)
 {
+    const std::string extension = cc::LowerExtension(path);
     if (formatIndex < 0 || formatIndex > FormatsCount())
         return false;
     const TFormatInfo* info = FormatAt(formatIndex);
@@ -229,16 +233,20 @@ bool LoadFileBlock(std::unique_ptr<cc::TBigBuffer> block, size_t size, const std
         used = 65001;
     } else if (needText) {
         std::u16string decoded;
-        if (!cc::DecodeBytes(bytes, encoding, decoded, used))
+        if (!cc::DecodeBytes(bytes, encoding, decoded, used)) {
+            cc::EngineLog("refused " + path + ": its bytes do not decode in code page " + std::to_string(encoding));
             return false;
+        }
         std::u16string& kept = pool.Adopt(std::move(decoded));
         editable = kept.data();
         text = kept;
     }
     if (formatIndex == 0) {
         formatIndex = DetectFormat(bytes, text, extension);
-        if (formatIndex == 0)
+        if (formatIndex == 0) {
+            cc::EngineLog("refused " + path + ": no subtitle format recognised in its content");
             return false;
+        }
         info = FormatAt(formatIndex);
     }
     if (inPlace && info->binary) {
@@ -248,8 +256,10 @@ bool LoadFileBlock(std::unique_ptr<cc::TBigBuffer> block, size_t size, const std
     }
     const std::u16string_view original = text;
     TReadResult result;
-    if (!ReadWith(formatIndex, bytes, text, editable, fps, result))
+    if (!ReadWith(formatIndex, bytes, text, editable, fps, result)) {
+        cc::EngineLog("refused " + path + ": the " + cc::Utf16ToUtf8(info->name) + " reader found no subtitle in it");
         return false;
+    }
     TSourceLayout layout;
     const bool keepsLayout = !info->binary && !append && cc::TakeLayout(original, info, result, layout);
     layout.bom = markedFile;
@@ -297,9 +307,11 @@ CC_API int32_t LoadSubtitleFile(const char16_t* fileName, float fps, int32_t for
         const std::string path = PathOf(fileName);
         auto block = std::make_unique<cc::TBigBuffer>();
         size_t size = 0;
-        if (path.empty() || !cc::ReadFileForDecoding(path, *block, size))
+        if (path.empty() || !cc::ReadFileForDecoding(path, *block, size)) {
+            cc::EngineLog("refused " + path + ": the file cannot be read");
             return 0;
-        return LoadFileBlock(std::move(block), size, cc::LowerExtension(path), fps, formatIndex, encoding, append != 0)
+        }
+        return LoadFileBlock(std::move(block), size, path, fps, formatIndex, encoding, append != 0)
             ? 1 : 0;
     });
 }
@@ -359,6 +371,29 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
             }
             range = filtered;
         }
+        // Markup only another format reads is written as its plain meaning; a WebVTT voice becomes
+        // the speaker of an ASS or SSA event.
+        constexpr int32_t kFormatSsa = 26, kFormatWebVtt = 32;
+        const bool toSsa = formatIndex == CC_FORMAT_ASS || formatIndex == kFormatSsa;
+        const cc::TForeignMarkup keep{toSsa, formatIndex == kFormatWebVtt};
+        std::u16string plain, voice, fields;
+        for (size_t i = 0; i < range.size(); ++i) {
+            if (!cc::StripForeignMarkup(range[i].text, keep, plain, voice))
+                continue;
+            if (filtered.empty())
+                filtered.assign(range.begin(), range.end());
+            range = filtered;
+            TEngineSubtitle& sub = filtered[i];
+            sub.text = std::u16string_view(plain);
+            if (toSsa && !voice.empty() && sub.formatDataOwner != formatIndex) {
+                std::replace(voice.begin(), voice.end(), u',', u' ');
+                fields = formatIndex == CC_FORMAT_ASS ? u"0,Default," : u"Marked=0,Default,";
+                fields.append(voice);
+                fields.append(u",0,0,0,");
+                sub.formatData = std::u16string_view(fields);
+                sub.formatDataOwner = formatIndex;
+            }
+        }
         TWriteInput input;
         input.subtitles = range;
         input.fps = EffectiveFps(fps);
@@ -399,6 +434,7 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
             }
         }
         TWriteOutput output;
+        cc::ResetUnwritable();
         bool ok = cc::WriteFileAtomic(path, [&](const cc::TByteSink& sink) {
             bool first = true;
             if (!info->binary && cc::CanEncodeInPieces(encoding))
@@ -415,6 +451,9 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
                 return output.Spill(true) && (!first || cc::EncodePiece(u"", encoding, true, sink));
             return cc::EncodeTextTo(output.text, encoding, sink);
         });
+        if (ok && cc::UnwritableCount())
+            cc::EngineLog("saved " + path + ": " + std::to_string(cc::UnwritableCount()) + " character(s) the " +
+                cc::Utf16ToUtf8(info->name) + " character table cannot hold were written as '?'");
         return ok ? 1 : 0;
     });
 }

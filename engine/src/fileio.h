@@ -7,8 +7,9 @@
 
 namespace cc {
 
-// Files past this size are refused rather than read into memory.
-inline constexpr size_t kMaxFileSize = size_t(256) << 20;
+// Files past this size are refused rather than read into memory. Room for what the engine itself
+// writes: a million cues as SCC or GPAC TTXT come to nearly 300 MiB.
+inline constexpr size_t kMaxFileSize = size_t(512) << 20;
 
 // A scratch block straight from the system, asked to be backed by huge pages when large: the
 // engine's big buffers (a whole file, its decoded text) then cost far fewer page faults.

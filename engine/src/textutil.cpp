@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <optional>
+#include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -285,6 +288,19 @@ int ReadDigits(u16v s, size_t& pos, int64_t& value, int maxDigits)
     return count;
 }
 
+int ReadSignedDigits(u16v s, size_t& pos, int64_t& value, int maxDigits)
+{
+    const bool negative = pos < s.size() && s[pos] == u'-';
+    size_t at = pos + (negative ? 1 : 0);
+    int64_t v = 0;
+    const int count = ReadDigits(s, at, v, maxDigits);
+    if (count == 0)
+        return 0;
+    pos = at;
+    value = negative ? -v : v;
+    return count;
+}
+
 bool ParseDecimalMilli(u16v s, int64_t& milli)
 {
     s = Trim(s);
@@ -326,6 +342,10 @@ bool ParseClock(u16v s, TClock& clock)
 {
     clock = TClock();
     size_t pos = 0;
+    if (!s.empty() && s[0] == u'-') {
+        clock.negative = true;
+        ++pos;
+    }
     while (true) {
         if (clock.count >= 6)
             return false;
@@ -352,6 +372,8 @@ bool ClockToMs(const TClock& clock, TFraction fraction, float fps, int64_t& ms)
 {
     int whole = clock.count;
     int64_t fracMs = 0;
+    if (fraction == TFraction::Optional)
+        fraction = clock.count >= 2 && clock.count <= 3 && clock.sep[clock.count - 2] == u':' ? TFraction::None : TFraction::Decimal;
     if (fraction != TFraction::None) {
         if (whole < 2)
             return false;
@@ -380,6 +402,8 @@ bool ClockToMs(const TClock& clock, TFraction fraction, float fps, int64_t& ms)
     for (int i = 0; i < whole; ++i)
         seconds = seconds * 60 + clock.value[i];
     ms = seconds * 1000 + fracMs;
+    if (clock.negative)
+        ms = -ms;
     return ms <= kMaxTime;
 }
 
@@ -506,7 +530,23 @@ TTimeLayout::TTimeLayout(std::string_view pattern)
 
 void AppendTime(u16& out, int64_t ms, std::string_view pattern, float fps)
 {
-    AppendTime(out, ms, TTimeLayout(pattern), fps);
+    // Writers pass one or two patterns for every cue: each is taken apart once, not per call.
+    struct TCached {
+        std::string pattern;
+        std::optional<TTimeLayout> layout;
+    };
+    thread_local TCached cache[2];
+    thread_local size_t next = 0;
+    for (const TCached& c : cache)
+        if (c.layout && c.pattern == pattern) {
+            AppendTime(out, ms, *c.layout, fps);
+            return;
+        }
+    TCached& c = cache[next];
+    next = (next + 1) % std::size(cache);
+    c.pattern.assign(pattern);
+    c.layout.emplace(pattern);
+    AppendTime(out, ms, *c.layout, fps);
 }
 
 namespace {

@@ -76,6 +76,8 @@ size_t FindNoCase(u16v s, std::string_view ascii, size_t from = 0);
 bool ParseInt(u16v s, int64_t& value);
 // Digits at pos (at most maxDigits), advancing pos; returns the number of digits read.
 int ReadDigits(u16v s, size_t& pos, int64_t& value, int maxDigits = 9);
+// The same with an optional leading '-' (times before the video's start, loaded clamped at 0).
+int ReadSignedDigits(u16v s, size_t& pos, int64_t& value, int maxDigits = 9);
 // A decimal number such as "12", "-3.5" or "0,25" in thousandths (1.5 -> 1500).
 bool ParseDecimalMilli(u16v s, int64_t& milli);
 
@@ -85,12 +87,15 @@ struct TClock {
     int digits[6] = {};
     char16_t sep[5] = {};
     int count = 0;
+    // A leading '-': tools write cues before the video's start so; they load clamped at 0.
+    bool negative = false;
 };
 bool ParseClock(u16v s, TClock& clock);
 
-enum class TFraction { None, Decimal, Frames };
+enum class TFraction { None, Decimal, Frames, Optional };
 // Milliseconds of a parsed clock: groups [h:]m:s or h:m:s then, unless fraction is None, a last
-// group read as a decimal fraction or a frame count at fps.
+// group read as a decimal fraction or a frame count at fps. Optional reads a decimal fraction
+// after '.' or ',' and none after ':' in a clock of up to three groups ("00:01:39" is 99 s). A negative clock gives negative ms.
 bool ClockToMs(const TClock& clock, TFraction fraction, float fps, int64_t& ms);
 // ParseClock + ClockToMs with a group count check (groups including the fraction).
 bool ParseTime(u16v s, TFraction fraction, float fps, int minGroups, int maxGroups, int64_t& ms);

@@ -111,8 +111,8 @@ TEST_F(MainSettings, WhatTheUserLeftComesBackAtTheNextStart)
     EXPECT_EQ(Options.MaxLineLength, 37u);
     EXPECT_EQ(Options.ShowSubtitleMode, TShowSubtitleMode::ssTranslation);
     EXPECT_TRUE(form->Action("actSubtitleShowTranslation")->isChecked());
-    EXPECT_EQ(form->Form()->mnuMainFile->title(), "Archivo");
-    EXPECT_EQ(form->Action("actSettings")->text(), "Preferencias...");
+    EXPECT_EQ(form->Form()->mnuMainFile->title(), "&Archivo"); // with its mnemonic
+    EXPECT_EQ(form->Action("actSettings")->text(), "&Preferencias...");
     EXPECT_TRUE(form->Action("actSettings")->isEnabled());
     Stop(form);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
@@ -129,7 +129,7 @@ TEST_F(MainSettings, AMalformedFileNeverStopsTheStart)
     TfrmMain* form = Start();
     EXPECT_TRUE(QFile::exists(SettingsFileName() + ".bad"));
     EXPECT_EQ(Options.FPS, 23.976f);
-    EXPECT_EQ(form->Form()->mnuMainFile->title(), "File");
+    EXPECT_EQ(form->Form()->mnuMainFile->title(), "&File");
     Stop(form);
     // The close writes a good file over the bad one; the copy aside stays.
     TWorkspaceLayout l;

@@ -347,7 +347,7 @@ TEST_F(VideoTest, SyncPointsRetimeAfterConfirmation)
     At(2000); // row 0 (1 s) belongs at 2 s
     Act("actSyncPointFirst")->trigger();
     Form->Grid()->SelectRow(2);
-    At(24000); // row 2 (12 s) belongs at 24 s: the document stretches by 2 around 2 s
+    At(24000); // row 2 (12 s) belongs at 24 s: starts stretch by 2 around 2 s, durations stay
     YesNo = TMessageAnswer::No;
     Act("actSyncPointLast")->trigger();
     ASSERT_EQ(Messages.size(), 1);
@@ -357,10 +357,10 @@ TEST_F(VideoTest, SyncPointsRetimeAfterConfirmation)
     YesNo = TMessageAnswer::Yes;
     Act("actSyncPointLast")->trigger();
     EXPECT_EQ(Row(0).InitialTime, 2000u);
-    EXPECT_EQ(Row(0).FinalTime, 4000u);
+    EXPECT_EQ(Row(0).FinalTime, 3000u);
     EXPECT_EQ(Row(1).InitialTime, 6000u);
     EXPECT_EQ(Row(2).InitialTime, 24000u);
-    EXPECT_EQ(Row(2).FinalTime, 28000u);
+    EXPECT_EQ(Row(2).FinalTime, 26000u);
     EXPECT_TRUE(SubtitleInfo.Original.Changed);
 }
 

@@ -1,0 +1,82 @@
+#include "foreignmarkup.h"
+
+namespace cc {
+
+namespace {
+
+// Length of the WebVTT-only tag at s[i] ('<'), 0 when none starts there; a voice tag's name goes
+// to `voice` when that is still empty. A ruby text is kept in brackets after its base, as plain
+// text shows readings.
+size_t VttSpanTag(u16v s, size_t i, u16& voice, char16_t& replacement)
+{
+    replacement = 0;
+    const size_t close = s.find(u'>', i + 1);
+    if (close == u16v::npos)
+        return 0;
+    u16v body = s.substr(i + 1, close - i - 1);
+    if (body.empty())
+        return 0;
+    if (IsDigit(body[0])) {
+        TClock clock;
+        return ParseClock(body, clock) && clock.count >= 3 ? close - i + 1 : 0;
+    }
+    if (body[0] == u'/')
+        body.remove_prefix(1);
+    size_t nameEnd = 0;
+    while (nameEnd < body.size() && body[nameEnd] != u'.' && body[nameEnd] != u' ' && body[nameEnd] != u'\t')
+        ++nameEnd;
+    const u16v name = body.substr(0, nameEnd);
+    if (name != u"v" && name != u"c" && name != u"lang" && name != u"ruby" && name != u"rt")
+        return 0;
+    if (name == u"rt")
+        replacement = s[i + 1] == u'/' ? u')' : u'(';
+    if (name == u"v" && voice.empty() && s[i + 1] != u'/') {
+        const size_t space = body.find_first_of(u" \t");
+        if (space != u16v::npos)
+            voice.assign(Trim(body.substr(space + 1)));
+    }
+    return close - i + 1;
+}
+
+} // namespace
+
+bool StripForeignMarkup(u16v text, const TForeignMarkup& keep, u16& out, u16& voice)
+{
+    const bool escapes = !keep.assEscapes && FindChar(text, u'\\') != u16v::npos;
+    const bool spans = !keep.vttSpans && FindChar(text, u'<') != u16v::npos;
+    if (!escapes && !spans)
+        return false;
+    out.clear();
+    voice.clear();
+    bool changed = false;
+    for (size_t i = 0; i < text.size();) {
+        const size_t next = FindAnyOf3(text, escapes ? u'\\' : u'\0', spans ? u'<' : u'\0', u'\0', i);
+        if (next > i) {
+            out.append(text.substr(i, next - i));
+            i = next;
+            continue;
+        }
+        const char16_t c = text[i];
+        if (c == u'\\' && escapes && i + 1 < text.size() && (text[i + 1] == u'n' || text[i + 1] == u'h')) {
+            out.push_back(text[i + 1] == u'n' ? u' ' : char16_t(0xA0));
+            i += 2;
+            changed = true;
+            continue;
+        }
+        if (c == u'<' && spans) {
+            char16_t replacement = 0;
+            if (const size_t n = VttSpanTag(text, i, voice, replacement)) {
+                if (replacement)
+                    out.push_back(replacement);
+                i += n;
+                changed = true;
+                continue;
+            }
+        }
+        out.push_back(c);
+        ++i;
+    }
+    return changed;
+}
+
+} // namespace cc

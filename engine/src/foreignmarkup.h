@@ -1,0 +1,19 @@
+#pragma once
+// Markup one format keeps verbatim in the engine's texts that other formats cannot hold: the ASS
+// escapes \n (soft break) and \h (hard space), and WebVTT's voice, class, language and ruby spans
+// and inline timestamps. A save into another format writes the plain meaning instead of the marks.
+
+#include "textutil.h"
+
+namespace cc {
+
+struct TForeignMarkup {
+    bool assEscapes = true; // the target reads \n and \h itself
+    bool vttSpans = true;   // the target reads <v> <c> <lang> <ruby> <rt> and timestamps itself
+};
+
+// False, nothing written, when the text holds no such markup for the target. Otherwise `out` gets
+// the text without it and `voice` the name of the first <v Name> span (possibly empty).
+bool StripForeignMarkup(u16v text, const TForeignMarkup& keep, u16& out, u16& voice);
+
+} // namespace cc
