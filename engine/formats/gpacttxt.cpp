@@ -231,10 +231,11 @@ bool WriteGpacTtxt(const TWriteInput& in, TWriteOutput& out)
             xml.End("TextSample");
             xml.NewLine();
         }
+        if (!xml.Spill(out))
+            return false;
     }
     xml.Raw("</TextStream>\r\n");
-    out.text = Utf8ToUtf16(xml.Result());
-    return true;
+    return xml.Spill(out, true);
 }
 
 int ProbeGpacTtxt(const TProbeInput& in)

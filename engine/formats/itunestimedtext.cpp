@@ -10,7 +10,11 @@
 
 namespace cc {
 
-std::string IttWrite(const std::vector<TTtmlCue>& cues, const TIttHeader& header, double fps)
+namespace {
+
+template <typename TBetween>
+bool IttWriteDocument(const std::vector<TTtmlCue>& cues, const TIttHeader& header, double fps, TXmlWriter& xml,
+    TBetween betweenCues)
 {
     if (!(fps > 0))
         fps = 25;
@@ -28,7 +32,6 @@ std::string IttWrite(const std::vector<TTtmlCue>& cues, const TIttHeader& header
     const char* align = header.alignment >= 0 && header.alignment <= 2 ? kAlign[header.alignment] : "center";
     char buf[64];
 
-    TXmlWriter xml;
     xml.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\r\n");
     xml.Start("tt");
     xml.Attr("xmlns", "http://www.w3.org/ns/ttml");
@@ -72,8 +75,19 @@ std::string IttWrite(const std::vector<TTtmlCue>& cues, const TIttHeader& header
         TtmlWriteStyledText(xml, cue.text);
         xml.End("p");
         xml.NewLine();
+        if (!betweenCues())
+            return false;
     }
     xml.Raw("    </div>\r\n  </body>\r\n</tt>\r\n");
+    return true;
+}
+
+} // namespace
+
+std::string IttWrite(const std::vector<TTtmlCue>& cues, const TIttHeader& header, double fps)
+{
+    TXmlWriter xml;
+    IttWriteDocument(cues, header, fps, xml, [] { return true; });
     return xml.Result();
 }
 
@@ -106,8 +120,9 @@ bool WriteItunesTimedText(const TWriteInput& in, TWriteOutput& out)
         header.h = info->H;
         header.alignment = info->Alignment;
     }
-    out.text = Utf8ToUtf16(IttWrite(TtmlCuesOf(in, false), header, in.fps));
-    return true;
+    TXmlWriter xml;
+    return IttWriteDocument(TtmlCuesOf(in, false), header, in.fps, xml, [&] { return xml.Spill(out); }) &&
+        xml.Spill(out, true);
 }
 
 // Both XML rows claim a TTML document alike; the .itt extension decides for this one.

@@ -638,7 +638,11 @@ bool TtmlRead(const char* data, size_t size, std::vector<TTtmlCue>& cues)
     return reader.Read(data, size, pugi::encoding_auto);
 }
 
-std::string TtmlWrite(const std::vector<TTtmlCue>& cues)
+namespace {
+
+// The document into xml; between cues, betweenCues may take what is written so far.
+template <typename TBetween>
+bool TtmlWriteDocument(const std::vector<TTtmlCue>& cues, TXmlWriter& xml, TBetween betweenCues)
 {
     // One region per distinct rectangle, so positioned subtitles keep their place.
     std::vector<TTtmlRegion> regions;
@@ -659,7 +663,6 @@ std::string TtmlWrite(const std::vector<TTtmlCue>& cues)
     for (const TTtmlCue& cue : cues)
         cueRegion.push_back(regionIndex(cue));
 
-    TXmlWriter xml;
     xml.Raw("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n");
     xml.Raw("<tt xmlns=\"http://www.w3.org/ns/ttml\" xmlns:tts=\"http://www.w3.org/ns/ttml#styling\" "
             "xmlns:ttp=\"http://www.w3.org/ns/ttml#parameter\" ttp:timeBase=\"media\" xml:lang=\"\">\r\n");
@@ -687,8 +690,19 @@ std::string TtmlWrite(const std::vector<TTtmlCue>& cues)
         TtmlWriteStyledText(xml, cues[i].text);
         xml.End("p");
         xml.NewLine();
+        if (!betweenCues())
+            return false;
     }
     xml.Raw("    </div>\r\n  </body>\r\n</tt>\r\n");
+    return true;
+}
+
+} // namespace
+
+std::string TtmlWrite(const std::vector<TTtmlCue>& cues)
+{
+    TXmlWriter xml;
+    TtmlWriteDocument(cues, xml, [] { return true; });
     return xml.Result();
 }
 
@@ -875,8 +889,8 @@ bool ReadTtml(const TReadInput& in, TReadResult& out)
 
 bool WriteTtml(const TWriteInput& in, TWriteOutput& out)
 {
-    out.text = Utf8ToUtf16(TtmlWrite(TtmlCuesOf(in, true)));
-    return true;
+    TXmlWriter xml;
+    return TtmlWriteDocument(TtmlCuesOf(in, true), xml, [&] { return xml.Spill(out); }) && xml.Spill(out, true);
 }
 
 int ProbeTtml(const TProbeInput& in)

@@ -2,12 +2,21 @@
 
 #include <cstdint>
 
+#include "formatapi.h"
+#include "textutil.h"
+
 namespace cc {
 
 std::string XmlEscape(std::string_view text, bool attribute)
 {
     std::string out;
     out.reserve(text.size());
+    AppendXmlEscaped(out, text, attribute);
+    return out;
+}
+
+void AppendXmlEscaped(std::string& out, std::string_view text, bool attribute)
+{
     for (char c : text) {
         switch (c) {
         case '&': out += "&amp;"; break;
@@ -32,7 +41,6 @@ std::string XmlEscape(std::string_view text, bool attribute)
             out += c;
         }
     }
-    return out;
 }
 
 void TXmlWriter::Start(std::string_view name)
@@ -46,7 +54,7 @@ void TXmlWriter::Attr(std::string_view name, std::string_view value)
     m_out += ' ';
     m_out += name;
     m_out += "=\"";
-    m_out += XmlEscape(value, true);
+    AppendXmlEscaped(m_out, value, true);
     m_out += '"';
 }
 
@@ -60,6 +68,20 @@ void TXmlWriter::End(std::string_view name)
     m_out += "</";
     m_out += name;
     m_out += '>';
+}
+
+bool TXmlWriter::Spill(TWriteOutput& out, bool last)
+{
+    constexpr size_t kPiece = size_t(1) << 17;
+    // A writer asked for each cue's end keeps the whole text.
+    if (!last && (m_out.size() < kPiece || !out.spill || out.cueEnds))
+        return true;
+    const size_t at = out.text.size();
+    out.text.resize(at + m_out.size());
+    out.text.resize(at + Utf8ToUtf16(m_out, out.text.data() + at));
+    m_out.clear();
+    // Whole elements hold whole characters: the piece ends on no half of a surrogate pair.
+    return last || out.Spill(true);
 }
 
 } // namespace cc
