@@ -104,6 +104,10 @@ std::vector<std::vector<TStyledChar>> Rows(const std::u16string& text)
             rows.back().push_back({ch, state});
         }
     }
+    const bool fits = rows.size() <= 15 &&
+        std::all_of(rows.begin(), rows.end(), [](const auto& row) { return row.size() <= kColumns; });
+    if (fits)
+        return rows;
     std::vector<std::vector<TStyledChar>> wrapped;
     for (auto& row : rows) {
         while (row.size() > kColumns) {
@@ -117,21 +121,24 @@ std::vector<std::vector<TStyledChar>> Rows(const std::u16string& text)
             wrapped.emplace_back(row.begin(), row.begin() + static_cast<long>(cut));
             row.erase(row.begin(), row.begin() + static_cast<long>(cut + (row[cut].ch == u' ' ? 1 : 0)));
         }
-        wrapped.push_back(row);
+        wrapped.push_back(std::move(row));
     }
     if (wrapped.size() > 15)
         wrapped.erase(wrapped.begin(), wrapped.end() - 15);
     return wrapped;
 }
 
-// The pairs that load one caption into non-displayed memory, rows at the bottom, centred.
-std::vector<TPair> LoadPairs(const std::u16string& text)
+// The pairs that load one caption into non-displayed memory, rows at the bottom, centred, into
+// pairs (emptied first; its room is reused from caption to caption).
+void LoadPairs(const std::u16string& text, std::vector<TPair>& pairs)
 {
-    std::vector<TPair> pairs;
+    pairs.clear();
     AddControl(pairs, 0x14, 0x20); // resume caption loading
     AddControl(pairs, 0x14, 0x2E); // erase non-displayed memory
     const auto rows = Rows(text);
     int row = 16 - static_cast<int>(rows.size());
+    std::vector<uint8_t> pending;
+    pending.reserve(kColumns + 2);
     for (const auto& cells : rows) {
         const int column = (kColumns - static_cast<int>(cells.size())) / 2;
         TTagState state = cells.empty() ? TTagState{} : cells.front().state;
@@ -141,7 +148,7 @@ std::vector<TPair> LoadPairs(const std::u16string& text)
             AddControl(pairs, 0x17, static_cast<uint8_t>(0x20 + column % 4));
         if (state.color >= 0 && !state.italic)
             AddControl(pairs, 0x11, MidRow(state));
-        std::vector<uint8_t> pending;
+        pending.clear();
         auto flushText = [&] {
             for (size_t i = 0; i < pending.size(); i += 2)
                 pairs.push_back({pending[i], i + 1 < pending.size() ? pending[i + 1] : uint8_t(0)});
@@ -180,7 +187,6 @@ std::vector<TPair> LoadPairs(const std::u16string& text)
         flushText();
         ++row;
     }
-    return pairs;
 }
 
 // Each byte's two hexadecimal digits with its parity bit set, made once.
@@ -343,15 +349,17 @@ bool SccRead(std::string_view text, std::vector<TCaptionCue>& cues)
     return true;
 }
 
-std::string SccWrite(const std::vector<TCaptionCue>& cues)
+bool SccWrite(const std::vector<TCaptionCue>& cues, TWriteOutput& output)
 {
-    std::string out = std::string(kHeader) + "\r\n\r\n";
+    output.binary = true; // plain ASCII, never a byte-order mark
+    std::string& out = output.bytes;
+    out = std::string(kHeader) + "\r\n\r\n";
     // Five bytes a pair, about one pair per character and a dozen control pairs and three time codes
-    // per caption.
+    // per caption; a piece at a time when the file takes them.
     size_t room = out.size();
     for (const TCaptionCue& cue : cues)
         room += 5 * cue.text.size() / 2 + 130;
-    out.reserve(room);
+    out.reserve(output.spillBytes ? std::min<size_t>(room, size_t(1) << 19) : room);
     int64_t cursor = 0;       // first frame not yet taken by a written line
     int64_t pendingClear = -1; // frame of the erase that ends the caption on screen
     std::vector<TPair> clear, flip;
@@ -368,8 +376,9 @@ std::string SccWrite(const std::vector<TCaptionCue>& cues)
         WriteLine(out, at, pairs);
         cursor = at + static_cast<int64_t>(pairs.size());
     };
+    std::vector<TPair> load;
     for (const TCaptionCue& cue : cues) {
-        const std::vector<TPair> load = LoadPairs(cue.text);
+        LoadPairs(cue.text, load);
         const int64_t loadLength = static_cast<int64_t>(load.size());
         const int64_t start = SccMsToFrame(cue.start);
         if (pendingClear >= 0 && start > pendingClear) {
@@ -394,10 +403,12 @@ std::string SccWrite(const std::vector<TCaptionCue>& cues)
         WriteLine(out, flipAt, flip);
         cursor = flipAt + 2;
         pendingClear = std::max(SccMsToFrame(cue.end), cursor);
+        if (!output.SpillBytes())
+            return false;
     }
     if (pendingClear >= 0)
         writeClear(pendingClear);
-    return out;
+    return true;
 }
 
 // SCC is plain ASCII: the bytes are read as they are, whatever encoding was asked for.
@@ -424,9 +435,7 @@ bool WriteScc(const TWriteInput& in, TWriteOutput& out)
         cues.push_back(TCaptionCue{TimeOf(sub.initialTime), TimeOf(sub.finalTime), FromEngineText(sub.text, in.tags)});
     // Time codes only go forward in the file.
     std::stable_sort(cues.begin(), cues.end(), [](const TCaptionCue& a, const TCaptionCue& b) { return a.start < b.start; });
-    out.bytes = SccWrite(cues);
-    out.binary = true; // plain ASCII, never a byte-order mark
-    return true;
+    return SccWrite(cues, out);
 }
 
 int ProbeScc(const TProbeInput& in)

@@ -20,8 +20,9 @@ bool SccParseTimeCode(std::string_view text, int64_t& frame);
 
 bool SccProbe(std::string_view text);
 bool SccRead(std::string_view text, std::vector<TCaptionCue>& cues);
-// Pop-on captions, loaded ahead so each appears on its start frame where the gap allows.
-std::string SccWrite(const std::vector<TCaptionCue>& cues);
+// Pop-on captions, loaded ahead so each appears on its start frame where the gap allows, as bytes
+// into out (handed to the file in pieces where the engine takes them).
+bool SccWrite(const std::vector<TCaptionCue>& cues, TWriteOutput& out);
 
 bool ReadScc(const TReadInput& in, TReadResult& out);
 bool WriteScc(const TWriteInput& in, TWriteOutput& out);

@@ -443,6 +443,7 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
                     first = false;
                     return written;
                 };
+            output.spillBytes = sink;
             if (!info->writer(input, output))
                 return false;
             if (output.binary)

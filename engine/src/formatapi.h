@@ -140,6 +140,10 @@ struct TWriteOutput {
     // When set, each Spill() call records the length of the text written so far: where a cue ends.
     std::vector<size_t>* cueEnds = nullptr;
     bool Spill(bool force = false);
+    // The same for binary output (binary set first): set by the engine, SpillBytes() hands bytes
+    // over once there are enough of them.
+    std::function<bool(std::string_view)> spillBytes;
+    bool SpillBytes();
 };
 
 struct TProbeInput {

@@ -131,6 +131,17 @@ bool TWriteOutput::Spill(bool force)
     return true;
 }
 
+bool TWriteOutput::SpillBytes()
+{
+    constexpr size_t kPiece = size_t(1) << 18;
+    if (!spillBytes || bytes.size() < kPiece)
+        return true;
+    if (!spillBytes(bytes))
+        return false;
+    bytes.clear();
+    return true;
+}
+
 int32_t FormatsCount() { return int32_t(std::size(kFormats)); }
 
 const TFormatInfo* FormatAt(int32_t index)
