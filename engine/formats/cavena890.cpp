@@ -225,8 +225,11 @@ bool ReadCavena890(const TReadInput& in, TReadResult& out)
 bool WriteCavena890(const TWriteInput& in, TWriteOutput& out)
 {
     const T890_Info header = in.header ? *static_cast<const T890_Info*>(in.header) : DefaultHeader();
+    out.binary = true;
     out.bytes.assign(reinterpret_cast<const char*>(&header), kHeaderSize);
-    out.bytes.reserve(kHeaderSize + in.subtitles.size() * kBlockSize);
+    // A piece at a time when the file takes them.
+    const size_t room = kHeaderSize + in.subtitles.size() * kBlockSize;
+    out.bytes.reserve(out.spillBytes ? std::min<size_t>(room, size_t(1) << 19) : room);
     size_t number = 1;
     for (const TEngineSubtitle& sub : in.subtitles) {
         std::string block(kBlockSize, '\0');
@@ -269,8 +272,9 @@ bool WriteCavena890(const TWriteInput& in, TWriteOutput& out)
         std::memcpy(&block[kLine1], first.data(), first.size());
         std::memcpy(&block[kLine2], second.data(), second.size());
         out.bytes += block;
+        if (!out.SpillBytes())
+            return false;
     }
-    out.binary = true;
     return true;
 }
 
