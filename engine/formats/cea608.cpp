@@ -183,12 +183,12 @@ std::u16string TCea608Decoder::RowsText(const TRow* rows, int first, int last)
 
 void TCea608Decoder::UpdateDisplay(uint32_t ms)
 {
-    const std::u16string text = RowsText(m_displayed, 1, 15);
+    std::u16string text = RowsText(m_displayed, 1, 15);
     if (text == m_shownText)
         return;
     if (!m_shownText.empty())
-        m_cues.push_back(TCaptionCue{m_shownSince, ms, m_shownText});
-    m_shownText = text;
+        m_cues.push_back(TCaptionCue{m_shownSince, ms, std::move(m_shownText)});
+    m_shownText = std::move(text);
     m_shownSince = ms;
 }
 

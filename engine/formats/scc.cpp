@@ -230,6 +230,13 @@ void WriteLine(std::string& out, int64_t frame, std::span<const TPair> pairs)
 
 uint32_t SccFrameToMs(int64_t frame)
 {
+    // Exact in integers (and without a libm call for every pair read): frame * 1001 / 30 rounded
+    // half to even, as nearbyint rounds.
+    if (frame >= 0 && frame < (int64_t(1) << 40)) {
+        const int64_t n = frame * 1001, q = n / 30, r = n % 30;
+        const int64_t ms = q + ((r > 15 || (r == 15 && (q & 1))) ? 1 : 0);
+        return ms > 4294967295 ? 4294967295u : static_cast<uint32_t>(ms);
+    }
     const double ms = std::nearbyint(static_cast<double>(frame) * 1001.0 / 30.0);
     return ms < 0 ? 0 : ms > 4294967295.0 ? 4294967295u : static_cast<uint32_t>(ms);
 }
@@ -314,14 +321,17 @@ bool SccRead(std::string_view text, std::vector<TCaptionCue>& cues)
     int64_t lastFrame = 0;
     size_t pos = 0;
     while (pos < text.size()) {
-        size_t eol = text.find_first_of("\r\n", pos);
-        if (eol == std::string_view::npos)
-            eol = text.size();
+        // Plain loops: find_first_of searches its set once per byte.
+        size_t eol = pos;
+        while (eol < text.size() && text[eol] != '\r' && text[eol] != '\n')
+            ++eol;
         std::string_view line = text.substr(pos, eol - pos);
         pos = eol + 1;
-        const size_t tab = line.find_first_of("\t ");
+        size_t tab = 0;
+        while (tab < line.size() && line[tab] != '\t' && line[tab] != ' ')
+            ++tab;
         int64_t frame = 0;
-        if (tab == std::string_view::npos || !SccParseTimeCode(line.substr(0, tab), frame))
+        if (tab == line.size() || !SccParseTimeCode(line.substr(0, tab), frame))
             continue; // the header, blank lines and damaged lines carry no pairs
         line.remove_prefix(tab);
         size_t i = 0;

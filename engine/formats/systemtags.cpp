@@ -88,10 +88,8 @@ std::u16string SystemTag(TTagKind kind, bool close, uint32_t color)
     return out;
 }
 
-void SyncTags(std::u16string& out, TTagState& shown, const TTagState& wanted)
+void SyncTagsChanged(std::u16string& out, TTagState& shown, const TTagState& wanted)
 {
-    if (shown == wanted)
-        return;
     auto stale = [&](TTagKind kind) {
         switch (kind) {
         case tkBold: return !wanted.bold;

@@ -42,7 +42,13 @@ struct TTagState {
 
 // Appends the closing and opening tags that turn the shown styling into the wanted one;
 // readers call it just before each visible character so empty styling leaves no tags.
-void SyncTags(std::u16string& out, TTagState& shown, const TTagState& wanted);
+void SyncTagsChanged(std::u16string& out, TTagState& shown, const TTagState& wanted);
+// Inline: readers call it once a character, and mostly nothing changes.
+inline void SyncTags(std::u16string& out, TTagState& shown, const TTagState& wanted)
+{
+    if (!(shown == wanted))
+        SyncTagsChanged(out, shown, wanted);
+}
 // Closes only the shown styling that is no longer wanted: readers call it before a space or a
 // line break so that styling ending there closes before it.
 void CloseUnwanted(std::u16string& out, TTagState& shown, const TTagState& wanted);
