@@ -425,6 +425,8 @@ bool EbuReadFile(const uint8_t* data, size_t size, std::vector<TEbuCue>& cues, T
         header->country.assign(reinterpret_cast<const char*>(data + 274), 3);
     }
 
+    // At most one cue a block.
+    cues.reserve(cues.size() + (size - kEbuGsiSize) / kEbuTtiSize);
     std::vector<uint8_t> pending;
     int pendingNumber = -1;
     TEbuCue pendingCue;
@@ -436,7 +438,7 @@ bool EbuReadFile(const uint8_t* data, size_t size, std::vector<TEbuCue>& cues, T
         if (!pendingCue.text.empty()) {
             pendingCue.raw.insert(0, skipped);
             skipped.clear();
-            cues.push_back(pendingCue);
+            cues.push_back(std::move(pendingCue)); // the next cue starts from TEbuCue{}
         } else {
             skipped += pendingCue.raw;
         }
