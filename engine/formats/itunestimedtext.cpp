@@ -21,12 +21,21 @@ bool IttWriteDocument(const std::vector<TTtmlCue>& cues, const TIttHeader& heade
     const int nominal = std::max(1, static_cast<int>(std::lround(fps)));
     const bool fractional = std::fabs(fps - nominal) > 0.005; // 23.976, 29.97 ...
     const double effective = fractional ? nominal * 1000.0 / 1001.0 : nominal;
+    // "%02lld:%02lld:%02lld:%02lld" by hand: printf cost more than the rest of a cue's markup.
     auto timeCode = [&](uint32_t ms) {
         const long long frames = std::llround(ms * effective / 1000.0);
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld:%02lld", frames / nominal / 3600,
-            frames / nominal / 60 % 60, frames / nominal % 60, frames % nominal);
-        return std::string(buf);
+        const long long parts[4] = {frames / nominal / 3600, frames / nominal / 60 % 60, frames / nominal % 60,
+            frames % nominal};
+        std::string code;
+        for (int i = 0; i < 4; ++i) {
+            if (i)
+                code += ':';
+            if (parts[i] >= 100)
+                code += std::to_string(parts[i] / 100);
+            code += char('0' + parts[i] / 10 % 10);
+            code += char('0' + parts[i] % 10);
+        }
+        return code;
     };
     static const char* const kAlign[] = {"center", "left", "right"};
     const char* align = header.alignment >= 0 && header.alignment <= 2 ? kAlign[header.alignment] : "center";

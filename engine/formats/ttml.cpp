@@ -125,11 +125,24 @@ std::optional<uint32_t> ParseColor(std::string_view text)
     return std::nullopt;
 }
 
+// "%02u:%02u:%02u.%03u" by hand: printf cost more than the rest of a cue's markup.
 std::string ClockTime(uint32_t ms)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02u:%02u:%02u.%03u", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
-    return buf;
+    std::string out;
+    const uint32_t hours = ms / 3600000;
+    if (hours >= 100)
+        out += std::to_string(hours / 100);
+    const uint32_t parts[3] = {hours % 100, ms / 60000 % 60, ms / 1000 % 60};
+    for (int i = 0; i < 3; ++i) {
+        out += char('0' + parts[i] / 10);
+        out += char('0' + parts[i] % 10);
+        out += i < 2 ? ':' : '.';
+    }
+    const uint32_t milli = ms % 1000;
+    out += char('0' + milli / 100);
+    out += char('0' + milli / 10 % 10);
+    out += char('0' + milli % 10);
+    return out;
 }
 
 class TTtmlReader {
