@@ -4,16 +4,21 @@
 
 namespace cc {
 
+// The joined text is returned as it is, not copied: every cue of every reader and writer comes here.
 u16 ToEngineText(u16v text, bool tags)
 {
-    const u16 joined = JoinLines(text, kCrLf);
-    return tags ? joined : StripSysTags(joined);
+    u16 joined = JoinLines(text, kCrLf);
+    if (!tags)
+        return StripSysTags(joined);
+    return joined;
 }
 
 u16 FromEngineText(u16v text, bool tags)
 {
-    const u16 joined = JoinLines(text, u"\n");
-    return tags ? joined : StripSysTags(joined);
+    u16 joined = JoinLines(text, u"\n");
+    if (!tags)
+        return StripSysTags(joined);
+    return joined;
 }
 
 uint32_t TimeOf(int32_t ms)
