@@ -17,30 +17,36 @@ std::string XmlEscape(std::string_view text, bool attribute)
 
 void AppendXmlEscaped(std::string& out, std::string_view text, bool attribute)
 {
-    for (char c : text) {
+    // Runs of plain characters are appended whole.
+    size_t run = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char* escaped = nullptr;
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
+        case '&': escaped = "&amp;"; break;
+        case '<': escaped = "&lt;"; break;
+        case '>': escaped = "&gt;"; break;
         case '"':
-            if (attribute)
-                out += "&quot;";
-            else
-                out += c;
+            if (!attribute)
+                continue;
+            escaped = "&quot;";
             break;
         case '\'':
-            if (attribute)
-                out += "&apos;";
-            else
-                out += c;
+            if (!attribute)
+                continue;
+            escaped = "&apos;";
             break;
         default:
-            // Control characters are not allowed in XML 1.0 at all.
-            if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
-                break;
-            out += c;
+            // Control characters are not allowed in XML 1.0 at all: they are dropped.
+            if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r')
+                continue;
+            escaped = "";
         }
+        out.append(text.substr(run, i - run));
+        out += escaped;
+        run = i + 1;
     }
+    out.append(text.substr(run));
 }
 
 void TXmlWriter::Start(std::string_view name)
