@@ -48,6 +48,7 @@ u16 ParagraphClass(u16v block, bool asWritten = false)
 u16 BlockText(u16v block, bool tags)
 {
     u16 flat;
+    flat.reserve(block.size());
     TNextChar nextClose(block, u'>');
     TNextChar nextOpen(block, u'<');
     for (size_t i = 0; i < block.size(); ++i) {
@@ -84,6 +85,7 @@ u16 BlockText(u16v block, bool tags)
     u16 text = HtmlToSys(flat, tags, kFlavour);
     // Trim each line.
     u16 out;
+    out.reserve(text.size());
     for (u16v line : SplitLines(text)) {
         if (!out.empty())
             out.append(kCrLf);

@@ -254,9 +254,11 @@ size_t FindNoCase(u16v s, std::string_view p, size_t from)
     const char16_t lower = LowerAscii(char16_t(static_cast<unsigned char>(p[0])));
     const char16_t upper = lower >= u'a' && lower <= u'z' ? char16_t(lower - 32) : lower;
     const u16v starts = s.substr(0, s.size() - p.size() + 1);
+    // The second character rules out most candidates (every tag of a markup text starts alike).
+    const char16_t second = p.size() > 1 ? LowerAscii(char16_t(static_cast<unsigned char>(p[1]))) : 0;
     for (size_t i = FindAnyOf3(starts, lower, upper, upper, from); i < starts.size();
          i = FindAnyOf3(starts, lower, upper, upper, i + 1))
-        if (StartsWithNoCase(s.substr(i), p))
+        if ((p.size() < 2 || LowerAscii(s[i + 1]) == second) && StartsWithNoCase(s.substr(i), p))
             return i;
     return u16v::npos;
 }
