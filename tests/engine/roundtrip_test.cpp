@@ -1,6 +1,7 @@
 // Every text format: write, read back, compare times (within the format's precision), texts and tags.
 #include "enginetestutil.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -124,5 +125,59 @@ INSTANTIATE_TEST_SUITE_P(TextFormats, RoundTrip, ::testing::ValuesIn(kCases), []
             name.push_back(char(ch));
     return name;
 });
+
+// Documents large enough that the writer hands them to the file in several pieces: every cue
+// comes back, pieces joined with nothing lost or doubled at their seams.
+struct TLargeCase {
+    const char16_t* name;
+    int precisionMs;
+    bool xml;
+};
+
+class LargeRoundTrip : public ::testing::TestWithParam<TLargeCase> {
+protected:
+    void SetUp() override { SetSubtitleWorkWithTags(1); }
+    void TearDown() override { CloseSubtitleFile(); }
+    QTemporaryDir dir;
+};
+
+TEST_P(LargeRoundTrip, EveryCueComesBack)
+{
+    const TLargeCase& c = GetParam();
+    const int32_t format = GetFormatIndex(c.name);
+    ASSERT_GT(format, 0);
+    std::vector<TCue> cues;
+    for (int i = 0; i < 6000; ++i) {
+        const std::u16string n = QString::number(i).toStdU16String();
+        cues.push_back({i * 2000 + 1000, i * 2000 + 2500,
+            c.xml ? u"Cue " + n + u" {I}\u00f1and\u00fa{/I} & <x>\r\nline two" : u"Cue " + n + u"\r\nline two"});
+    }
+    FillDocument(cues);
+    const QString path = dir.filePath("large.file");
+    ASSERT_TRUE(SaveFile(path, format, -1, 25));
+    ASSERT_GT(QFileInfo(path).size(), 1 << 19);
+    CloseSubtitleFile();
+
+    ASSERT_TRUE(LoadFile(path, format, -1, 25));
+    const std::vector<TCue> back = EngineCues();
+    ASSERT_EQ(back.size(), cues.size());
+    for (size_t i = 0; i < cues.size(); ++i) {
+        ASSERT_LE(std::abs(back[i].initial - cues[i].initial), c.precisionMs) << i;
+        ASSERT_LE(std::abs(back[i].final - cues[i].final), c.precisionMs) << i;
+        ASSERT_EQ(QString::fromStdU16String(back[i].text).toStdString(), QString::fromStdU16String(cues[i].text).toStdString()) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WrittenInPieces, LargeRoundTrip,
+    ::testing::Values(TLargeCase{u"TTML/DFXP", 1, true}, TLargeCase{u"iTunes Timed Text", 40, true},
+        TLargeCase{u"GPAC TTXT", 1, true}, TLargeCase{u"Scenarist SCC", 40, false},
+        TLargeCase{u"Cavena 890", 40, false}),
+    [](const auto& info) {
+        std::string name;
+        for (char16_t ch : std::u16string(info.param.name))
+            if ((ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9'))
+                name.push_back(char(ch));
+        return name;
+    });
 
 } // namespace
