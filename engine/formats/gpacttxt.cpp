@@ -9,6 +9,7 @@
 
 #include "formatglue.h"
 #include "systemtags.h"
+#include "xmlin.h"
 #include "xmlout.h"
 
 namespace cc {
@@ -109,10 +110,11 @@ bool ReadGpacTtxt(const TReadInput& in, TReadResult& out)
 {
     // Whitespace between elements is layout; a sample made only of blanks keeps them.
     constexpr unsigned kOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
+    std::string storage; // outlives the document parsed in it
     pugi::xml_document doc;
     const bool parsed = in.text.empty()
         ? static_cast<bool>(doc.load_buffer(in.bytes.data(), in.bytes.size(), kOptions))
-        : static_cast<bool>(doc.load_buffer(in.text.data(), in.text.size() * sizeof(char16_t), kOptions, pugi::encoding_utf16));
+        : static_cast<bool>(LoadXmlText(doc, in.text, kOptions, storage));
     if (!parsed)
         return false;
     const pugi::xml_node stream = doc.child("TextStream");

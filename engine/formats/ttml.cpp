@@ -13,6 +13,7 @@
 #include "formatglue.h"
 #include "systemtags.h"
 #include "textutil.h"
+#include "xmlin.h"
 #include "xmlout.h"
 
 namespace cc {
@@ -414,9 +415,13 @@ void TTtmlReader::Text(const pugi::xml_node& node, const TTagState& wanted, bool
 
 bool TTtmlReader::Read(const void* data, size_t size, pugi::xml_encoding encoding)
 {
+    constexpr unsigned kOptions = pugi::parse_default | pugi::parse_ws_pcdata;
+    std::string storage; // outlives the document parsed in it
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed =
-        doc.load_buffer(data, size, pugi::parse_default | pugi::parse_ws_pcdata, encoding);
+    const pugi::xml_parse_result parsed = encoding == pugi::encoding_utf16
+        ? LoadXmlText(doc, std::u16string_view(static_cast<const char16_t*>(data), size / sizeof(char16_t)), kOptions,
+              storage)
+        : doc.load_buffer(data, size, kOptions, encoding);
     if (!parsed)
         return false;
     pugi::xml_node tt;
