@@ -187,7 +187,7 @@ void TCea608Decoder::UpdateDisplay(uint32_t ms)
     if (text == m_shownText)
         return;
     if (!m_shownText.empty())
-        m_cues.push_back(TCaptionCue{m_shownSince, ms, std::move(m_shownText)});
+        m_cues.push_back(TCaptionCue{m_shownSince, ms, m_shownText}); // a copy holds no spare room
     m_shownText = std::move(text);
     m_shownSince = ms;
 }
