@@ -5,9 +5,11 @@
 #include "core/enginebridge.h"
 #include "util/log.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -15,15 +17,32 @@ TSourceFile LoadedSource[2];
 
 namespace {
 
+// Two keyed 64-bit hashes of the file's bytes. With the size and the time they tell whether the
+// file changed since it was read, an order of magnitude faster than a cryptographic digest; the keys
+// are drawn once per run, so no file can be made to match a recorded hash.
 QByteArray HashOf(const QString& fileName)
 {
+    static const std::array<size_t, 2> keys = [] {
+        std::array<size_t, 2> k{};
+        for (size_t& key : k)
+            key = size_t(QRandomGenerator::system()->generate64()) | 1;
+        return k;
+    }();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!hash.addData(&file))
-        return {};
-    return hash.result();
+    std::array<size_t, 2> hash = keys;
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = file.read(chunk.data(), chunk.size());
+        if (read < 0)
+            return {};
+        if (read == 0)
+            break;
+        for (size_t& h : hash)
+            h = qHashBits(chunk.constData(), size_t(read), h);
+    }
+    return QByteArray(reinterpret_cast<const char*>(hash.data()), sizeof hash);
 }
 
 size_t RecordSize(int32_t formatIndex)
