@@ -304,6 +304,13 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
     bool usualOrder = true;
     const std::vector<std::u16string> usual = format;
     const auto pastLine = [&](u16v raw) { return PastLineEnd(in.text, size_t(raw.data() - in.text.data()) + raw.size()); };
+    // No more events than lines: reserving for them spares moving every cue read so far as the
+    // lists grow.
+    size_t lines = 1;
+    for (size_t at = FindChar(in.text, u'\n'); at != u16v::npos; at = FindChar(in.text, u'\n', at + 1))
+        ++lines;
+    out.subtitles.reserve(lines);
+    out.spans.reserve(lines);
     TLineReader reader(in.text);
     u16v raw;
     while (reader.Next(raw)) {
