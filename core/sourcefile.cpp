@@ -66,8 +66,22 @@ bool SamePosition(const void* engineRecord, const void* itemRecord, size_t size)
 
 QString EngineText(const TSubtitleItem& item, int column)
 {
-    QString text = column == 1 ? item.Translation : item.Text;
-    text.replace(u'|', QStringLiteral("\r\n"));
+    // The rows' '|' line breaks become CR LF in one pass into a text sized once; a text without a
+    // break goes as it is, shared.
+    const QString& row = column == 1 ? item.Translation : item.Text;
+    const qsizetype breaks = row.count(u'|');
+    if (breaks == 0)
+        return row;
+    QString text(row.size() + breaks, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const QChar c : row) {
+        if (c == u'|') {
+            *out++ = u'\r';
+            *out++ = u'\n';
+        } else {
+            *out++ = c;
+        }
+    }
     return text;
 }
 
