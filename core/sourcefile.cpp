@@ -7,9 +7,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QRandomGenerator>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -17,32 +17,64 @@ TSourceFile LoadedSource[2];
 
 namespace {
 
-// Two keyed 64-bit hashes of the file's bytes. With the size and the time they tell whether the
-// file changed since it was read, an order of magnitude faster than a cryptographic digest; the keys
-// are drawn once per run, so no file can be made to match a recorded hash.
+// Mixes 8-byte words into two keyed 64-bit lanes: with the size and the time it tells whether the
+// file changed since it was read, several times faster than a cryptographic digest; the keys are
+// drawn once per run, so no file can be prepared to match a recorded hash.
+class TChangeHash {
+public:
+    TChangeHash()
+    {
+        static const std::array<uint64_t, 2> keys = [] {
+            return std::array<uint64_t, 2>{QRandomGenerator::system()->generate64(), QRandomGenerator::system()->generate64()};
+        }();
+        FLanes = keys;
+    }
+    void Add(const char* data, size_t size)
+    {
+        size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, data + i, 8);
+            Mix(word);
+        }
+        uint64_t last = 0;
+        std::memcpy(&last, data + i, size - i);
+        Mix(last ^ (uint64_t(size - i) << 56));
+    }
+    QByteArray Result() const { return QByteArray(reinterpret_cast<const char*>(FLanes.data()), sizeof FLanes); }
+
+private:
+    void Mix(uint64_t word)
+    {
+        FLanes[0] = std::rotl((FLanes[0] ^ word) * 0x9E3779B97F4A7C15ull, 29);
+        FLanes[1] = std::rotl((FLanes[1] + word) * 0xC2B2AE3D27D4EB4Full, 31);
+    }
+    std::array<uint64_t, 2> FLanes;
+};
+
 QByteArray HashOf(const QString& fileName)
 {
-    static const std::array<size_t, 2> keys = [] {
-        std::array<size_t, 2> k{};
-        for (size_t& key : k)
-            key = size_t(QRandomGenerator::system()->generate64()) | 1;
-        return k;
-    }();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    std::array<size_t, 2> hash = keys;
-    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    TChangeHash hash;
+    // Whole chunks but the last, however the reads come back, so the same bytes hash the same.
+    char chunk[16384];
     for (;;) {
-        const qint64 read = file.read(chunk.data(), chunk.size());
-        if (read < 0)
-            return {};
-        if (read == 0)
+        qint64 filled = 0;
+        while (filled < qint64(sizeof chunk)) {
+            const qint64 read = file.read(chunk + filled, qint64(sizeof chunk) - filled);
+            if (read < 0)
+                return {};
+            if (read == 0)
+                break;
+            filled += read;
+        }
+        hash.Add(chunk, size_t(filled));
+        if (filled < qint64(sizeof chunk))
             break;
-        for (size_t& h : hash)
-            h = qHashBits(chunk.constData(), size_t(read), h);
     }
-    return QByteArray(reinterpret_cast<const char*>(hash.data()), sizeof hash);
+    return hash.Result();
 }
 
 size_t RecordSize(int32_t formatIndex)
