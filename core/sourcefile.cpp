@@ -5,9 +5,11 @@
 #include "core/enginebridge.h"
 #include "util/log.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -15,15 +17,64 @@ TSourceFile LoadedSource[2];
 
 namespace {
 
+// Mixes 8-byte words into two keyed 64-bit lanes: with the size and the time it tells whether the
+// file changed since it was read, several times faster than a cryptographic digest; the keys are
+// drawn once per run, so no file can be prepared to match a recorded hash.
+class TChangeHash {
+public:
+    TChangeHash()
+    {
+        static const std::array<uint64_t, 2> keys = [] {
+            return std::array<uint64_t, 2>{QRandomGenerator::system()->generate64(), QRandomGenerator::system()->generate64()};
+        }();
+        FLanes = keys;
+    }
+    void Add(const char* data, size_t size)
+    {
+        size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, data + i, 8);
+            Mix(word);
+        }
+        uint64_t last = 0;
+        std::memcpy(&last, data + i, size - i);
+        Mix(last ^ (uint64_t(size - i) << 56));
+    }
+    QByteArray Result() const { return QByteArray(reinterpret_cast<const char*>(FLanes.data()), sizeof FLanes); }
+
+private:
+    void Mix(uint64_t word)
+    {
+        FLanes[0] = std::rotl((FLanes[0] ^ word) * 0x9E3779B97F4A7C15ull, 29);
+        FLanes[1] = std::rotl((FLanes[1] + word) * 0xC2B2AE3D27D4EB4Full, 31);
+    }
+    std::array<uint64_t, 2> FLanes;
+};
+
 QByteArray HashOf(const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!hash.addData(&file))
-        return {};
-    return hash.result();
+    TChangeHash hash;
+    // Whole chunks but the last, however the reads come back, so the same bytes hash the same.
+    char chunk[16384];
+    for (;;) {
+        qint64 filled = 0;
+        while (filled < qint64(sizeof chunk)) {
+            const qint64 read = file.read(chunk + filled, qint64(sizeof chunk) - filled);
+            if (read < 0)
+                return {};
+            if (read == 0)
+                break;
+            filled += read;
+        }
+        hash.Add(chunk, size_t(filled));
+        if (filled < qint64(sizeof chunk))
+            break;
+    }
+    return hash.Result();
 }
 
 size_t RecordSize(int32_t formatIndex)
@@ -47,8 +98,22 @@ bool SamePosition(const void* engineRecord, const void* itemRecord, size_t size)
 
 QString EngineText(const TSubtitleItem& item, int column)
 {
-    QString text = column == 1 ? item.Translation : item.Text;
-    text.replace(u'|', QStringLiteral("\r\n"));
+    // The rows' '|' line breaks become CR LF in one pass into a text sized once; a text without a
+    // break goes as it is, shared.
+    const QString& row = column == 1 ? item.Translation : item.Text;
+    const qsizetype breaks = row.count(u'|');
+    if (breaks == 0)
+        return row;
+    QString text(row.size() + breaks, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const QChar c : row) {
+        if (c == u'|') {
+            *out++ = u'\r';
+            *out++ = u'\n';
+        } else {
+            *out++ = c;
+        }
+    }
     return text;
 }
 

@@ -10,6 +10,7 @@
 #include "formatkit.h"
 #include "tags.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace cc {
@@ -35,9 +36,10 @@ const char16_t kDefaultSsaHeader[] =
     u"BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, AlphaLevel, Encoding\r\n"
     u"Style: Default,Arial,20,16777215,65535,65535,-2147483640,0,0,1,2,0,2,30,30,10,0,1\r\n\r\n";
 
-std::vector<u16v> SplitFields(u16v s, size_t count)
+// Splits at the first count-1 commas into `fields` (reused by the caller across lines).
+void SplitFields(u16v s, size_t count, std::vector<u16v>& fields)
 {
-    std::vector<u16v> fields;
+    fields.clear();
     size_t pos = 0;
     while (fields.size() + 1 < count) {
         const size_t comma = s.find(u',', pos);
@@ -47,6 +49,12 @@ std::vector<u16v> SplitFields(u16v s, size_t count)
         pos = comma + 1;
     }
     fields.push_back(s.substr(std::min(pos, s.size())));
+}
+
+std::vector<u16v> SplitFields(u16v s, size_t count)
+{
+    std::vector<u16v> fields;
+    SplitFields(s, count, fields);
     return fields;
 }
 
@@ -264,6 +272,28 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
             format.push_back(FromAscii(f));
     };
     setDefaultFormat();
+    // What each field of the Format line is, worked out once per Format line rather than per
+    // event: a kept field's index, or one of these.
+    constexpr int kOther = -1, kStart = -2, kEnd = -3, kText = -4;
+    std::vector<int> roles;
+    const auto setRoles = [&] {
+        roles.assign(format.size(), kOther);
+        for (size_t f = 0; f < format.size(); ++f) {
+            if (format[f] == u"start")
+                roles[f] = kStart;
+            else if (format[f] == u"end")
+                roles[f] = kEnd;
+            else if (format[f] == u"text")
+                roles[f] = kText;
+            else
+                for (size_t k = 0; k < kept.size(); ++k)
+                    if (EqualsNoCase(format[f], kept[k]))
+                        roles[f] = int(k);
+        }
+    };
+    setRoles();
+    std::vector<u16v> fields;
+    std::vector<u16v> keptValues(kept.size());
     bool inEvents = false;
     bool sawSection = false;
     bool sawScript = false; // [Script Info] or [Events]: a script, though it may hold no event
@@ -274,6 +304,13 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
     bool usualOrder = true;
     const std::vector<std::u16string> usual = format;
     const auto pastLine = [&](u16v raw) { return PastLineEnd(in.text, size_t(raw.data() - in.text.data()) + raw.size()); };
+    // No more events than lines: reserving for them spares moving every cue read so far as the
+    // lists grow.
+    size_t lines = 1;
+    for (size_t at = FindChar(in.text, u'\n'); at != u16v::npos; at = FindChar(in.text, u'\n', at + 1))
+        ++lines;
+    out.subtitles.reserve(lines);
+    out.spans.reserve(lines);
     TLineReader reader(in.text);
     u16v raw;
     while (reader.Next(raw)) {
@@ -313,6 +350,7 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
             }
             if (format.empty() || format.back() != u"text")
                 setDefaultFormat();
+            setRoles();
             usualOrder = usualOrder && format == usual;
             if (out.subtitles.empty())
                 out.headerEnd = pastLine(raw);
@@ -320,24 +358,24 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
         }
         if (!StartsWithNoCase(line, "Dialogue:"))
             continue;
-        const std::vector<u16v> fields = SplitFields(TrimLeft(line.substr(9)), format.size());
+        SplitFields(TrimLeft(line.substr(9)), format.size(), fields);
         if (fields.size() != format.size())
             continue;
         int64_t start = 0, end = 0;
         bool hasStart = false, hasEnd = false;
         u16v text;
-        std::vector<u16v> keptValues(kept.size());
+        std::fill(keptValues.begin(), keptValues.end(), u16v());
         for (size_t f = 0; f < format.size(); ++f) {
             const u16v value = f + 1 == format.size() ? fields[f] : Trim(fields[f]);
-            if (format[f] == u"start")
+            const int role = roles[f];
+            if (role == kStart)
                 hasStart = ParseTime(value, TFraction::Optional, 25, 2, 4, start);
-            else if (format[f] == u"end")
+            else if (role == kEnd)
                 hasEnd = ParseTime(value, TFraction::Optional, 25, 2, 4, end);
-            else if (format[f] == u"text")
+            else if (role == kText)
                 text = value;
-            for (size_t k = 0; k < kept.size(); ++k)
-                if (EqualsNoCase(format[f], kept[k]))
-                    keptValues[k] = value;
+            else if (role >= 0)
+                keptValues[size_t(role)] = value;
         }
         if (!hasStart || !hasEnd)
             continue;

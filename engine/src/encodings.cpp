@@ -602,8 +602,11 @@ bool DecodeUtf8InPlace(TBigBuffer& buffer, size_t size, int32_t codePage, size_t
         return false;
     std::string_view bytes(buffer.Data() + size, size);
     bom = bytes.substr(0, 3) == "\xEF\xBB\xBF";
-    if (!bom && (codePage != -1 || bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF" ||
-                    bytes.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4) || Utf16WithoutBom(bytes) ||
+    // Asked for UTF-8, an unmarked file is read as UTF-8 whatever it looks like; strict UTF-8 then
+    // decodes here exactly as DecodeBytes would decode it.
+    const bool asked = codePage == 65001;
+    if (!bom && ((!asked && (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF" ||
+                                bytes.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4) || Utf16WithoutBom(bytes))) ||
                     !IsStrictUtf8(bytes)))
         return false;
     if (bom)

@@ -24,7 +24,7 @@ bool IsListedCodePage(int32_t codePage);
 // Windows-1252. usedCodePage receives what was used. A byte-order mark that matches the code page
 // is dropped. False when no converter handles the code page.
 bool DecodeBytes(std::string_view bytes, int32_t codePage, std::u16string& out, int32_t& usedCodePage);
-// UTF-8 input (a UTF-8 mark or, for -1, well-formed UTF-8 without another mark) decoded in place:
+// UTF-8 input (a UTF-8 mark; or well-formed UTF-8, for -1 without another mark) decoded in place:
 // the `size` bytes lie in the upper half of `buffer` (at Data() + size, as ReadFileForDecoding
 // leaves them) and the text is written from Data() on. Returns false, the bytes untouched, when
 // they are not that case, so the caller takes DecodeBytes; `bom` tells whether a mark was dropped.

@@ -106,14 +106,19 @@ std::u16string_view View(const char16_t* s) { return s ? std::u16string_view(s) 
 
 std::string PathOf(const char16_t* fileName) { return cc::Utf16ToUtf8(View(fileName)); }
 
+// Whether every line break of the text is CR LF already.
+bool IsNormalized(std::u16string_view s)
+{
+    for (size_t i = 0; i < s.size(); ++i)
+        if ((s[i] == u'\r' && (i + 1 >= s.size() || s[i + 1] != u'\n')) || (s[i] == u'\n' && (i == 0 || s[i - 1] != u'\r')))
+            return false;
+    return true;
+}
+
 // Incoming texts get CR LF between lines, whatever they used.
 std::u16string NormalizeText(std::u16string_view s)
 {
-    bool clean = true;
-    for (size_t i = 0; i < s.size() && clean; ++i)
-        if ((s[i] == u'\r' && (i + 1 >= s.size() || s[i + 1] != u'\n')) || (s[i] == u'\n' && (i == 0 || s[i - 1] != u'\r')))
-            clean = false;
-    if (clean)
+    if (IsNormalized(s))
         return std::u16string(s);
     return cc::JoinLines(s, cc::kCrLf);
 }
@@ -613,7 +618,11 @@ CC_API int32_t SetSubtitle(int32_t index, int32_t initialTime, int32_t finalTime
         if (!gDocument || index < 0 || size_t(index) >= gDocument->Count())
             return 0;
         TEngineSubtitle& s = gDocument->At(size_t(index));
-        std::u16string normalized = NormalizeText(View(text));
+        // A text with CR LF breaks is compared as given: an unchanged cue costs no copy.
+        const std::u16string_view given = View(text);
+        const bool clean = IsNormalized(given);
+        const std::u16string joined = clean ? std::u16string() : cc::JoinLines(given, cc::kCrLf);
+        const std::u16string_view normalized = clean ? given : std::u16string_view(joined);
         if (s.initialTime == initialTime && s.finalTime == finalTime && s.text == normalized)
             return 1;
         s.initialTime = initialTime;

@@ -1,7 +1,7 @@
 // Saving a large ASS script after a few edits: the road that keeps the loaded file (load it again,
 // bring it to the rows, write) beside the road that writes a fresh document, at two sizes, with and
 // without a re-sort of the rows. The time per cue must stay about the same when the script grows
-// tenfold, and the keeping road under twice the fresh one.
+// tenfold, and the keeping road under twice the fresh one. Each figure is the best of a few saves.
 #include "core/document.h"
 #include "core/enginebridge.h"
 #include "core/engineio.h"
@@ -89,13 +89,22 @@ void Run(const QString& folder, int cues, bool sort)
     const TSourceFile recorded = RecordSourceFile(source, 27, 65001);
     Edit(list, sort);
 
-    QElapsedTimer timer;
-    timer.start();
-    const bool fresh = SaveEngineSubtitles(list, folder + QStringLiteral("/fresh.ass"), 0, 27, 25, -1).Saved;
-    const double freshMs = double(timer.nsecsElapsed()) / 1e6;
-    timer.restart();
-    const TKeptSaveResult kept = SaveKeepingSource(list, 0, recorded, folder + QStringLiteral("/kept.ass"), 25, -1);
-    const double keptMs = double(timer.nsecsElapsed()) / 1e6;
+    // The best of a few saves of each road, taken in turn: one save on a busy machine says little.
+    constexpr int kRounds = 5;
+    double freshMs = 1e30, keptMs = 1e30;
+    bool fresh = true;
+    TKeptSaveResult kept;
+    for (int round = 0; round < kRounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        fresh = SaveEngineSubtitles(list, folder + QStringLiteral("/fresh.ass"), 0, 27, 25, -1).Saved && fresh;
+        freshMs = std::min(freshMs, double(timer.nsecsElapsed()) / 1e6);
+        timer.restart();
+        kept = SaveKeepingSource(list, 0, recorded, folder + QStringLiteral("/kept.ass"), 25, -1);
+        keptMs = std::min(keptMs, double(timer.nsecsElapsed()) / 1e6);
+        if (kept.Outcome != TKeptSave::Saved)
+            break;
+    }
     std::printf("%7d cues %-9s fresh road %8.1f ms (%.2f us/cue)   keeping road %8.1f ms (%.2f us/cue)   ratio %.2f%s\n",
                 cues, sort ? "re-sorted" : "in place", freshMs, freshMs * 1000 / cues, keptMs, keptMs * 1000 / cues,
                 keptMs / freshMs, fresh && kept.Outcome == TKeptSave::Saved ? "" : "   (a save failed)");
