@@ -3,6 +3,7 @@
 // their cues to the engine: line ends, tag handling and time bounds.
 #include "formatapi.h"
 #include "textutil.h"
+#include "timetext.h"
 
 namespace cc {
 

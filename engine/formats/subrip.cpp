@@ -8,6 +8,7 @@
 #include "fileio.h"
 #include "tags.h"
 #include "textutil.h"
+#include "timetext.h"
 
 #include <algorithm>
 

@@ -13,6 +13,7 @@
 #include "formatglue.h"
 #include "systemtags.h"
 #include "textutil.h"
+#include "timetext.h"
 #include "xmlin.h"
 #include "xmlout.h"
 

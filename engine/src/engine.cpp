@@ -10,6 +10,7 @@
 #include "fileio.h"
 #include "formatapi.h"
 #include "textutil.h"
+#include "timetext.h"
 
 #include <algorithm>
 #include <mutex>

@@ -6,6 +6,7 @@
 #include "formats/ttml.h"
 #include "formats/webvtt.h"
 #include "textutil.h"
+#include "timetext.h"
 
 #include <algorithm>
 

@@ -1,4 +1,5 @@
 #include "foreignmarkup.h"
+#include "timetext.h"
 
 namespace cc {
 

@@ -3,6 +3,7 @@
 
 #include "formatapi.h"
 #include "textutil.h"
+#include "timetext.h"
 
 #include <functional>
 

@@ -1,4 +1,5 @@
 #include "tags.h"
+#include "timetext.h"
 
 #include <algorithm>
 
