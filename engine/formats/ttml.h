@@ -44,6 +44,11 @@ struct TTtmlCue {
     bool ownTimes = false;
 };
 
+// hh:mm:ss.fff, hours widening past 99.
+std::string TtmlClockTime(uint32_t ms);
+
+// Records where each cue's element stands in the loaded text, when every cue holds its own times.
+void TtmlSpans(const TReadInput& in, const std::vector<TTtmlCue>& cues, TReadResult& out);
 // A loaded cue's <p> element with its times and content brought to the cue (times only where
 // they changed since the load, `loaded` = "initial,final"); a new cue's element when `element`
 // is empty.

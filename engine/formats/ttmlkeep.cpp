@@ -1,0 +1,136 @@
+// What a TTML save into the loaded file needs: where each cue's element stands, and a loaded
+// element brought to an edited cue with its own attributes kept.
+#include "ttml.h"
+
+#include <tuple>
+
+#include "formatglue.h"
+#include "systemtags.h"
+#include "textutil.h"
+#include "timetext.h"
+
+namespace cc {
+
+// Where each cue's <p> element stands in the text, when every cue comes from an element that holds
+// its own times: pugixml's offsets count UTF-8 bytes of the text it was given.
+void TtmlSpans(const TReadInput& in, const std::vector<TTtmlCue>& cues, TReadResult& out)
+{
+    if (in.text.empty() || cues.size() != out.subtitles.size())
+        return;
+    std::vector<TCueSpan> spans;
+    size_t unit = 0, byte = 0;
+    for (const TTtmlCue& cue : cues) {
+        if (!cue.ownTimes || cue.sourceOffset < 1 || cue.tag.empty())
+            return;
+        const size_t target = size_t(cue.sourceOffset) - 1; // the '<' before the name
+        while (byte < target && unit < in.text.size()) {
+            const char16_t c = in.text[unit];
+            if (c >= 0xD800 && c <= 0xDBFF && unit + 1 < in.text.size()) {
+                byte += 4;
+                unit += 2;
+                continue;
+            }
+            byte += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+            ++unit;
+        }
+        if (byte != target || unit >= in.text.size() || in.text[unit] != u'<')
+            return;
+        std::u16string close = u"</";
+        for (const char c : cue.tag)
+            close.push_back(char16_t(uint8_t(c)));
+        close.push_back(u'>');
+        const size_t at = in.text.find(close, unit);
+        if (at == u16v::npos)
+            return;
+        spans.push_back({unit, at + close.size()});
+    }
+    // The times as loaded, so an edit of the text alone leaves the time attributes as written.
+    for (size_t i = 0; i < cues.size(); ++i) {
+        u16 loaded;
+        AppendInt(loaded, out.subtitles[i].initialTime);
+        loaded.push_back(u',');
+        AppendInt(loaded, out.subtitles[i].finalTime);
+        out.subtitles[i].formatData = out.texts.Keep(loaded);
+    }
+    out.headerEnd = spans.empty() ? 0 : spans.front().begin;
+    out.spans = std::move(spans);
+}
+
+namespace {
+
+// The value of attribute `name` in a start tag: its range inside the quotes, or npos.
+std::pair<size_t, size_t> AttributeValue(u16v tag, u16v name)
+{
+    for (size_t at = tag.find(name); at != u16v::npos; at = tag.find(name, at + 1)) {
+        if (at == 0 || !(IsSpace(tag[at - 1]) || tag[at - 1] == u'\n' || tag[at - 1] == u'\r' || tag[at - 1] == u':'))
+            continue;
+        size_t pos = at + name.size();
+        while (pos < tag.size() && IsSpace(tag[pos]))
+            ++pos;
+        if (pos >= tag.size() || tag[pos] != u'=')
+            continue;
+        ++pos;
+        while (pos < tag.size() && IsSpace(tag[pos]))
+            ++pos;
+        if (pos >= tag.size() || (tag[pos] != u'"' && tag[pos] != u'\''))
+            continue;
+        const size_t close = tag.find(tag[pos], pos + 1);
+        if (close == u16v::npos)
+            return {u16v::npos, 0};
+        return {pos + 1, close - pos - 1};
+    }
+    return {u16v::npos, 0};
+}
+
+} // namespace
+
+std::u16string TtmlCueElement(std::u16string_view element, std::u16string_view loaded, const TEngineSubtitle& sub,
+    bool tags)
+{
+    TTtmlCue cue;
+    cue.start = TimeOf(sub.initialTime);
+    cue.end = TimeOf(sub.finalTime);
+    cue.text = FromEngineText(sub.text, tags);
+    const std::u16string written = Utf8ToUtf16(TtmlWrite({cue}));
+    const size_t p = written.find(u"<p ");
+    const size_t startEnd = p == u16v::npos ? p : written.find(u'>', p);
+    const size_t close = written.rfind(u"</p>");
+    if (p == u16v::npos || startEnd == u16v::npos || close == u16v::npos || close < startEnd)
+        return std::u16string(element);
+    if (element.empty())
+        return written.substr(p, close + 4 - p);
+    // The element's own start tag (quotes may hold '>'), its times set where they changed.
+    size_t tagEnd = 0;
+    char16_t quote = 0;
+    for (; tagEnd < element.size(); ++tagEnd) {
+        const char16_t c = element[tagEnd];
+        if (quote)
+            quote = c == quote ? 0 : quote;
+        else if (c == u'"' || c == u'\'')
+            quote = c;
+        else if (c == u'>')
+            break;
+    }
+    const size_t closeTag = element.rfind(u"</");
+    if (tagEnd >= element.size() || closeTag == u16v::npos || closeTag <= tagEnd || element[tagEnd - 1] == u'/')
+        return std::u16string(element);
+    std::u16string start(element.substr(0, tagEnd + 1));
+    const size_t comma = loaded.find(u',');
+    int64_t loadedInitial = -1, loadedFinal = -1;
+    if (comma != u16v::npos) {
+        ParseInt(loaded.substr(0, comma), loadedInitial);
+        ParseInt(loaded.substr(comma + 1), loadedFinal);
+    }
+    // The end first: replacing it does not move the begin.
+    for (const auto& [name, ms, was] : {std::tuple<u16v, uint32_t, int64_t>{u"end", cue.end, loadedFinal},
+             std::tuple<u16v, uint32_t, int64_t>{u"begin", cue.start, loadedInitial}}) {
+        if (int64_t(ms) == was)
+            continue;
+        const auto [at, length] = AttributeValue(start, name);
+        if (at != u16v::npos)
+            start.replace(at, length, Utf8ToUtf16(TtmlClockTime(ms)));
+    }
+    return start + written.substr(startEnd + 1, close - startEnd - 1) + std::u16string(element.substr(closeTag));
+}
+
+} // namespace cc
