@@ -8,6 +8,7 @@
 #include "core/multirowops.h"
 #include "core/rowloops.h"
 #include "core/settings.h"
+#include "../fakeui.h"
 
 #include <QCoreApplication>
 
@@ -18,25 +19,6 @@
 #include <vector>
 
 namespace {
-
-class TBenchGrid : public TGridUI {
-public:
-    int Selected() const override { return FSelection.Selected(); }
-    void SelectRow(int row) override { FSelection.SelectRow(row); }
-    TUniqueList& GetSelectedRows() override { return FSelection.GetSelectedRows(); }
-    int RowCount() const override { return FSelection.RowCount(); }
-    void SetRowCount(int count) override { FSelection.SetRowCount(count); }
-    int Tag() const override { return FTag; }
-    void SetTag(int value) override { FTag = value; }
-    bool Enabled() const override { return true; }
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
-    void Repaint() override {}
-    void UpdateSelection() override {}
-    void NotifySelChanged() override {}
-    TGridSelection FSelection;
-    int FTag = 0;
-};
 
 // Ranges as a vector in row order, changed the way a display with peaks loaded is asked to.
 class TBenchWaveform : public TWaveformUI {
@@ -82,7 +64,7 @@ public:
     QString FText;
 };
 
-TBenchGrid* Grid = nullptr;
+TFakeGrid* Grid = nullptr;
 TBenchWaveform* Waveform = nullptr;
 TBenchClipboard* Clipboard = nullptr;
 
@@ -97,7 +79,7 @@ void Fill(int rows)
         Subtitles->Add(std::move(item));
         Waveform->Ranges.append({item.InitialTime, item.FinalTime});
     }
-    Grid->FSelection.Reset();
+    Grid->Selection.Reset();
     Grid->SetRowCount(rows);
 }
 
@@ -139,7 +121,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     DefaultValues();
     InitializeDocument(QString());
-    TBenchGrid grid;
+    TFakeGrid grid;
     TBenchWaveform waveform;
     TBenchClipboard clipboard;
     Grid = &grid;
@@ -154,7 +136,7 @@ int main(int argc, char** argv)
             [](int) {
                 SelectEvery(1);
                 DoCopySubtitlesToCliboard(false);
-                Grid->FSelection.Reset();
+                Grid->Selection.Reset();
                 Grid->SetRowCount(Subtitles->Count());
                 Grid->SelectRow(Subtitles->Count() / 2);
             },
