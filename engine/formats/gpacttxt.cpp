@@ -10,6 +10,7 @@
 #include "formatglue.h"
 #include "systemtags.h"
 #include "xmlin.h"
+#include "xmlpull.h"
 #include "xmlout.h"
 
 namespace cc {
@@ -38,17 +39,65 @@ bool ParseSampleTime(const char* text, int64_t& ms)
     return ClockToMs(clock, clock.count == 4 ? TFraction::Decimal : TFraction::None, 25, ms);
 }
 
-TTagState StyleOf(const pugi::xml_node& style)
+// sscanf("%x %x %x %x") where the value is plain: four runs of 1 to 8 hex digits between spaces.
+bool Rgba(const char* text, unsigned& r, unsigned& g, unsigned& b, unsigned& a)
+{
+    unsigned v[4] = {};
+    const char* s = text;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            if (*s != ' ')
+                return std::sscanf(text, "%x %x %x %x", &r, &g, &b, &a) == 4;
+            while (*s == ' ')
+                ++s;
+        }
+        int digits = 0;
+        for (;; ++s, ++digits) {
+            const char c = *s;
+            const int d = c >= '0' && c <= '9' ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : -1;
+            if (d < 0)
+                break;
+            v[i] = v[i] * 16 + unsigned(d);
+        }
+        if (digits == 0 || digits > 8 || (i == 3 && *s != '\0' && *s != ' '))
+            return std::sscanf(text, "%x %x %x %x", &r, &g, &b, &a) == 4;
+    }
+    r = v[0];
+    g = v[1];
+    b = v[2];
+    a = v[3];
+    return true;
+}
+
+// pugixml's as_uint(): plain digits here, anything else through pugixml itself.
+unsigned AsUint(const char* text)
+{
+    if (!text)
+        return 0;
+    unsigned v = 0;
+    int digits = 0;
+    for (const char* s = text; *s; ++s, ++digits) {
+        if (*s < '0' || *s > '9' || digits >= 9) {
+            pugi::xml_document scratch;
+            pugi::xml_attribute a = scratch.append_child("s").append_attribute("v");
+            a.set_value(text);
+            return a.as_uint();
+        }
+        v = v * 10 + unsigned(*s - '0');
+    }
+    return v;
+}
+
+TTagState StyleOf(const char* styleNames, const char* color)
 {
     TTagState state;
-    const std::string_view styles = style.attribute("styles").as_string();
+    const std::string_view styles = styleNames;
     state.bold = styles.find("Bold") != std::string_view::npos;
     state.italic = styles.find("Italic") != std::string_view::npos;
     state.underline = styles.find("Underlined") != std::string_view::npos;
     // "rr gg bb aa" in hexadecimal
     unsigned r = 0, g = 0, b = 0, a = 0;
-    if (std::sscanf(style.attribute("color").as_string(), "%x %x %x %x", &r, &g, &b, &a) == 4 && r < 256 && g < 256
-        && b < 256) {
+    if (Rgba(color, r, g, b, a) && r < 256 && g < 256 && b < 256) {
         const uint32_t rgb = (r << 16) | (g << 8) | b;
         if (rgb != 0xFFFFFF)
             state.color = rgb;
@@ -56,25 +105,30 @@ TTagState StyleOf(const pugi::xml_node& style)
     return state;
 }
 
-// The sample's text: content (or the older text="'line''line'" attribute) with '\n' breaks.
+// The older text="'line''line'" attribute: quoted lines.
+std::u16string QuotedLines(const char* value)
+{
+    std::u16string text;
+    const u16 raw = Utf8ToUtf16(value);
+    bool inQuote = false;
+    for (char16_t ch : raw) {
+        if (ch == u'\'') {
+            if (!inQuote && !text.empty())
+                text += u'\n';
+            inQuote = !inQuote;
+        } else if (inQuote) {
+            text += ch;
+        }
+    }
+    return text;
+}
+
+// The sample's text: content (or the older text attribute) with '\n' breaks.
 std::u16string SampleText(const pugi::xml_node& sample)
 {
     const pugi::xml_attribute attr = sample.attribute("text");
-    if (attr) {
-        std::u16string text;
-        const u16 raw = Utf8ToUtf16(attr.value());
-        bool inQuote = false;
-        for (char16_t ch : raw) {
-            if (ch == u'\'') {
-                if (!inQuote && !text.empty())
-                    text += u'\n';
-                inQuote = !inQuote;
-            } else if (inQuote) {
-                text += ch;
-            }
-        }
-        return text;
-    }
+    if (attr)
+        return QuotedLines(attr.value());
     std::u16string text;
     for (const pugi::xml_node& child : sample.children()) {
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
@@ -104,12 +158,55 @@ std::u16string StyledText(const TSample& sample)
     return out;
 }
 
-} // namespace
+// Whitespace between elements is layout; a sample made only of blanks keeps them.
+constexpr unsigned kOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
 
-bool ReadGpacTtxt(const TReadInput& in, TReadResult& out)
+// A sample lasts until the next one starts: each is written out once its successor is read.
+class TSampleList {
+public:
+    TSampleList(const TReadInput& in, TReadResult& out) : m_in(in), m_out(out) {}
+    void Add(TSample&& sample)
+    {
+        if (m_hasPending)
+            Emit(sample.time);
+        m_pending = std::move(sample);
+        m_hasPending = true;
+    }
+    // The last sample has no successor: it lasts two seconds.
+    void Finish()
+    {
+        if (m_hasPending)
+            Emit(m_pending.time + 2000);
+    }
+    void Restart()
+    {
+        m_out.subtitles.clear();
+        m_hasPending = false;
+    }
+
+private:
+    void Emit(int64_t end)
+    {
+        std::u16string text = StyledText(m_pending);
+        while (!text.empty() && (text.back() == u'\n' || text.back() == u' '))
+            text.pop_back();
+        if (text.empty())
+            return;
+        TEngineSubtitle sub;
+        sub.initialTime = ClampTime(m_pending.time);
+        sub.finalTime = ClampTime(std::max(end, m_pending.time));
+        sub.text = m_out.texts.Keep(ToEngineText(text, m_in.tags));
+        m_out.subtitles.push_back(std::move(sub));
+    }
+
+    const TReadInput& m_in;
+    TReadResult& m_out;
+    TSample m_pending;
+    bool m_hasPending = false;
+};
+
+bool ReadTree(const TReadInput& in, TSampleList& samples)
 {
-    // Whitespace between elements is layout; a sample made only of blanks keeps them.
-    constexpr unsigned kOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
     std::string storage; // outlives the document parsed in it
     pugi::xml_document doc;
     const bool parsed = in.text.empty()
@@ -120,21 +217,6 @@ bool ReadGpacTtxt(const TReadInput& in, TReadResult& out)
     const pugi::xml_node stream = doc.child("TextStream");
     if (!stream)
         return false;
-    // A sample lasts until the next one starts: each is written out once its successor is read.
-    TSample pending;
-    bool hasPending = false;
-    const auto emit = [&](int64_t end) {
-        std::u16string text = StyledText(pending);
-        while (!text.empty() && (text.back() == u'\n' || text.back() == u' '))
-            text.pop_back();
-        if (text.empty())
-            return;
-        TEngineSubtitle sub;
-        sub.initialTime = ClampTime(pending.time);
-        sub.finalTime = ClampTime(std::max(end, pending.time));
-        sub.text = out.texts.Keep(ToEngineText(text, in.tags));
-        out.subtitles.push_back(std::move(sub));
-    };
     for (const pugi::xml_node& node : stream.children("TextSample")) {
         TSample sample;
         if (!ParseSampleTime(node.attribute("sampleTime").value(), sample.time))
@@ -144,17 +226,97 @@ bool ReadGpacTtxt(const TReadInput& in, TReadResult& out)
             TStyleRange range;
             range.from = style.attribute("fromChar").as_uint();
             range.to = style.attribute("toChar").as_uint();
-            range.state = StyleOf(style);
+            range.state = StyleOf(style.attribute("styles").as_string(), style.attribute("color").as_string());
             sample.styles.push_back(range);
         }
-        if (hasPending)
-            emit(sample.time);
-        pending = std::move(sample);
-        hasPending = true;
+        samples.Add(std::move(sample));
     }
-    // The last sample has no successor: it lasts two seconds.
-    if (hasPending)
-        emit(pending.time + 2000);
+    return true;
+}
+
+// The samples read from the decoded text by the pull reader, the rest of the document by pugixml;
+// false when the pull reader cannot read them as pugixml would.
+bool ReadPulled(const TReadInput& in, TSampleList& samples)
+{
+    TXmlBodySplit split;
+    if (!split.Find(in.text, "TextStream", "", false))
+        return false;
+    std::string storage;
+    pugi::xml_document doc;
+    if (!LoadXmlText(doc, split.rest, kOptions, storage) || !split.IsElement(doc.child("TextStream")))
+        return false;
+    TXmlPull x(in.text, split.contentBegin, split.contentEnd);
+    std::u16string content;
+    for (;;) {
+        const TXmlPull::TEvent e = x.Next();
+        if (e == TXmlPull::xeDone)
+            return true;
+        if (e != TXmlPull::xeStart) {
+            if (e == TXmlPull::xeText)
+                continue;
+            return false;
+        }
+        if (x.Name() != u"TextSample") {
+            if (!x.SkipElement())
+                return false;
+            continue;
+        }
+        TSample sample;
+        const char* time = x.AttrExact("sampleTime");
+        if (!ParseSampleTime(time ? time : "", sample.time)) {
+            if (!x.SkipElement())
+                return false;
+            continue;
+        }
+        const char* quoted = x.AttrExact("text");
+        if (quoted)
+            sample.text = QuotedLines(quoted);
+        // pugixml keeps a text of blanks only as the first and last child of its element.
+        bool hasChild = false;
+        content.clear();
+        for (bool open = true; open;) {
+            switch (x.Next()) {
+            case TXmlPull::xeEnd: open = false; break;
+            case TXmlPull::xeText:
+                if (x.Blank() && !(x.BeforeEndTag() && !hasChild))
+                    break;
+                hasChild = true;
+                content += x.Text();
+                break;
+            case TXmlPull::xeStart:
+                hasChild = true;
+                if (x.Name() == u"Style") {
+                    TStyleRange range;
+                    range.from = AsUint(x.AttrExact("fromChar"));
+                    range.to = AsUint(x.AttrExact("toChar"));
+                    const char* styles = x.AttrExact("styles");
+                    const char* color = x.AttrExact("color");
+                    range.state = StyleOf(styles ? styles : "", color ? color : "");
+                    sample.styles.push_back(range);
+                }
+                if (!x.SkipElement())
+                    return false;
+                break;
+            default: return false;
+            }
+        }
+        if (!quoted)
+            sample.text = content;
+        samples.Add(std::move(sample));
+    }
+}
+
+} // namespace
+
+bool ReadGpacTtxt(const TReadInput& in, TReadResult& out)
+{
+    TSampleList samples(in, out);
+    if (in.text.empty() || !ReadPulled(in, samples)) {
+        samples.Restart();
+        if (!ReadTree(in, samples))
+            return false;
+    }
+    samples.Finish();
     return !out.subtitles.empty();
 }
 

@@ -100,19 +100,32 @@ std::string IttWrite(const std::vector<TTtmlCue>& cues, const TIttHeader& header
     return xml.Result();
 }
 
-bool ReadItunesTimedText(const TReadInput& in, TReadResult& out)
-{
-    std::vector<TTtmlCue> cues;
-    if (!TtmlReadCues(in, cues))
-        return false;
-    for (const TTtmlCue& cue : cues) {
+namespace {
+
+class TIttResult : public TTtmlSink {
+public:
+    TIttResult(const TReadInput& in, TReadResult& out) : m_in(in), m_out(out) {}
+    void Cue(const TTtmlCue& cue) override
+    {
         TEngineSubtitle sub;
         sub.initialTime = ClampTime(cue.start);
         sub.finalTime = ClampTime(cue.end);
-        sub.text = ToEngineText(cue.text, in.tags);
-        out.subtitles.push_back(std::move(sub));
+        sub.text = m_out.texts.Keep(ToEngineText(cue.text, m_in.tags));
+        m_out.subtitles.push_back(std::move(sub));
     }
-    return !out.subtitles.empty();
+    void Restart() override { m_out.subtitles.clear(); }
+
+private:
+    const TReadInput& m_in;
+    TReadResult& m_out;
+};
+
+} // namespace
+
+bool ReadItunesTimedText(const TReadInput& in, TReadResult& out)
+{
+    TIttResult result(in, out);
+    return TtmlReadCues(in, result) && !out.subtitles.empty();
 }
 
 bool WriteItunesTimedText(const TWriteInput& in, TWriteOutput& out)

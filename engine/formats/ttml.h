@@ -19,6 +19,12 @@ struct TTtmlTiming {
     bool smpte = false;           // frame labels count frames at the nominal rate
 };
 
+// Times past this many seconds do not fit an engine time.
+constexpr double kTtmlMaxSeconds = 4294967.0;
+
+std::string_view TtmlTrim(std::string_view s);
+bool TtmlParseNumber(std::string_view s, double& value, bool allowFraction = true);
+
 // Clock time (hh:mm:ss.fff, hh:mm:ss:ff[.sub]) or offset time (12.5s, 300f, 90000t ...).
 bool TtmlParseTime(std::string_view text, const TTtmlTiming& timing, double& seconds);
 
@@ -36,9 +42,11 @@ struct TTtmlCue {
     std::u16string text;       // lines split by '\n', styling as system tags
     bool hasRegion = false;    // the cue, its span or its division names a region
     TTtmlRegion region;        // percent of the root container
-    // Read: where the cue's element name stands in the parsed (UTF-8) document, -1 when unknown;
+    // Read: where the cue's element stands, as the offset of its '<' in the decoded text (npos
+    // when unknown) or else of its name in the document pugixml parsed (UTF-8, -1 when unknown);
     // the element's name; whether it holds its own begin and end with no container shifting them,
     // so an edit can be written into that element.
+    size_t sourceUnit = std::u16string_view::npos;
     ptrdiff_t sourceOffset = -1;
     std::string tag;
     bool ownTimes = false;
@@ -47,8 +55,30 @@ struct TTtmlCue {
 // hh:mm:ss.fff, hours widening past 99.
 std::string TtmlClockTime(uint32_t ms);
 
-// Records where each cue's element stands in the loaded text, when every cue holds its own times.
-void TtmlSpans(const TReadInput& in, const std::vector<TTtmlCue>& cues, TReadResult& out);
+// Receives the cues of a read one by one. Restart: the cues so far are void, the document is read
+// again from its start (the pull reader met something only pugixml reads).
+class TTtmlSink {
+public:
+    virtual ~TTtmlSink() = default;
+    virtual void Cue(const TTtmlCue& cue) = 0;
+    virtual void Restart() = 0;
+};
+
+// Where each cue's element stands in the loaded text, gathered cue by cue; recorded when every cue
+// holds its own times.
+class TTtmlSpans {
+public:
+    explicit TTtmlSpans(std::u16string_view text) : m_text(text) {}
+    void Add(const TTtmlCue& cue);
+    void Restart() { *this = TTtmlSpans(m_text); }
+    void Finish(TReadResult& out);
+
+private:
+    std::u16string_view m_text;
+    std::vector<TCueSpan> m_spans;
+    size_t m_unit = 0, m_byte = 0;
+    bool m_ok = true;
+};
 // A loaded cue's <p> element with its times and content brought to the cue (times only where
 // they changed since the load, `loaded` = "initial,final"); a new cue's element when `element`
 // is empty.
@@ -62,6 +92,7 @@ std::string TtmlWrite(const std::vector<TTtmlCue>& cues);
 
 // Shared with iTunes Timed Text: cues of a load (from the engine's decoded text), cues of a
 // save, the content probe score and the styled text of a paragraph.
+bool TtmlReadCues(const TReadInput& in, TTtmlSink& sink);
 bool TtmlReadCues(const TReadInput& in, std::vector<TTtmlCue>& cues);
 std::vector<TTtmlCue> TtmlCuesOf(const TWriteInput& in, bool regions);
 int TtmlProbeInput(const TProbeInput& in);

@@ -1,5 +1,6 @@
 #pragma once
 // pugixml over the text the engine has decoded.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,28 @@ namespace cc {
 // fast; storage keeps those bytes and must outlive the document.
 pugi::xml_parse_result LoadXmlText(pugi::xml_document& doc, std::u16string_view text, unsigned options,
     std::string& storage);
+
+// The local name (after the last ':') equals the ASCII `local`.
+bool IsLocalName(std::u16string_view name, std::string_view local);
+
+// A large document read in two parts: the content of the element that holds the cues, for a pull
+// reader (xmlpull.h), and the rest, which pugixml reads as a document in which that element is
+// empty. Together they are the whole text: when pugixml accepts the rest and the pull reader the
+// content, pugixml would have accepted the whole.
+struct TXmlBodySplit {
+    size_t elementAt = 0;                    // the element's '<'
+    size_t contentBegin = 0, contentEnd = 0; // its content: after its start tag, up to its end tag
+    std::u16string rest;                     // the text without that content
+
+    // The element: the root element named `root` (`body` empty), or the first child of the root
+    // named `body`; names compared whole, or by local name when `local`. False when the text does
+    // not start as simply as that (a byte-order mark, a DOCTYPE with declarations ...).
+    bool Find(std::u16string_view text, std::string_view root, std::string_view body, bool local);
+    // Whether node, from the document parsed from rest, is that element (and it came out empty).
+    bool IsElement(const pugi::xml_node& node) const;
+
+private:
+    size_t m_elementByte = 0; // where pugixml sees the element's name
+};
 
 } // namespace cc
