@@ -47,6 +47,7 @@ struct TTtmlCue {
     // the element's name; whether it holds its own begin and end with no container shifting them,
     // so an edit can be written into that element.
     size_t sourceUnit = std::u16string_view::npos;
+    size_t sourceEndTag = std::u16string_view::npos; // where its first "</tag>" lies, when known
     ptrdiff_t sourceOffset = -1;
     std::string tag;
     bool ownTimes = false;

@@ -45,7 +45,7 @@ void TTtmlSpans::Add(const TTtmlCue& cue)
     for (const char c : cue.tag)
         close.push_back(char16_t(uint8_t(c)));
     close.push_back(u'>');
-    const size_t at = m_text.find(close, m_unit);
+    const size_t at = m_text.find(close, cue.sourceEndTag != u16v::npos ? cue.sourceEndTag : m_unit);
     if (at == u16v::npos)
         return;
     m_spans.push_back({m_unit, at + close.size()});

@@ -627,8 +627,15 @@ bool TTtmlReader::PullParagraph(TXmlPull& x, const TContext& context, bool above
     const char* region = context.region;
     const char* spanRegion = nullptr;
     BeginCue();
+    const bool regular = !x.TagHasLt() && !x.EmptyElement();
+    const std::u16string_view watched = x.Watched();
+    x.Watch(name);
+    const uint64_t irregular = x.Irregular();
     if (!PullText(x, context.style, preserve, 0, region ? nullptr : &spanRegion))
         return false;
+    if (regular && x.Irregular() == irregular)
+        cue.sourceEndTag = x.LastEndTag();
+    x.Watch(watched);
     EndCue(context, region ? region : spanRegion, std::move(cue));
     return true;
 }

@@ -71,7 +71,13 @@ const char* TXmlPull::Value(const TAttribute& a) const
     const std::u16string_view raw = a.raw;
     for (size_t i = 0; i < raw.size();) {
         const char16_t c = raw[i];
-        if (c < 0x80 && c != u'&' && c != u'\r' && c != u'\n' && c != u'\t') {
+        if (c < 0x80 && c >= 0x20 && c != u'&') {
+            size_t j = i + 1;
+            while (j < raw.size() && raw[j] < 0x80 && raw[j] >= 0x20 && raw[j] != u'&')
+                ++j;
+            for (; i < j; ++i)
+                m_values.push_back(char(raw[i]));
+        } else if (c < 0x80 && c != u'&' && c != u'\r' && c != u'\n' && c != u'\t') {
             m_values += char(c);
             ++i;
         } else if (c == u'&') {
@@ -194,6 +200,7 @@ TXmlPull::TEvent TXmlPull::StartTag()
     m_attrs.clear();
     m_values.clear();
     m_empty = false;
+    m_tagHasLt = false;
     if (m_s[i] == u'/') {
         if (i + 1 >= m_end || m_s[i + 1] != u'>')
             return Fail();
@@ -240,6 +247,7 @@ TXmlPull::TEvent TXmlPull::StartTag()
             while (i < m_end && m_s[i] != quote) {
                 const char16_t c = m_s[i++];
                 special = special || c == u'&' || c == 0 || (c & 0xF800) == 0xD800;
+                m_tagHasLt = m_tagHasLt || c == u'<';
             }
             if (i >= m_end || (special && !CheckValue(value, i)))
                 return Fail();
@@ -255,6 +263,10 @@ TXmlPull::TEvent TXmlPull::StartTag()
     } else {
         return Fail();
     }
+    if (m_tagHasLt)
+        ++m_irregular;
+    if (m_name == m_watch)
+        ++m_irregular;
     // Room for every value decoded (at most 3 bytes a unit), so values given out never move.
     size_t room = 0;
     for (const TAttribute& a : m_attrs)
@@ -283,6 +295,7 @@ TXmlPull::TEvent TXmlPull::EndTag()
         ++i;
     if (i >= m_end || m_s[i] != u'>')
         return Fail();
+    m_lastEndTag = m_pos;
     m_pos = i + 1;
     m_open.pop_back();
     return m_state = xeEnd;
@@ -302,13 +315,15 @@ TXmlPull::TEvent TXmlPull::Next()
         if (m_s[m_pos] != u'<') {
             // A text node: up to the next markup.
             const size_t from = m_pos;
-            bool plain = true, blank = true;
+            bool plain = true;
             size_t i = from;
             for (; i < m_end; ++i) {
                 const char16_t c = m_s[i];
+                // Letters and most text pass the first test alone.
+                if (c >= 0x40 && (c & 0xF800) != 0xD800)
+                    continue;
                 if (c == u'<')
                     break;
-                blank = blank && IsBlank(c);
                 if (c == u'&' || c == u'\r') {
                     plain = false;
                 } else if (c == 0) {
@@ -319,9 +334,12 @@ TXmlPull::TEvent TXmlPull::Next()
                     ++i;
                 }
             }
+            size_t blank = from;
+            while (blank < i && IsBlank(m_s[blank]))
+                ++blank;
             m_pos = i;
             m_cdata = false;
-            m_blank = blank;
+            m_blank = blank == i;
             m_beforeEnd = i + 1 < m_all.size() && m_all[i] == u'<' && m_all[i + 1] == u'/';
             if (plain) {
                 m_text = std::u16string_view(m_s + from, i - from);
@@ -377,6 +395,7 @@ TXmlPull::TEvent TXmlPull::Next()
             }
         }
         m_pos += close + 3;
+        ++m_irregular;
         if (comment)
             continue;
         // CDATA: no references, line ends as in text.

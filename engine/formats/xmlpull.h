@@ -40,6 +40,15 @@ public:
     bool Blank() const { return m_blank; }
     bool BeforeEndTag() const { return m_beforeEnd; }
 
+    // Markup that may hide a '<' from a plain text search: comments, CDATA sections, attribute
+    // values holding '<', and start tags named as set by Watch. A count that stays the same over
+    // an element proves the first "</name>" after its start is its own end tag (for TTML's spans).
+    uint64_t Irregular() const { return m_irregular; }
+    bool TagHasLt() const { return m_tagHasLt; }
+    void Watch(std::u16string_view name) { m_watch = name; }
+    std::u16string_view Watched() const { return m_watch; }
+    size_t LastEndTag() const { return m_lastEndTag; } // the '<' of the last end tag read
+
     // Open elements inside the range.
     size_t Depth() const { return m_open.size(); }
     // Reads past the rest of the element whose xeStart was the last event: false on a failure.
@@ -77,6 +86,10 @@ private:
     std::u16string_view m_text;
     std::u16string m_decoded;
     bool m_cdata = false, m_blank = false, m_beforeEnd = false;
+    bool m_tagHasLt = false;
+    uint64_t m_irregular = 0;
+    std::u16string_view m_watch;
+    size_t m_lastEndTag = 0;
 };
 
 } // namespace cc
