@@ -148,10 +148,13 @@ std::u16string StyledText(const TSample& sample)
                 wanted = range.state;
         }
         const char16_t ch = sample.text[i];
-        if (ch == u'\n' || ch == u' ')
-            CloseUnwanted(out, shown, wanted);
-        else
+        if (ch == u'\n' || ch == u' ') {
+            // CloseUnwanted does nothing where nothing is shown or all of it is still wanted.
+            if (!(shown == wanted) && !(shown == TTagState{}))
+                CloseUnwanted(out, shown, wanted);
+        } else {
             SyncTags(out, shown, wanted);
+        }
         out += ch;
     }
     SyncTags(out, shown, TTagState{});

@@ -46,7 +46,16 @@ TXmlPull::TXmlPull(std::u16string_view text, size_t from, size_t to)
 const char* TXmlPull::Attr(std::string_view local) const
 {
     for (const TAttribute& a : m_attrs) {
-        if (!a.xmlns && Is(a.local, local))
+        // The name's tail first: most attributes fail there.
+        const std::u16string_view name = a.name;
+        if (name.size() < local.size() || !Is(name.substr(name.size() - local.size()), local))
+            continue;
+        if (name.size() > local.size() && name[name.size() - local.size() - 1] != u':')
+            continue;
+        if (name.substr(0, 6) == u"xmlns:" || name == u"xmlns")
+            continue;
+        // The local name is what follows the last ':'.
+        if (name.find(u':', name.size() - local.size()) == std::u16string_view::npos)
             return Value(a);
     }
     return nullptr;
@@ -75,8 +84,10 @@ const char* TXmlPull::Value(const TAttribute& a) const
             size_t j = i + 1;
             while (j < raw.size() && raw[j] < 0x80 && raw[j] >= 0x20 && raw[j] != u'&')
                 ++j;
-            for (; i < j; ++i)
-                m_values.push_back(char(raw[i]));
+            const size_t at = m_values.size();
+            m_values.resize(at + (j - i)); // within the room reserved: nothing moves
+            for (char* out = m_values.data() + at; i < j; ++i)
+                *out++ = char(raw[i]);
         } else if (c < 0x80 && c != u'&' && c != u'\r' && c != u'\n' && c != u'\t') {
             m_values += char(c);
             ++i;
@@ -201,6 +212,7 @@ TXmlPull::TEvent TXmlPull::StartTag()
     m_values.clear();
     m_empty = false;
     m_tagHasLt = false;
+    size_t room = 0;
     if (m_s[i] == u'/') {
         if (i + 1 >= m_end || m_s[i + 1] != u'>')
             return Fail();
@@ -251,10 +263,8 @@ TXmlPull::TEvent TXmlPull::StartTag()
             }
             if (i >= m_end || (special && !CheckValue(value, i)))
                 return Fail();
-            const size_t colon = attrName.rfind(u':');
-            m_attrs.push_back({attrName, colon == std::u16string_view::npos ? attrName : attrName.substr(colon + 1),
-                std::u16string_view(m_s + value, i - value), attrName.substr(0, 6) == u"xmlns:" || attrName == u"xmlns",
-                -1});
+            m_attrs.push_back({attrName, std::u16string_view(m_s + value, i - value), -1});
+            room += (i - value) * 3 + 1;
             ++i;
             // pugixml refuses a name right after the closing quote.
             if (i >= m_end || IsNameStart(m_s[i]) || m_s[i] >= 0x80)
@@ -268,9 +278,6 @@ TXmlPull::TEvent TXmlPull::StartTag()
     if (m_name == m_watch)
         ++m_irregular;
     // Room for every value decoded (at most 3 bytes a unit), so values given out never move.
-    size_t room = 0;
-    for (const TAttribute& a : m_attrs)
-        room += a.raw.size() * 3 + 1;
     m_values.reserve(room);
     m_pos = i;
     if (m_empty)

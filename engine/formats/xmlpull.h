@@ -57,9 +57,7 @@ public:
 private:
     struct TAttribute {
         std::u16string_view name;
-        std::u16string_view local; // after the last ':'
-        std::u16string_view raw;   // between the quotes
-        bool xmlns;                // a namespace declaration
+        std::u16string_view raw; // between the quotes
         // Decoded when first asked for: offset of the NUL-terminated value in m_values, or -1.
         mutable int64_t value;
     };
