@@ -335,9 +335,16 @@ bool WriteGpacTtxt(const TWriteInput& in, TWriteOutput& out)
             "<TextBox top=\"0\" left=\"0\" bottom=\"60\" right=\"400\"/>\r\n"
             "<Style styles=\"Normal\" fontID=\"1\" fontSize=\"18\" color=\"ff ff ff ff\"/>\r\n"
             "</TextSampleDescription>\r\n</TextStreamHeader>\r\n");
+    // Buffers every cue reuses.
+    u16 time, plain;
+    std::string ascii, utf8;
+    std::vector<TStyleRange> ranges;
     auto sampleStart = [&](int64_t ms) {
+        time.clear();
+        AppendTime(time, ms, "hh:mm:ss.zzz");
+        ascii.assign(time.begin(), time.end()); // digits and separators
         xml.Start("TextSample");
-        xml.Attr("sampleTime", Utf16ToUtf8(FormatTime(ms, "hh:mm:ss.zzz")));
+        xml.Attr("sampleTime", ascii);
         xml.Attr("xml:space", "preserve");
         xml.EndStart();
     };
@@ -352,8 +359,8 @@ bool WriteGpacTtxt(const TWriteInput& in, TWriteOutput& out)
     for (size_t i = 0; i < n; ++i) {
         const TEngineSubtitle& sub = *order[i];
         // Plain text and the styled ranges over it.
-        std::u16string plain;
-        std::vector<TStyleRange> ranges;
+        plain.clear();
+        ranges.clear();
         TTagState state;
         for (const TTagPiece& piece : SplitSystemTags(FromEngineText(sub.text, in.tags))) {
             if (piece.kind != tkText) {
@@ -366,7 +373,9 @@ bool WriteGpacTtxt(const TWriteInput& in, TWriteOutput& out)
                 ranges.push_back({from, plain.size(), state});
         }
         sampleStart(sub.initialTime);
-        xml.Text(Utf16ToUtf8(plain));
+        utf8.clear();
+        AppendUtf8(utf8, plain);
+        xml.Text(utf8);
         for (const TStyleRange& r : ranges) {
             std::string styles;
             if (r.state.bold)
@@ -379,13 +388,18 @@ bool WriteGpacTtxt(const TWriteInput& in, TWriteOutput& out)
                 styles = "Normal ";
             styles.pop_back();
             const uint32_t rgb = r.state.color >= 0 ? static_cast<uint32_t>(r.state.color) : 0xFFFFFF;
-            char color[16];
-            std::snprintf(color, sizeof color, "%02x %02x %02x ff", rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF);
+            // "%02x %02x %02x ff" by hand: printf cost more than the rest of the sample.
+            static constexpr char kHex[] = "0123456789abcdef";
+            char color[12] = {kHex[(rgb >> 20) & 15], kHex[(rgb >> 16) & 15], ' ', kHex[(rgb >> 12) & 15],
+                kHex[(rgb >> 8) & 15], ' ', kHex[(rgb >> 4) & 15], kHex[rgb & 15], ' ', 'f', 'f', '\0'};
+            char wide[32];
+            if (rgb > 0xFFFFFF)
+                std::snprintf(wide, sizeof wide, "%02x %02x %02x ff", rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF);
             xml.Start("Style");
             xml.Attr("styles", styles);
             xml.Attr("fontID", "1");
             xml.Attr("fontSize", "18");
-            xml.Attr("color", color);
+            xml.Attr("color", rgb > 0xFFFFFF ? wide : color);
             xml.Attr("fromChar", std::to_string(r.from));
             xml.Attr("toChar", std::to_string(r.to));
             xml.EndStart(true);

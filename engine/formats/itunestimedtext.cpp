@@ -12,9 +12,8 @@ namespace cc {
 
 namespace {
 
-template <typename TBetween>
-bool IttWriteDocument(const std::vector<TTtmlCue>& cues, const TIttHeader& header, double fps, TXmlWriter& xml,
-    TBetween betweenCues)
+template <typename TCues, typename TBetween>
+bool IttWriteDocument(TCues& cues, const TIttHeader& header, double fps, TXmlWriter& xml, TBetween betweenCues)
 {
     if (!(fps > 0))
         fps = 25;
@@ -75,7 +74,8 @@ bool IttWriteDocument(const std::vector<TTtmlCue>& cues, const TIttHeader& heade
     xml.Attr("tts:displayAlign", "after");
     xml.EndStart(true);
     xml.Raw("\r\n    </layout>\r\n  </head>\r\n  <body style=\"normal\" region=\"bottom\">\r\n    <div>\r\n");
-    for (const TTtmlCue& cue : cues) {
+    for (size_t i = 0; i < cues.size(); ++i) {
+        const TTtmlCue& cue = cues[i];
         xml.Indent(3);
         xml.Start("p");
         xml.Attr("begin", timeCode(cue.start));
@@ -96,7 +96,8 @@ bool IttWriteDocument(const std::vector<TTtmlCue>& cues, const TIttHeader& heade
 std::string IttWrite(const std::vector<TTtmlCue>& cues, const TIttHeader& header, double fps)
 {
     TXmlWriter xml;
-    IttWriteDocument(cues, header, fps, xml, [] { return true; });
+    const std::vector<TTtmlCue>& list = cues;
+    IttWriteDocument(list, header, fps, xml, [] { return true; });
     return xml.Result();
 }
 
@@ -143,7 +144,8 @@ bool WriteItunesTimedText(const TWriteInput& in, TWriteOutput& out)
         header.alignment = info->Alignment;
     }
     TXmlWriter xml;
-    return IttWriteDocument(TtmlCuesOf(in, false), header, in.fps, xml, [&] { return xml.Spill(out); }) &&
+    TTtmlCuesOf cues(in, false);
+    return IttWriteDocument(cues, header, in.fps, xml, [&] { return xml.Spill(out); }) &&
         xml.Spill(out, true);
 }
 

@@ -226,28 +226,44 @@ bool TtmlProbe(const char* data, size_t size)
 
 namespace {
 
+// Cues of a write from a list.
+class TCueList {
+public:
+    explicit TCueList(const std::vector<TTtmlCue>& cues) : m_cues(cues) {}
+    size_t size() const { return m_cues.size(); }
+    bool Region(size_t i, TTtmlRegion& region) const
+    {
+        region = m_cues[i].region;
+        return m_cues[i].hasRegion;
+    }
+    const TTtmlCue& operator[](size_t i) const { return m_cues[i]; }
+
+private:
+    const std::vector<TTtmlCue>& m_cues;
+};
+
 // The document into xml; between cues, betweenCues may take what is written so far.
-template <typename TBetween>
-bool TtmlWriteDocument(const std::vector<TTtmlCue>& cues, TXmlWriter& xml, TBetween betweenCues)
+template <typename TCues, typename TBetween>
+bool TtmlWriteDocument(TCues& cues, TXmlWriter& xml, TBetween betweenCues)
 {
     // One region per distinct rectangle, so positioned subtitles keep their place.
     std::vector<TTtmlRegion> regions;
-    auto regionIndex = [&](const TTtmlCue& cue) -> int {
-        const TTtmlRegion& r = cue.region;
-        if (!cue.hasRegion || r.right <= r.left || r.bottom <= r.top)
+    auto regionIndex = [&](size_t i) -> int {
+        TTtmlRegion r;
+        if (!cues.Region(i, r) || r.right <= r.left || r.bottom <= r.top)
             return -1;
-        for (size_t i = 0; i < regions.size(); ++i) {
-            if (regions[i].left == r.left && regions[i].right == r.right && regions[i].top == r.top
-                && regions[i].bottom == r.bottom)
-                return static_cast<int>(i);
+        for (size_t k = 0; k < regions.size(); ++k) {
+            if (regions[k].left == r.left && regions[k].right == r.right && regions[k].top == r.top
+                && regions[k].bottom == r.bottom)
+                return static_cast<int>(k);
         }
         regions.push_back(r);
         return static_cast<int>(regions.size() - 1);
     };
     std::vector<int> cueRegion;
     cueRegion.reserve(cues.size());
-    for (const TTtmlCue& cue : cues)
-        cueRegion.push_back(regionIndex(cue));
+    for (size_t i = 0; i < cues.size(); ++i)
+        cueRegion.push_back(regionIndex(i));
 
     xml.Raw("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n");
     xml.Raw("<tt xmlns=\"http://www.w3.org/ns/ttml\" xmlns:tts=\"http://www.w3.org/ns/ttml#styling\" "
@@ -266,14 +282,15 @@ bool TtmlWriteDocument(const std::vector<TTtmlCue>& cues, TXmlWriter& xml, TBetw
     }
     xml.Raw("    </layout>\r\n  </head>\r\n  <body region=\"bottom\">\r\n    <div>\r\n");
     for (size_t i = 0; i < cues.size(); ++i) {
+        const TTtmlCue& cue = cues[i];
         xml.Indent(3);
         xml.Start("p");
-        xml.Attr("begin", TtmlClockTime(cues[i].start));
-        xml.Attr("end", TtmlClockTime(cues[i].end));
+        xml.Attr("begin", TtmlClockTime(cue.start));
+        xml.Attr("end", TtmlClockTime(cue.end));
         if (cueRegion[i] >= 0)
             xml.Attr("region", "r" + std::to_string(cueRegion[i] + 1));
         xml.EndStart();
-        TtmlWriteStyledText(xml, cues[i].text);
+        TtmlWriteStyledText(xml, cue.text);
         xml.End("p");
         xml.NewLine();
         if (!betweenCues())
@@ -288,27 +305,29 @@ bool TtmlWriteDocument(const std::vector<TTtmlCue>& cues, TXmlWriter& xml, TBetw
 std::string TtmlWrite(const std::vector<TTtmlCue>& cues)
 {
     TXmlWriter xml;
-    TtmlWriteDocument(cues, xml, [] { return true; });
+    TCueList list(cues);
+    TtmlWriteDocument(list, xml, [] { return true; });
     return xml.Result();
 }
 
 
-std::vector<TTtmlCue> TtmlCuesOf(const TWriteInput& in, bool regions)
+bool TTtmlCuesOf::Region(size_t i, TTtmlRegion& region) const
 {
-    std::vector<TTtmlCue> cues;
-    cues.reserve(in.subtitles.size());
-    for (const TEngineSubtitle& sub : in.subtitles) {
-        TTtmlCue cue;
-        cue.start = TimeOf(sub.initialTime);
-        cue.end = TimeOf(sub.finalTime);
-        cue.text = FromEngineText(sub.text, in.tags);
-        if (const auto* record = static_cast<const TExtraInfoKind5*>(sub.extra); record && regions) {
-            cue.hasRegion = true;
-            cue.region = TTtmlRegion{record->Left, record->Right, record->Top, record->Bottom};
-        }
-        cues.push_back(std::move(cue));
-    }
-    return cues;
+    const auto* record = static_cast<const TExtraInfoKind5*>(m_in.subtitles[i].extra);
+    if (!record || !m_regions)
+        return false;
+    region = TTtmlRegion{record->Left, record->Right, record->Top, record->Bottom};
+    return true;
+}
+
+const TTtmlCue& TTtmlCuesOf::operator[](size_t i)
+{
+    const TEngineSubtitle& sub = m_in.subtitles[i];
+    m_cue.start = TimeOf(sub.initialTime);
+    m_cue.end = TimeOf(sub.finalTime);
+    m_cue.text = FromEngineText(sub.text, m_in.tags);
+    m_cue.hasRegion = Region(i, m_cue.region);
+    return m_cue;
 }
 
 int TtmlProbeInput(const TProbeInput& in)
@@ -369,7 +388,8 @@ bool ReadTtml(const TReadInput& in, TReadResult& out)
 bool WriteTtml(const TWriteInput& in, TWriteOutput& out)
 {
     TXmlWriter xml;
-    return TtmlWriteDocument(TtmlCuesOf(in, true), xml, [&] { return xml.Spill(out); }) && xml.Spill(out, true);
+    TTtmlCuesOf cues(in, true);
+    return TtmlWriteDocument(cues, xml, [&] { return xml.Spill(out); }) && xml.Spill(out, true);
 }
 
 int ProbeTtml(const TProbeInput& in)

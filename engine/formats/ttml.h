@@ -95,7 +95,21 @@ std::string TtmlWrite(const std::vector<TTtmlCue>& cues);
 // save, the content probe score and the styled text of a paragraph.
 bool TtmlReadCues(const TReadInput& in, TTtmlSink& sink);
 bool TtmlReadCues(const TReadInput& in, std::vector<TTtmlCue>& cues);
-std::vector<TTtmlCue> TtmlCuesOf(const TWriteInput& in, bool regions);
+// The cues of a save, one at a time, each converted as it is written (no copy of them all).
+class TTtmlCuesOf {
+public:
+    TTtmlCuesOf(const TWriteInput& in, bool regions) : m_in(in), m_regions(regions) {}
+    size_t size() const { return m_in.subtitles.size(); }
+    // The cue's position, as a cue holds it; false when it has none.
+    bool Region(size_t i, TTtmlRegion& region) const;
+    // Valid until the next call.
+    const TTtmlCue& operator[](size_t i);
+
+private:
+    const TWriteInput& m_in;
+    bool m_regions;
+    TTtmlCue m_cue;
+};
 int TtmlProbeInput(const TProbeInput& in);
 class TXmlWriter;
 void TtmlWriteStyledText(TXmlWriter& xml, const std::u16string& text);
