@@ -1,6 +1,7 @@
 #include "gpacttxt.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -33,7 +34,19 @@ bool ParseSampleTime(const char* text, int64_t& ms)
     if (!text)
         return false;
     TClock clock;
-    const u16 value = Utf8ToUtf16(text);
+    // A short ASCII value (every time written) is widened in place, not into a new string.
+    char16_t buffer[32];
+    size_t n = 0;
+    while (n < std::size(buffer) && text[n] && static_cast<unsigned char>(text[n]) < 0x80) {
+        buffer[n] = char16_t(text[n]);
+        ++n;
+    }
+    u16 wide;
+    u16v value(buffer, n);
+    if (text[n] != '\0') {
+        wide = Utf8ToUtf16(text);
+        value = wide;
+    }
     if (!ParseClock(Trim(value), clock) || clock.count < 3 || clock.count > 4)
         return false;
     return ClockToMs(clock, clock.count == 4 ? TFraction::Decimal : TFraction::None, 25, ms);
@@ -137,15 +150,29 @@ std::u16string SampleText(const pugi::xml_node& sample)
     return text;
 }
 
-std::u16string StyledText(const TSample& sample)
+void StyledText(const TSample& sample, std::u16string& out)
 {
-    std::u16string out;
-    TTagState shown;
+    out.clear();
+    if (sample.styles.empty()) {
+        out = sample.text;
+        return;
+    }
+    TTagState shown, wanted;
+    // The styling wanted (the last range holding the character) changes only where a range
+    // starts or ends: it is looked up again there.
+    size_t recheck = 0;
     for (size_t i = 0; i < sample.text.size(); ++i) {
-        TTagState wanted;
-        for (const TStyleRange& range : sample.styles) {
-            if (i >= range.from && i < range.to)
-                wanted = range.state;
+        if (i >= recheck) {
+            wanted = TTagState{};
+            recheck = SIZE_MAX;
+            for (const TStyleRange& range : sample.styles) {
+                if (i >= range.from && i < range.to)
+                    wanted = range.state;
+                if (range.from > i)
+                    recheck = std::min(recheck, range.from);
+                if (range.to > i)
+                    recheck = std::min(recheck, range.to);
+            }
         }
         const char16_t ch = sample.text[i];
         if (ch == u'\n' || ch == u' ') {
@@ -158,7 +185,6 @@ std::u16string StyledText(const TSample& sample)
         out += ch;
     }
     SyncTags(out, shown, TTagState{});
-    return out;
 }
 
 // Whitespace between elements is layout; a sample made only of blanks keeps them.
@@ -168,11 +194,13 @@ constexpr unsigned kOptions = pugi::parse_default | pugi::parse_ws_pcdata_single
 class TSampleList {
 public:
     TSampleList(const TReadInput& in, TReadResult& out) : m_in(in), m_out(out) {}
-    void Add(TSample&& sample)
+    // Takes the sample; what sample holds after is the spent one before it, whose buffers the
+    // caller may reuse.
+    void Add(TSample& sample)
     {
         if (m_hasPending)
             Emit(sample.time);
-        m_pending = std::move(sample);
+        std::swap(m_pending, sample);
         m_hasPending = true;
     }
     // The last sample has no successor: it lasts two seconds.
@@ -190,7 +218,8 @@ public:
 private:
     void Emit(int64_t end)
     {
-        std::u16string text = StyledText(m_pending);
+        std::u16string& text = m_text;
+        StyledText(m_pending, text);
         while (!text.empty() && (text.back() == u'\n' || text.back() == u' '))
             text.pop_back();
         if (text.empty())
@@ -206,6 +235,7 @@ private:
     TReadResult& m_out;
     TSample m_pending;
     bool m_hasPending = false;
+    std::u16string m_text;
 };
 
 bool ReadTree(const TReadInput& in, TSampleList& samples)
@@ -232,7 +262,7 @@ bool ReadTree(const TReadInput& in, TSampleList& samples)
             range.state = StyleOf(style.attribute("styles").as_string(), style.attribute("color").as_string());
             sample.styles.push_back(range);
         }
-        samples.Add(std::move(sample));
+        samples.Add(sample);
     }
     return true;
 }
@@ -249,7 +279,7 @@ bool ReadPulled(const TReadInput& in, TSampleList& samples)
     if (!LoadXmlText(doc, split.rest, kOptions, storage) || !split.IsElement(doc.child("TextStream")))
         return false;
     TXmlPull x(in.text, split.contentBegin, split.contentEnd);
-    std::u16string content;
+    TSample sample;
     for (;;) {
         const TXmlPull::TEvent e = x.Next();
         if (e == TXmlPull::xeDone)
@@ -264,7 +294,8 @@ bool ReadPulled(const TReadInput& in, TSampleList& samples)
                 return false;
             continue;
         }
-        TSample sample;
+        sample.text.clear();
+        sample.styles.clear();
         const char* time = x.AttrExact("sampleTime");
         if (!ParseSampleTime(time ? time : "", sample.time)) {
             if (!x.SkipElement())
@@ -276,7 +307,6 @@ bool ReadPulled(const TReadInput& in, TSampleList& samples)
             sample.text = QuotedLines(quoted);
         // pugixml keeps a text of blanks only as the first and last child of its element.
         bool hasChild = false;
-        content.clear();
         for (bool open = true; open;) {
             switch (x.Next()) {
             case TXmlPull::xeEnd: open = false; break;
@@ -284,7 +314,8 @@ bool ReadPulled(const TReadInput& in, TSampleList& samples)
                 if (x.Blank() && !(x.BeforeEndTag() && !hasChild))
                     break;
                 hasChild = true;
-                content += x.Text();
+                if (!quoted)
+                    sample.text += x.Text();
                 break;
             case TXmlPull::xeStart:
                 hasChild = true;
@@ -303,9 +334,7 @@ bool ReadPulled(const TReadInput& in, TSampleList& samples)
             default: return false;
             }
         }
-        if (!quoted)
-            sample.text = content;
-        samples.Add(std::move(sample));
+        samples.Add(sample);
     }
 }
 
