@@ -255,14 +255,24 @@ TXmlPull::TEvent TXmlPull::StartTag()
                 return Fail();
             const char16_t quote = m_s[i++];
             const size_t value = i;
+            // NUL, '&', '<' and surrogates need a closer look.
+            constexpr uint64_t kMarks = (uint64_t(1) << 0) | (uint64_t(1) << '&') | (uint64_t(1) << '<');
             bool special = false;
-            while (i < m_end && m_s[i] != quote) {
-                const char16_t c = m_s[i++];
-                special = special || c == u'&' || c == 0 || (c & 0xF800) == 0xD800;
-                m_tagHasLt = m_tagHasLt || c == u'<';
+            for (; i < m_end; ++i) {
+                const char16_t c = m_s[i];
+                if (c == quote)
+                    break;
+                if (c < 64 ? (kMarks >> c) & 1 : (c & 0xF800) == 0xD800)
+                    special = true;
             }
-            if (i >= m_end || (special && !CheckValue(value, i)))
+            if (i >= m_end)
                 return Fail();
+            if (special) {
+                const std::u16string_view raw(m_s + value, i - value);
+                m_tagHasLt = m_tagHasLt || raw.find(u'<') != std::u16string_view::npos;
+                if (!CheckValue(value, i))
+                    return Fail();
+            }
             m_attrs.push_back({attrName, std::u16string_view(m_s + value, i - value), -1});
             room += (i - value) * 3 + 1;
             ++i;
