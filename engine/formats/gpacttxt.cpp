@@ -227,7 +227,7 @@ private:
         TEngineSubtitle sub;
         sub.initialTime = ClampTime(m_pending.time);
         sub.finalTime = ClampTime(std::max(end, m_pending.time));
-        sub.text = m_out.texts.Keep(ToEngineText(text, m_in.tags));
+        sub.text = KeepCueText(text, m_in.tags, m_out, m_scratch);
         m_out.subtitles.push_back(std::move(sub));
     }
 
@@ -235,7 +235,7 @@ private:
     TReadResult& m_out;
     TSample m_pending;
     bool m_hasPending = false;
-    std::u16string m_text;
+    std::u16string m_text, m_scratch;
 };
 
 bool ReadTree(const TReadInput& in, TSampleList& samples)

@@ -6,6 +6,7 @@
 
 #include "formatglue.h"
 #include "ttml.h"
+#include "xmlin.h"
 #include "xmlout.h"
 
 namespace cc {
@@ -111,7 +112,7 @@ public:
         TEngineSubtitle sub;
         sub.initialTime = ClampTime(cue.start);
         sub.finalTime = ClampTime(cue.end);
-        sub.text = m_out.texts.Keep(ToEngineText(cue.text, m_in.tags));
+        sub.text = KeepCueText(cue.text, m_in.tags, m_out, m_scratch);
         m_out.subtitles.push_back(std::move(sub));
     }
     void Restart() override { m_out.subtitles.clear(); }
@@ -119,6 +120,7 @@ public:
 private:
     const TReadInput& m_in;
     TReadResult& m_out;
+    std::u16string m_scratch;
 };
 
 } // namespace

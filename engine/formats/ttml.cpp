@@ -9,6 +9,7 @@
 #include "systemtags.h"
 #include "textutil.h"
 #include "timetext.h"
+#include "xmlin.h"
 #include "xmlout.h"
 
 namespace cc {
@@ -351,7 +352,7 @@ public:
         TEngineSubtitle sub;
         sub.initialTime = ClampTime(cue.start);
         sub.finalTime = ClampTime(cue.end);
-        sub.text = m_out.texts.Keep(ToEngineText(cue.text, m_in.tags));
+        sub.text = KeepCueText(cue.text, m_in.tags, m_out, m_scratch);
         if (cue.hasRegion) {
             const TExtraInfoKind5 record{cue.region.left, cue.region.right, cue.region.top, cue.region.bottom};
             sub.extra = m_out.KeepExtra(&record, sizeof record);
@@ -372,6 +373,7 @@ private:
     const TReadInput& m_in;
     TReadResult& m_out;
     TTtmlSpans m_spans;
+    std::u16string m_scratch;
 };
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "formatglue.h"
+#include "tags.h"
 #include "textutil.h"
 #include "xmlpull.h"
 
@@ -24,6 +26,22 @@ pugi::xml_parse_result LoadXmlText(pugi::xml_document& doc, std::u16string_view 
     storage.clear();
     AppendUtf8(storage, text);
     return doc.load_buffer_inplace(storage.data(), storage.size(), options, pugi::encoding_utf8);
+}
+
+TEngineText KeepCueText(std::u16string_view text, bool tags, TReadResult& out, std::u16string& scratch)
+{
+    if (!tags || (!text.empty() && text.back() == u'\n') || text.find(u'\r') != std::u16string_view::npos)
+        return out.texts.Keep(ToEngineText(text, tags));
+    scratch.clear();
+    for (size_t at = 0;;) {
+        const size_t nl = text.find(u'\n', at);
+        scratch.append(text.substr(at, nl - at));
+        if (nl == std::u16string_view::npos)
+            break;
+        scratch.append(u"\r\n");
+        at = nl + 1;
+    }
+    return out.texts.Keep(scratch);
 }
 
 bool IsLocalName(std::u16string_view name, std::string_view local)

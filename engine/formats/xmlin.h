@@ -6,7 +6,14 @@
 
 #include <pugixml.hpp>
 
+#include "formatapi.h"
+
 namespace cc {
+
+// ToEngineText(text, tags) kept in out.texts. A cue text of the XML readers has '\n' alone
+// between its lines and none at its end: its line breaks are widened here in a reused buffer,
+// with no line reader and no string of its own.
+TEngineText KeepCueText(std::u16string_view text, bool tags, TReadResult& out, std::u16string& scratch);
 
 // Parses UTF-16 text. Text that reads the same in UTF-8 (no surrogate and no byte-order mark, where
 // pugixml's own conversion could differ) is converted here and parsed in place, about twice as

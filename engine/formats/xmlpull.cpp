@@ -45,10 +45,13 @@ TXmlPull::TXmlPull(std::u16string_view text, size_t from, size_t to)
 
 const char* TXmlPull::Attr(std::string_view local) const
 {
+    if (local.empty())
+        return nullptr;
     for (const TAttribute& a : m_attrs) {
         // The name's tail first: most attributes fail there.
         const std::u16string_view name = a.name;
-        if (name.size() < local.size() || !Is(name.substr(name.size() - local.size()), local))
+        if (name.size() < local.size() || name.back() != char16_t(uint8_t(local.back())) ||
+            !Is(name.substr(name.size() - local.size()), local))
             continue;
         if (name.size() > local.size() && name[name.size() - local.size() - 1] != u':')
             continue;
