@@ -36,13 +36,14 @@ public:
     // After xeText: the decoded text of one text node or CDATA section.
     std::u16string_view Text() const { return m_text; }
     bool IsCData() const { return m_cdata; }
-    // A text node of blanks (' ', tab, CR, LF) only, directly followed by an end tag.
+    // A text node of blanks (' ', tab, CR, LF) only; one directly followed by an end tag.
     bool Blank() const { return m_blank; }
     bool BeforeEndTag() const { return m_beforeEnd; }
 
-    // Markup that may hide a '<' from a plain text search: comments, CDATA sections, attribute
-    // values holding '<', and start tags named as set by Watch. A count that stays the same over
-    // an element proves the first "</name>" after its start is its own end tag (for TTML's spans).
+    // Counts the markup besides end tags where "</" may stand: comments, CDATA sections, attribute
+    // values holding '<', and start tags of the name set by Watch. A count that stays the same
+    // over an element (whose own start tag held no '<') proves that the first "</name>" after its
+    // start is its own end tag.
     uint64_t Irregular() const { return m_irregular; }
     bool TagHasLt() const { return m_tagHasLt; }
     void Watch(std::u16string_view name) { m_watch = name; }
