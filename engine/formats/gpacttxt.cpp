@@ -193,7 +193,7 @@ constexpr unsigned kOptions = pugi::parse_default | pugi::parse_ws_pcdata_single
 // A sample lasts until the next one starts: each is written out once its successor is read.
 class TSampleList {
 public:
-    TSampleList(const TReadInput& in, TReadResult& out) : m_in(in), m_out(out) {}
+    TSampleList(const TReadInput& in, TReadResult& out) : m_in(in), m_out(out), m_first(out.subtitles.size()) {}
     // Takes the sample; what sample holds after is the spent one before it, whose buffers the
     // caller may reuse.
     void Add(TSample& sample)
@@ -211,7 +211,7 @@ public:
     }
     void Restart()
     {
-        m_out.subtitles.clear();
+        m_out.subtitles.erase(m_out.subtitles.begin() + std::ptrdiff_t(m_first), m_out.subtitles.end());
         m_hasPending = false;
     }
 
@@ -233,6 +233,7 @@ private:
 
     const TReadInput& m_in;
     TReadResult& m_out;
+    size_t m_first; // subtitles the result held before this read
     TSample m_pending;
     bool m_hasPending = false;
     std::u16string m_text, m_scratch;

@@ -106,7 +106,7 @@ namespace {
 
 class TIttResult : public TTtmlSink {
 public:
-    TIttResult(const TReadInput& in, TReadResult& out) : m_in(in), m_out(out) {}
+    TIttResult(const TReadInput& in, TReadResult& out) : m_in(in), m_out(out), m_first(out.subtitles.size()) {}
     void Cue(const TTtmlCue& cue) override
     {
         TEngineSubtitle sub;
@@ -115,11 +115,15 @@ public:
         sub.text = KeepCueText(cue.text, m_in.tags, m_out, m_scratch);
         m_out.subtitles.push_back(std::move(sub));
     }
-    void Restart() override { m_out.subtitles.clear(); }
+    void Restart() override
+    {
+        m_out.subtitles.erase(m_out.subtitles.begin() + std::ptrdiff_t(m_first), m_out.subtitles.end());
+    }
 
 private:
     const TReadInput& m_in;
     TReadResult& m_out;
+    size_t m_first; // subtitles the result held before this read
     std::u16string m_scratch;
 };
 

@@ -346,7 +346,10 @@ namespace {
 // Cues straight into the engine's result, with where each stood in the text.
 class TTtmlResult : public TTtmlSink {
 public:
-    TTtmlResult(const TReadInput& in, TReadResult& out) : m_in(in), m_out(out), m_spans(in.text) {}
+    TTtmlResult(const TReadInput& in, TReadResult& out)
+        : m_in(in), m_out(out), m_spans(in.text), m_first(out.subtitles.size())
+    {
+    }
     void Cue(const TTtmlCue& cue) override
     {
         TEngineSubtitle sub;
@@ -363,8 +366,8 @@ public:
     }
     void Restart() override
     {
-        m_out.subtitles.clear();
-        m_out.extraInfoType = 0;
+        m_out.subtitles.erase(m_out.subtitles.begin() + std::ptrdiff_t(m_first), m_out.subtitles.end());
+        m_out.extraInfoType = m_extraInfoType;
         m_spans.Restart();
     }
     void Finish() { m_spans.Finish(m_out); }
@@ -373,6 +376,8 @@ private:
     const TReadInput& m_in;
     TReadResult& m_out;
     TTtmlSpans m_spans;
+    size_t m_first; // subtitles the result held before this read
+    int32_t m_extraInfoType = m_out.extraInfoType;
     std::u16string m_scratch;
 };
 
