@@ -193,7 +193,10 @@ constexpr unsigned kOptions = pugi::parse_default | pugi::parse_ws_pcdata_single
 // A sample lasts until the next one starts: each is written out once its successor is read.
 class TSampleList {
 public:
-    TSampleList(const TReadInput& in, TReadResult& out) : m_in(in), m_out(out), m_first(out.subtitles.size()) {}
+    TSampleList(const TReadInput& in, TReadResult& out) : m_in(in), m_out(out), m_first(out.subtitles.size())
+    {
+        ReserveCues(in, out);
+    }
     // Takes the sample; what sample holds after is the spent one before it, whose buffers the
     // caller may reuse.
     void Add(TSample& sample)

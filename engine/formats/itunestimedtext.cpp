@@ -106,7 +106,10 @@ namespace {
 
 class TIttResult : public TTtmlSink {
 public:
-    TIttResult(const TReadInput& in, TReadResult& out) : m_in(in), m_out(out), m_first(out.subtitles.size()) {}
+    TIttResult(const TReadInput& in, TReadResult& out) : m_in(in), m_out(out), m_first(out.subtitles.size())
+    {
+        ReserveCues(in, out);
+    }
     void Cue(const TTtmlCue& cue) override
     {
         TEngineSubtitle sub;

@@ -349,6 +349,7 @@ public:
     TTtmlResult(const TReadInput& in, TReadResult& out)
         : m_in(in), m_out(out), m_spans(in.text), m_first(out.subtitles.size())
     {
+        ReserveCues(in, out);
     }
     void Cue(const TTtmlCue& cue) override
     {

@@ -44,6 +44,11 @@ TEngineText KeepCueText(std::u16string_view text, bool tags, TReadResult& out, s
     return out.texts.Keep(scratch);
 }
 
+void ReserveCues(const TReadInput& in, TReadResult& out)
+{
+    out.subtitles.reserve(out.subtitles.size() + (in.text.empty() ? in.bytes.size() : in.text.size()) / 48);
+}
+
 bool IsLocalName(std::u16string_view name, std::string_view local)
 {
     const size_t colon = name.rfind(u':');

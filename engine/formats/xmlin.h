@@ -21,6 +21,10 @@ TEngineText KeepCueText(std::u16string_view text, bool tags, TReadResult& out, s
 pugi::xml_parse_result LoadXmlText(pugi::xml_document& doc, std::u16string_view text, unsigned options,
     std::string& storage);
 
+// Room for as many cues as the text could hold (a cue takes some 48 units of markup at least),
+// so the list of a large file is never copied to grow: pages of it never used cost nothing.
+void ReserveCues(const TReadInput& in, TReadResult& out);
+
 // The local name (after the last ':') equals the ASCII `local`.
 bool IsLocalName(std::u16string_view name, std::string_view local);
 

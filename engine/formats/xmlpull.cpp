@@ -25,6 +25,14 @@ bool IsNameChar(char16_t c) { return c < 128 && kNameChars.kind[c] != 0; }
 bool IsHigh(char16_t c) { return (c & 0xFC00) == 0xD800; }
 bool IsLow(char16_t c) { return (c & 0xFC00) == 0xDC00; }
 
+// A bit of a 64-bit filter for a name: tags record the bits of their attributes' names, so most
+// lookups of an attribute a tag lacks end at one test.
+template <typename TString>
+uint64_t NameBit(const TString& name)
+{
+    return uint64_t(1) << ((name.size() * 7 + uint32_t(name.back())) & 63);
+}
+
 bool Is(std::u16string_view name, std::string_view ascii)
 {
     if (name.size() != ascii.size())
@@ -45,7 +53,7 @@ TXmlPull::TXmlPull(std::u16string_view text, size_t from, size_t to)
 
 const char* TXmlPull::Attr(std::string_view local) const
 {
-    if (local.empty())
+    if (local.empty() || !(m_localBits & NameBit(local)))
         return nullptr;
     for (const TAttribute& a : m_attrs) {
         // The name's tail first: most attributes fail there.
@@ -66,6 +74,8 @@ const char* TXmlPull::Attr(std::string_view local) const
 
 const char* TXmlPull::AttrExact(std::string_view name) const
 {
+    if (name.empty() || !(m_nameBits & NameBit(name)))
+        return nullptr;
     for (const TAttribute& a : m_attrs) {
         if (Is(a.name, name))
             return Value(a);
@@ -215,6 +225,7 @@ TXmlPull::TEvent TXmlPull::StartTag()
     m_values.clear();
     m_empty = false;
     m_tagHasLt = false;
+    m_nameBits = m_localBits = 0;
     size_t room = 0;
     if (m_s[i] == u'/') {
         if (i + 1 >= m_end || m_s[i + 1] != u'>')
@@ -277,6 +288,11 @@ TXmlPull::TEvent TXmlPull::StartTag()
                     return Fail();
             }
             m_attrs.push_back({attrName, std::u16string_view(m_s + value, i - value), -1});
+            m_nameBits |= NameBit(attrName);
+            const size_t colon = attrName.rfind(u':');
+            m_localBits |= colon == std::u16string_view::npos ? NameBit(attrName)
+                : colon + 1 < attrName.size()                ? NameBit(attrName.substr(colon + 1))
+                                                             : 0;
             room += (i - value) * 3 + 1;
             ++i;
             // pugixml refuses a name right after the closing quote.

@@ -81,6 +81,7 @@ private:
     size_t m_tagBegin = 0;
     bool m_empty = false;
     std::vector<TAttribute> m_attrs;
+    uint64_t m_nameBits = 0, m_localBits = 0; // filters of the attributes' names (NameBit)
     mutable std::string m_values;
     std::u16string_view m_text;
     std::u16string m_decoded;
