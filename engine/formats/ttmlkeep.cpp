@@ -57,8 +57,9 @@ void TTtmlSpans::Finish(TReadResult& out)
     if (m_text.empty() || !m_ok || m_spans.size() != out.subtitles.size())
         return;
     // The times as loaded, so an edit of the text alone leaves the time attributes as written.
+    u16 loaded;
     for (TEngineSubtitle& sub : out.subtitles) {
-        u16 loaded;
+        loaded.clear();
         AppendInt(loaded, sub.initialTime);
         loaded.push_back(u',');
         AppendInt(loaded, sub.finalTime);
