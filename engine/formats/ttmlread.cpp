@@ -144,7 +144,7 @@ private:
     bool PullContainer(TXmlPull& x, bool seq, const TContext& context, int depth, bool aboveBegin);
     bool PullParagraph(TXmlPull& x, const TContext& context, bool aboveBegin);
     bool PullText(TXmlPull& x, const TTagState& wanted, bool preserve, int depth, const char** firstSpanRegion);
-    const char* Keep(const char* region);
+    const char* KeepRegion(const char* region);
 
     TTtmlSink& m_sink;
     TTtmlTiming m_timing;
@@ -543,7 +543,7 @@ bool TTtmlReader::PullStream(std::u16string_view text)
     return PullContainer(x, container && std::strcmp(container, "seq") == 0, root, 0, aboveBegin);
 }
 
-const char* TTtmlReader::Keep(const char* region)
+const char* TTtmlReader::KeepRegion(const char* region)
 {
     if (!region)
         return nullptr;
@@ -575,7 +575,7 @@ bool TTtmlReader::PullContainer(TXmlPull& x, bool seq, const TContext& context, 
             clock.begin = *own.end;
         ApplyStyle(x, own.style, 0);
         if (const char* r = Attr(x, "region"))
-            own.region = Keep(r);
+            own.region = KeepRegion(r);
         bool ok;
         if (div) {
             const char* container = Attr(x, "timeContainer");
@@ -662,7 +662,7 @@ bool TTtmlReader::PullText(TXmlPull& x, const TTagState& wanted, bool preserve, 
             ok = x.SkipElement();
         } else if (IsLocalName(name, "span")) {
             if (firstSpanRegion && !spanSeen) {
-                *firstSpanRegion = Keep(Attr(x, "region"));
+                *firstSpanRegion = KeepRegion(Attr(x, "region"));
                 spanSeen = true;
             }
             TTagState inner = wanted;
