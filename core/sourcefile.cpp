@@ -172,11 +172,19 @@ void BringEngineToList(const TQVSubtitles& list, int column, int32_t formatIndex
         const auto final = static_cast<int32_t>(item.FinalTime);
         const void* record = recordSize ? records.Add(formatIndex, item) : nullptr;
         const bool fresh = origin[size_t(i)] < 0;
-        if (!fresh && SamePosition(Engine->GetExtraInfo(i), record, recordSize)) {
-            Engine->SetSubtitle(i, initial, final, EngineText(item, column));
-            continue;
+        if (!fresh) {
+            const void* loaded = recordSize ? Engine->GetExtraInfo(i) : nullptr;
+            const bool same = SamePosition(loaded, record, recordSize);
+            // The loaded cue's record belongs to the engine document, which sees a new position
+            // written into it as an edit of that cue alone.
+            if (!same && loaded)
+                std::memcpy(const_cast<void*>(loaded), record, recordSize);
+            if (same || loaded) {
+                Engine->SetSubtitle(i, initial, final, EngineText(item, column));
+                continue;
+            }
         }
-        // A new row, or a cue whose position changed (no entry point sets one): made anew, in its
+        // A new row, or a loaded cue without a record that now has a position: made anew, in its
         // place at once unless it needs a position record.
         if (!fresh)
             Engine->DeleteSubtitle(i);

@@ -301,11 +301,16 @@ std::u16string EbuDecodeText(const uint8_t* data, size_t size, int table)
     return result;
 }
 
+bool IsEbuCommentBlock(std::string_view raw, size_t at)
+{
+    return raw[at + 15] != 0 || (uint8_t(raw[at + 3]) >= 0xF0 && uint8_t(raw[at + 3]) != 0xFF);
+}
+
 std::string EbuCommentBlocks(std::string_view raw)
 {
     std::string comments;
     for (size_t at = 0; at + kEbuTtiSize <= raw.size(); at += kEbuTtiSize)
-        if (raw[at + 15] != 0 || (uint8_t(raw[at + 3]) >= 0xF0 && uint8_t(raw[at + 3]) != 0xFF))
+        if (IsEbuCommentBlock(raw, at))
             comments.append(raw.substr(at, kEbuTtiSize));
     return comments;
 }
@@ -359,11 +364,11 @@ std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, c
                 --take;
             const bool last = pos + take >= textBytes.size() || extension == 0xEF;
             std::string tti(kEbuTtiSize, static_cast<char>(kUnused));
-            tti[0] = 0;
+            tti[0] = static_cast<char>(cue.group);
             tti[1] = static_cast<char>(n & 0xFF);
             tti[2] = static_cast<char>((n >> 8) & 0xFF);
             tti[3] = static_cast<char>(last ? 0xFF : extension);
-            tti[4] = 0;
+            tti[4] = static_cast<char>(cue.cumulative);
             const TTimeCode in = MsToTimeCode(cue.start, fps);
             const TTimeCode out = MsToTimeCode(cue.end, fps);
             const int codes[8] = {in.hours, in.minutes, in.seconds, in.frames, out.hours, out.minutes, out.seconds,
@@ -539,10 +544,26 @@ bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out)
             std::string raw;
             for (const char16_t c : sub.formatData.View())
                 raw.push_back(static_cast<char>(c & 0xFF));
-            if (sub.edited)
-                cue.comments = EbuCommentBlocks(raw);
-            else
+            // Only a new vertical position or justification: the blocks kept with those two set.
+            const auto* record = static_cast<const TExtraInfoKind2*>(sub.extra);
+            const bool moved = sub.repositioned && record;
+            if (!sub.edited && (!moved || record->VerticalPosition != 0)) {
+                for (size_t at = 0; moved && at + kEbuTtiSize <= raw.size(); at += kEbuTtiSize)
+                    if (!IsEbuCommentBlock(raw, at)) {
+                        raw[at + 13] = static_cast<char>(record->VerticalPosition);
+                        raw[at + 14] = static_cast<char>(record->Alignment);
+                    }
                 cue.raw = std::move(raw);
+            } else {
+                // Written anew: its comment blocks, subtitle group and cumulative status stay.
+                cue.comments = EbuCommentBlocks(raw);
+                for (size_t at = 0; at + kEbuTtiSize <= raw.size(); at += kEbuTtiSize)
+                    if (!IsEbuCommentBlock(raw, at)) {
+                        cue.group = static_cast<uint8_t>(raw[at]);
+                        cue.cumulative = static_cast<uint8_t>(raw[at + 4]);
+                        break;
+                    }
+            }
         }
         cues.push_back(std::move(cue));
     }

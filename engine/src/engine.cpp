@@ -13,6 +13,7 @@
 #include "timetext.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <optional>
 
@@ -143,6 +144,31 @@ uint8_t ExtraKindOf(int32_t formatIndex)
     case CC_FORMAT_ASS: return CC_EXTRAINFO_XY;
     case CC_FORMAT_TTML: return CC_EXTRAINFO_RECT;
     default: return 0;
+    }
+}
+
+size_t RecordSizeOf(uint8_t kind)
+{
+    switch (kind) {
+    case CC_EXTRAINFO_EBU: return sizeof(TExtraInfoKind2);
+    case CC_EXTRAINFO_XY: return sizeof(TExtraInfoKind3);
+    case CC_EXTRAINFO_RECT: return sizeof(TExtraInfoKind5);
+    default: return 0;
+    }
+}
+
+// Marks the loaded cues whose position record a caller rewrote in place (KeepExtra keeps the record
+// as loaded right after it).
+void MarkRepositioned(TEngineDocument& doc)
+{
+    doc.extraKinds.resize(doc.subtitles.size(), 0);
+    for (size_t i = 0; i < doc.subtitles.size(); ++i) {
+        TEngineSubtitle& s = doc.subtitles[i];
+        const size_t size = RecordSizeOf(doc.extraKinds[i]);
+        if (s.extra && size) {
+            const auto* record = static_cast<const unsigned char*>(s.extra);
+            s.repositioned = std::memcmp(record, record + size, size) != 0;
+        }
     }
 }
 
@@ -355,6 +381,8 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
             return 0;
         TEngineDocument& doc = *gDocument;
         doc.Compact();
+        if (doc.extraInfoType)
+            MarkRepositioned(doc);
         const int32_t count = int32_t(doc.subtitles.size());
         const int32_t from = fromIndex < 0 ? 0 : fromIndex;
         const int32_t to = toIndex < 0 || toIndex >= count ? count - 1 : toIndex;

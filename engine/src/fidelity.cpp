@@ -1,7 +1,9 @@
 #include "fidelity.h"
 
+#include "formats/ass.h"
 #include "formats/ebustl.h"
 #include "formats/sami.h"
+#include "formats/ssa.h"
 #include "formats/subrip.h"
 #include "formats/ttml.h"
 #include "formats/webvtt.h"
@@ -81,6 +83,59 @@ u16 Piece(u16v written, const TSourceLayout& layout)
         }
     }
     return out;
+}
+
+// An ASS/SSA event line as it stood with only its \pos set to the record (zeros: none): the last
+// \pos(...) of its override blocks (the one the reader took) changed or taken out, or a block with
+// one put before the text. False when the line has no text field.
+bool RepositionEvent(u16v line, const TExtraInfoKind3& pos, u16& out)
+{
+    const size_t colon = line.find(u':');
+    if (colon == u16v::npos)
+        return false;
+    size_t text = colon + 1;
+    for (int field = 0; field < 9; ++field) {
+        const size_t comma = line.find(u',', text);
+        if (comma == u16v::npos)
+            return false;
+        text = comma + 1;
+    }
+    const size_t textEnd = std::min(line.find_first_of(u"\r\n", text), line.size());
+    size_t tag = u16v::npos, tagEnd = 0, block = 0, blockEnd = 0;
+    for (size_t open = line.find(u'{', text); open < textEnd;) {
+        const size_t close = line.find(u'}', open + 1);
+        if (close == u16v::npos || close >= textEnd)
+            break;
+        for (size_t p = line.find(u"\\pos(", open); p < close; p = line.find(u"\\pos(", p + 1)) {
+            const size_t end = line.find(u')', p);
+            if (end < close) {
+                tag = p;
+                tagEnd = end + 1;
+                block = open;
+                blockEnd = close + 1;
+            }
+        }
+        open = line.find(u'{', close + 1);
+    }
+    const bool none = pos.X == 0 && pos.Y == 0;
+    u16 own;
+    if (!none) {
+        own = u"\\pos(";
+        AppendInt(own, pos.X);
+        own.push_back(u',');
+        AppendInt(own, pos.Y);
+        own.push_back(u')');
+    }
+    out.assign(line);
+    if (tag == u16v::npos) {
+        if (!none)
+            out.insert(text, u"{" + own + u"}");
+    } else if (none && block + 1 == tag && tagEnd + 1 == blockEnd) {
+        out.erase(block, blockEnd - block); // the block held nothing else
+    } else {
+        out.replace(tag, tagEnd - tag, own);
+    }
+    return true;
 }
 
 } // namespace
@@ -203,11 +258,44 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
     TWriteOutput& out)
 {
     const std::span<const TEngineSubtitle> subs = input.subtitles;
+    // A cue's own text as the file had it: the reader's rewrites of it undone.
+    u16 restored;
+    const auto asLoaded = [&](u16v source) -> u16v {
+        const auto& patches = layout.patches;
+        if (patches.empty() || source.data() < layout.text.data() ||
+            source.data() + source.size() > layout.text.data() + layout.text.size())
+            return source;
+        const size_t at = size_t(source.data() - layout.text.data());
+        auto p = std::lower_bound(patches.begin(), patches.end(), at,
+            [](const TReadResult::TRewritten& r, size_t offset) { return r.offset < offset; });
+        if (p == patches.end() || p->offset >= at + source.size())
+            return source;
+        restored.assign(source);
+        for (; p != patches.end() && p->offset + p->original.size() <= at + source.size(); ++p)
+            restored.replace(p->offset - at, p->original.size(), p->original.View());
+        return restored;
+    };
+    // ASS/SSA events whose position alone changed keep their line, only its \pos set anew.
+    const bool events = info->reader == &ReadAdvancedSubStationAlpha || info->reader == &ReadSubStationAlpha;
+    std::vector<std::pair<size_t, u16>> repositioned;
+    const auto keptRepositioned = [&](size_t i) {
+        const TEngineSubtitle& s = subs[i];
+        if (!events || !s.extra || s.edited || s.source.empty())
+            return false;
+        const u16v line = asLoaded(s.source).substr(s.leadLength);
+        u16 moved;
+        if (!RepositionEvent(line, *static_cast<const TExtraInfoKind3*>(s.extra), moved))
+            return false;
+        repositioned.emplace_back(i, std::move(moved));
+        return true;
+    };
     // Cues the writer makes: edited and new ones, and in formats where a cue's end is the next
     // cue's start, those whose next cue is no longer the one the file had.
     const auto rewritten = [&](size_t i) {
         const TEngineSubtitle& s = subs[i];
         if (s.source.empty() || s.edited)
+            return true;
+        if (s.repositioned && !keptRepositioned(i))
             return true;
         if (!layout.stamped)
             return false;
@@ -267,29 +355,13 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
     u16 separator;
     for (size_t n = 0; n < layout.separatorLines; ++n)
         separator.append(layout.newline);
-    // A cue's own text as the file had it: the reader's rewrites of it undone.
-    u16 restored;
-    const auto asLoaded = [&](u16v source) -> u16v {
-        const auto& patches = layout.patches;
-        if (patches.empty() || source.data() < layout.text.data() ||
-            source.data() + source.size() > layout.text.data() + layout.text.size())
-            return source;
-        const size_t at = size_t(source.data() - layout.text.data());
-        auto p = std::lower_bound(patches.begin(), patches.end(), at,
-            [](const TReadResult::TRewritten& r, size_t offset) { return r.offset < offset; });
-        if (p == patches.end() || p->offset >= at + source.size())
-            return source;
-        restored.assign(source);
-        for (; p != patches.end() && p->offset + p->original.size() <= at + source.size(); ++p)
-            restored.replace(p->offset - at, p->original.size(), p->original.View());
-        return restored;
-    };
     // A new element goes on a line of its own, indented as the file's cues are.
     u16v elementLead;
     if (layout.elements)
         for (size_t i = 0; i < subs.size() && elementLead.empty(); ++i)
             if (!subs[i].source.empty() && subs[i].leadLength && IsBlank(subs[i].source.View().substr(0, subs[i].leadLength)))
                 elementLead = subs[i].source.View().substr(0, subs[i].leadLength);
+    auto nextRepositioned = repositioned.begin();
     for (size_t i = 0; i < subs.size(); ++i) {
         const TEngineSubtitle& s = subs[i];
         const u16v source = pieceOf[i] == SIZE_MAX ? asLoaded(s.source) : u16v(s.source);
@@ -306,8 +378,10 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
                 lead = separator;
         }
         t.append(lead);
-        const u16v body =
+        u16v body =
             pieceOf[i] != SIZE_MAX ? u16v(pieces[pieceOf[i]]) : source.substr(std::min<size_t>(s.leadLength, source.size()));
+        if (nextRepositioned != repositioned.end() && nextRepositioned->first == i)
+            body = (nextRepositioned++)->second;
         if (layout.numbered)
             AppendNumbered(t, body, i + 1);
         else

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QKeyEvent>
@@ -145,6 +146,46 @@ TEST_F(FidelityRoad, AFileChangedOnDiskSavesThePlainWayAndSaysSo)
     EXPECT_TRUE(saved.contains("Dialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,,Changed")) << saved.toStdString();
     EXPECT_FALSE(saved.contains("Added elsewhere"));
     EXPECT_FALSE(saved.contains("[Fonts]"));
+}
+
+// A cue moved in the editor panel's position boxes: the saved file changes in that cue's position
+// alone, every other field of it kept.
+TEST_F(FidelityRoad, AMovedCueChangesOnlyItsPosition)
+{
+    struct TCase {
+        const char* file;
+        int row, x, y;
+        QByteArray was, now; // what of the file changes; for EBU STL the block's vertical position
+    };
+    const TCase cases[] = {
+        {"styled.ass", 1, 700, 95, "{\\pos(640,80)}CAFE OPEN", "{\\pos(700,95)}CAFE OPEN"},
+        {"styled.ass", 4, 12, 34, "Default,Bob,0,0,0,,Thanks", "Default,Bob,0,0,0,,{\\pos(12,34)}Thanks"},
+        {"reel.stl", 2, 0, 4, QByteArray(1, char(20)), QByteArray(1, char(4))},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = Dir.filePath(QString::number(c.row) + QLatin1String(c.file));
+        ASSERT_TRUE(QFile::copy(Fixture(QLatin1String(c.file)), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(Form->OpenSubtitleFile(path));
+        Select(c.row);
+        Form->findChild<QSpinBox*>(QStringLiteral("numX"))->setValue(c.x);
+        Form->findChild<QSpinBox*>(QStringLiteral("numY"))->setValue(c.y);
+        ASSERT_TRUE(SubtitleInfo.Original.Changed);
+        Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+        QByteArray expected = ReadAll(Fixture(QLatin1String(c.file)));
+        if (QByteArray(c.file).endsWith(".stl")) {
+            ASSERT_EQ(expected.mid(1408 + 13, 1), c.was); // the third cue's block
+            expected.replace(1408 + 13, 1, c.now);
+        } else {
+            ASSERT_EQ(expected.count(c.was), 1);
+            expected.replace(c.was, c.now);
+        }
+        EXPECT_EQ(ReadAll(path), expected);
+        ASSERT_TRUE(Form->OpenSubtitleFile(path));
+        EXPECT_EQ((*Subtitles)[c.row].R.Top, c.y);
+    }
 }
 
 TEST_F(FidelityRoad, CharactersTheEncodingCannotHoldAreAskedAbout)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 struct TFidelityCase {
@@ -78,6 +80,131 @@ TEST_P(Fidelity, EditsChangeOnlyTheirCues)
 
 INSTANTIATE_TEST_SUITE_P(Formats, Fidelity, ::testing::ValuesIn(kCases),
     [](const auto& info) { return QString::fromLatin1(info.param.file).replace(u'.', u'_').toStdString(); });
+
+// A new position written into a loaded cue's record, as the program's save does: the file changes
+// in that cue's position alone.
+void Reposition(int32_t index, const void* record, size_t size)
+{
+    void* loaded = nullptr;
+    ASSERT_TRUE(GetSubtitleExtraInfo(index, &loaded));
+    std::memcpy(loaded, record, size);
+    ASSERT_TRUE(SetSubtitle(index, CueTimes(index).first, CueTimes(index).second, CueText(index).c_str()));
+}
+
+struct TMovedEvent {
+    const char* file;
+    int32_t format;
+    int32_t cue;
+    TExtraInfoKind3 pos;
+    const char* was;  // the part of the line that changes
+    const char* now;
+};
+
+class FidelityPosition : public ::testing::TestWithParam<TMovedEvent> {
+protected:
+    void SetUp() override { SetSubtitleWorkWithTags(1); }
+    void TearDown() override { CloseSubtitleFile(); }
+    QTemporaryDir dir;
+};
+
+TEST_P(FidelityPosition, OnlyTheEventsPositionChanges)
+{
+    const TMovedEvent c = GetParam();
+    ASSERT_TRUE(LoadFile(Fixture(c.file), c.format));
+    Reposition(c.cue, &c.pos, sizeof c.pos);
+    const QString out = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(SaveFile(out, c.format));
+    QByteArray expected = ReadBytes(Fixture(c.file));
+    ASSERT_EQ(expected.count(c.was), 1) << c.was;
+    expected.replace(c.was, c.now);
+    EXPECT_EQ(ReadBytes(out), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, FidelityPosition,
+    ::testing::Values(
+        // moved
+        TMovedEvent{"styled.ass", 27, 1, {700, 95}, "{\\pos(640,80)}CAFE", "{\\pos(700,95)}CAFE"},
+        // given a position: the other blocks and every field stay
+        TMovedEvent{"styled.ass", 27, 0, {10, 20}, ",Alice,0,0,0,,Good", ",Alice,0,0,0,,{\\pos(10,20)}Good"},
+        TMovedEvent{"styled.ass", 27, 3, {1, 2}, "Banner;20,Over", "Banner;20,{\\pos(1,2)}Over"},
+        // position taken away
+        TMovedEvent{"styled.ass", 27, 1, {0, 0}, "{\\pos(640,80)}CAFE", "CAFE"},
+        TMovedEvent{"old.ssa", 26, 1, {100, 50}, "{\\pos(192,20)}Second", "{\\pos(100,50)}Second"}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(FidelityPositionKept, AMovedEventWithOtherOverridesKeepsThem)
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.ass"));
+    const QByteArray head = "[Script Info]\nScriptType: v4.00+\n\n[Events]\n"
+                            "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
+    ASSERT_TRUE(WriteBytes(in, head + "Dialogue: 2,0:00:01.00,0:00:02.00,Sign,Ann,1,2,3,fx,{\\an8\\pos(320.5,50)\\fad(0,9)}A{\\i1}b\n"
+                                      "Dialogue: 0,0:00:03.00,0:00:04.00,Sign,,0,0,0,,{\\pos(5,5)\\bord2}C\n"));
+    ASSERT_TRUE(LoadFile(in, 27));
+    const TExtraInfoKind3 moved{-7, 1080}, none{0, 0};
+    Reposition(0, &moved, sizeof moved);
+    Reposition(1, &none, sizeof none);
+    const QString out = dir.filePath(QStringLiteral("out.ass"));
+    ASSERT_TRUE(SaveFile(out, 27));
+    EXPECT_EQ(ReadBytes(out), head + "Dialogue: 2,0:00:01.00,0:00:02.00,Sign,Ann,1,2,3,fx,{\\an8\\pos(-7,1080)\\fad(0,9)}A{\\i1}b\n"
+                                     "Dialogue: 0,0:00:03.00,0:00:04.00,Sign,,0,0,0,,{\\bord2}C\n");
+    CloseSubtitleFile();
+}
+
+TEST(FidelityPositionKept, AMovedAndEditedEventKeepsItsFields)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(LoadFile(Fixture("styled.ass"), 27));
+    const TExtraInfoKind3 moved{5, 6};
+    Reposition(3, &moved, sizeof moved);
+    ASSERT_TRUE(SetSubtitle(3, CueTimes(3).first, CueTimes(3).second, u"Here"));
+    const QString out = dir.filePath(QStringLiteral("out.ass"));
+    ASSERT_TRUE(SaveFile(out, 27));
+    QByteArray expected = ReadBytes(Fixture("styled.ass"));
+    expected.replace("Banner;20,Over {\\i1}there{\\i0}.", "Banner;20,{\\pos(5,6)}Here");
+    EXPECT_EQ(ReadBytes(out), expected);
+    CloseSubtitleFile();
+}
+
+// EBU STL: a cue's new vertical position and justification go into its own blocks; every other
+// field, its comment block and the other cues stay as they were.
+TEST(FidelityPositionKept, EbuCueKeepsItsBlocksWithTheNewPosition)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(LoadFile(Fixture("reel.stl"), 17));
+    const TExtraInfoKind2 moved{0, 4, 3, 0};
+    Reposition(2, &moved, sizeof moved); // "Where are we?", after a comment block
+    const QString out = dir.filePath(QStringLiteral("out.stl"));
+    ASSERT_TRUE(SaveFile(out, 17));
+    QByteArray expected = ReadBytes(Fixture("reel.stl"));
+    ASSERT_EQ(expected.mid(1408 + 16, 13), QByteArray("Where are we?"));
+    expected[1408 + 13] = 4;
+    expected[1408 + 14] = 3;
+    EXPECT_EQ(ReadBytes(out), expected);
+    CloseSubtitleFile();
+}
+
+// An EBU cue whose text changed is written anew, keeping its subtitle group and cumulative status.
+TEST(FidelityPositionKept, EditedEbuCueKeepsItsGroupAndCumulativeStatus)
+{
+    QTemporaryDir dir;
+    QByteArray file = ReadBytes(Fixture("reel.stl"));
+    file[1152] = 3; // subtitle group
+    file[1152 + 4] = 1; // cumulative status
+    const QString in = dir.filePath(QStringLiteral("in.stl"));
+    ASSERT_TRUE(WriteBytes(in, file));
+    ASSERT_TRUE(LoadFile(in, 17));
+    ASSERT_TRUE(SetSubtitle(1, CueTimes(1).first, CueTimes(1).second, u"New"));
+    const QString out = dir.filePath(QStringLiteral("out.stl"));
+    ASSERT_TRUE(SaveFile(out, 17));
+    const QByteArray saved = ReadBytes(out);
+    ASSERT_EQ(saved.size(), file.size());
+    EXPECT_EQ(saved.mid(1152 + 16, 3), QByteArray("New"));
+    EXPECT_EQ(saved[1152], 3);
+    EXPECT_EQ(saved[1152 + 4], 1);
+    EXPECT_EQ(saved.mid(1152 + 5, 11), file.mid(1152 + 5, 11)); // times, position, comment flag
+    CloseSubtitleFile();
+}
 
 TEST(FidelityLayout, DeletedCueKeepsTheCommentBeforeIt)
 {
