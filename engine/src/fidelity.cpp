@@ -11,6 +11,7 @@
 #include "timetext.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace cc {
 
@@ -135,6 +136,174 @@ bool RepositionEvent(u16v line, const TExtraInfoKind3& pos, u16& out)
     } else {
         out.replace(tag, tagEnd - tag, own);
     }
+    return true;
+}
+
+// The end of an element's start tag (its '>'; quotes may hold one), or npos.
+size_t StartTagEnd(u16v element)
+{
+    char16_t quote = 0;
+    for (size_t i = 0; i < element.size(); ++i) {
+        const char16_t c = element[i];
+        if (quote)
+            quote = c == quote ? 0 : quote;
+        else if (c == u'"' || c == u'\'')
+            quote = c;
+        else if (c == u'>')
+            return i;
+    }
+    return u16v::npos;
+}
+
+// The value range of an attribute of a start tag, or npos: `name` preceded by a blank, then '='.
+std::pair<size_t, size_t> AttributeRange(u16v tag, u16v name, size_t& nameAt)
+{
+    for (size_t at = tag.find(name); at != u16v::npos; at = tag.find(name, at + 1)) {
+        if (at == 0 || !IsBlank(tag.substr(at - 1, 1)))
+            continue;
+        size_t pos = at + name.size();
+        while (pos < tag.size() && IsBlank(tag.substr(pos, 1)))
+            ++pos;
+        if (pos >= tag.size() || tag[pos] != u'=')
+            continue;
+        ++pos;
+        while (pos < tag.size() && IsBlank(tag.substr(pos, 1)))
+            ++pos;
+        if (pos >= tag.size() || (tag[pos] != u'"' && tag[pos] != u'\''))
+            continue;
+        const size_t close = tag.find(tag[pos], pos + 1);
+        if (close == u16v::npos)
+            break;
+        nameAt = at;
+        return {pos + 1, close - pos - 1};
+    }
+    return {u16v::npos, 0};
+}
+
+// Sets (or, given no value, takes out) an attribute of the element's start tag.
+void SetAttribute(u16& element, u16v name, u16v value)
+{
+    const size_t end = StartTagEnd(element);
+    if (end == u16v::npos)
+        return;
+    size_t nameAt = 0;
+    const auto [at, length] = AttributeRange(u16v(element).substr(0, end), name, nameAt);
+    if (at != u16v::npos) {
+        if (!value.empty()) {
+            element.replace(at, length, value);
+            return;
+        }
+        size_t from = nameAt;
+        while (from > 0 && IsBlank(u16v(element).substr(from - 1, 1)))
+            --from;
+        element.erase(from, at + length + 1 - from);
+        return;
+    }
+    if (value.empty())
+        return;
+    const size_t insertAt = end > 0 && element[end - 1] == u'/' ? end - 1 : end;
+    element.insert(insertAt, u" " + u16(name) + u"=\"" + u16(value) + u"\"");
+}
+
+// The rectangle of a TTML region element given in percent, as the reader rounds it.
+bool RegionRect(u16v tag, u16v styling, TExtraInfoKind5& r)
+{
+    int64_t v[4] = {};
+    size_t nameAt = 0;
+    for (size_t k = 0; k < 2; ++k) {
+        const auto [at, length] = AttributeRange(tag, u16(styling) + (k == 0 ? u"origin" : u"extent"), nameAt);
+        if (at == u16v::npos)
+            return false;
+        const u16v value = Trim(tag.substr(at, length));
+        const size_t space = value.find(u' ');
+        if (space == u16v::npos)
+            return false;
+        const u16v a = Trim(value.substr(0, space)), b = Trim(value.substr(space + 1));
+        if (a.empty() || b.empty() || a.back() != u'%' || b.back() != u'%' ||
+            !ParseDecimalMilli(a.substr(0, a.size() - 1), v[2 * k]) || !ParseDecimalMilli(b.substr(0, b.size() - 1), v[2 * k + 1]))
+            return false;
+    }
+    const auto round = [](int64_t milli) { return int32_t(milli >= 0 ? (milli + 500) / 1000 : -((-milli + 500) / 1000)); };
+    r = TExtraInfoKind5{round(v[0]), round(v[0] + v[2]), round(v[1]), round(v[1] + v[3])};
+    return true;
+}
+
+// The id of a region of the head with the rectangle; when it has none, one is added to its layout
+// (false when the head has no layout to add it to).
+bool RegionFor(u16& head, const TExtraInfoKind5& wanted, u16& id)
+{
+    const u16v h = head;
+    // The prefix the file gives the styling namespace; a new region declares it when it has none.
+    u16 styling = u"tts:";
+    bool declared = false;
+    for (const u16v uri : {u16v(u"\"http://www.w3.org/ns/ttml#styling\""), u16v(u"'http://www.w3.org/ns/ttml#styling'")}) {
+        const size_t ns = h.find(uri);
+        const size_t xmlns = ns == u16v::npos ? ns : h.rfind(u"xmlns:", ns);
+        if (xmlns == u16v::npos)
+            continue;
+        const u16v name = Trim(h.substr(xmlns + 6, ns - xmlns - 6));
+        if (!name.empty() && name.back() == u'=' && !Trim(name.substr(0, name.size() - 1)).empty()) {
+            styling = u16(Trim(name.substr(0, name.size() - 1))) + u":";
+            declared = true;
+            break;
+        }
+    }
+    size_t layoutEnd = u16v::npos;
+    u16v elementPrefix;
+    for (size_t at = h.find(u'<'); at != u16v::npos; at = h.find(u'<', at + 1)) {
+        const size_t end = StartTagEnd(h.substr(at));
+        if (end == u16v::npos)
+            break;
+        const u16v tag = h.substr(at, end + 1);
+        const bool closing = tag.size() > 1 && tag[1] == u'/';
+        const size_t nameStart = closing ? 2 : 1;
+        const size_t nameEnd = std::min(tag.find_first_of(u" \t\r\n/>", nameStart), tag.size());
+        const u16v name = tag.substr(nameStart, nameEnd - nameStart);
+        const size_t colon = name.find(u':');
+        const u16v local = colon == u16v::npos ? name : name.substr(colon + 1);
+        if (closing && local == u"layout") {
+            layoutEnd = at;
+            elementPrefix = colon == u16v::npos ? u16v() : name.substr(0, colon + 1);
+            break;
+        }
+        TExtraInfoKind5 r{};
+        size_t nameAt = 0;
+        if (local != u"region" || !RegionRect(tag, styling, r) || std::memcmp(&r, &wanted, sizeof r) != 0)
+            continue;
+        const auto [idAt, idLength] = AttributeRange(tag, u"xml:id", nameAt);
+        if (idAt != u16v::npos) {
+            id = tag.substr(idAt, idLength);
+            return true;
+        }
+    }
+    if (layoutEnd == u16v::npos)
+        return false;
+    for (int n = 1;; ++n) {
+        id = u"region";
+        AppendInt(id, n);
+        if (h.find(u"\"" + id + u"\"") == u16v::npos)
+            break;
+    }
+    // On a line of its own, indented as the line of the layout's end tag is, one step further.
+    const size_t lineStart = h.find_last_of(u"\r\n", layoutEnd) == u16v::npos ? 0 : h.find_last_of(u"\r\n", layoutEnd) + 1;
+    const u16v indent = IsBlank(h.substr(lineStart, layoutEnd - lineStart)) ? h.substr(lineStart, layoutEnd - lineStart) : u16v();
+    u16 region = u16(indent.empty() ? u16v() : u16v(u"  ")) + u"<" + u16(elementPrefix) + u"region xml:id=\"" + id + u"\"";
+    if (!declared)
+        region.append(u" xmlns:tts=\"http://www.w3.org/ns/ttml#styling\"");
+    region.append(u" " + styling + u"origin=\"");
+    AppendInt(region, wanted.Left);
+    region.append(u"% ");
+    AppendInt(region, wanted.Top);
+    region.append(u"%\" " + styling + u"extent=\"");
+    AppendInt(region, int64_t(wanted.Right) - wanted.Left);
+    region.append(u"% ");
+    AppendInt(region, int64_t(wanted.Bottom) - wanted.Top);
+    region.append(u"%\"/>");
+    if (!indent.empty()) {
+        region.append(DetectNewline(h));
+        region.append(indent);
+    }
+    head.insert(layoutEnd, region);
     return true;
 }
 
@@ -321,15 +490,31 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
             batch.push_back(std::move(follower));
         }
     std::vector<u16> pieces;
+    u16 head; // the prefix, when a TTML region had to be added to it
     if (layout.elements) {
-        // Elements are brought to their cues where they stand; new ones are made whole.
+        // Elements are brought to their cues where they stand; new ones are made whole. A moved
+        // cue's element names a region of the new rectangle, one added to the layout if none has it.
         pieces.resize(subs.size());
         for (size_t i = 0; i < subs.size(); ++i)
             if (pieceOf[i] != SIZE_MAX) {
                 const TEngineSubtitle& s = subs[i];
-                const u16v body = s.source.empty() ? u16v() : s.source.View().substr(s.leadLength);
-                pieces[i] = Piece(TtmlCueElement(body, input.SameFormat(s) ? s.formatData.View() : u16v(), s,
-                    input.tags), layout);
+                u16 element;
+                if (s.source.empty() || s.edited) {
+                    const u16v body = s.source.empty() ? u16v() : s.source.View().substr(s.leadLength);
+                    element = TtmlCueElement(body, input.SameFormat(s) ? s.formatData.View() : u16v(), s, input.tags);
+                } else {
+                    element = asLoaded(s.source).substr(s.leadLength);
+                }
+                if (s.extra && (s.repositioned || s.source.empty())) {
+                    const auto& r = *static_cast<const TExtraInfoKind5*>(s.extra);
+                    u16 id;
+                    if (head.empty())
+                        head = layout.prefix.View();
+                    if (r.Right > r.Left && r.Bottom > r.Top && !RegionFor(head, r, id))
+                        return TLayoutWrite::NotPossible;
+                    SetAttribute(element, u"region", id);
+                }
+                pieces[i] = Piece(element, layout);
                 pieceOf[i] = i;
             }
     } else if (!batch.empty()) {
@@ -350,8 +535,8 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
     size_t size = layout.prefix.size() + layout.tail.size();
     for (size_t i = 0; i < subs.size(); ++i)
         size += subs[i].source.size() + (pieceOf[i] != SIZE_MAX ? pieces[pieceOf[i]].size() : 0) + 8;
-    t.reserve(size);
-    t.append(layout.prefix);
+    t.reserve(size + head.size());
+    t.append(head.empty() ? layout.prefix.View() : u16v(head));
     u16 separator;
     for (size_t n = 0; n < layout.separatorLines; ++n)
         separator.append(layout.newline);

@@ -154,13 +154,20 @@ TEST_F(FidelityRoad, AMovedCueChangesOnlyItsPosition)
 {
     struct TCase {
         const char* file;
-        int row, x, y;
-        QByteArray was, now; // what of the file changes; for EBU STL the block's vertical position
+        int row;
+        TSubtitleRect r;
+        // What of the file changes; for EBU STL the byte at `at` (the block's vertical position).
+        std::vector<std::pair<QByteArray, QByteArray>> changes;
+        int at = -1;
     };
     const TCase cases[] = {
-        {"styled.ass", 1, 700, 95, "{\\pos(640,80)}CAFE OPEN", "{\\pos(700,95)}CAFE OPEN"},
-        {"styled.ass", 4, 12, 34, "Default,Bob,0,0,0,,Thanks", "Default,Bob,0,0,0,,{\\pos(12,34)}Thanks"},
-        {"reel.stl", 2, 0, 4, QByteArray(1, char(20)), QByteArray(1, char(4))},
+        {"styled.ass", 1, {700, 95, 0, 0}, {{"{\\pos(640,80)}CAFE OPEN", "{\\pos(700,95)}CAFE OPEN"}}},
+        {"styled.ass", 4, {12, 34, 0, 0}, {{"Default,Bob,0,0,0,,Thanks", "Default,Bob,0,0,0,,{\\pos(12,34)}Thanks"}}},
+        {"reel.stl", 2, {0, 4, 0, 0}, {{QByteArray(1, char(20)), QByteArray(1, char(4))}}, 1408 + 13},
+        {"styled.ttml", 3, {20, 40, 60, 50},
+            {{"8.000\">Nobody.", "8.000\" region=\"region1\">Nobody."},
+                {"    </layout>",
+                    "      <region xml:id=\"region1\" tts:origin=\"20% 40%\" tts:extent=\"40% 10%\"/>\n    </layout>"}}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -169,22 +176,27 @@ TEST_F(FidelityRoad, AMovedCueChangesOnlyItsPosition)
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         ASSERT_TRUE(Form->OpenSubtitleFile(path));
         Select(c.row);
-        Form->findChild<QSpinBox*>(QStringLiteral("numX"))->setValue(c.x);
-        Form->findChild<QSpinBox*>(QStringLiteral("numY"))->setValue(c.y);
+        Form->findChild<QSpinBox*>(QStringLiteral("numX"))->setValue(c.r.Left);
+        Form->findChild<QSpinBox*>(QStringLiteral("numY"))->setValue(c.r.Top);
+        Form->findChild<QSpinBox*>(QStringLiteral("numW"))->setValue(c.r.Right);
+        Form->findChild<QSpinBox*>(QStringLiteral("numH"))->setValue(c.r.Bottom);
+        ASSERT_EQ((*Subtitles)[c.row].R, c.r);
         ASSERT_TRUE(SubtitleInfo.Original.Changed);
         Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
         EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
         QByteArray expected = ReadAll(Fixture(QLatin1String(c.file)));
-        if (QByteArray(c.file).endsWith(".stl")) {
-            ASSERT_EQ(expected.mid(1408 + 13, 1), c.was); // the third cue's block
-            expected.replace(1408 + 13, 1, c.now);
-        } else {
-            ASSERT_EQ(expected.count(c.was), 1);
-            expected.replace(c.was, c.now);
+        for (const auto& [was, now] : c.changes) {
+            if (c.at >= 0) {
+                ASSERT_EQ(expected.mid(c.at, was.size()), was);
+                expected.replace(c.at, was.size(), now);
+            } else {
+                ASSERT_EQ(expected.count(was), 1) << was.toStdString();
+                expected.replace(was, now);
+            }
         }
         EXPECT_EQ(ReadAll(path), expected);
         ASSERT_TRUE(Form->OpenSubtitleFile(path));
-        EXPECT_EQ((*Subtitles)[c.row].R.Top, c.y);
+        EXPECT_EQ((*Subtitles)[c.row].R, c.r);
     }
 }
 

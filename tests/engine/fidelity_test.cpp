@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -163,6 +164,57 @@ TEST(FidelityPositionKept, AMovedAndEditedEventKeepsItsFields)
     QByteArray expected = ReadBytes(Fixture("styled.ass"));
     expected.replace("Banner;20,Over {\\i1}there{\\i0}.", "Banner;20,{\\pos(5,6)}Here");
     EXPECT_EQ(ReadBytes(out), expected);
+    CloseSubtitleFile();
+}
+
+// TTML: a moved cue's <p> names a region of its new rectangle: one of the file's, or one added to
+// its layout. Nothing else of the file changes.
+TEST(FidelityPositionKept, TtmlCueNamesARegionOfItsNewRectangle)
+{
+    struct TCase {
+        int32_t cue;
+        TExtraInfoKind5 rect;
+        std::vector<std::pair<QByteArray, QByteArray>> changes;
+    };
+    const QByteArray region = "      <region xml:id=\"region1\" tts:origin=\"20% 40%\" tts:extent=\"40% 10%\"/>\n";
+    const TCase cases[] = {
+        {0, {10, 90, 5, 20}, {{"2.500\">Hello", "2.500\" region=\"top\">Hello"}}},
+        {1, {10, 90, 80, 95}, {{"region=\"top\">Upstairs", "region=\"bottom\">Upstairs"}}},
+        {3, {20, 60, 40, 50},
+            {{"8.000\">Nobody.", "8.000\" region=\"region1\">Nobody."}, {"    </layout>", region + "    </layout>"}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.cue);
+        QTemporaryDir dir;
+        ASSERT_TRUE(LoadFile(Fixture("styled.ttml"), 33));
+        Reposition(c.cue, &c.rect, sizeof c.rect);
+        const QString out = dir.filePath(QStringLiteral("out.ttml"));
+        ASSERT_TRUE(SaveFile(out, 33));
+        QByteArray expected = ReadBytes(Fixture("styled.ttml"));
+        for (const auto& [was, now] : c.changes) {
+            ASSERT_EQ(expected.count(was), 1) << was.toStdString();
+            expected.replace(was, now);
+        }
+        EXPECT_EQ(ReadBytes(out), expected);
+        // Read back, the cue stands in its new rectangle.
+        ASSERT_TRUE(LoadFile(out, 33));
+        void* record = nullptr;
+        ASSERT_TRUE(GetSubtitleExtraInfo(c.cue, &record));
+        EXPECT_EQ(std::memcmp(record, &c.rect, sizeof c.rect), 0);
+        CloseSubtitleFile();
+    }
+}
+
+TEST(FidelityPositionKept, NewTtmlCueStandsInItsRegion)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(LoadFile(Fixture("styled.ttml"), 33));
+    const TExtraInfoKind5 top{10, 90, 5, 20};
+    ASSERT_EQ(AddSubtitle(11000, 12000, u"Added", &top), 5);
+    const QString out = dir.filePath(QStringLiteral("out.ttml"));
+    ASSERT_TRUE(SaveFile(out, 33));
+    EXPECT_TRUE(ReadBytes(out).contains("<p begin=\"00:00:11.000\" end=\"00:00:12.000\" region=\"top\">Added</p>"))
+        << ReadBytes(out).toStdString();
     CloseSubtitleFile();
 }
 
