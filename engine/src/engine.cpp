@@ -654,6 +654,7 @@ CC_API int32_t SetSubtitle(int32_t index, int32_t initialTime, int32_t finalTime
         const std::u16string_view normalized = clean ? given : std::u16string_view(joined);
         if (s.initialTime == initialTime && s.finalTime == finalTime && s.text == normalized)
             return 1;
+        s.textEdited = s.textEdited || !(s.text == normalized);
         s.initialTime = initialTime;
         s.finalTime = finalTime;
         s.text = normalized;

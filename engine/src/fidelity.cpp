@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 namespace cc {
 
@@ -203,6 +204,146 @@ void SetAttribute(u16& element, u16v name, u16v value)
         return;
     const size_t insertAt = end > 0 && element[end - 1] == u'/' ? end - 1 : end;
     element.insert(insertAt, u" " + u16(name) + u"=\"" + u16(value) + u"\"");
+}
+
+// Where each <SYNC ...> tag of a SAMI cue's text starts.
+std::vector<size_t> SyncTags(u16v body)
+{
+    std::vector<size_t> at;
+    for (size_t p = FindNoCase(body, "<sync"); p != u16v::npos; p = FindNoCase(body, "<sync", p + 5))
+        if (p + 5 < body.size() && (IsBlank(body.substr(p + 5, 1)) || body[p + 5] == u'>'))
+            at.push_back(p);
+    return at;
+}
+
+// The digits of the Start= value of the SYNC tag at `tag`, and their value.
+bool SyncStartRange(u16v body, size_t tag, size_t& from, size_t& to, int64_t& ms)
+{
+    const size_t close = body.find(u'>', tag);
+    const size_t start = FindNoCase(body.substr(0, close), "start", tag);
+    if (close == u16v::npos || start == u16v::npos)
+        return false;
+    from = start + 5;
+    while (from < close && (IsBlank(body.substr(from, 1)) || body[from] == u'=' || body[from] == u'"' || body[from] == u'\''))
+        ++from;
+    to = from;
+    while (to < close && IsDigit(body[to]))
+        ++to;
+    return to > from && ParseInt(body.substr(from, to - from), ms);
+}
+
+// A SAMI cue as it stood with only what was edited changed: its SYNC's start, the text of its
+// language's paragraph (its attributes, the other languages and the SYNC that clears it kept) and
+// that clearing SYNC's start. `endsAtNext`: the cue that follows starts where this one ends; when
+// it does not and the file ended the cue by the next one's SYNC, a SYNC that clears each of its
+// paragraphs is added. False when it cannot be done in place.
+bool SamiInPlace(u16v body, const TEngineSubtitle& s, u16v cls, bool endsAtNext, bool tags, u16& out)
+{
+    const std::vector<size_t> syncs = SyncTags(body);
+    size_t startFrom = 0, startTo = 0, endFrom = 0, endTo = 0;
+    int64_t loadedStart = 0, loadedEnd = 0;
+    if (syncs.empty() || syncs.front() != 0 || !SyncStartRange(body, 0, startFrom, startTo, loadedStart))
+        return false;
+    const bool ownEnd = syncs.size() > 1 && SyncStartRange(body, syncs[1], endFrom, endTo, loadedEnd);
+    const u16v block = body.substr(0, syncs.size() > 1 ? syncs[1] : body.size());
+    u16 clear; // the SYNC added to end the cue
+    if (!ownEnd && !endsAtNext) {
+        if (syncs.size() > 1)
+            return false;
+        const u16 newline = DetectNewline(body);
+        clear = u"<SYNC Start=";
+        AppendInt(clear, s.finalTime);
+        clear.push_back(u'>');
+        bool first = true;
+        for (size_t p = FindNoCase(block, "<p"); p != u16v::npos; p = FindNoCase(block, "<p", p + 2)) {
+            const size_t name = p + 2 < block.size() ? FindNoCase(block.substr(0, block.find(u'>', p)), "class", p) : u16v::npos;
+            if (!first)
+                clear.append(newline);
+            first = false;
+            clear.append(u"<P");
+            if (name != u16v::npos) {
+                size_t to = block.find(u'=', name);
+                while (to != u16v::npos && to + 1 < block.size() && IsBlank(block.substr(to + 1, 1)))
+                    ++to;
+                if (to == u16v::npos)
+                    return false;
+                ++to;
+                while (to < block.size() && !IsBlank(block.substr(to, 1)) && block[to] != u'>')
+                    ++to;
+                clear.push_back(u' ');
+                clear.append(block.substr(name, to - name));
+            }
+            clear.append(u">&nbsp;");
+        }
+        clear.append(newline);
+    }
+    // The cue's paragraph in its own SYNC: the only one of its class (or the first, in a file without).
+    size_t contentFrom = u16v::npos, contentTo = 0;
+    if (s.textEdited) {
+        for (size_t p = FindNoCase(block, "<p"); p != u16v::npos; p = FindNoCase(block, "<p", p + 2)) {
+            if (p + 2 >= block.size() || !(IsBlank(block.substr(p + 2, 1)) || block[p + 2] == u'>'))
+                continue;
+            const size_t tagEnd = StartTagEnd(block.substr(p));
+            if (tagEnd == u16v::npos)
+                return false;
+            size_t nameAt = 0;
+            const u16v tag = block.substr(p, tagEnd + 1);
+            auto [at, length] = AttributeRange(tag, u"class", nameAt);
+            if (at == u16v::npos)
+                std::tie(at, length) = AttributeRange(tag, u"Class", nameAt);
+            if (at == u16v::npos) {
+                // An unquoted class, as SAMI files mostly write it.
+                const size_t name = FindNoCase(tag, "class");
+                size_t v = name == u16v::npos ? name : tag.find(u'=', name);
+                if (v != u16v::npos) {
+                    at = v + 1;
+                    while (at < tag.size() && IsBlank(tag.substr(at, 1)))
+                        ++at;
+                    length = 0;
+                    while (at + length < tag.size() && !IsBlank(tag.substr(at + length, 1)) && tag[at + length] != u'>')
+                        ++length;
+                }
+            }
+            const u16v own = at == u16v::npos ? u16v() : tag.substr(at, length);
+            if (cls.empty() ? contentFrom != u16v::npos : !EqualsNoCase(own, cls))
+                continue;
+            if (contentFrom != u16v::npos)
+                return false; // the text spans several paragraphs: the writer makes it
+            contentFrom = p + tagEnd + 1;
+            contentTo = block.size();
+            for (const char* next : {"<p", "</p", "<sync", "</sync", "</body"})
+                contentTo = std::min(contentTo, FindNoCase(block, next, contentFrom));
+            while (contentTo > contentFrom && IsBlank(block.substr(contentTo - 1, 1)))
+                --contentTo;
+        }
+        if (contentFrom == u16v::npos)
+            return false;
+    }
+    out.assign(body);
+    if (!clear.empty()) {
+        // After the cue's last line; what follows it (blank lines, a comment) stays after the SYNC.
+        size_t at = body.size();
+        while (at > 0 && IsBlank(body.substr(at - 1, 1)))
+            --at;
+        at = PastLineEnd(body, at);
+        if (at == body.size() && !body.empty() && body.back() != u'\n' && body.back() != u'\r')
+            out.append(DetectNewline(body));
+        out.insert(std::min(at, out.size()), clear);
+    }
+    // From the back, so the earlier ranges stay where they are.
+    if (ownEnd && loadedEnd != s.finalTime) {
+        u16 ms;
+        AppendInt(ms, s.finalTime);
+        out.replace(endFrom, endTo - endFrom, ms);
+    }
+    if (contentFrom != u16v::npos)
+        out.replace(contentFrom, contentTo - contentFrom, SamiParagraphText(s.text, tags));
+    if (loadedStart != s.initialTime) {
+        u16 ms;
+        AppendInt(ms, s.initialTime);
+        out.replace(startFrom, startTo - startFrom, ms);
+    }
+    return true;
 }
 
 // The rectangle of a TTML region element given in percent, as the reader rounds it.
@@ -444,34 +585,46 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
             restored.replace(p->offset - at, p->original.size(), p->original.View());
         return restored;
     };
-    // ASS/SSA events whose position alone changed keep their line, only its \pos set anew.
+    // Cues changed in place: an ASS/SSA event whose position alone changed keeps its line with only
+    // its \pos set anew; an edited SAMI cue keeps its markup with only what was edited changed.
     const bool events = info->reader == &ReadAdvancedSubStationAlpha || info->reader == &ReadSubStationAlpha;
-    std::vector<std::pair<size_t, u16>> repositioned;
-    const auto keptRepositioned = [&](size_t i) {
+    const u16v samiClass = input.headerFromSameFormat ? input.formatHeader : u16v();
+    std::vector<std::pair<size_t, u16>> inPlace;
+    const auto keptInPlace = [&](size_t i) {
         const TEngineSubtitle& s = subs[i];
-        if (!events || !s.extra || s.edited || s.source.empty())
+        const u16v body = asLoaded(s.source).substr(s.leadLength);
+        u16 own;
+        if (events && !s.edited && s.extra) {
+            if (!RepositionEvent(body, *static_cast<const TExtraInfoKind3*>(s.extra), own))
+                return false;
+        } else if (layout.stamped) {
+            const bool endsAtNext = i + 1 < subs.size() && subs[i + 1].initialTime == s.finalTime;
+            if (!SamiInPlace(body, s, samiClass, endsAtNext, input.tags, own))
+                return false;
+        } else {
             return false;
-        const u16v line = asLoaded(s.source).substr(s.leadLength);
-        u16 moved;
-        if (!RepositionEvent(line, *static_cast<const TExtraInfoKind3*>(s.extra), moved))
-            return false;
-        repositioned.emplace_back(i, std::move(moved));
+        }
+        inPlace.emplace_back(i, std::move(own));
         return true;
     };
     // Cues the writer makes: edited and new ones, and in formats where a cue's end is the next
     // cue's start, those whose next cue is no longer the one the file had.
     const auto rewritten = [&](size_t i) {
         const TEngineSubtitle& s = subs[i];
-        if (s.source.empty() || s.edited)
+        if (s.source.empty())
             return true;
-        if (s.repositioned && !keptRepositioned(i))
-            return true;
+        if (s.edited || s.repositioned)
+            return !keptInPlace(i);
         if (!layout.stamped)
             return false;
-        if (i + 1 >= subs.size())
-            return s.loadIndex + 1 != layout.loadedCount;
-        const TEngineSubtitle& next = subs[i + 1];
-        return next.source.empty() || next.edited || next.loadIndex != s.loadIndex + 1;
+        const bool nextChanged = i + 1 >= subs.size()
+            ? s.loadIndex + 1 != layout.loadedCount
+            : subs[i + 1].source.empty() || subs[i + 1].edited || subs[i + 1].loadIndex != s.loadIndex + 1;
+        // A SAMI cue with a SYNC of its own that clears it ends right whatever follows it; one the
+        // next cue's SYNC ended gets one.
+        if (!nextChanged || SyncTags(s.source.View().substr(s.leadLength)).size() > 1)
+            return false;
+        return !keptInPlace(i);
     };
     // After the stand-in cue that takes the writer's header, each wanted cue goes with the cue that
     // follows it (or one starting after it ends), so the writer sees its neighbour; the followers'
@@ -546,7 +699,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
         for (size_t i = 0; i < subs.size() && elementLead.empty(); ++i)
             if (!subs[i].source.empty() && subs[i].leadLength && IsBlank(subs[i].source.View().substr(0, subs[i].leadLength)))
                 elementLead = subs[i].source.View().substr(0, subs[i].leadLength);
-    auto nextRepositioned = repositioned.begin();
+    auto nextInPlace = inPlace.begin();
     for (size_t i = 0; i < subs.size(); ++i) {
         const TEngineSubtitle& s = subs[i];
         const u16v source = pieceOf[i] == SIZE_MAX ? asLoaded(s.source) : u16v(s.source);
@@ -565,8 +718,8 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
         t.append(lead);
         u16v body =
             pieceOf[i] != SIZE_MAX ? u16v(pieces[pieceOf[i]]) : source.substr(std::min<size_t>(s.leadLength, source.size()));
-        if (nextRepositioned != repositioned.end() && nextRepositioned->first == i)
-            body = (nextRepositioned++)->second;
+        if (nextInPlace != inPlace.end() && nextInPlace->first == i)
+            body = (nextInPlace++)->second;
         if (layout.numbered)
             AppendNumbered(t, body, i + 1);
         else

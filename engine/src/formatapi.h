@@ -82,8 +82,9 @@ struct TEngineSubtitle {
     uint32_t leadLength = 0;
     uint32_t loadIndex = 0; // its place in the loaded file
 
-    // Times or text changed since the load: the cue is written anew.
+    // Times or text changed since the load: the cue is written anew (textEdited: the text did).
     bool edited = false;
+    bool textEdited = false;
     // Its position record is no longer the one loaded (set by the engine before a save).
     bool repositioned = false;
 };

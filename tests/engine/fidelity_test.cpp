@@ -258,6 +258,34 @@ TEST(FidelityPositionKept, EditedEbuCueKeepsItsGroupAndCumulativeStatus)
     CloseSubtitleFile();
 }
 
+// An edited SAMI cue changes in place: its paragraph's attributes, the other language's paragraph
+// and a line only that language shows stay; only the text and times that changed are written.
+TEST(FidelityLayout, EditedSamiCueKeepsItsMarkup)
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.smi"));
+    const QByteArray file = "<SAMI>\n<BODY>\n"
+                            "<SYNC Start=1000><P Class=ENUSCC ID=e1 Style=\"color:red\">Hello <b>there</b>\n"
+                            "<P Class=FRFRCC ID=f1><b>Bonjour</b> <font color=\"#ff0000\">toi</font>\n"
+                            "<SYNC Start=2500><P Class=ENUSCC>&nbsp;\n<P Class=FRFRCC>Seulement en fran\xC3\xA7\x61is\n"
+                            "<SYNC Start=2800><P Class=ENUSCC>&nbsp;\n<P Class=FRFRCC>&nbsp;\n"
+                            "<SYNC Start=3000><P Class=ENUSCC>Two\n<P Class=FRFRCC>Deux\n"
+                            "<SYNC Start=4000><P Class=ENUSCC>&nbsp;\n<P Class=FRFRCC>&nbsp;\n"
+                            "</BODY>\n</SAMI>\n";
+    ASSERT_TRUE(WriteBytes(in, file));
+    ASSERT_TRUE(LoadFile(in, 20));
+    ASSERT_EQ(GetSubtitleCount(), 2);
+    ASSERT_EQ(CueText(0), u"Hello {B}there{/B}");
+    ASSERT_TRUE(SetSubtitle(0, 1000, 2500, u"Hi {B}there{/B}"));
+    ASSERT_TRUE(SetSubtitle(1, 3100, 4200, u"Two"));
+    const QString out = dir.filePath(QStringLiteral("out.smi"));
+    ASSERT_TRUE(SaveFile(out, 20));
+    QByteArray expected = file;
+    expected.replace(">Hello <b>", ">Hi <b>").replace("Start=3000", "Start=3100").replace("Start=4000", "Start=4200");
+    EXPECT_EQ(ReadBytes(out), expected);
+    CloseSubtitleFile();
+}
+
 TEST(FidelityLayout, DeletedCueKeepsTheCommentBeforeIt)
 {
     QTemporaryDir dir;
