@@ -529,6 +529,37 @@ bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out)
         header.maxChars = HeaderText(info->MaxNumberDisplayableChars);
         header.maxRows = HeaderText(info->MaxNumberDisplayableRows);
     }
+    // A loaded file's header takes the fields the caller gives (a null text, a display standard of
+    // 0 or a disk format code above 1 keep the file's). Another frame rate, character table or
+    // display standard has every cue written anew: its time codes and text in the new ones.
+    std::vector<std::pair<size_t, size_t>> chosen; // GSI ranges taken from the given fields
+    bool rewriteAll = false;
+    if (const auto* info = static_cast<const TEBU_Info*>(in.header); info && !keptGsi.empty()) {
+        const TEbuHeaderFields loaded = header;
+        const auto take = [&](const char* text, std::string& field, size_t offset, size_t width) {
+            if (text) {
+                field = HeaderText(text);
+                chosen.emplace_back(offset, width);
+            }
+        };
+        if (info->DiskFormatCode <= 1) {
+            header.diskFormatCode = info->DiskFormatCode;
+            chosen.emplace_back(3, 8);
+        }
+        if (info->DisplayStandardCode) {
+            header.displayStandard = static_cast<char>(info->DisplayStandardCode);
+            chosen.emplace_back(11, 1);
+        }
+        take(info->CodePageNumber, header.codePage, 0, 3);
+        take(info->CharCodeTableNumber, header.charTable, 12, 2);
+        take(info->LanguageCode, header.language, 14, 2);
+        take(info->MaxNumberDisplayableChars, header.maxChars, 251, 2);
+        take(info->MaxNumberDisplayableRows, header.maxRows, 253, 2);
+        take(info->CountryOrigin, header.country, 274, 3);
+        rewriteAll = header.diskFormatCode != loaded.diskFormatCode || header.displayStandard != loaded.displayStandard ||
+            ParseDigits(reinterpret_cast<const uint8_t*>(header.charTable.data()), std::min<size_t>(header.charTable.size(), 2), 0) !=
+                ParseDigits(reinterpret_cast<const uint8_t*>(loaded.charTable.data()), std::min<size_t>(loaded.charTable.size(), 2), 0);
+    }
     std::vector<TEbuCue> cues;
     cues.reserve(in.subtitles.size());
     for (const TEngineSubtitle& sub : in.subtitles) {
@@ -547,7 +578,7 @@ bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out)
             // Only a new vertical position or justification: the blocks kept with those two set.
             const auto* record = static_cast<const TExtraInfoKind2*>(sub.extra);
             const bool moved = sub.repositioned && record;
-            if (!sub.edited && (!moved || record->VerticalPosition != 0)) {
+            if (!sub.edited && !rewriteAll && (!moved || record->VerticalPosition != 0)) {
                 for (size_t at = 0; moved && at + kEbuTtiSize <= raw.size(); at += kEbuTtiSize)
                     if (!IsEbuCommentBlock(raw, at)) {
                         raw[at + 13] = static_cast<char>(record->VerticalPosition);
@@ -572,6 +603,11 @@ bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out)
     localtime_r(&now, &local);
     const TEbuDate date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
     out.bytes = EbuWriteFile(header, date, cues, keptGsi.empty() ? nullptr : &keptGsi);
+    if (!chosen.empty()) {
+        const std::string given = EbuBuildGsi(header, date, 0, 0, 0);
+        for (const auto& [offset, width] : chosen)
+            out.bytes.replace(offset, width, given, offset, width);
+    }
     out.binary = true;
     return true;
 }

@@ -10,6 +10,7 @@
 #include "common/testenv.h"
 #include "core/document.h"
 #include "core/enginebridge.h"
+#include "core/engineio.h"
 #include "core/rowloops.h"
 #include "core/sourcefile.h"
 #include "util/folders.h"
@@ -198,6 +199,27 @@ TEST_F(FidelityRoad, AMovedCueChangesOnlyItsPosition)
         ASSERT_TRUE(Form->OpenSubtitleFile(path));
         EXPECT_EQ((*Subtitles)[c.row].R, c.r);
     }
+}
+
+// The output settings the user changed apply to a save into a loaded EBU STL file; the fields left
+// at their start-up values keep the file's.
+TEST_F(FidelityRoad, EbuOutputSettingsTheUserChangedApply)
+{
+    const QString path = Dir.filePath(QStringLiteral("reel.stl"));
+    ASSERT_TRUE(QFile::copy(Fixture(QStringLiteral("reel.stl")), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray original = ReadAll(path);
+    ASSERT_NE(original.mid(14, 2), QByteArray("0F"));
+    ASSERT_TRUE(Form->OpenSubtitleFile(path));
+    const TEBUInfoData saved = EBUInfo;
+    EBUInfo.LanguageCode = "0F";
+    (*Subtitles)[0].Marked = !(*Subtitles)[0].Marked;
+    SubtitleInfo.Original.Changed = true;
+    Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
+    EBUInfo = saved;
+    QByteArray expected = original;
+    expected.replace(14, 2, "0F");
+    EXPECT_EQ(ReadAll(path), expected);
 }
 
 TEST_F(FidelityRoad, CharactersTheEncodingCannotHoldAreAskedAbout)

@@ -236,6 +236,42 @@ TEST(FidelityPositionKept, EbuCueKeepsItsBlocksWithTheNewPosition)
     CloseSubtitleFile();
 }
 
+// A header given with a save into a loaded EBU STL file sets the fields it gives; the file keeps the
+// others, and its blocks stay while the frame rate and character table are the file's.
+TEST(FidelityPositionKept, EbuHeaderFieldsGivenApplyTheFileKeepsTheRest)
+{
+    QTemporaryDir dir;
+    const QByteArray file = ReadBytes(Fixture("reel.stl"));
+    ASSERT_TRUE(LoadFile(Fixture("reel.stl"), 17));
+    TEBU_Info header{};
+    header.DiskFormatCode = 0xFF; // the file's
+    header.LanguageCode = "0F";
+    header.CountryOrigin = "FRA";
+    header.MaxNumberDisplayableRows = "11";
+    const QString out = dir.filePath(QStringLiteral("out.stl"));
+    ASSERT_TRUE(SaveFile(out, 17, -1, 25, &header));
+    QByteArray expected = file;
+    expected.replace(14, 2, "0F").replace(274, 3, "FRA").replace(253, 2, "11");
+    EXPECT_EQ(ReadBytes(out), expected);
+
+    // Another frame rate: every cue's time codes at the new rate, the texts as they were.
+    const std::vector<TCue> before = EngineCues();
+    header.DiskFormatCode = 1;
+    ASSERT_TRUE(SaveFile(out, 17, -1, 25, &header));
+    const QByteArray saved = ReadBytes(out);
+    EXPECT_EQ(saved.mid(3, 8), QByteArray("STL30.01"));
+    EXPECT_EQ(saved.mid(14, 2), QByteArray("0F"));
+    ASSERT_TRUE(LoadFile(out, 17));
+    const std::vector<TCue> after = EngineCues();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].text, before[i].text);
+        EXPECT_NEAR(after[i].initial, before[i].initial, 17);
+        EXPECT_NEAR(after[i].final, before[i].final, 17);
+    }
+    CloseSubtitleFile();
+}
+
 // An EBU cue whose text changed is written anew, keeping its subtitle group and cumulative status.
 TEST(FidelityPositionKept, EditedEbuCueKeepsItsGroupAndCumulativeStatus)
 {
