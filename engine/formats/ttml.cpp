@@ -137,6 +137,8 @@ private:
     struct TContext {
         double begin = 0;
         std::optional<double> end;
+        double base = 0;         // what the element's own begin and end count from
+        bool sequential = false; // in a sequential container: its times move its followers'
         TTagState style;
         const char* region = nullptr;
     };
@@ -254,6 +256,7 @@ std::optional<TTtmlRegion> TTtmlReader::RegionRect(const char* id) const
 bool TTtmlReader::Timing(const pugi::xml_node& node, const TContext& parent, TContext& own) const
 {
     own = parent;
+    own.base = parent.begin;
     double value = 0;
     if (const char* b = Attr(node, "begin")) {
         if (!TtmlParseTime(b, m_timing, value))
@@ -286,6 +289,7 @@ void TTtmlReader::Container(const pugi::xml_node& node, const TContext& context,
         TContext own;
         if (!Timing(child, seq ? clock : context, own))
             continue; // a bad time expression skips that block only
+        own.sequential = own.sequential || seq;
         if (seq && own.end)
             clock.begin = *own.end;
         ApplyStyle(child, own.style, 0);
@@ -342,9 +346,8 @@ void TTtmlReader::Paragraph(const pugi::xml_node& p, const TContext& context)
     cue.text = m_out;
     cue.sourceOffset = p.offset_debug();
     cue.tag = p.name();
-    cue.ownTimes = Attr(p, "begin") && Attr(p, "end");
-    for (pugi::xml_node up = p.parent(); up && cue.ownTimes; up = up.parent())
-        cue.ownTimes = up.type() != pugi::node_element || !Attr(up, "begin");
+    cue.timeBase = static_cast<int64_t>(std::llround(context.base * 1000.0));
+    cue.sequential = context.sequential;
     if (auto rect = RegionRect(region)) {
         cue.hasRegion = true;
         cue.region = *rect;

@@ -647,8 +647,11 @@ CC_API int32_t SetSubtitle(int32_t index, int32_t initialTime, int32_t finalTime
         if (!gDocument || index < 0 || size_t(index) >= gDocument->Count())
             return 0;
         TEngineSubtitle& s = gDocument->At(size_t(index));
-        // A text with CR LF breaks is compared as given: an unchanged cue costs no copy.
+        // A text with CR LF breaks is compared as given: an unchanged cue costs no copy, nor a scan
+        // for other breaks (what equals the kept text has none).
         const std::u16string_view given = View(text);
+        if (s.initialTime == initialTime && s.finalTime == finalTime && s.text == given)
+            return 1;
         const bool clean = IsNormalized(given);
         const std::u16string joined = clean ? std::u16string() : cc::JoinLines(given, cc::kCrLf);
         const std::u16string_view normalized = clean ? given : std::u16string_view(joined);

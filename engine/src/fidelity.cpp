@@ -592,18 +592,15 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
     std::vector<std::pair<size_t, u16>> inPlace;
     const auto keptInPlace = [&](size_t i) {
         const TEngineSubtitle& s = subs[i];
-        const u16v body = asLoaded(s.source).substr(s.leadLength);
-        u16 own;
-        if (events && !s.edited && s.extra) {
-            if (!RepositionEvent(body, *static_cast<const TExtraInfoKind3*>(s.extra), own))
-                return false;
-        } else if (layout.stamped) {
-            const bool endsAtNext = i + 1 < subs.size() && subs[i + 1].initialTime == s.finalTime;
-            if (!SamiInPlace(body, s, samiClass, endsAtNext, input.tags, own))
-                return false;
-        } else {
+        const bool moved = events && !s.edited && s.extra;
+        if (!moved && !layout.stamped)
             return false;
-        }
+        const u16v body = asLoaded(s.source).substr(s.leadLength);
+        const bool endsAtNext = i + 1 < subs.size() && subs[i + 1].initialTime == s.finalTime;
+        u16 own;
+        if (moved ? !RepositionEvent(body, *static_cast<const TExtraInfoKind3*>(s.extra), own)
+                  : !SamiInPlace(body, s, samiClass, endsAtNext, input.tags, own))
+            return false;
         inPlace.emplace_back(i, std::move(own));
         return true;
     };
@@ -652,9 +649,16 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
             if (pieceOf[i] != SIZE_MAX) {
                 const TEngineSubtitle& s = subs[i];
                 u16 element;
-                if (s.source.empty() || s.edited) {
-                    const u16v body = s.source.empty() ? u16v() : s.source.View().substr(s.leadLength);
-                    element = TtmlCueElement(body, input.SameFormat(s) ? s.formatData.View() : u16v(), s, input.tags);
+                if (s.source.empty()) {
+                    // A new element holds absolute times: only beside cues whose times count from zero.
+                    const TEngineSubtitle* neighbour = i > 0 ? &subs[i - 1] : i + 1 < subs.size() ? &subs[i + 1] : nullptr;
+                    if (neighbour && !neighbour->source.empty() && input.SameFormat(*neighbour) &&
+                        !TtmlAbsoluteTimes(neighbour->formatData))
+                        return TLayoutWrite::NotPossible;
+                    element = TtmlCueElement({}, {}, s, input.tags);
+                } else if (s.edited) {
+                    element = TtmlCueElement(asLoaded(s.source).substr(s.leadLength),
+                        input.SameFormat(s) ? s.formatData.View() : u16v(), s, input.tags);
                 } else {
                     element = asLoaded(s.source).substr(s.leadLength);
                 }
@@ -667,6 +671,8 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
                         return TLayoutWrite::NotPossible;
                     SetAttribute(element, u"region", id);
                 }
+                if (element.empty())
+                    return TLayoutWrite::NotPossible;
                 pieces[i] = Piece(element, layout);
                 pieceOf[i] = i;
             }

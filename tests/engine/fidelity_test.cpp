@@ -218,6 +218,54 @@ TEST(FidelityPositionKept, NewTtmlCueStandsInItsRegion)
     CloseSubtitleFile();
 }
 
+// TTML cues timed by their division or with a duration keep the file: an edit is written into the
+// element, counted from the division's begin; where an edit would move other elements (a
+// sequential container) or a new element has no absolute times, the save writes the plain way.
+TEST(FidelityPositionKept, TtmlCuesTimedByTheirDivisionKeepTheFile)
+{
+    QTemporaryDir dir;
+    const auto file = [](const char* container) {
+        return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tt xmlns=\"http://www.w3.org/ns/ttml\" xml:lang=\"en\">\n"
+                          "  <body>\n    <div begin=\"00:01:00.000\"") + container + ">\n"
+            "      <!-- part two -->\n"
+            "      <p begin=\"1s\" dur=\"2s\">One</p>\n"
+            "      <p begin=\"3s\" end=\"4s\">Two</p>\n"
+            "      <p begin=\"5s\">Three</p>\n"
+            "    </div>\n  </body>\n</tt>\n";
+    };
+    const QString in = dir.filePath(QStringLiteral("in.ttml")), out = dir.filePath(QStringLiteral("out.ttml"));
+    // "Three" ends with its division, which lasts as long as its last child.
+    ASSERT_TRUE(WriteBytes(in, file(" end=\"00:01:07.000\"")));
+    ASSERT_TRUE(LoadFile(in, 33));
+    ASSERT_EQ(EngineCues(), (std::vector<TCue>{{61000, 63000, u"One"}, {63000, 64000, u"Two"}, {65000, 67000, u"Three"}}));
+    ASSERT_TRUE(SetSubtitle(0, 61500, 63000, u"One"));
+    ASSERT_TRUE(SetSubtitle(1, 63000, 64000, u"Deux"));
+    ASSERT_TRUE(SetSubtitle(2, 65000, 66500, u"Three"));
+    ASSERT_TRUE(SaveFile(out, 33));
+    QByteArray expected = file(" end=\"00:01:07.000\"");
+    expected.replace("begin=\"1s\" dur=\"2s\"", "begin=\"00:00:01.500\" dur=\"00:00:01.500\"")
+        .replace(">Two<", ">Deux<")
+        .replace("begin=\"5s\">", "begin=\"5s\" end=\"00:00:06.500\">");
+    EXPECT_EQ(ReadBytes(out), expected);
+    ASSERT_TRUE(LoadFile(out, 33));
+    EXPECT_EQ(EngineCues(), (std::vector<TCue>{{61500, 63000, u"One"}, {63000, 64000, u"Deux"}, {65000, 66500, u"Three"}}));
+
+    // A new cue beside them, or a time edit in a sequential container: the plain way.
+    ASSERT_TRUE(LoadFile(in, 33));
+    ASSERT_TRUE(InsertSubtitle(1, 63000, 63500, u"New"));
+    ASSERT_TRUE(SaveFile(out, 33));
+    EXPECT_FALSE(ReadBytes(out).contains("part two"));
+    ASSERT_TRUE(WriteBytes(in, file(" timeContainer=\"seq\"")));
+    ASSERT_TRUE(LoadFile(in, 33));
+    ASSERT_TRUE(SetSubtitle(1, CueTimes(1).first, CueTimes(1).second, u"Deux"));
+    ASSERT_TRUE(SaveFile(out, 33));
+    EXPECT_TRUE(ReadBytes(out).contains("part two")) << "a text edit stays in place";
+    ASSERT_TRUE(SetSubtitle(0, CueTimes(0).first + 100, CueTimes(0).second, u"One"));
+    ASSERT_TRUE(SaveFile(out, 33));
+    EXPECT_FALSE(ReadBytes(out).contains("part two"));
+    CloseSubtitleFile();
+}
+
 // EBU STL: a cue's new vertical position and justification go into its own blocks; every other
 // field, its comment block and the other cues stay as they were.
 TEST(FidelityPositionKept, EbuCueKeepsItsBlocksWithTheNewPosition)
