@@ -777,13 +777,15 @@ bool ReadTtml(const TReadInput& in, TReadResult& out)
         sub.initialTime = ClampTime(cue.start);
         sub.finalTime = ClampTime(cue.end);
         sub.text = ToEngineText(cue.text, in.tags);
-        if (cue.hasRegion) {
-            const TExtraInfoKind5 record{cue.region.left, cue.region.right, cue.region.top, cue.region.bottom};
-            sub.extra = out.KeepExtra(&record, sizeof record);
-            out.extraInfoType = CC_EXTRAINFO_RECT;
-        }
+        // Every cue gets a record, zeros when it stands in no region (as the writer reads them), so
+        // a caller can give any loaded cue a region.
+        TExtraInfoKind5 record{};
+        if (cue.hasRegion)
+            record = TExtraInfoKind5{cue.region.left, cue.region.right, cue.region.top, cue.region.bottom};
+        sub.extra = out.KeepExtra(&record, sizeof record);
         out.subtitles.push_back(std::move(sub));
     }
+    out.extraInfoType = CC_EXTRAINFO_RECT;
     TtmlSpans(in, cues, out);
     return !out.subtitles.empty();
 }

@@ -389,7 +389,9 @@ bool RegionFor(u16& head, const TExtraInfoKind5& wanted, u16& id)
             break;
         }
     }
-    size_t layoutEnd = u16v::npos;
+    // Where a region can go: before the layout's end tag, else in a layout put before the head's
+    // end tag, else in a head put after the root's start tag.
+    size_t layoutEnd = u16v::npos, headEnd = u16v::npos, rootEnd = u16v::npos;
     u16v elementPrefix;
     for (size_t at = h.find(u'<'); at != u16v::npos; at = h.find(u'<', at + 1)) {
         const size_t end = StartTagEnd(h.substr(at));
@@ -402,10 +404,12 @@ bool RegionFor(u16& head, const TExtraInfoKind5& wanted, u16& id)
         const u16v name = tag.substr(nameStart, nameEnd - nameStart);
         const size_t colon = name.find(u':');
         const u16v local = colon == u16v::npos ? name : name.substr(colon + 1);
-        if (closing && local == u"layout") {
-            layoutEnd = at;
+        if ((closing && (local == u"layout" || local == u"head")) || (!closing && local == u"tt" && rootEnd == u16v::npos)) {
             elementPrefix = colon == u16v::npos ? u16v() : name.substr(0, colon + 1);
-            break;
+            (local == u"tt" ? rootEnd : local == u"head" ? headEnd : layoutEnd) = local == u"tt" ? at + end + 1 : at;
+            if (local != u"tt")
+                break;
+            continue;
         }
         TExtraInfoKind5 r{};
         size_t nameAt = 0;
@@ -417,7 +421,7 @@ bool RegionFor(u16& head, const TExtraInfoKind5& wanted, u16& id)
             return true;
         }
     }
-    if (layoutEnd == u16v::npos)
+    if (layoutEnd == u16v::npos && headEnd == u16v::npos && (rootEnd == u16v::npos || h[rootEnd - 2] == u'/'))
         return false;
     for (int n = 1;; ++n) {
         id = u"region";
@@ -425,9 +429,13 @@ bool RegionFor(u16& head, const TExtraInfoKind5& wanted, u16& id)
         if (h.find(u"\"" + id + u"\"") == u16v::npos)
             break;
     }
-    // On a line of its own, indented as the line of the layout's end tag is, one step further.
-    const size_t lineStart = h.find_last_of(u"\r\n", layoutEnd) == u16v::npos ? 0 : h.find_last_of(u"\r\n", layoutEnd) + 1;
-    const u16v indent = IsBlank(h.substr(lineStart, layoutEnd - lineStart)) ? h.substr(lineStart, layoutEnd - lineStart) : u16v();
+    // In a layout: on a line of its own, indented as the line of the layout's end tag is, one step
+    // further.
+    u16v indent;
+    if (layoutEnd != u16v::npos) {
+        const size_t lineStart = h.find_last_of(u"\r\n", layoutEnd) == u16v::npos ? 0 : h.find_last_of(u"\r\n", layoutEnd) + 1;
+        indent = IsBlank(h.substr(lineStart, layoutEnd - lineStart)) ? h.substr(lineStart, layoutEnd - lineStart) : u16v();
+    }
     u16 region = u16(indent.empty() ? u16v() : u16v(u"  ")) + u"<" + u16(elementPrefix) + u"region xml:id=\"" + id + u"\"";
     if (!declared)
         region.append(u" xmlns:tts=\"http://www.w3.org/ns/ttml#styling\"");
@@ -444,7 +452,14 @@ bool RegionFor(u16& head, const TExtraInfoKind5& wanted, u16& id)
         region.append(DetectNewline(h));
         region.append(indent);
     }
-    head.insert(layoutEnd, region);
+    const u16 prefix(elementPrefix);
+    if (layoutEnd != u16v::npos)
+        head.insert(layoutEnd, region);
+    else if (headEnd != u16v::npos)
+        head.insert(headEnd, u"<" + prefix + u"layout>" + region + u"</" + prefix + u"layout>");
+    else
+        head.insert(rootEnd, u"<" + prefix + u"head><" + prefix + u"layout>" + region + u"</" + prefix + u"layout></" + prefix +
+            u"head>");
     return true;
 }
 

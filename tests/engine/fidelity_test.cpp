@@ -205,6 +205,40 @@ TEST(FidelityPositionKept, TtmlCueNamesARegionOfItsNewRectangle)
     }
 }
 
+// A file without a layout, or without a head, gets one for a cue given a region.
+TEST(FidelityPositionKept, TtmlRegionGoesIntoALayoutMadeForIt)
+{
+    QTemporaryDir dir;
+    const QByteArray body = "\n  <body>\n    <div>\n      <p begin=\"00:00:01.000\" end=\"00:00:02.000\">One</p>\n"
+                            "      <p begin=\"00:00:03.000\" end=\"00:00:04.000\">Two</p>\n    </div>\n  </body>\n</tt>\n";
+    const QByteArray root = "<tt xmlns=\"http://www.w3.org/ns/ttml\">";
+    const QByteArray region =
+        "<layout><region xml:id=\"region1\" xmlns:tts=\"http://www.w3.org/ns/ttml#styling\" tts:origin=\"10% 80%\" "
+        "tts:extent=\"80% 15%\"/></layout>";
+    const struct {
+        QByteArray file, expected;
+    } cases[] = {
+        {root + "\n  <head></head>" + body, root + "\n  <head>" + region + "</head>" + body},
+        {root + body, root + "<head>" + region + "</head>" + body},
+    };
+    for (const auto& c : cases) {
+        const QString in = dir.filePath(QStringLiteral("in.ttml")), out = dir.filePath(QStringLiteral("out.ttml"));
+        ASSERT_TRUE(WriteBytes(in, c.file));
+        ASSERT_TRUE(LoadFile(in, 33));
+        const TExtraInfoKind5 bottom{10, 90, 80, 95};
+        Reposition(1, &bottom, sizeof bottom);
+        ASSERT_TRUE(SaveFile(out, 33));
+        QByteArray expected = c.expected;
+        expected.replace("04.000\">Two", "04.000\" region=\"region1\">Two");
+        EXPECT_EQ(ReadBytes(out), expected);
+        ASSERT_TRUE(LoadFile(out, 33));
+        void* record = nullptr;
+        ASSERT_TRUE(GetSubtitleExtraInfo(1, &record));
+        EXPECT_EQ(std::memcmp(record, &bottom, sizeof bottom), 0);
+        CloseSubtitleFile();
+    }
+}
+
 TEST(FidelityPositionKept, NewTtmlCueStandsInItsRegion)
 {
     QTemporaryDir dir;
