@@ -326,9 +326,11 @@ bool SamiInPlace(u16v body, const TEngineSubtitle& s, u16v cls, bool endsAtNext,
         while (at > 0 && IsBlank(body.substr(at - 1, 1)))
             --at;
         at = PastLineEnd(body, at);
-        if (at == body.size() && !body.empty() && body.back() != u'\n' && body.back() != u'\r')
+        if (at == body.size() && body.back() != u'\n' && body.back() != u'\r') {
             out.append(DetectNewline(body));
-        out.insert(std::min(at, out.size()), clear);
+            at = out.size();
+        }
+        out.insert(at, clear);
     }
     // From the back, so the earlier ranges stay where they are.
     if (ownEnd && loadedEnd != s.finalTime) {
