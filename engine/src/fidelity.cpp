@@ -302,6 +302,10 @@ bool SamiInPlace(u16v body, const TEngineSubtitle& s, u16v cls, bool endsAtNext,
                     length = 0;
                     while (at + length < tag.size() && !IsBlank(tag.substr(at + length, 1)) && tag[at + length] != u'>')
                         ++length;
+                    if (length >= 2 && (tag[at] == u'"' || tag[at] == u'\'') && tag[at + length - 1] == tag[at]) {
+                        ++at;
+                        length -= 2;
+                    }
                 }
             }
             const u16v own = at == u16v::npos ? u16v() : tag.substr(at, length);
