@@ -2,10 +2,9 @@
 
 #include "cueedits.h"
 #include "formats/ass.h"
-#include "formats/ssa.h"
-
 #include "formats/ebustl.h"
 #include "formats/sami.h"
+#include "formats/ssa.h"
 #include "formats/subrip.h"
 #include "formats/ttml.h"
 #include "formats/webvtt.h"
