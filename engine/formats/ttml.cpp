@@ -357,18 +357,18 @@ public:
         sub.initialTime = ClampTime(cue.start);
         sub.finalTime = ClampTime(cue.end);
         sub.text = KeepCueText(cue.text, m_in.tags, m_out, m_scratch);
-        if (cue.hasRegion) {
-            const TExtraInfoKind5 record{cue.region.left, cue.region.right, cue.region.top, cue.region.bottom};
-            sub.extra = m_out.KeepExtra(&record, sizeof record);
-            m_out.extraInfoType = CC_EXTRAINFO_RECT;
-        }
+        // Every cue gets a record, zeros when it stands in no region (as the writer reads them), so
+        // a caller can give any loaded cue a region.
+        TExtraInfoKind5 record{};
+        if (cue.hasRegion)
+            record = TExtraInfoKind5{cue.region.left, cue.region.right, cue.region.top, cue.region.bottom};
+        sub.extra = m_out.KeepExtra(&record, sizeof record);
         m_out.subtitles.push_back(std::move(sub));
         m_spans.Add(cue);
     }
     void Restart() override
     {
         m_out.subtitles.erase(m_out.subtitles.begin() + std::ptrdiff_t(m_first), m_out.subtitles.end());
-        m_out.extraInfoType = m_extraInfoType;
         m_spans.Restart();
     }
     void Finish() { m_spans.Finish(m_out); }
@@ -378,7 +378,6 @@ private:
     TReadResult& m_out;
     TTtmlSpans m_spans;
     size_t m_first; // subtitles the result held before this read
-    int32_t m_extraInfoType = m_out.extraInfoType;
     std::u16string m_scratch;
 };
 
@@ -389,6 +388,7 @@ bool ReadTtml(const TReadInput& in, TReadResult& out)
     TTtmlResult result(in, out);
     if (!TtmlReadCues(in, result))
         return false;
+    out.extraInfoType = CC_EXTRAINFO_RECT;
     result.Finish();
     return !out.subtitles.empty();
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "formatapi.h"
@@ -44,13 +45,15 @@ struct TTtmlCue {
     TTtmlRegion region;        // percent of the root container
     // Read: where the cue's element stands, as the offset of its '<' in the decoded text (npos
     // when unknown) or else of its name in the document pugixml parsed (UTF-8, -1 when unknown);
-    // the element's name; whether it holds its own begin and end with no container shifting them,
-    // so an edit can be written into that element.
+    // the element's name; the time (ms) its own begin and end count from, and whether it lies in a
+    // sequential container (where its times move the elements after it), for an edit written into
+    // that element.
     size_t sourceUnit = std::u16string_view::npos;
     size_t sourceEndTag = std::u16string_view::npos; // where its first "</tag>" lies, when known
     ptrdiff_t sourceOffset = -1;
     std::string tag;
-    bool ownTimes = false;
+    int64_t timeBase = 0;
+    bool sequential = false;
 };
 
 // hh:mm:ss.fff, hours widening past 99.
@@ -65,8 +68,8 @@ public:
     virtual void Restart() = 0;
 };
 
-// Where each cue's element stands in the loaded text, gathered cue by cue; recorded when every cue
-// holds its own times.
+// Where each cue's element stands in the loaded text, gathered cue by cue, and recorded when every
+// cue's element was found.
 class TTtmlSpans {
 public:
     explicit TTtmlSpans(std::u16string_view text) : m_text(text) {}
@@ -77,14 +80,19 @@ public:
 private:
     std::u16string_view m_text;
     std::vector<TCueSpan> m_spans;
+    std::vector<std::pair<int64_t, bool>> m_bases; // each cue's time base and sequential flag
     size_t m_unit = 0, m_byte = 0;
     bool m_ok = true;
 };
 // A loaded cue's <p> element with its times and content brought to the cue (times only where
-// they changed since the load, `loaded` = "initial,final"); a new cue's element when `element`
-// is empty.
+// they changed since the load, counted from the element's time base; `loaded` is what TTtmlSpans
+// kept); a new cue's element, in absolute times, when `element` is empty. Empty when the element
+// cannot take the change (its times would move others', or fall before its base).
 std::u16string TtmlCueElement(std::u16string_view element, std::u16string_view loaded, const TEngineSubtitle& sub,
     bool tags);
+// Whether the cues of a loaded cue's container count their times from zero, so a new element put
+// beside it can hold absolute times.
+bool TtmlAbsoluteTimes(std::u16string_view loaded);
 
 bool TtmlProbe(const char* data, size_t size);
 // False when the data is no TTML document; cues without a usable begin are skipped.

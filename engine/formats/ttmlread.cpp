@@ -119,6 +119,8 @@ private:
     struct TContext {
         double begin = 0;
         std::optional<double> end;
+        double base = 0;         // what the element's own begin and end count from
+        bool sequential = false; // in a sequential container: its times move its followers'
         TTagState style;
         const char* region = nullptr;
     };
@@ -139,10 +141,10 @@ private:
     void EndCue(const TContext& context, const char* region, TTtmlCue&& cue);
 
     // The same over the pull reader, each called on its element's start tag and reading to its end;
-    // false when the pull reader fails. aboveBegin: an enclosing element holds a begin.
+    // false when the pull reader fails.
     bool PullStream(std::u16string_view text);
-    bool PullContainer(TXmlPull& x, bool seq, const TContext& context, int depth, bool aboveBegin);
-    bool PullParagraph(TXmlPull& x, const TContext& context, bool aboveBegin);
+    bool PullContainer(TXmlPull& x, bool seq, const TContext& context, int depth);
+    bool PullParagraph(TXmlPull& x, const TContext& context);
     bool PullText(TXmlPull& x, const TTagState& wanted, bool preserve, int depth, const char** firstSpanRegion);
     const char* KeepRegion(const char* region);
 
@@ -254,6 +256,7 @@ template <typename TNode>
 bool TTtmlReader::Timing(const TNode& node, const TContext& parent, TContext& own) const
 {
     own = parent;
+    own.base = parent.begin;
     double value = 0;
     if (const char* b = Attr(node, "begin")) {
         if (!TtmlParseTime(b, m_timing, value))
@@ -286,6 +289,7 @@ void TTtmlReader::Container(const pugi::xml_node& node, const TContext& context,
         TContext own;
         if (!Timing(child, seq ? clock : context, own))
             continue; // a bad time expression skips that block only
+        own.sequential = own.sequential || seq;
         if (seq && own.end)
             clock.begin = *own.end;
         ApplyStyle(child, own.style, 0);
@@ -328,9 +332,8 @@ void TTtmlReader::Paragraph(const pugi::xml_node& p, const TContext& context)
     TTtmlCue cue;
     cue.sourceOffset = p.offset_debug();
     cue.tag = p.name();
-    cue.ownTimes = Attr(p, "begin") && Attr(p, "end");
-    for (pugi::xml_node up = p.parent(); up && cue.ownTimes; up = up.parent())
-        cue.ownTimes = up.type() != pugi::node_element || !Attr(up, "begin");
+    cue.timeBase = static_cast<int64_t>(std::llround(context.base * 1000.0));
+    cue.sequential = context.sequential;
     EndCue(context, region, std::move(cue));
 }
 
@@ -536,11 +539,8 @@ bool TTtmlReader::PullStream(std::u16string_view text)
         root = TContext{};
     root.style = TTagState{};
     const char* container = Attr(body, "timeContainer");
-    bool aboveBegin = false;
-    for (pugi::xml_node up = body; up; up = up.parent())
-        aboveBegin = aboveBegin || (up.type() == pugi::node_element && Attr(up, "begin"));
     TXmlPull x(text, split.contentBegin, split.contentEnd);
-    return PullContainer(x, container && std::strcmp(container, "seq") == 0, root, 0, aboveBegin);
+    return PullContainer(x, container && std::strcmp(container, "seq") == 0, root, 0);
 }
 
 const char* TTtmlReader::KeepRegion(const char* region)
@@ -550,7 +550,7 @@ const char* TTtmlReader::KeepRegion(const char* region)
     return m_regionNames.emplace(region).first->c_str();
 }
 
-bool TTtmlReader::PullContainer(TXmlPull& x, bool seq, const TContext& context, int depth, bool aboveBegin)
+bool TTtmlReader::PullContainer(TXmlPull& x, bool seq, const TContext& context, int depth)
 {
     if (depth > kMaxDepth)
         return x.SkipElement();
@@ -571,6 +571,7 @@ bool TTtmlReader::PullContainer(TXmlPull& x, bool seq, const TContext& context, 
                 return false;
             continue;
         }
+        own.sequential = own.sequential || seq;
         if (seq && own.end)
             clock.begin = *own.end;
         ApplyStyle(x, own.style, 0);
@@ -579,20 +580,18 @@ bool TTtmlReader::PullContainer(TXmlPull& x, bool seq, const TContext& context, 
         bool ok;
         if (div) {
             const char* container = Attr(x, "timeContainer");
-            ok = PullContainer(x, container && std::strcmp(container, "seq") == 0, own, depth + 1,
-                aboveBegin || Attr(x, "begin"));
+            ok = PullContainer(x, container && std::strcmp(container, "seq") == 0, own, depth + 1);
         } else {
-            ok = PullParagraph(x, own, aboveBegin);
+            ok = PullParagraph(x, own);
         }
         if (!ok)
             return false;
     }
 }
 
-bool TTtmlReader::PullParagraph(TXmlPull& x, const TContext& context, bool aboveBegin)
+bool TTtmlReader::PullParagraph(TXmlPull& x, const TContext& context)
 {
     const std::u16string_view name = x.Name();
-    const bool hasBegin = Attr(x, "begin"), hasEnd = Attr(x, "end");
     if (!context.end && IsLocalName(name, "p")) {
         // Untimed paragraph: some tools time its spans instead, each a subtitle of its own.
         for (;;) {
@@ -607,7 +606,7 @@ bool TTtmlReader::PullParagraph(TXmlPull& x, const TContext& context, bool above
             bool ok;
             if (IsLocalName(x.Name(), "span") && Timing(x, context, own) && own.end) {
                 ApplyStyle(x, own.style, 0);
-                ok = PullParagraph(x, own, aboveBegin || hasBegin);
+                ok = PullParagraph(x, own);
             } else {
                 ok = x.SkipElement();
             }
@@ -620,7 +619,8 @@ bool TTtmlReader::PullParagraph(TXmlPull& x, const TContext& context, bool above
     TTtmlCue cue;
     cue.sourceUnit = x.TagBegin();
     cue.tag.assign(name.begin(), name.end()); // ASCII
-    cue.ownTimes = hasBegin && hasEnd && !aboveBegin;
+    cue.timeBase = static_cast<int64_t>(std::llround(context.base * 1000.0));
+    cue.sequential = context.sequential;
     const char* space = Attr(x, "space");
     const bool preserve = space && std::strcmp(space, "preserve") == 0;
     // Without a region of its own, the cue takes the one its first span names.
