@@ -313,49 +313,96 @@ bool SccProbe(std::string_view text)
     return text.substr(0, sizeof kHeader - 1) == kHeader;
 }
 
-bool SccRead(std::string_view text, std::vector<TCaptionCue>& cues)
+namespace {
+
+// Per byte: its hexadecimal value (0..15), or kOther, kSeparator (space, tab) or kLineEnd (CR, LF).
+constexpr int8_t kOther = -1, kSeparator = -2, kLineEnd = -3;
+struct TByteClasses {
+    int8_t of[256];
+    TByteClasses()
+    {
+        for (int c = 0; c < 256; ++c) {
+            const char ch = static_cast<char>(c);
+            of[c] = IsHex(ch) ? static_cast<int8_t>(HexValue(ch))
+                : (ch == ' ' || ch == '\t') ? kSeparator
+                : (ch == '\r' || ch == '\n') ? kLineEnd
+                : kOther;
+        }
+    }
+};
+
+// Feeds every pair of an SCC text to the decoder; endMs is the time after the last pair.
+bool SccDecode(std::string_view text, TCea608Decoder& decoder, uint32_t& endMs)
 {
     if (!SccProbe(text))
         return false;
-    TCea608Decoder decoder;
+    static const TByteClasses kClass;
+    const auto classOf = [&](size_t i) { return kClass.of[static_cast<uint8_t>(text[i])]; };
     int64_t lastFrame = 0;
+    const size_t size = text.size();
     size_t pos = 0;
-    while (pos < text.size()) {
-        // Plain loops: find_first_of searches its set once per byte.
-        size_t eol = pos;
-        while (eol < text.size() && text[eol] != '\r' && text[eol] != '\n')
-            ++eol;
-        std::string_view line = text.substr(pos, eol - pos);
-        pos = eol + 1;
-        size_t tab = 0;
-        while (tab < line.size() && line[tab] != '\t' && line[tab] != ' ')
+    while (pos < size) {
+        // A line: its time code up to the first blank, then its words.
+        const size_t lineBegin = pos;
+        size_t tab = pos;
+        while (tab < size && classOf(tab) >= kOther)
             ++tab;
         int64_t frame = 0;
-        if (tab == line.size() || !SccParseTimeCode(line.substr(0, tab), frame))
-            continue; // the header, blank lines and damaged lines carry no pairs
-        line.remove_prefix(tab);
-        size_t i = 0;
-        while (i < line.size()) {
-            while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+        if (tab == size || classOf(tab) == kLineEnd
+            || !SccParseTimeCode(text.substr(lineBegin, tab - lineBegin), frame)) {
+            // The header, blank lines and damaged lines carry no pairs.
+            while (tab < size && classOf(tab) != kLineEnd)
+                ++tab;
+            pos = tab + 1;
+            continue;
+        }
+        // frame * 1001 / 30 kept as quotient and remainder, stepped one frame at a time; far
+        // frames go through SccFrameToMs.
+        const bool stepped = frame < (int64_t(1) << 39);
+        int64_t q = frame * 1001 / 30, r = frame * 1001 % 30;
+        size_t i = tab;
+        while (true) {
+            while (i < size && classOf(i) == kSeparator)
                 ++i;
-            size_t wordEnd = i;
-            while (wordEnd < line.size() && line[wordEnd] != ' ' && line[wordEnd] != '\t')
-                ++wordEnd;
-            if (wordEnd == i)
+            if (i == size || classOf(i) == kLineEnd)
                 break;
-            const std::string_view word = line.substr(i, wordEnd - i);
-            i = wordEnd;
+            int8_t digits[4] = {kOther, kOther, kOther, kOther};
+            size_t length = 0;
+            for (int8_t c; i < size && (c = classOf(i)) != kSeparator && c != kLineEnd; ++i, ++length)
+                if (length < 4)
+                    digits[length] = c;
             // A damaged word still took its frame; only its content is lost.
-            if (word.size() == 4 && IsHex(word[0]) && IsHex(word[1]) && IsHex(word[2]) && IsHex(word[3])) {
-                const uint8_t first = static_cast<uint8_t>(HexValue(word[0]) * 16 + HexValue(word[1]));
-                const uint8_t second = static_cast<uint8_t>(HexValue(word[2]) * 16 + HexValue(word[3]));
-                decoder.Feed(first, second, SccFrameToMs(frame));
+            if (length == 4 && (digits[0] | digits[1] | digits[2] | digits[3]) >= 0) {
+                // Rounded half to even, as SccFrameToMs.
+                const uint32_t ms = stepped ? static_cast<uint32_t>(q + ((r > 15 || (r == 15 && (q & 1))) ? 1 : 0))
+                                            : SccFrameToMs(frame);
+                decoder.Feed(static_cast<uint8_t>(digits[0] * 16 + digits[1]),
+                    static_cast<uint8_t>(digits[2] * 16 + digits[3]), ms);
             }
             lastFrame = frame;
             ++frame; // one pair per frame
+            q += 33;
+            r += 11;
+            if (r >= 30) {
+                r -= 30;
+                ++q;
+            }
         }
+        pos = i + 1;
     }
-    cues = decoder.Finish(SccFrameToMs(lastFrame + 1));
+    endMs = SccFrameToMs(lastFrame + 1);
+    return true;
+}
+
+} // namespace
+
+bool SccRead(std::string_view text, std::vector<TCaptionCue>& cues)
+{
+    TCea608Decoder decoder;
+    uint32_t endMs = 0;
+    if (!SccDecode(text, decoder, endMs))
+        return false;
+    cues = decoder.Finish(endMs);
     return true;
 }
 
@@ -424,14 +471,23 @@ bool SccWrite(const std::vector<TCaptionCue>& cues, TWriteOutput& output)
 // SCC is plain ASCII: the bytes are read as they are, whatever encoding was asked for.
 bool ReadScc(const TReadInput& in, TReadResult& out)
 {
-    std::vector<TCaptionCue> cues;
-    if (!SccRead(in.bytes, cues))
+    // Rows are joined by CR LF as the engine keeps them (what ToEngineText makes of a caption's
+    // LF-joined rows): with tags kept, the texts need no other change and stay in one block.
+    TCea608Decoder decoder(true);
+    uint32_t endMs = 0;
+    if (!SccDecode(in.bytes, decoder, endMs))
         return false;
-    for (const TCaptionCue& cue : cues) {
+    std::vector<TCaptionRef> cues;
+    std::u16string texts;
+    decoder.Finish(endMs, cues, texts);
+    const std::u16string& kept = in.tags ? out.texts.Adopt(std::move(texts)) : texts;
+    out.subtitles.reserve(cues.size());
+    for (const TCaptionRef& cue : cues) {
         TEngineSubtitle sub;
         sub.initialTime = ClampTime(cue.start);
         sub.finalTime = ClampTime(cue.end);
-        sub.text = ToEngineText(cue.text, in.tags);
+        const std::u16string_view text(kept.data() + cue.offset, cue.length);
+        sub.text = in.tags ? TEngineText::Borrow(text) : out.texts.Keep(ToEngineText(text, false));
         out.subtitles.push_back(std::move(sub));
     }
     return !out.subtitles.empty();
