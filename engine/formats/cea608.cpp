@@ -70,28 +70,45 @@ uint8_t Cea608Parity(uint8_t byte)
     return (std::popcount(static_cast<unsigned>(byte)) % 2 == 0) ? static_cast<uint8_t>(byte | 0x80) : byte;
 }
 
-std::vector<uint8_t> Cea608EncodeChar(char16_t ch)
+size_t Cea608EncodeChar(char16_t ch, uint8_t (&code)[3])
 {
-    for (const auto& [code, c] : kBasicExceptions) {
-        if (c == ch)
-            return {code};
+    for (const auto& [byte, c] : kBasicExceptions) {
+        if (c == ch) {
+            code[0] = byte;
+            return 1;
+        }
     }
     const bool replacedAscii = std::any_of(std::begin(kBasicExceptions), std::end(kBasicExceptions),
         [&](const auto& e) { return e.first == ch; });
-    if (ch >= 0x20 && ch < 0x7F && !replacedAscii)
-        return {static_cast<uint8_t>(ch)};
+    if (ch >= 0x20 && ch < 0x7F && !replacedAscii) {
+        code[0] = static_cast<uint8_t>(ch);
+        return 1;
+    }
     for (int i = 0; i < 16; ++i) {
-        if (kSpecial[i] == ch && i != 9)
-            return {0x11, static_cast<uint8_t>(0x30 + i)};
+        if (kSpecial[i] == ch && i != 9) {
+            code[0] = 0x11;
+            code[1] = static_cast<uint8_t>(0x30 + i);
+            return 2;
+        }
     }
     for (int set = 0; set < 2; ++set) {
         for (int i = 0; i < 32; ++i) {
-            if (kExtended[set][i] == ch)
-                return {static_cast<uint8_t>(kExtendedFallback[set][i]), static_cast<uint8_t>(0x12 + set),
-                    static_cast<uint8_t>(0x20 + i)};
+            if (kExtended[set][i] == ch) {
+                code[0] = static_cast<uint8_t>(kExtendedFallback[set][i]);
+                code[1] = static_cast<uint8_t>(0x12 + set);
+                code[2] = static_cast<uint8_t>(0x20 + i);
+                return 3;
+            }
         }
     }
-    return {};
+    return 0;
+}
+
+std::vector<uint8_t> Cea608EncodeChar(char16_t ch)
+{
+    uint8_t code[3];
+    const size_t n = Cea608EncodeChar(ch, code);
+    return std::vector<uint8_t>(code, code + n);
 }
 
 namespace {

@@ -20,6 +20,8 @@ uint8_t Cea608Parity(uint8_t byte);
 // An accented capital from the extended sets comes with the basic character that
 // older decoders show in its place.
 std::vector<uint8_t> Cea608EncodeChar(char16_t ch);
+// The same into code, without allocating: the number of bytes (0 when 608 has no such character).
+size_t Cea608EncodeChar(char16_t ch, uint8_t (&code)[3]);
 
 // A caption found by the decoder: its text is a range of one store shared by all captions.
 struct TCaptionRef {

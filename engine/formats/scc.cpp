@@ -9,6 +9,7 @@
 
 #include "formatglue.h"
 #include "systemtags.h"
+#include "tagwalk.h"
 
 namespace cc {
 
@@ -83,33 +84,59 @@ struct TStyledChar {
     TTagState state;
 };
 
-// Splits a text into rows of at most 32 cells, breaking at spaces where it can.
-std::vector<std::vector<TStyledChar>> Rows(const std::u16string& text)
+using TStyledRow = std::vector<TStyledChar>;
+
+// What a caption's text becomes before its pairs are made; the rows keep their room from caption
+// to caption.
+struct TCaptionRows {
+    std::vector<TStyledRow> rows;
+    std::vector<TStyledRow> wrapped;
+    std::u16string nearest;
+};
+
+bool Writable(char16_t ch)
 {
-    std::vector<std::vector<TStyledChar>> rows(1);
+    uint8_t code[3];
+    return Cea608EncodeChar(ch, code) != 0;
+}
+
+// Splits a text into rows of at most 32 cells, breaking at spaces where it can.
+std::span<const TStyledRow> Rows(std::u16string_view text, TCaptionRows& work)
+{
+    std::vector<TStyledRow>& rows = work.rows;
+    if (rows.empty())
+        rows.emplace_back();
+    rows[0].clear();
+    size_t count = 1;
     TTagState state;
-    const auto writable = [](char16_t ch) { return !Cea608EncodeChar(ch).empty(); };
-    for (const TTagPiece& piece : SplitSystemTags(WithNearestChars(text, writable))) {
-        if (piece.kind != tkText) {
-            ApplyTag(state, piece);
-            continue;
-        }
-        for (char16_t ch : piece.text) {
-            if (ch == u'\r')
-                continue;
-            if (ch == u'\n') {
-                rows.emplace_back();
-                continue;
-            }
-            rows.back().push_back({ch, state});
-        }
+    if (!AllAscii(text)) {
+        work.nearest = WithNearestChars(text, Writable);
+        text = work.nearest;
     }
-    const bool fits = rows.size() <= 15 &&
-        std::all_of(rows.begin(), rows.end(), [](const auto& row) { return row.size() <= kColumns; });
+    WalkSystemTags(
+        text,
+        [&](std::u16string_view run) {
+            for (const char16_t ch : run) {
+                if (ch == u'\r')
+                    continue;
+                if (ch == u'\n') {
+                    if (count == rows.size())
+                        rows.emplace_back();
+                    rows[count++].clear();
+                    continue;
+                }
+                rows[count - 1].push_back({ch, state});
+            }
+        },
+        [&](const TTagPiece& tag) { ApplyTag(state, tag); });
+    const std::span<TStyledRow> used(rows.data(), count);
+    const bool fits = count <= 15 &&
+        std::all_of(used.begin(), used.end(), [](const auto& row) { return row.size() <= kColumns; });
     if (fits)
-        return rows;
-    std::vector<std::vector<TStyledChar>> wrapped;
-    for (auto& row : rows) {
+        return used;
+    std::vector<TStyledRow>& wrapped = work.wrapped;
+    wrapped.clear();
+    for (TStyledRow row : used) {
         while (row.size() > kColumns) {
             size_t cut = kColumns;
             for (size_t i = kColumns; i > kColumns / 2; --i) {
@@ -130,15 +157,20 @@ std::vector<std::vector<TStyledChar>> Rows(const std::u16string& text)
 
 // The pairs that load one caption into non-displayed memory, rows at the bottom, centred, into
 // pairs (emptied first; its room is reused from caption to caption).
-void LoadPairs(const std::u16string& text, std::vector<TPair>& pairs)
+void LoadPairs(std::u16string_view text, std::vector<TPair>& pairs, TCaptionRows& work)
 {
     pairs.clear();
     AddControl(pairs, 0x14, 0x20); // resume caption loading
     AddControl(pairs, 0x14, 0x2E); // erase non-displayed memory
-    const auto rows = Rows(text);
+    const auto rows = Rows(text, work);
     int row = 16 - static_cast<int>(rows.size());
-    std::vector<uint8_t> pending;
-    pending.reserve(kColumns + 2);
+    uint8_t pending[kColumns + 2];
+    size_t pendingSize = 0;
+    const auto flushText = [&] {
+        for (size_t i = 0; i < pendingSize; i += 2)
+            pairs.push_back({pending[i], i + 1 < pendingSize ? pending[i + 1] : uint8_t(0)});
+        pendingSize = 0;
+    };
     for (const auto& cells : rows) {
         const int column = (kColumns - static_cast<int>(cells.size())) / 2;
         TTagState state = cells.empty() ? TTagState{} : cells.front().state;
@@ -148,20 +180,15 @@ void LoadPairs(const std::u16string& text, std::vector<TPair>& pairs)
             AddControl(pairs, 0x17, static_cast<uint8_t>(0x20 + column % 4));
         if (state.color >= 0 && !state.italic)
             AddControl(pairs, 0x11, MidRow(state));
-        pending.clear();
-        auto flushText = [&] {
-            for (size_t i = 0; i < pending.size(); i += 2)
-                pairs.push_back({pending[i], i + 1 < pending.size() ? pending[i + 1] : uint8_t(0)});
-            pending.clear();
-        };
+        pendingSize = 0;
         for (size_t i = 0; i < cells.size(); ++i) {
             const TStyledChar& c = cells[i];
             if (!(c.state == state)) {
                 state = c.state;
                 // The mid-row code shows as a space: it takes the place of one beside it.
-                const bool spaceBefore = !pending.empty() && pending.back() == ' ';
+                const bool spaceBefore = pendingSize != 0 && pending[pendingSize - 1] == ' ';
                 if (spaceBefore)
-                    pending.pop_back();
+                    --pendingSize;
                 flushText();
                 AddControl(pairs, 0x11, MidRow(state));
                 if (!spaceBefore && c.ch == u' ')
@@ -169,19 +196,21 @@ void LoadPairs(const std::u16string& text, std::vector<TPair>& pairs)
             }
             // Most characters are the basic set's own: no table search for them.
             if (c.ch >= 0x20 && c.ch < 0x7B && c.ch != 0x2A && (c.ch < 0x5C || c.ch > 0x60 || c.ch == 0x5D)) {
-                pending.push_back(static_cast<uint8_t>(c.ch));
+                pending[pendingSize++] = static_cast<uint8_t>(c.ch);
                 continue;
             }
-            std::vector<uint8_t> code = Cea608EncodeChar(c.ch);
-            if (code.empty()) {
-                code = {'?'};
+            uint8_t code[3];
+            size_t size = Cea608EncodeChar(c.ch, code);
+            if (size == 0) {
+                code[0] = '?';
+                size = 1;
                 NoteUnwritable();
             }
-            if (code.front() >= 0x20)
-                pending.push_back(code.front());
-            if (code.size() > 1 && code[code.size() - 2] < 0x20) {
+            if (code[0] >= 0x20)
+                pending[pendingSize++] = code[0];
+            if (size > 1 && code[size - 2] < 0x20) {
                 flushText();
-                pairs.push_back({code[code.size() - 2], code.back()});
+                pairs.push_back({code[size - 2], code[size - 1]});
             }
         }
         flushText();
@@ -206,11 +235,33 @@ struct THexPairs {
 void WriteLine(std::string& out, int64_t frame, std::span<const TPair> pairs)
 {
     static const THexPairs kHex;
-    const std::string code = SccTimeCode(frame, true);
+    // Time codes of the first 100 hours written in place; later ones (wider hours) as SccTimeCode
+    // makes them.
+    std::string wide;
+    if (frame >= 100 * 107892)
+        wide = SccTimeCode(frame, true);
+    const size_t codeSize = wide.empty() ? 11 : wide.size();
     const size_t at = out.size();
-    out.resize(at + code.size() + 1 + 5 * pairs.size() + 4 - (pairs.empty() ? 0 : 1));
+    out.resize(at + codeSize + 1 + 5 * pairs.size() + 4 - (pairs.empty() ? 0 : 1));
     char* p = out.data() + at;
-    p = std::copy(code.begin(), code.end(), p);
+    if (wide.empty()) {
+        int64_t label = frame;
+        const int64_t tens = label / 17982, rest = label % 17982;
+        label += 18 * tens + (rest > 2 ? 2 * ((rest - 2) / 1798) : 0);
+        const auto two = [&](int64_t v) {
+            *p++ = static_cast<char>('0' + v / 10 % 10);
+            *p++ = static_cast<char>('0' + v % 10);
+        };
+        two(label / 108000);
+        *p++ = ':';
+        two(label / 1800 % 60);
+        *p++ = ':';
+        two(label / 30 % 60);
+        *p++ = ';';
+        two(label % 30);
+    } else {
+        p = std::copy(wide.begin(), wide.end(), p);
+    }
     *p++ = '\t';
     for (size_t i = 0; i < pairs.size(); ++i) {
         if (i)
@@ -368,9 +419,23 @@ bool SccDecode(std::string_view text, TCea608Decoder& decoder, uint32_t& endMs)
                 break;
             int8_t digits[4] = {kOther, kOther, kOther, kOther};
             size_t length = 0;
-            for (int8_t c; i < size && (c = classOf(i)) != kSeparator && c != kLineEnd; ++i, ++length)
-                if (length < 4)
-                    digits[length] = c;
+            if (i + 4 < size && classOf(i + 4) <= kSeparator) {
+                // The usual word: four characters and a blank or the line's end.
+                for (int k = 0; k < 4; ++k)
+                    digits[k] = classOf(i + size_t(k));
+                length = 4;
+                i += 4;
+                if ((digits[0] | digits[1] | digits[2] | digits[3]) < 0) {
+                    // A blank among the four: the word is shorter; read it again one byte at a time.
+                    i -= 4;
+                    length = 0;
+                }
+            }
+            if (length == 0) {
+                for (int8_t c; i < size && (c = classOf(i)) != kSeparator && c != kLineEnd; ++i, ++length)
+                    if (length < 4)
+                        digits[length] = c;
+            }
             // A damaged word still took its frame; only its content is lost.
             if (length == 4 && (digits[0] | digits[1] | digits[2] | digits[3]) >= 0) {
                 // Rounded half to even, as SccFrameToMs.
@@ -406,7 +471,16 @@ bool SccRead(std::string_view text, std::vector<TCaptionCue>& cues)
     return true;
 }
 
-bool SccWrite(const std::vector<TCaptionCue>& cues, TWriteOutput& output)
+namespace {
+
+// A caption to write: its text is the cue's own where that needs no change.
+struct TCueToWrite {
+    uint32_t start;
+    uint32_t end;
+    std::u16string_view text;
+};
+
+bool WriteCues(std::span<const TCueToWrite> cues, TWriteOutput& output)
 {
     output.binary = true; // plain ASCII, never a byte-order mark
     std::string& out = output.bytes;
@@ -414,7 +488,7 @@ bool SccWrite(const std::vector<TCaptionCue>& cues, TWriteOutput& output)
     // Five bytes a pair, about one pair per character and a dozen control pairs and three time codes
     // per caption; a piece at a time when the file takes them.
     size_t room = out.size();
-    for (const TCaptionCue& cue : cues)
+    for (const TCueToWrite& cue : cues)
         room += 5 * cue.text.size() / 2 + 130;
     out.reserve(output.spillBytes ? std::min<size_t>(room, size_t(1) << 19) : room);
     int64_t cursor = 0;       // first frame not yet taken by a written line
@@ -434,8 +508,9 @@ bool SccWrite(const std::vector<TCaptionCue>& cues, TWriteOutput& output)
         cursor = at + static_cast<int64_t>(pairs.size());
     };
     std::vector<TPair> load;
-    for (const TCaptionCue& cue : cues) {
-        LoadPairs(cue.text, load);
+    TCaptionRows rows;
+    for (const TCueToWrite& cue : cues) {
+        LoadPairs(cue.text, load, rows);
         const int64_t loadLength = static_cast<int64_t>(load.size());
         const int64_t start = SccMsToFrame(cue.start);
         if (pendingClear >= 0 && start > pendingClear) {
@@ -468,6 +543,17 @@ bool SccWrite(const std::vector<TCaptionCue>& cues, TWriteOutput& output)
     return true;
 }
 
+} // namespace
+
+bool SccWrite(const std::vector<TCaptionCue>& cues, TWriteOutput& output)
+{
+    std::vector<TCueToWrite> views;
+    views.reserve(cues.size());
+    for (const TCaptionCue& cue : cues)
+        views.push_back(TCueToWrite{cue.start, cue.end, cue.text});
+    return WriteCues(views, output);
+}
+
 // SCC is plain ASCII: the bytes are read as they are, whatever encoding was asked for.
 bool ReadScc(const TReadInput& in, TReadResult& out)
 {
@@ -495,13 +581,31 @@ bool ReadScc(const TReadInput& in, TReadResult& out)
 
 bool WriteScc(const TWriteInput& in, TWriteOutput& out)
 {
-    std::vector<TCaptionCue> cues;
+    // A text with CR LF line breaks only, and none at its end, is what FromEngineText would make
+    // of it for the row splitter (which skips CR): it is used as it is.
+    const auto asIs = [](std::u16string_view text) {
+        if (!text.empty() && (text.back() == u'\n' || text.back() == u'\r'))
+            return false;
+        for (size_t i = 0; i < text.size(); ++i)
+            if (text[i] == u'\r' && text[i + 1] != u'\n')
+                return false;
+        return true;
+    };
+    std::vector<TCueToWrite> cues;
     cues.reserve(in.subtitles.size());
-    for (const TEngineSubtitle& sub : in.subtitles)
-        cues.push_back(TCaptionCue{TimeOf(sub.initialTime), TimeOf(sub.finalTime), FromEngineText(sub.text, in.tags)});
+    std::vector<std::u16string> converted; // never grows past its room: the views stay valid
+    converted.reserve(in.subtitles.size());
+    for (const TEngineSubtitle& sub : in.subtitles) {
+        std::u16string_view text = sub.text.View();
+        if (!in.tags || !asIs(text))
+            text = converted.emplace_back(FromEngineText(text, in.tags));
+        cues.push_back(TCueToWrite{TimeOf(sub.initialTime), TimeOf(sub.finalTime), text});
+    }
     // Time codes only go forward in the file.
-    std::stable_sort(cues.begin(), cues.end(), [](const TCaptionCue& a, const TCaptionCue& b) { return a.start < b.start; });
-    return SccWrite(cues, out);
+    const auto earlier = [](const TCueToWrite& a, const TCueToWrite& b) { return a.start < b.start; };
+    if (!std::is_sorted(cues.begin(), cues.end(), earlier))
+        std::stable_sort(cues.begin(), cues.end(), earlier);
+    return WriteCues(cues, out);
 }
 
 int ProbeScc(const TProbeInput& in)
