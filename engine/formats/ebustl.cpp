@@ -227,10 +227,14 @@ std::string EbuEncodeText(const std::u16string& text, int table, bool teletext)
     return out;
 }
 
-std::u16string EbuDecodeText(const uint8_t* data, size_t size, int table)
+namespace {
+
+// Appends the decoded text to result, lines split by lineBreak; line is room for one line.
+void EbuDecodeTextInto(const uint8_t* data, size_t size, int table, std::u16string_view lineBreak,
+    std::u16string& result, std::u16string& line)
 {
-    std::u16string result;
-    std::u16string line;
+    const size_t start = result.size();
+    line.clear();
     bool lineHasText = false;
     size_t pendingSpaces = 0;
     TTagState wanted, shown;
@@ -256,8 +260,8 @@ std::u16string EbuDecodeText(const uint8_t* data, size_t size, int table)
         if (!lineHasText)
             return;
         CloseUnwanted(line, shown, wanted);
-        if (!result.empty())
-            result += u'\n';
+        if (result.size() > start)
+            result += lineBreak;
         result += line;
         line.clear();
         lineHasText = false;
@@ -298,6 +302,14 @@ std::u16string EbuDecodeText(const uint8_t* data, size_t size, int table)
     }
     endLine();
     SyncTags(result, shown, TTagState{});
+}
+
+} // namespace
+
+std::u16string EbuDecodeText(const uint8_t* data, size_t size, int table)
+{
+    std::u16string result, line;
+    EbuDecodeTextInto(data, size, table, u"\n", result, line);
     return result;
 }
 
@@ -404,7 +416,22 @@ bool EbuProbe(const uint8_t* data, size_t size)
     return data[6] >= '0' && data[6] <= '9' && data[7] >= '0' && data[7] <= '9';
 }
 
-bool EbuReadFile(const uint8_t* data, size_t size, std::vector<TEbuCue>& cues, TEbuHeaderFields* header)
+namespace {
+
+// A cue as the scan finds it: its text (lines split by the scan's line break) and its blocks
+// (those skipped before it, then its own) live in the scan's room until the next cue.
+struct TEbuScannedCue {
+    uint32_t start = 0;
+    uint32_t end = 0;
+    uint8_t verticalPosition = 0;
+    uint8_t justification = 0;
+    std::u16string_view text;
+    std::string_view raw;
+};
+
+// Reads the header, then hands each cue to onCue(const TEbuScannedCue&) in the file's order.
+template <class TOnCue>
+bool EbuScan(const uint8_t* data, size_t size, TEbuHeaderFields* header, std::u16string_view lineBreak, TOnCue&& onCue)
 {
     if (size < kEbuGsiSize || !EbuProbe(data, size))
         return false;
@@ -425,24 +452,31 @@ bool EbuReadFile(const uint8_t* data, size_t size, std::vector<TEbuCue>& cues, T
         header->country.assign(reinterpret_cast<const char*>(data + 274), 3);
     }
 
-    // At most one cue a block.
-    cues.reserve(cues.size() + (size - kEbuGsiSize) / kEbuTtiSize);
+    // Room reused from cue to cue.
     std::vector<uint8_t> pending;
+    std::u16string text, line;
+    std::string raw;
     int pendingNumber = -1;
-    TEbuCue pendingCue;
+    TEbuScannedCue pendingCue;
     std::string skipped; // blocks without a cue, kept with the next cue
     auto flush = [&] {
         if (pendingNumber < 0)
             return;
-        pendingCue.text = EbuDecodeText(pending.data(), pending.size(), table);
-        if (!pendingCue.text.empty()) {
-            pendingCue.raw.insert(0, skipped);
-            skipped.clear();
-            cues.push_back(std::move(pendingCue)); // the next cue starts from TEbuCue{}
+        text.clear();
+        EbuDecodeTextInto(pending.data(), pending.size(), table, lineBreak, text, line);
+        if (!text.empty()) {
+            if (!skipped.empty()) {
+                raw.insert(0, skipped);
+                skipped.clear();
+            }
+            pendingCue.text = text;
+            pendingCue.raw = raw;
+            onCue(static_cast<const TEbuScannedCue&>(pendingCue));
         } else {
-            skipped += pendingCue.raw;
+            skipped += raw;
         }
         pending.clear();
+        raw.clear();
         pendingNumber = -1;
     };
     for (size_t offset = kEbuGsiSize; offset + kEbuTtiSize <= size; offset += kEbuTtiSize) {
@@ -457,14 +491,14 @@ bool EbuReadFile(const uint8_t* data, size_t size, std::vector<TEbuCue>& cues, T
             flush();
         if (pendingNumber < 0) {
             pendingNumber = number;
-            pendingCue = TEbuCue{};
+            pendingCue = TEbuScannedCue{};
             pendingCue.start = TimeCodeToMs(tti + 5, fps);
             pendingCue.end = TimeCodeToMs(tti + 9, fps);
             pendingCue.verticalPosition = tti[13];
             pendingCue.justification = tti[14];
         }
         pending.insert(pending.end(), tti + 16, tti + kEbuTtiSize);
-        pendingCue.raw.append(reinterpret_cast<const char*>(tti), kEbuTtiSize);
+        raw.append(reinterpret_cast<const char*>(tti), kEbuTtiSize);
         if (extension == 0xFF)
             flush();
     }
@@ -472,33 +506,56 @@ bool EbuReadFile(const uint8_t* data, size_t size, std::vector<TEbuCue>& cues, T
     return true;
 }
 
+} // namespace
+
+bool EbuReadFile(const uint8_t* data, size_t size, std::vector<TEbuCue>& cues, TEbuHeaderFields* header)
+{
+    // At most one cue a block.
+    if (size > kEbuGsiSize)
+        cues.reserve(cues.size() + (size - kEbuGsiSize) / kEbuTtiSize);
+    return EbuScan(data, size, header, u"\n", [&](const TEbuScannedCue& scanned) {
+        TEbuCue cue;
+        cue.start = scanned.start;
+        cue.end = scanned.end;
+        cue.verticalPosition = scanned.verticalPosition;
+        cue.justification = scanned.justification;
+        cue.text = scanned.text;
+        cue.raw = scanned.raw;
+        cues.push_back(std::move(cue));
+    });
+}
+
 bool ReadEbuStl(const TReadInput& in, TReadResult& out)
 {
-    std::vector<TEbuCue> cues;
-    if (!EbuReadFile(reinterpret_cast<const uint8_t*>(in.bytes.data()), in.bytes.size(), cues))
-        return false;
-    out.extraInfoType = CC_EXTRAINFO_EBU;
-    out.subtitles.reserve(cues.size());
-    // The header and each cue's blocks, one byte per unit, for a save in this format.
-    const auto units = [](std::string_view bytes) {
-        std::u16string u(bytes.size(), u'\0');
-        for (size_t i = 0; i < bytes.size(); ++i)
-            u[i] = static_cast<uint8_t>(bytes[i]);
-        return u;
-    };
-    out.formatHeader = units(in.bytes.substr(0, kEbuGsiSize));
-    for (const TEbuCue& cue : cues) {
+    const auto* data = reinterpret_cast<const uint8_t*>(in.bytes.data());
+    const size_t size = in.bytes.size();
+    // At most one cue a block.
+    if (size > kEbuGsiSize)
+        out.subtitles.reserve((size - kEbuGsiSize) / kEbuTtiSize);
+    std::u16string units; // each cue's blocks, one byte per unit, for a save in this format
+    // Lines split by CR LF as the engine keeps them: with tags kept, the decoded text is what
+    // ToEngineText makes of it.
+    const bool read = EbuScan(data, size, nullptr, u"\r\n", [&](const TEbuScannedCue& cue) {
         TEngineSubtitle sub;
-        sub.formatData = out.texts.Keep(units(cue.raw));
+        units.resize(cue.raw.size());
+        for (size_t i = 0; i < cue.raw.size(); ++i)
+            units[i] = static_cast<uint8_t>(cue.raw[i]);
+        sub.formatData = out.texts.Keep(units);
         sub.initialTime = ClampTime(cue.start);
         sub.finalTime = ClampTime(cue.end);
-        sub.text = ToEngineText(cue.text, in.tags);
+        sub.text = in.tags ? out.texts.Keep(cue.text) : out.texts.Keep(ToEngineText(cue.text, false));
         TExtraInfoKind2 record{};
         record.VerticalPosition = cue.verticalPosition;
         record.Alignment = cue.justification;
         sub.extra = out.KeepExtra(&record, sizeof record);
         out.subtitles.push_back(std::move(sub));
-    }
+    });
+    if (!read)
+        return false;
+    out.extraInfoType = CC_EXTRAINFO_EBU;
+    out.formatHeader.assign(in.bytes.begin(), in.bytes.begin() + static_cast<long>(kEbuGsiSize));
+    for (char16_t& c : out.formatHeader)
+        c &= 0xFF;
     return !out.subtitles.empty();
 }
 
