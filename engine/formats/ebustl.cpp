@@ -12,6 +12,7 @@
 #include "nearestchar.h"
 #include "formatglue.h"
 #include "systemtags.h"
+#include "tagwalk.h"
 
 namespace cc {
 
@@ -158,9 +159,12 @@ std::string EbuBuildGsi(const TEbuHeaderFields& header, const TEbuDate& date, in
     return gsi;
 }
 
-std::string EbuEncodeText(const std::u16string& text, int table, bool teletext)
+namespace {
+
+// EbuEncodeText into out (emptied first), text pieces walked without a piece list.
+void EbuEncodeTextInto(std::u16string_view text, int table, bool teletext, std::string& out)
 {
-    std::string out;
+    out.clear();
     int color = -1;
     bool lineHasText = false, skipSpace = false;
     // Teletext shows subtitle rows only inside a box; they are sent in double height.
@@ -175,12 +179,42 @@ std::string EbuEncodeText(const std::u16string& text, int table, bool teletext)
             out.append({static_cast<char>(kEndBox), static_cast<char>(kEndBox)});
     };
     startLine();
-    std::string scratch;
-    const auto writable = [&](char16_t ch) {
-        scratch.clear();
-        return EbuEncodeChar(table, ch, scratch);
+    std::u16string nearest;
+    if (!AllAscii(text)) {
+        std::string scratch;
+        const auto writable = [&](char16_t ch) {
+            scratch.clear();
+            return EbuEncodeChar(table, ch, scratch);
+        };
+        nearest = WithNearestChars(text, writable);
+        text = nearest;
+    }
+    const auto onText = [&](std::u16string_view run) {
+        for (size_t i = 0; i < run.size(); ++i) {
+            const char16_t ch = run[i];
+            if (ch == u'\r')
+                continue;
+            if (ch == u'\n') {
+                endLine();
+                out.push_back(static_cast<char>(kNewLine));
+                if (teletext)
+                    out.push_back(static_cast<char>(kNewLine));
+                lineHasText = skipSpace = false;
+                startLine();
+                continue;
+            }
+            if (std::exchange(skipSpace, false) && ch == u' ')
+                continue;
+            lineHasText = true;
+            if (ch >= 0xDC00 && ch <= 0xDFFF)
+                continue; // second half of a pair already written as '?'
+            if (!EbuEncodeChar(table, ch, out)) {
+                out.push_back('?');
+                NoteUnwritable();
+            }
+        }
     };
-    for (const TTagPiece& piece : SplitSystemTags(WithNearestChars(text, writable))) {
+    const auto onTag = [&](const TTagPiece& piece) {
         switch (piece.kind) {
         case tkItalic: out.push_back(static_cast<char>(piece.close ? kItalicOff : kItalicOn)); break;
         case tkUnderline: out.push_back(static_cast<char>(piece.close ? kUnderlineOff : kUnderlineOn)); break;
@@ -196,34 +230,19 @@ std::string EbuEncodeText(const std::u16string& text, int table, bool teletext)
         }
         case tkBold:
         case tkStrike: break; // no such attribute in the format
-        case tkText:
-            for (size_t i = 0; i < piece.text.size(); ++i) {
-                const char16_t ch = piece.text[i];
-                if (ch == u'\r')
-                    continue;
-                if (ch == u'\n') {
-                    endLine();
-                    out.push_back(static_cast<char>(kNewLine));
-                    if (teletext)
-                        out.push_back(static_cast<char>(kNewLine));
-                    lineHasText = skipSpace = false;
-                    startLine();
-                    continue;
-                }
-                if (std::exchange(skipSpace, false) && ch == u' ')
-                    continue;
-                lineHasText = true;
-                if (ch >= 0xDC00 && ch <= 0xDFFF)
-                    continue; // second half of a pair already written as '?'
-                if (!EbuEncodeChar(table, ch, out)) {
-                    out.push_back('?');
-                    NoteUnwritable();
-                }
-            }
-            break;
+        case tkText: break; // text comes to onText
         }
-    }
+    };
+    WalkSystemTags(text, onText, onTag);
     endLine();
+}
+
+} // namespace
+
+std::string EbuEncodeText(const std::u16string& text, int table, bool teletext)
+{
+    std::string out;
+    EbuEncodeTextInto(text, table, teletext, out);
     return out;
 }
 
@@ -338,6 +357,7 @@ std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, c
     std::string blocks(kEbuGsiSize, '\0');
     blocks.reserve(kEbuGsiSize + (cues.size() + 1) * kEbuTtiSize);
     int blockCount = 0;
+    std::string textBytes; // room reused from cue to cue
     for (size_t n = 0; n < cues.size(); ++n) {
         const TEbuCue& cue = cues[n];
         if (!cue.raw.empty() && cue.raw.size() % kEbuTtiSize == 0) {
@@ -355,7 +375,7 @@ std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, c
         }
         blocks += cue.comments;
         blockCount += static_cast<int>(cue.comments.size() / kEbuTtiSize);
-        const std::string textBytes = EbuEncodeText(cue.text, table, teletext);
+        EbuEncodeTextInto(cue.text, table, teletext, textBytes);
         uint8_t vp = cue.verticalPosition;
         if (vp == 0) {
             const int lines = LineCount(cue.text);
@@ -370,7 +390,9 @@ std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, c
                 && EbuIsDiacritic(table, static_cast<uint8_t>(textBytes[pos + take - 1])))
                 --take;
             const bool last = pos + take >= textBytes.size() || extension == 0xEF;
-            std::string tti(kEbuTtiSize, static_cast<char>(kUnused));
+            // The block is made where it goes in the file.
+            blocks.append(kEbuTtiSize, static_cast<char>(kUnused));
+            char* const tti = blocks.data() + blocks.size() - kEbuTtiSize;
             tti[0] = 0;
             tti[1] = static_cast<char>(n & 0xFF);
             tti[2] = static_cast<char>((n >> 8) & 0xFF);
@@ -386,7 +408,6 @@ std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, c
             tti[14] = static_cast<char>(cue.justification);
             tti[15] = 0;
             std::memcpy(&tti[16], textBytes.data() + pos, take);
-            blocks += tti;
             ++blockCount;
             pos += take;
             ++extension;
@@ -559,6 +580,28 @@ bool ReadEbuStl(const TReadInput& in, TReadResult& out)
     return !out.subtitles.empty();
 }
 
+namespace {
+
+// FromEngineText in one pass for the usual text: CR LF line breaks only and none at its end.
+std::u16string EngineTextToLf(std::u16string_view text, bool tags)
+{
+    if (!tags || (!text.empty() && (text.back() == u'\n' || text.back() == u'\r')))
+        return FromEngineText(text, tags);
+    std::u16string lf;
+    lf.reserve(text.size());
+    size_t from = 0;
+    for (size_t at; (at = text.find(u'\r', from)) != std::u16string_view::npos; from = at + 2) {
+        if (text[at + 1] != u'\n')
+            return FromEngineText(text, tags); // a lone CR is a line break of its own
+        lf.append(text, from, at - from);
+        lf += u'\n';
+    }
+    lf.append(text, from);
+    return lf;
+}
+
+} // namespace
+
 bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out)
 {
     TEbuHeaderFields header;
@@ -587,7 +630,7 @@ bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out)
         TEbuCue cue;
         cue.start = TimeOf(sub.initialTime);
         cue.end = TimeOf(sub.finalTime);
-        cue.text = FromEngineText(sub.text, in.tags);
+        cue.text = EngineTextToLf(sub.text, in.tags);
         if (const auto* record = static_cast<const TExtraInfoKind2*>(sub.extra)) {
             cue.verticalPosition = record->VerticalPosition;
             cue.justification = record->Alignment;
