@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "fileio.h"
 #include "systemtags.h"
 
 namespace cc {
@@ -399,6 +400,15 @@ void TCea608Decoder::FeedCode(uint8_t first, uint8_t second, uint32_t ms)
         return;
     }
     m_lastWasControl = false; // extended data services
+}
+
+void TCea608Decoder::Reserve(size_t textUnits, size_t captions)
+{
+    // Huge pages where the room is large: far fewer page faults as it fills.
+    m_texts.reserve(textUnits);
+    AdviseHugePages(m_texts.data(), m_texts.capacity() * sizeof(char16_t));
+    m_cues.reserve(captions);
+    AdviseHugePages(m_cues.data(), m_cues.capacity() * sizeof(TCaptionRef));
 }
 
 void TCea608Decoder::Finish(uint32_t ms, std::vector<TCaptionRef>& cues, std::u16string& texts)

@@ -36,23 +36,39 @@ public:
     // crlf: the captions' lines are split by CR LF (the engine's own line break) instead of LF.
     explicit TCea608Decoder(bool crlf = false) : m_crlf(crlf) {}
 
-    // Feeds one byte pair (parity bits allowed) shown at the given time. Inline: most pairs are
-    // two characters loaded into the hidden memory.
+    // Feeds one byte pair (parity bits allowed) shown at the given time.
     void Feed(uint8_t first, uint8_t second, uint32_t ms)
+    {
+        FeedWith(first, second, [ms] { return ms; });
+    }
+    // The same with the time asked of msOf() only when the pair needs it. Inline: most pairs are
+    // two characters loaded into the hidden memory.
+    template <class TMsOf>
+    void FeedWith(uint8_t first, uint8_t second, const TMsOf& msOf)
     {
         first &= 0x7F;
         second &= 0x7F;
         if (first < 0x20) {
-            FeedCode(first, second, ms);
+            if (first != 0 || second != 0)
+                FeedCode(first, second, msOf());
             return;
         }
         m_lastWasControl = false;
         if (m_otherChannel)
             return; // another channel's text
-        Put(kBasicChars[first], ms);
+        if (m_mode == cmPopOn) {
+            PutHidden(kBasicChars[first]);
+            if (second >= 0x20)
+                PutHidden(kBasicChars[second]);
+            return;
+        }
+        const uint32_t ms = msOf();
+        PutDirect(kBasicChars[first], ms);
         if (second >= 0x20)
-            Put(kBasicChars[second], ms);
+            PutDirect(kBasicChars[second], ms);
     }
+    // Room for the captions' texts (code units) and for their number, so that neither moves as it grows.
+    void Reserve(size_t textUnits, size_t captions);
     // Ends open captions at the given time and returns all captions found.
     std::vector<TCaptionCue> Finish(uint32_t ms);
     // The same captions as ranges of `texts`: no string per caption.
@@ -77,15 +93,24 @@ private:
     void Control(uint8_t base, uint8_t second, uint32_t ms);
     void Put(char16_t ch, uint32_t ms)
     {
-        if (m_mode != cmPopOn) {
+        if (m_mode == cmPopOn)
+            PutHidden(ch);
+        else
             PutDirect(ch, ms);
-            return;
-        }
+    }
+    // Put in pop-on mode: into the hidden memory, nothing shown yet.
+    void PutHidden(char16_t ch)
+    {
         TRow& row = Hidden()[m_row];
         const int column = std::min(m_column, 31);
-        while (row.size <= column)
-            row.cells[row.size++] = TCell{u' ', 0};
-        row.cells[column] = TCell{ch, m_style};
+        if (row.size == column) {
+            row.cells[row.size++] = TCell{ch, m_style};
+        } else {
+            while (row.size < column)
+                row.cells[row.size++] = TCell{u' ', 0};
+            row.cells[column] = TCell{ch, m_style};
+            row.size = static_cast<uint8_t>(std::max<int>(row.size, column + 1));
+        }
         m_column = std::min(m_column + 1, 32);
     }
     // Put in roll-up and paint-on modes, where the text goes on screen at once.

@@ -10,6 +10,7 @@
 
 #include "ebucharset.h"
 #include "nearestchar.h"
+#include "fileio.h"
 #include "formatglue.h"
 #include "systemtags.h"
 #include "tagwalk.h"
@@ -551,8 +552,10 @@ bool ReadEbuStl(const TReadInput& in, TReadResult& out)
     const auto* data = reinterpret_cast<const uint8_t*>(in.bytes.data());
     const size_t size = in.bytes.size();
     // At most one cue a block.
-    if (size > kEbuGsiSize)
+    if (size > kEbuGsiSize) {
         out.subtitles.reserve((size - kEbuGsiSize) / kEbuTtiSize);
+        AdviseHugePages(out.subtitles.data(), out.subtitles.capacity() * sizeof(TEngineSubtitle));
+    }
     std::u16string units; // each cue's blocks, one byte per unit, for a save in this format
     // Lines split by CR LF as the engine keeps them: with tags kept, the decoded text is what
     // ToEngineText makes of it.

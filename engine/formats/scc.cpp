@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <span>
 
+#include "fileio.h"
 #include "formatglue.h"
 #include "systemtags.h"
 #include "tagwalk.h"
@@ -328,7 +329,18 @@ bool SccParseTimeCode(std::string_view text, int64_t& frame)
     int64_t parts[4] = {0, 0, 0, 0};
     bool drop = false;
     size_t pos = 0;
-    for (int i = 0; i < 4; ++i) {
+    const auto digit = [&](size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+    const auto separator = [&](size_t i) { return text[i] == ':' || text[i] == ';' || text[i] == '.' || text[i] == ','; };
+    const bool usual = text.size() == 11 && digit(0) && digit(1) && separator(2) && digit(3) && digit(4)
+        && separator(5) && digit(6) && digit(7) && separator(8) && digit(9) && digit(10);
+    if (usual) {
+        // The usual "hh:mm:ss;ff": read in place.
+        for (int i = 0; i < 4; ++i)
+            parts[i] = (text[size_t(3 * i)] - '0') * 10 + (text[size_t(3 * i + 1)] - '0');
+        drop = text[8] == ';' || text[8] == ',';
+        pos = 11;
+    }
+    for (int i = 0; i < 4 && !usual; ++i) {
         const size_t startDigits = pos;
         while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - startDigits < 6)
             parts[i] = parts[i] * 10 + (text[pos++] - '0');
@@ -439,9 +451,11 @@ bool SccDecode(std::string_view text, TCea608Decoder& decoder, uint32_t& endMs)
             // A damaged word still took its frame; only its content is lost.
             if (length == 4 && (digits[0] | digits[1] | digits[2] | digits[3]) >= 0) {
                 // Rounded half to even, as SccFrameToMs.
-                const uint32_t ms = stepped ? static_cast<uint32_t>(q + ((r > 15 || (r == 15 && (q & 1))) ? 1 : 0))
-                                            : SccFrameToMs(frame);
-                decoder.Feed(static_cast<uint8_t>(digits[0] * 16 + digits[1]),
+                const auto ms = [&] {
+                    return stepped ? static_cast<uint32_t>(q + ((r > 15 || (r == 15 && (q & 1))) ? 1 : 0))
+                                   : SccFrameToMs(frame);
+                };
+                decoder.FeedWith(static_cast<uint8_t>(digits[0] * 16 + digits[1]),
                     static_cast<uint8_t>(digits[2] * 16 + digits[3]), ms);
             }
             lastFrame = frame;
@@ -560,6 +574,10 @@ bool ReadScc(const TReadInput& in, TReadResult& out)
     // Rows are joined by CR LF as the engine keeps them (what ToEngineText makes of a caption's
     // LF-joined rows): with tags kept, the texts need no other change and stay in one block.
     TCea608Decoder decoder(true);
+    // A pair of hexadecimal digits and a blank (five bytes) makes at most two characters; a
+    // caption takes some thirty pairs or more with its codes and time codes.
+    if (SccProbe(in.bytes))
+        decoder.Reserve(in.bytes.size() / 2, in.bytes.size() / 160);
     uint32_t endMs = 0;
     if (!SccDecode(in.bytes, decoder, endMs))
         return false;
@@ -568,6 +586,7 @@ bool ReadScc(const TReadInput& in, TReadResult& out)
     decoder.Finish(endMs, cues, texts);
     const std::u16string& kept = in.tags ? out.texts.Adopt(std::move(texts)) : texts;
     out.subtitles.reserve(cues.size());
+    AdviseHugePages(out.subtitles.data(), out.subtitles.capacity() * sizeof(TEngineSubtitle));
     for (const TCaptionRef& cue : cues) {
         TEngineSubtitle sub;
         sub.initialTime = ClampTime(cue.start);
