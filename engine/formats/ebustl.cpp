@@ -583,28 +583,6 @@ bool ReadEbuStl(const TReadInput& in, TReadResult& out)
     return !out.subtitles.empty();
 }
 
-namespace {
-
-// FromEngineText in one pass for the usual text: CR LF line breaks only and none at its end.
-std::u16string EngineTextToLf(std::u16string_view text, bool tags)
-{
-    if (!tags || (!text.empty() && (text.back() == u'\n' || text.back() == u'\r')))
-        return FromEngineText(text, tags);
-    std::u16string lf;
-    lf.reserve(text.size());
-    size_t from = 0;
-    for (size_t at; (at = text.find(u'\r', from)) != std::u16string_view::npos; from = at + 2) {
-        if (text[at + 1] != u'\n')
-            return FromEngineText(text, tags); // a lone CR is a line break of its own
-        lf.append(text, from, at - from);
-        lf += u'\n';
-    }
-    lf.append(text, from);
-    return lf;
-}
-
-} // namespace
-
 bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out)
 {
     TEbuHeaderFields header;

@@ -1,14 +1,17 @@
 #pragma once
-// The pieces SplitSystemTags makes, handed to callbacks as they are found: writers that walk a
-// text once per cue then allocate nothing. A text piece may come in several consecutive runs.
+// Helpers of the broadcast writers, which walk every cue's text: system tags handed to callbacks
+// as they are found, and the checks that let a writer skip a copy of the text.
+#include "formatglue.h"
 #include "systemtags.h"
 #include "tags.h"
 
+#include <string>
 #include <string_view>
 
 namespace cc {
 
-// onText(std::u16string_view run), onTag(const TTagPiece& tag) in the text's order.
+// The pieces SplitSystemTags makes, without a list: a text piece may come in several consecutive
+// runs. onText(std::u16string_view run), onTag(const TTagPiece& tag) in the text's order.
 template <class TOnText, class TOnTag>
 void WalkSystemTags(std::u16string_view text, TOnText&& onText, TOnTag&& onTag)
 {
@@ -50,6 +53,24 @@ inline bool AllAscii(std::u16string_view text)
     for (const char16_t ch : text)
         any |= ch;
     return any < 0x80;
+}
+
+// FromEngineText in one pass for the usual text: CR LF line breaks only and none at its end.
+inline std::u16string EngineTextToLf(std::u16string_view text, bool tags)
+{
+    if (!tags || (!text.empty() && (text.back() == u'\n' || text.back() == u'\r')))
+        return FromEngineText(text, tags);
+    std::u16string lf;
+    lf.reserve(text.size());
+    size_t from = 0;
+    for (size_t at; (at = text.find(u'\r', from)) != std::u16string_view::npos; from = at + 2) {
+        if (text[at + 1] != u'\n')
+            return FromEngineText(text, tags); // a lone CR is a line break of its own
+        lf.append(text, from, at - from);
+        lf += u'\n';
+    }
+    lf.append(text, from);
+    return lf;
 }
 
 } // namespace cc
