@@ -33,10 +33,29 @@ int HexValue(char c)
     return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
 }
 
-void AddControl(std::vector<TPair>& pairs, uint8_t first, uint8_t second)
+// Pairs made for one line of the file; the room is kept from line to line.
+class TPairList {
+public:
+    void Clear() { m_size = 0; }
+    void Add(TPair pair)
+    {
+        if (m_size == m_items.size())
+            m_items.resize(std::max<size_t>(64, 2 * m_size));
+        m_items[m_size++] = pair;
+    }
+    size_t Size() const { return m_size; }
+    const TPair& operator[](size_t i) const { return m_items[i]; }
+    std::span<const TPair> View() const { return {m_items.data(), m_size}; }
+
+private:
+    std::vector<TPair> m_items;
+    size_t m_size = 0;
+};
+
+void AddControl(TPairList& pairs, uint8_t first, uint8_t second)
 {
-    pairs.push_back({first, second});
-    pairs.push_back({first, second});
+    pairs.Add({first, second});
+    pairs.Add({first, second});
 }
 
 // Preamble address code of a row (1..15), column 0, with italics/underline.
@@ -80,9 +99,10 @@ uint8_t MidRow(const TTagState& state)
     return code;
 }
 
+// A character and its styling: an index into the caption's list of stylings.
 struct TStyledChar {
     char16_t ch;
-    TTagState state;
+    uint32_t style;
 };
 
 using TStyledRow = std::vector<TStyledChar>;
@@ -90,6 +110,7 @@ using TStyledRow = std::vector<TStyledChar>;
 // What a caption's text becomes before its pairs are made; the rows keep their room from caption
 // to caption.
 struct TCaptionRows {
+    std::vector<TTagState> styles;
     std::vector<TStyledRow> rows;
     std::vector<TStyledRow> wrapped;
     std::u16string nearest;
@@ -110,6 +131,8 @@ std::span<const TStyledRow> Rows(std::u16string_view text, TCaptionRows& work)
     rows[0].clear();
     size_t count = 1;
     TTagState state;
+    work.styles.assign(1, state);
+    uint32_t style = 0;
     if (!AllAscii(text)) {
         work.nearest = WithNearestChars(text, Writable);
         text = work.nearest;
@@ -126,10 +149,14 @@ std::span<const TStyledRow> Rows(std::u16string_view text, TCaptionRows& work)
                     rows[count++].clear();
                     continue;
                 }
-                rows[count - 1].push_back({ch, state});
+                rows[count - 1].push_back({ch, style});
             }
         },
-        [&](const TTagPiece& tag) { ApplyTag(state, tag); });
+        [&](const TTagPiece& tag) {
+            ApplyTag(state, tag);
+            style = static_cast<uint32_t>(work.styles.size());
+            work.styles.push_back(state);
+        });
     const std::span<TStyledRow> used(rows.data(), count);
     const bool fits = count <= 15 &&
         std::all_of(used.begin(), used.end(), [](const auto& row) { return row.size() <= kColumns; });
@@ -158,9 +185,9 @@ std::span<const TStyledRow> Rows(std::u16string_view text, TCaptionRows& work)
 
 // The pairs that load one caption into non-displayed memory, rows at the bottom, centred, into
 // pairs (emptied first; its room is reused from caption to caption).
-void LoadPairs(std::u16string_view text, std::vector<TPair>& pairs, TCaptionRows& work)
+void LoadPairs(std::u16string_view text, TPairList& pairs, TCaptionRows& work)
 {
-    pairs.clear();
+    pairs.Clear();
     AddControl(pairs, 0x14, 0x20); // resume caption loading
     AddControl(pairs, 0x14, 0x2E); // erase non-displayed memory
     const auto rows = Rows(text, work);
@@ -169,12 +196,12 @@ void LoadPairs(std::u16string_view text, std::vector<TPair>& pairs, TCaptionRows
     size_t pendingSize = 0;
     const auto flushText = [&] {
         for (size_t i = 0; i < pendingSize; i += 2)
-            pairs.push_back({pending[i], i + 1 < pendingSize ? pending[i + 1] : uint8_t(0)});
+            pairs.Add({pending[i], i + 1 < pendingSize ? pending[i + 1] : uint8_t(0)});
         pendingSize = 0;
     };
     for (const auto& cells : rows) {
         const int column = (kColumns - static_cast<int>(cells.size())) / 2;
-        TTagState state = cells.empty() ? TTagState{} : cells.front().state;
+        TTagState state = cells.empty() ? TTagState{} : work.styles[cells.front().style];
         const TPair pac = Preamble(row, column, state.italic, state.underline);
         AddControl(pairs, pac.first, pac.second);
         if (!state.italic && column % 4)
@@ -184,8 +211,8 @@ void LoadPairs(std::u16string_view text, std::vector<TPair>& pairs, TCaptionRows
         pendingSize = 0;
         for (size_t i = 0; i < cells.size(); ++i) {
             const TStyledChar& c = cells[i];
-            if (!(c.state == state)) {
-                state = c.state;
+            if (!(work.styles[c.style] == state)) {
+                state = work.styles[c.style];
                 // The mid-row code shows as a space: it takes the place of one beside it.
                 const bool spaceBefore = pendingSize != 0 && pending[pendingSize - 1] == ' ';
                 if (spaceBefore)
@@ -211,7 +238,7 @@ void LoadPairs(std::u16string_view text, std::vector<TPair>& pairs, TCaptionRows
                 pending[pendingSize++] = code[0];
             if (size > 1 && code[size - 2] < 0x20) {
                 flushText();
-                pairs.push_back({code[size - 2], code[size - 1]});
+                pairs.Add({code[size - 2], code[size - 1]});
             }
         }
         flushText();
@@ -507,12 +534,12 @@ bool WriteCues(std::span<const TCueToWrite> cues, TWriteOutput& output)
     out.reserve(output.spillBytes ? std::min<size_t>(room, size_t(1) << 19) : room);
     int64_t cursor = 0;       // first frame not yet taken by a written line
     int64_t pendingClear = -1; // frame of the erase that ends the caption on screen
-    std::vector<TPair> clear, flip;
+    TPairList clear, flip;
     AddControl(clear, 0x14, 0x2C);
     AddControl(flip, 0x14, 0x2F);
     auto writeClear = [&](int64_t at) {
         at = std::max(at, cursor);
-        WriteLine(out, at, clear);
+        WriteLine(out, at, clear.View());
         cursor = at + 2;
     };
     auto writePairs = [&](int64_t at, std::span<const TPair> pairs) {
@@ -521,10 +548,11 @@ bool WriteCues(std::span<const TCueToWrite> cues, TWriteOutput& output)
         WriteLine(out, at, pairs);
         cursor = at + static_cast<int64_t>(pairs.size());
     };
-    std::vector<TPair> load;
+    TPairList loadPairs;
     TCaptionRows rows;
     for (const TCueToWrite& cue : cues) {
-        LoadPairs(cue.text, load, rows);
+        LoadPairs(cue.text, loadPairs, rows);
+        const std::span<const TPair> load = loadPairs.View();
         const int64_t loadLength = static_cast<int64_t>(load.size());
         const int64_t start = SccMsToFrame(cue.start);
         if (pendingClear >= 0 && start > pendingClear) {
@@ -538,15 +566,15 @@ bool WriteCues(std::span<const TCueToWrite> cues, TWriteOutput& output)
                 load[size_t(split)].first == load[size_t(split - 1)].first &&
                 load[size_t(split)].second == load[size_t(split - 1)].second)
                 --split;
-            writePairs(at, std::span<const TPair>(load).first(size_t(split)));
+            writePairs(at, load.first(size_t(split)));
             writeClear(pendingClear);
-            writePairs(cursor, std::span<const TPair>(load).subspan(size_t(split)));
+            writePairs(cursor, load.subspan(size_t(split)));
         } else {
             // When the next caption starts before the last one ends, its flip replaces it: no erase.
             writePairs(std::max(cursor, start - loadLength - 1), load);
         }
         const int64_t flipAt = std::max(start, cursor);
-        WriteLine(out, flipAt, flip);
+        WriteLine(out, flipAt, flip.View());
         cursor = flipAt + 2;
         pendingClear = std::max(SccMsToFrame(cue.end), cursor);
         if (!output.SpillBytes())
