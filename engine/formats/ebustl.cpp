@@ -207,6 +207,18 @@ void EbuEncodeTextInto(std::u16string_view text, int table, bool teletext, std::
             if (std::exchange(skipSpace, false) && ch == u' ')
                 continue;
             lineHasText = true;
+            if (ch >= 0x20 && ch < 0x7F) {
+                // A run of printable ASCII is its own bytes: copied at once.
+                size_t end = i + 1;
+                while (end < run.size() && run[end] >= 0x20 && run[end] < 0x7F)
+                    ++end;
+                const size_t at = out.size();
+                out.resize(at + (end - i));
+                for (size_t k = i; k < end; ++k)
+                    out[at + (k - i)] = static_cast<char>(run[k]);
+                i = end - 1;
+                continue;
+            }
             if (ch >= 0xDC00 && ch <= 0xDFFF)
                 continue; // second half of a pair already written as '?'
             if (!EbuEncodeChar(table, ch, out)) {
