@@ -118,7 +118,7 @@ int NearestTeletextColor(uint32_t rgb)
     return best;
 }
 
-int LineCount(const std::u16string& text)
+int LineCount(std::u16string_view text)
 {
     return 1 + static_cast<int>(std::count(text.begin(), text.end(), u'\n'));
 }
@@ -354,17 +354,101 @@ std::string EbuCommentBlocks(std::string_view raw)
     return comments;
 }
 
+namespace {
+
+// What the header fixes for every cue's blocks.
+struct TEbuLayout {
+    int fps;
+    int table;
+    bool teletext;
+    int maxRows;
+};
+
+TEbuLayout LayoutOf(const TEbuHeaderFields& header)
+{
+    TEbuLayout layout;
+    layout.fps = FramesPerSecond(header.diskFormatCode);
+    layout.table = std::clamp(ParseDigits(reinterpret_cast<const uint8_t*>(header.charTable.data()),
+                                  std::min<size_t>(header.charTable.size(), 2), 0),
+        0, 4);
+    layout.teletext = header.displayStandard == '1' || header.displayStandard == '2';
+    layout.maxRows = ParseDigits(reinterpret_cast<const uint8_t*>(header.maxRows.data()),
+        std::min<size_t>(header.maxRows.size(), 2), 23);
+    return layout;
+}
+
+// The row of a cue without one given: its lines end at the bottom.
+uint8_t BottomRow(const TEbuLayout& layout, int lines)
+{
+    return static_cast<uint8_t>(
+        std::max(1, layout.teletext ? layout.maxRows - 1 - 2 * (lines - 1) : layout.maxRows - lines));
+}
+
+// The text field's bytes cut into blocks: how much the block from pos takes, and whether it is the
+// cue's last.
+size_t BlockTake(const std::string_view textBytes, size_t pos, int extension, int table, bool& last)
+{
+    // A diacritic is never cut from its letter, so each block reads on its own.
+    size_t take = std::min(kEbuTextFieldSize, textBytes.size() - pos);
+    if (pos + take < textBytes.size() && take > 1
+        && EbuIsDiacritic(table, static_cast<uint8_t>(textBytes[pos + take - 1])))
+        --take;
+    last = pos + take >= textBytes.size() || extension == 0xEF;
+    return take;
+}
+
+int BlockCount(std::string_view textBytes, int table)
+{
+    size_t pos = 0;
+    for (int extension = 0;; ++extension) {
+        bool last = false;
+        pos += BlockTake(textBytes, pos, extension, table, last);
+        if (last)
+            return extension + 1;
+    }
+}
+
+// Appends cue n's blocks; returns how many.
+int AppendTextBlocks(std::string& blocks, size_t n, std::string_view textBytes, uint32_t start, uint32_t end,
+    uint8_t vp, uint8_t justification, const TEbuLayout& layout)
+{
+    size_t pos = 0;
+    int extension = 0;
+    do {
+        bool last = false;
+        const size_t take = BlockTake(textBytes, pos, extension, layout.table, last);
+        // The block is made where it goes in the file.
+        blocks.append(kEbuTtiSize, static_cast<char>(kUnused));
+        char* const tti = blocks.data() + blocks.size() - kEbuTtiSize;
+        tti[0] = 0;
+        tti[1] = static_cast<char>(n & 0xFF);
+        tti[2] = static_cast<char>((n >> 8) & 0xFF);
+        tti[3] = static_cast<char>(last ? 0xFF : extension);
+        tti[4] = 0;
+        const TTimeCode in = MsToTimeCode(start, layout.fps);
+        const TTimeCode out = MsToTimeCode(end, layout.fps);
+        const int codes[8] = {in.hours, in.minutes, in.seconds, in.frames, out.hours, out.minutes, out.seconds,
+            out.frames};
+        for (int i = 0; i < 8; ++i)
+            tti[5 + i] = static_cast<char>(codes[i]);
+        tti[13] = static_cast<char>(vp);
+        tti[14] = static_cast<char>(justification);
+        tti[15] = 0;
+        std::memcpy(&tti[16], textBytes.data() + pos, take);
+        pos += take;
+        ++extension;
+        if (last)
+            break;
+    } while (true);
+    return extension;
+}
+
+} // namespace
+
 std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, const std::vector<TEbuCue>& cues,
     const std::string* keptGsi)
 {
-    const int fps = FramesPerSecond(header.diskFormatCode);
-    const int table = std::clamp(ParseDigits(reinterpret_cast<const uint8_t*>(header.charTable.data()),
-                                     std::min<size_t>(header.charTable.size(), 2), 0),
-        0, 4);
-    const bool teletext = header.displayStandard == '1' || header.displayStandard == '2';
-    const int maxRows = ParseDigits(reinterpret_cast<const uint8_t*>(header.maxRows.data()),
-        std::min<size_t>(header.maxRows.size(), 2), 23);
-
+    const TEbuLayout layout = LayoutOf(header);
     // The header goes in front once the blocks are counted; its place is kept so the file is made
     // in one block of memory.
     std::string blocks(kEbuGsiSize, '\0');
@@ -388,45 +472,9 @@ std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, c
         }
         blocks += cue.comments;
         blockCount += static_cast<int>(cue.comments.size() / kEbuTtiSize);
-        EbuEncodeTextInto(cue.text, table, teletext, textBytes);
-        uint8_t vp = cue.verticalPosition;
-        if (vp == 0) {
-            const int lines = LineCount(cue.text);
-            vp = static_cast<uint8_t>(std::max(1, teletext ? maxRows - 1 - 2 * (lines - 1) : maxRows - lines));
-        }
-        size_t pos = 0;
-        int extension = 0;
-        do {
-            // A diacritic is never cut from its letter, so each block reads on its own.
-            size_t take = std::min(kEbuTextFieldSize, textBytes.size() - pos);
-            if (pos + take < textBytes.size() && take > 1
-                && EbuIsDiacritic(table, static_cast<uint8_t>(textBytes[pos + take - 1])))
-                --take;
-            const bool last = pos + take >= textBytes.size() || extension == 0xEF;
-            // The block is made where it goes in the file.
-            blocks.append(kEbuTtiSize, static_cast<char>(kUnused));
-            char* const tti = blocks.data() + blocks.size() - kEbuTtiSize;
-            tti[0] = 0;
-            tti[1] = static_cast<char>(n & 0xFF);
-            tti[2] = static_cast<char>((n >> 8) & 0xFF);
-            tti[3] = static_cast<char>(last ? 0xFF : extension);
-            tti[4] = 0;
-            const TTimeCode in = MsToTimeCode(cue.start, fps);
-            const TTimeCode out = MsToTimeCode(cue.end, fps);
-            const int codes[8] = {in.hours, in.minutes, in.seconds, in.frames, out.hours, out.minutes, out.seconds,
-                out.frames};
-            for (int i = 0; i < 8; ++i)
-                tti[5 + i] = static_cast<char>(codes[i]);
-            tti[13] = static_cast<char>(vp);
-            tti[14] = static_cast<char>(cue.justification);
-            tti[15] = 0;
-            std::memcpy(&tti[16], textBytes.data() + pos, take);
-            ++blockCount;
-            pos += take;
-            ++extension;
-            if (last)
-                break;
-        } while (true);
+        EbuEncodeTextInto(cue.text, layout.table, layout.teletext, textBytes);
+        const uint8_t vp = cue.verticalPosition != 0 ? cue.verticalPosition : BottomRow(layout, LineCount(cue.text));
+        blockCount += AppendTextBlocks(blocks, n, textBytes, cue.start, cue.end, vp, cue.justification, layout);
     }
     const uint32_t first = cues.empty() ? 0 : cues.front().start;
     std::string gsi = EbuBuildGsi(header, date, blockCount, static_cast<int>(cues.size()), first);
@@ -595,6 +643,72 @@ bool ReadEbuStl(const TReadInput& in, TReadResult& out)
     return !out.subtitles.empty();
 }
 
+namespace {
+
+TEbuDate Today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return TEbuDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+// A file whose every cue is written anew: the cues' text fields are encoded first, so the header
+// knows the number of blocks; the blocks then go to the file a piece at a time.
+bool WriteNewFile(const TWriteInput& in, const TEbuHeaderFields& header, TWriteOutput& out)
+{
+    const TEbuLayout layout = LayoutOf(header);
+    struct TEncodedCue {
+        uint32_t start;
+        uint32_t end;
+        size_t offset;
+        size_t size;
+        uint8_t verticalPosition;
+        uint8_t justification;
+    };
+    std::vector<TEncodedCue> cues;
+    cues.reserve(in.subtitles.size());
+    std::string encoded; // every cue's text field bytes, one after another
+    size_t units = 0;
+    for (const TEngineSubtitle& sub : in.subtitles)
+        units += sub.text.size();
+    encoded.reserve(units + 8 * in.subtitles.size());
+    std::string textBytes;
+    std::u16string converted;
+    int blockCount = 0;
+    for (const TEngineSubtitle& sub : in.subtitles) {
+        // The encoder skips CR: a text with CR LF breaks only needs no conversion.
+        std::u16string_view text = sub.text.View();
+        if (!in.tags || !CrLfOnly(text)) {
+            converted = FromEngineText(text, in.tags);
+            text = converted;
+        }
+        EbuEncodeTextInto(text, layout.table, layout.teletext, textBytes);
+        TEncodedCue cue{TimeOf(sub.initialTime), TimeOf(sub.finalTime), encoded.size(), textBytes.size(), 0, 0};
+        if (const auto* record = static_cast<const TExtraInfoKind2*>(sub.extra)) {
+            cue.verticalPosition = record->VerticalPosition;
+            cue.justification = record->Alignment;
+        }
+        if (cue.verticalPosition == 0)
+            cue.verticalPosition = BottomRow(layout, LineCount(text));
+        encoded += textBytes;
+        blockCount += BlockCount(textBytes, layout.table);
+        cues.push_back(cue);
+    }
+    out.binary = true;
+    out.bytes = EbuBuildGsi(header, Today(), blockCount, static_cast<int>(cues.size()), cues.empty() ? 0 : cues.front().start);
+    for (size_t n = 0; n < cues.size(); ++n) {
+        const TEncodedCue& cue = cues[n];
+        AppendTextBlocks(out.bytes, n, std::string_view(encoded).substr(cue.offset, cue.size), cue.start, cue.end,
+            cue.verticalPosition, cue.justification, layout);
+        if (!out.SpillBytes())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out)
 {
     TEbuHeaderFields header;
@@ -617,6 +731,8 @@ bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out)
         header.maxChars = HeaderText(info->MaxNumberDisplayableChars);
         header.maxRows = HeaderText(info->MaxNumberDisplayableRows);
     }
+    if (keptGsi.empty())
+        return WriteNewFile(in, header, out);
     std::vector<TEbuCue> cues;
     cues.reserve(in.subtitles.size());
     for (const TEngineSubtitle& sub : in.subtitles) {
@@ -639,11 +755,7 @@ bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out)
         }
         cues.push_back(std::move(cue));
     }
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const TEbuDate date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-    out.bytes = EbuWriteFile(header, date, cues, keptGsi.empty() ? nullptr : &keptGsi);
+    out.bytes = EbuWriteFile(header, Today(), cues, keptGsi.empty() ? nullptr : &keptGsi);
     out.binary = true;
     return true;
 }

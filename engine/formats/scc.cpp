@@ -628,23 +628,14 @@ bool ReadScc(const TReadInput& in, TReadResult& out)
 
 bool WriteScc(const TWriteInput& in, TWriteOutput& out)
 {
-    // A text with CR LF line breaks only, and none at its end, is what FromEngineText would make
-    // of it for the row splitter (which skips CR): it is used as it is.
-    const auto asIs = [](std::u16string_view text) {
-        if (!text.empty() && (text.back() == u'\n' || text.back() == u'\r'))
-            return false;
-        for (size_t i = 0; i < text.size(); ++i)
-            if (text[i] == u'\r' && text[i + 1] != u'\n')
-                return false;
-        return true;
-    };
     std::vector<TCueToWrite> cues;
     cues.reserve(in.subtitles.size());
     std::vector<std::u16string> converted; // never grows past its room: the views stay valid
     converted.reserve(in.subtitles.size());
     for (const TEngineSubtitle& sub : in.subtitles) {
         std::u16string_view text = sub.text.View();
-        if (!in.tags || !asIs(text))
+        // The row splitter skips CR: such a text needs no conversion.
+        if (!in.tags || !CrLfOnly(text))
             text = converted.emplace_back(FromEngineText(text, in.tags));
         cues.push_back(TCueToWrite{TimeOf(sub.initialTime), TimeOf(sub.finalTime), text});
     }

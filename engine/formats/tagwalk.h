@@ -55,6 +55,18 @@ inline bool AllAscii(std::u16string_view text)
     return any < 0x80;
 }
 
+// True for an engine text whose line breaks are all CR LF, none at its end: what FromEngineText
+// makes of it differs only in having LF for CR LF, which writers that skip CR can take as it is.
+inline bool CrLfOnly(std::u16string_view text)
+{
+    if (!text.empty() && (text.back() == u'\n' || text.back() == u'\r'))
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == u'\r' && text[i + 1] != u'\n')
+            return false;
+    return true;
+}
+
 // FromEngineText in one pass for the usual text: CR LF line breaks only and none at its end.
 inline std::u16string EngineTextToLf(std::u16string_view text, bool tags)
 {
