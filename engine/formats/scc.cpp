@@ -43,8 +43,6 @@ public:
             m_items.resize(std::max<size_t>(64, 2 * m_size));
         m_items[m_size++] = pair;
     }
-    size_t Size() const { return m_size; }
-    const TPair& operator[](size_t i) const { return m_items[i]; }
     std::span<const TPair> View() const { return {m_items.data(), m_size}; }
 
 private:
