@@ -1,3 +1,4 @@
+// Writing Scenarist SCC files: pop-on captions as CEA-608 pairs; reading is in sccread.cpp.
 #include "scc.h"
 
 #include "nearestchar.h"
@@ -7,7 +8,6 @@
 #include <cstdio>
 #include <span>
 
-#include "fileio.h"
 #include "formatglue.h"
 #include "systemtags.h"
 #include "tagwalk.h"
@@ -16,22 +16,11 @@ namespace cc {
 
 namespace {
 
-constexpr char kHeader[] = "Scenarist_SCC V1.0";
 constexpr int kColumns = 32;
 
 struct TPair {
     uint8_t first, second;
 };
-
-bool IsHex(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-int HexValue(char c)
-{
-    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-}
 
 // Pairs made for one line of the file; the room is kept from line to line.
 class TPairList {
@@ -305,19 +294,6 @@ void WriteLine(std::string& out, int64_t frame, std::span<const TPair> pairs)
 
 } // namespace
 
-uint32_t SccFrameToMs(int64_t frame)
-{
-    // Exact in integers (and without a libm call for every pair read): frame * 1001 / 30 rounded
-    // half to even, as nearbyint rounds.
-    if (frame >= 0 && frame < (int64_t(1) << 40)) {
-        const int64_t n = frame * 1001, q = n / 30, r = n % 30;
-        const int64_t ms = q + ((r > 15 || (r == 15 && (q & 1))) ? 1 : 0);
-        return ms > 4294967295 ? 4294967295u : static_cast<uint32_t>(ms);
-    }
-    const double ms = std::nearbyint(static_cast<double>(frame) * 1001.0 / 30.0);
-    return ms < 0 ? 0 : ms > 4294967295.0 ? 4294967295u : static_cast<uint32_t>(ms);
-}
-
 int64_t SccMsToFrame(uint32_t ms)
 {
     return std::llrint(static_cast<double>(ms) * 30.0 / 1001.0);
@@ -349,167 +325,6 @@ std::string SccTimeCode(int64_t frame, bool dropFrame)
     return code;
 }
 
-bool SccParseTimeCode(std::string_view text, int64_t& frame)
-{
-    int64_t parts[4] = {0, 0, 0, 0};
-    bool drop = false;
-    size_t pos = 0;
-    const auto digit = [&](size_t i) { return text[i] >= '0' && text[i] <= '9'; };
-    const auto separator = [&](size_t i) { return text[i] == ':' || text[i] == ';' || text[i] == '.' || text[i] == ','; };
-    const bool usual = text.size() == 11 && digit(0) && digit(1) && separator(2) && digit(3) && digit(4)
-        && separator(5) && digit(6) && digit(7) && separator(8) && digit(9) && digit(10);
-    if (usual) {
-        // The usual "hh:mm:ss;ff": read in place.
-        for (int i = 0; i < 4; ++i)
-            parts[i] = (text[size_t(3 * i)] - '0') * 10 + (text[size_t(3 * i + 1)] - '0');
-        drop = text[8] == ';' || text[8] == ',';
-        pos = 11;
-    }
-    for (int i = 0; i < 4 && !usual; ++i) {
-        const size_t startDigits = pos;
-        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - startDigits < 6)
-            parts[i] = parts[i] * 10 + (text[pos++] - '0');
-        if (pos == startDigits)
-            return false;
-        if (i < 3) {
-            if (pos >= text.size())
-                return false;
-            const char sep = text[pos++];
-            if (sep != ':' && sep != ';' && sep != '.' && sep != ',')
-                return false;
-            if (i == 2)
-                drop = sep == ';' || sep == ',';
-        }
-    }
-    if (pos != text.size() || parts[1] > 59 || parts[2] > 59)
-        return false;
-    // Frame 30 and above (tools that count 0..30, or at another rate) is read at the last frame.
-    parts[3] = std::min<int64_t>(parts[3], 29);
-    frame = ((parts[0] * 60 + parts[1]) * 60 + parts[2]) * 30 + parts[3];
-    if (drop) {
-        const int64_t minutes = parts[0] * 60 + parts[1];
-        frame -= 2 * (minutes - minutes / 10);
-    }
-    return frame >= 0;
-}
-
-bool SccProbe(std::string_view text)
-{
-    if (text.size() >= 3 && static_cast<uint8_t>(text[0]) == 0xEF && static_cast<uint8_t>(text[1]) == 0xBB
-        && static_cast<uint8_t>(text[2]) == 0xBF)
-        text.remove_prefix(3);
-    return text.substr(0, sizeof kHeader - 1) == kHeader;
-}
-
-namespace {
-
-// Per byte: its hexadecimal value (0..15), or kOther, kSeparator (space, tab) or kLineEnd (CR, LF).
-constexpr int8_t kOther = -1, kSeparator = -2, kLineEnd = -3;
-struct TByteClasses {
-    int8_t of[256];
-    TByteClasses()
-    {
-        for (int c = 0; c < 256; ++c) {
-            const char ch = static_cast<char>(c);
-            of[c] = IsHex(ch) ? static_cast<int8_t>(HexValue(ch))
-                : (ch == ' ' || ch == '\t') ? kSeparator
-                : (ch == '\r' || ch == '\n') ? kLineEnd
-                : kOther;
-        }
-    }
-};
-
-// Feeds every pair of an SCC text to the decoder; endMs is the time after the last pair.
-bool SccDecode(std::string_view text, TCea608Decoder& decoder, uint32_t& endMs)
-{
-    if (!SccProbe(text))
-        return false;
-    static const TByteClasses kClass;
-    const auto classOf = [&](size_t i) { return kClass.of[static_cast<uint8_t>(text[i])]; };
-    int64_t lastFrame = 0;
-    const size_t size = text.size();
-    size_t pos = 0;
-    while (pos < size) {
-        // A line: its time code up to the first blank, then its words.
-        const size_t lineBegin = pos;
-        size_t tab = pos;
-        while (tab < size && classOf(tab) >= kOther)
-            ++tab;
-        int64_t frame = 0;
-        if (tab == size || classOf(tab) == kLineEnd
-            || !SccParseTimeCode(text.substr(lineBegin, tab - lineBegin), frame)) {
-            // The header, blank lines and damaged lines carry no pairs.
-            while (tab < size && classOf(tab) != kLineEnd)
-                ++tab;
-            pos = tab + 1;
-            continue;
-        }
-        // frame * 1001 / 30 kept as quotient and remainder, stepped one frame at a time; far
-        // frames go through SccFrameToMs.
-        const bool stepped = frame < (int64_t(1) << 39);
-        int64_t q = frame * 1001 / 30, r = frame * 1001 % 30;
-        size_t i = tab;
-        while (true) {
-            while (i < size && classOf(i) == kSeparator)
-                ++i;
-            if (i == size || classOf(i) == kLineEnd)
-                break;
-            int8_t digits[4] = {kOther, kOther, kOther, kOther};
-            size_t length = 0;
-            if (i + 4 < size && classOf(i + 4) <= kSeparator) {
-                // The usual word: four characters and a blank or the line's end.
-                for (int k = 0; k < 4; ++k)
-                    digits[k] = classOf(i + size_t(k));
-                length = 4;
-                i += 4;
-                if ((digits[0] | digits[1] | digits[2] | digits[3]) < 0) {
-                    // A blank among the four: the word is shorter; read it again one byte at a time.
-                    i -= 4;
-                    length = 0;
-                }
-            }
-            if (length == 0) {
-                for (int8_t c; i < size && (c = classOf(i)) != kSeparator && c != kLineEnd; ++i, ++length)
-                    if (length < 4)
-                        digits[length] = c;
-            }
-            // A damaged word still took its frame; only its content is lost.
-            if (length == 4 && (digits[0] | digits[1] | digits[2] | digits[3]) >= 0) {
-                // Rounded half to even, as SccFrameToMs.
-                const auto ms = [&] {
-                    return stepped ? static_cast<uint32_t>(q + ((r > 15 || (r == 15 && (q & 1))) ? 1 : 0))
-                                   : SccFrameToMs(frame);
-                };
-                decoder.FeedWith(static_cast<uint8_t>(digits[0] * 16 + digits[1]),
-                    static_cast<uint8_t>(digits[2] * 16 + digits[3]), ms);
-            }
-            lastFrame = frame;
-            ++frame; // one pair per frame
-            q += 33;
-            r += 11;
-            if (r >= 30) {
-                r -= 30;
-                ++q;
-            }
-        }
-        pos = i + 1;
-    }
-    endMs = SccFrameToMs(lastFrame + 1);
-    return true;
-}
-
-} // namespace
-
-bool SccRead(std::string_view text, std::vector<TCaptionCue>& cues)
-{
-    TCea608Decoder decoder;
-    uint32_t endMs = 0;
-    if (!SccDecode(text, decoder, endMs))
-        return false;
-    cues = decoder.Finish(endMs);
-    return true;
-}
-
 namespace {
 
 // A caption to write: its text is the cue's own where that needs no change.
@@ -523,7 +338,7 @@ bool WriteCues(std::span<const TCueToWrite> cues, TWriteOutput& output)
 {
     output.binary = true; // plain ASCII, never a byte-order mark
     std::string& out = output.bytes;
-    out = std::string(kHeader) + "\r\n\r\n";
+    out = std::string(kSccHeader) + "\r\n\r\n";
     // Five bytes a pair, about one pair per character and a dozen control pairs and three time codes
     // per caption; a piece at a time when the file takes them.
     size_t room = out.size();
@@ -594,36 +409,6 @@ bool SccWrite(const std::vector<TCaptionCue>& cues, TWriteOutput& output)
     return WriteCues(views, output);
 }
 
-// SCC is plain ASCII: the bytes are read as they are, whatever encoding was asked for.
-bool ReadScc(const TReadInput& in, TReadResult& out)
-{
-    // Rows are joined by CR LF as the engine keeps them (what ToEngineText makes of a caption's
-    // LF-joined rows): with tags kept, the texts need no other change and stay in one block.
-    TCea608Decoder decoder(true);
-    // A pair of hexadecimal digits and a blank (five bytes) makes at most two characters; a
-    // caption takes some thirty pairs or more with its codes and time codes.
-    if (SccProbe(in.bytes))
-        decoder.Reserve(in.bytes.size() / 2, in.bytes.size() / 160);
-    uint32_t endMs = 0;
-    if (!SccDecode(in.bytes, decoder, endMs))
-        return false;
-    std::vector<TCaptionRef> cues;
-    std::u16string texts;
-    decoder.Finish(endMs, cues, texts);
-    const std::u16string& kept = in.tags ? out.texts.Adopt(std::move(texts)) : texts;
-    out.subtitles.reserve(cues.size());
-    AdviseHugePages(out.subtitles.data(), out.subtitles.capacity() * sizeof(TEngineSubtitle));
-    for (const TCaptionRef& cue : cues) {
-        TEngineSubtitle sub;
-        sub.initialTime = ClampTime(cue.start);
-        sub.finalTime = ClampTime(cue.end);
-        const std::u16string_view text(kept.data() + cue.offset, cue.length);
-        sub.text = in.tags ? TEngineText::Borrow(text) : out.texts.Keep(ToEngineText(text, false));
-        out.subtitles.push_back(std::move(sub));
-    }
-    return !out.subtitles.empty();
-}
-
 bool WriteScc(const TWriteInput& in, TWriteOutput& out)
 {
     std::vector<TCueToWrite> cues;
@@ -642,11 +427,6 @@ bool WriteScc(const TWriteInput& in, TWriteOutput& out)
     if (!std::is_sorted(cues.begin(), cues.end(), earlier))
         std::stable_sort(cues.begin(), cues.end(), earlier);
     return WriteCues(cues, out);
-}
-
-int ProbeScc(const TProbeInput& in)
-{
-    return SccProbe(in.bytes) ? 100 : 0;
 }
 
 } // namespace cc
