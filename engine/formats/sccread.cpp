@@ -136,9 +136,33 @@ bool SccDecode(std::string_view text, TCea608Decoder& decoder, uint32_t& endMs)
         const bool stepped = frame < (int64_t(1) << 39);
         int64_t q = frame * 1001 / 30, r = frame * 1001 % 30;
         size_t i = tab;
+        // Rounded half to even, as SccFrameToMs.
+        const auto ms = [&] {
+            return stepped ? static_cast<uint32_t>(q + ((r > 15 || (r == 15 && (q & 1))) ? 1 : 0))
+                           : SccFrameToMs(frame);
+        };
+        const auto nextFrame = [&] {
+            lastFrame = frame;
+            ++frame; // one pair per frame
+            q += 33;
+            r += 11;
+            if (r >= 30) {
+                r -= 30;
+                ++q;
+            }
+        };
         while (true) {
             while (i < size && classOf(i) == kSeparator)
                 ++i;
+            // The usual run: four hexadecimal digits and a single blank, pair after pair.
+            while (i + 5 < size) {
+                const int8_t a = classOf(i), b = classOf(i + 1), c = classOf(i + 2), d = classOf(i + 3);
+                if ((a | b | c | d) < 0 || classOf(i + 4) != kSeparator || classOf(i + 5) < kOther)
+                    break;
+                decoder.FeedWith(static_cast<uint8_t>(a * 16 + b), static_cast<uint8_t>(c * 16 + d), ms);
+                nextFrame();
+                i += 5;
+            }
             if (i == size || classOf(i) == kLineEnd)
                 break;
             int8_t digits[4] = {kOther, kOther, kOther, kOther};
@@ -161,23 +185,10 @@ bool SccDecode(std::string_view text, TCea608Decoder& decoder, uint32_t& endMs)
                         digits[length] = c;
             }
             // A damaged word still took its frame; only its content is lost.
-            if (length == 4 && (digits[0] | digits[1] | digits[2] | digits[3]) >= 0) {
-                // Rounded half to even, as SccFrameToMs.
-                const auto ms = [&] {
-                    return stepped ? static_cast<uint32_t>(q + ((r > 15 || (r == 15 && (q & 1))) ? 1 : 0))
-                                   : SccFrameToMs(frame);
-                };
+            if (length == 4 && (digits[0] | digits[1] | digits[2] | digits[3]) >= 0)
                 decoder.FeedWith(static_cast<uint8_t>(digits[0] * 16 + digits[1]),
                     static_cast<uint8_t>(digits[2] * 16 + digits[3]), ms);
-            }
-            lastFrame = frame;
-            ++frame; // one pair per frame
-            q += 33;
-            r += 11;
-            if (r >= 30) {
-                r -= 30;
-                ++q;
-            }
+            nextFrame();
         }
         pos = i + 1;
     }
