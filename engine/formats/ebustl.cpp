@@ -225,11 +225,16 @@ std::string EbuEncodeText(const std::u16string& text, int table, bool teletext)
     return out;
 }
 
+bool IsEbuCommentBlock(std::string_view raw, size_t at)
+{
+    return raw[at + 15] != 0 || (uint8_t(raw[at + 3]) >= 0xF0 && uint8_t(raw[at + 3]) != 0xFF);
+}
+
 std::string EbuCommentBlocks(std::string_view raw)
 {
     std::string comments;
     for (size_t at = 0; at + kEbuTtiSize <= raw.size(); at += kEbuTtiSize)
-        if (raw[at + 15] != 0 || (uint8_t(raw[at + 3]) >= 0xF0 && uint8_t(raw[at + 3]) != 0xFF))
+        if (IsEbuCommentBlock(raw, at))
             comments.append(raw.substr(at, kEbuTtiSize));
     return comments;
 }
@@ -288,9 +293,19 @@ int BlockCount(std::string_view textBytes, int table)
     }
 }
 
+// What each of a cue's blocks says besides its number and its piece of the text field.
+struct TBlockFields {
+    uint32_t start = 0;
+    uint32_t end = 0;
+    uint8_t verticalPosition = 0;
+    uint8_t justification = 0;
+    uint8_t group = 0;      // subtitle group number
+    uint8_t cumulative = 0; // cumulative status
+};
+
 // Appends cue n's blocks; returns how many.
-int AppendTextBlocks(std::string& blocks, size_t n, std::string_view textBytes, uint32_t start, uint32_t end,
-    uint8_t vp, uint8_t justification, const TEbuLayout& layout)
+int AppendTextBlocks(std::string& blocks, size_t n, std::string_view textBytes, const TBlockFields& cue,
+    const TEbuLayout& layout)
 {
     size_t pos = 0;
     int extension = 0;
@@ -300,19 +315,19 @@ int AppendTextBlocks(std::string& blocks, size_t n, std::string_view textBytes, 
         // The block is made where it goes in the file.
         blocks.append(kEbuTtiSize, static_cast<char>(kUnused));
         char* const tti = blocks.data() + blocks.size() - kEbuTtiSize;
-        tti[0] = 0;
+        tti[0] = static_cast<char>(cue.group);
         tti[1] = static_cast<char>(n & 0xFF);
         tti[2] = static_cast<char>((n >> 8) & 0xFF);
         tti[3] = static_cast<char>(last ? 0xFF : extension);
-        tti[4] = 0;
-        const TTimeCode in = MsToTimeCode(start, layout.fps);
-        const TTimeCode out = MsToTimeCode(end, layout.fps);
+        tti[4] = static_cast<char>(cue.cumulative);
+        const TTimeCode in = MsToTimeCode(cue.start, layout.fps);
+        const TTimeCode out = MsToTimeCode(cue.end, layout.fps);
         const int codes[8] = {in.hours, in.minutes, in.seconds, in.frames, out.hours, out.minutes, out.seconds,
             out.frames};
         for (int i = 0; i < 8; ++i)
             tti[5 + i] = static_cast<char>(codes[i]);
-        tti[13] = static_cast<char>(vp);
-        tti[14] = static_cast<char>(justification);
+        tti[13] = static_cast<char>(cue.verticalPosition);
+        tti[14] = static_cast<char>(cue.justification);
         tti[15] = 0;
         std::memcpy(&tti[16], textBytes.data() + pos, take);
         pos += take;
@@ -354,7 +369,8 @@ std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, c
         blockCount += static_cast<int>(cue.comments.size() / kEbuTtiSize);
         EbuEncodeTextInto(cue.text, layout.table, layout.teletext, textBytes);
         const uint8_t vp = cue.verticalPosition != 0 ? cue.verticalPosition : BottomRow(layout, LineCount(cue.text));
-        blockCount += AppendTextBlocks(blocks, n, textBytes, cue.start, cue.end, vp, cue.justification, layout);
+        blockCount += AppendTextBlocks(blocks, n, textBytes,
+            TBlockFields{cue.start, cue.end, vp, cue.justification, cue.group, cue.cumulative}, layout);
     }
     const uint32_t first = cues.empty() ? 0 : cues.front().start;
     std::string gsi = EbuBuildGsi(header, date, blockCount, static_cast<int>(cues.size()), first);
@@ -385,12 +401,9 @@ bool WriteNewFile(const TWriteInput& in, const TEbuHeaderFields& header, TWriteO
 {
     const TEbuLayout layout = LayoutOf(header);
     struct TEncodedCue {
-        uint32_t start;
-        uint32_t end;
+        TBlockFields fields;
         size_t offset;
         size_t size;
-        uint8_t verticalPosition;
-        uint8_t justification;
     };
     std::vector<TEncodedCue> cues;
     cues.reserve(in.subtitles.size());
@@ -410,23 +423,23 @@ bool WriteNewFile(const TWriteInput& in, const TEbuHeaderFields& header, TWriteO
             text = converted;
         }
         EbuEncodeTextInto(text, layout.table, layout.teletext, textBytes);
-        TEncodedCue cue{TimeOf(sub.initialTime), TimeOf(sub.finalTime), encoded.size(), textBytes.size(), 0, 0};
+        TEncodedCue cue{TBlockFields{TimeOf(sub.initialTime), TimeOf(sub.finalTime)}, encoded.size(), textBytes.size()};
         if (const auto* record = static_cast<const TExtraInfoKind2*>(sub.extra)) {
-            cue.verticalPosition = record->VerticalPosition;
-            cue.justification = record->Alignment;
+            cue.fields.verticalPosition = record->VerticalPosition;
+            cue.fields.justification = record->Alignment;
         }
-        if (cue.verticalPosition == 0)
-            cue.verticalPosition = BottomRow(layout, LineCount(text));
+        if (cue.fields.verticalPosition == 0)
+            cue.fields.verticalPosition = BottomRow(layout, LineCount(text));
         encoded += textBytes;
         blockCount += BlockCount(textBytes, layout.table);
         cues.push_back(cue);
     }
     out.binary = true;
-    out.bytes = EbuBuildGsi(header, Today(), blockCount, static_cast<int>(cues.size()), cues.empty() ? 0 : cues.front().start);
+    out.bytes = EbuBuildGsi(header, Today(), blockCount, static_cast<int>(cues.size()),
+        cues.empty() ? 0 : cues.front().fields.start);
     for (size_t n = 0; n < cues.size(); ++n) {
         const TEncodedCue& cue = cues[n];
-        AppendTextBlocks(out.bytes, n, std::string_view(encoded).substr(cue.offset, cue.size), cue.start, cue.end,
-            cue.verticalPosition, cue.justification, layout);
+        AppendTextBlocks(out.bytes, n, std::string_view(encoded).substr(cue.offset, cue.size), cue.fields, layout);
         if (!out.SpillBytes())
             return false;
     }
@@ -457,6 +470,37 @@ bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out)
         header.maxChars = HeaderText(info->MaxNumberDisplayableChars);
         header.maxRows = HeaderText(info->MaxNumberDisplayableRows);
     }
+    // A loaded file's header takes the fields the caller gives (a null text, a display standard of
+    // 0 or a disk format code above 1 keep the file's). Another frame rate, character table or
+    // display standard has every cue written anew: its time codes and text in the new ones.
+    std::vector<std::pair<size_t, size_t>> chosen; // GSI ranges taken from the given fields
+    bool rewriteAll = false;
+    if (const auto* info = static_cast<const TEBU_Info*>(in.header); info && !keptGsi.empty()) {
+        const TEbuHeaderFields loaded = header;
+        const auto take = [&](const char* text, std::string& field, size_t offset, size_t width) {
+            if (text) {
+                field = HeaderText(text);
+                chosen.emplace_back(offset, width);
+            }
+        };
+        if (info->DiskFormatCode <= 1) {
+            header.diskFormatCode = info->DiskFormatCode;
+            chosen.emplace_back(3, 8);
+        }
+        if (info->DisplayStandardCode) {
+            header.displayStandard = static_cast<char>(info->DisplayStandardCode);
+            chosen.emplace_back(11, 1);
+        }
+        take(info->CodePageNumber, header.codePage, 0, 3);
+        take(info->CharCodeTableNumber, header.charTable, 12, 2);
+        take(info->LanguageCode, header.language, 14, 2);
+        take(info->MaxNumberDisplayableChars, header.maxChars, 251, 2);
+        take(info->MaxNumberDisplayableRows, header.maxRows, 253, 2);
+        take(info->CountryOrigin, header.country, 274, 3);
+        rewriteAll = header.diskFormatCode != loaded.diskFormatCode || header.displayStandard != loaded.displayStandard ||
+            ParseDigits(reinterpret_cast<const uint8_t*>(header.charTable.data()), std::min<size_t>(header.charTable.size(), 2), 0) !=
+                ParseDigits(reinterpret_cast<const uint8_t*>(loaded.charTable.data()), std::min<size_t>(loaded.charTable.size(), 2), 0);
+    }
     if (keptGsi.empty())
         return WriteNewFile(in, header, out);
     std::vector<TEbuCue> cues;
@@ -474,14 +518,36 @@ bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out)
             std::string raw;
             for (const char16_t c : sub.formatData.View())
                 raw.push_back(static_cast<char>(c & 0xFF));
-            if (sub.edited)
-                cue.comments = EbuCommentBlocks(raw);
-            else
+            // Only a new vertical position or justification: the blocks kept with those two set.
+            const auto* record = static_cast<const TExtraInfoKind2*>(sub.extra);
+            const bool moved = sub.repositioned && record;
+            if (!sub.edited && !rewriteAll && (!moved || record->VerticalPosition != 0)) {
+                for (size_t at = 0; moved && at + kEbuTtiSize <= raw.size(); at += kEbuTtiSize)
+                    if (!IsEbuCommentBlock(raw, at)) {
+                        raw[at + 13] = static_cast<char>(record->VerticalPosition);
+                        raw[at + 14] = static_cast<char>(record->Alignment);
+                    }
                 cue.raw = std::move(raw);
+            } else {
+                // Written anew: its comment blocks, subtitle group and cumulative status stay.
+                cue.comments = EbuCommentBlocks(raw);
+                for (size_t at = 0; at + kEbuTtiSize <= raw.size(); at += kEbuTtiSize)
+                    if (!IsEbuCommentBlock(raw, at)) {
+                        cue.group = static_cast<uint8_t>(raw[at]);
+                        cue.cumulative = static_cast<uint8_t>(raw[at + 4]);
+                        break;
+                    }
+            }
         }
         cues.push_back(std::move(cue));
     }
-    out.bytes = EbuWriteFile(header, Today(), cues, keptGsi.empty() ? nullptr : &keptGsi);
+    const TEbuDate date = Today();
+    out.bytes = EbuWriteFile(header, date, cues, keptGsi.empty() ? nullptr : &keptGsi);
+    if (!chosen.empty()) {
+        const std::string given = EbuBuildGsi(header, date, 0, 0, 0);
+        for (const auto& [offset, width] : chosen)
+            out.bytes.replace(offset, width, given, offset, width);
+    }
     out.binary = true;
     return true;
 }
