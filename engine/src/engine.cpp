@@ -106,6 +106,12 @@ R Guarded(R fallback, F&& body)
 
 std::u16string_view View(const char16_t* s) { return s ? std::u16string_view(s) : std::u16string_view(); }
 
+// Equal texts, compared a block at a time (the string's own compare goes unit by unit).
+bool SameText(std::u16string_view a, std::u16string_view b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
+
 std::string PathOf(const char16_t* fileName) { return cc::Utf16ToUtf8(View(fileName)); }
 
 // Whether every line break of the text is CR LF already.
@@ -650,14 +656,14 @@ CC_API int32_t SetSubtitle(int32_t index, int32_t initialTime, int32_t finalTime
         // A text with CR LF breaks is compared as given: an unchanged cue costs no copy, nor a scan
         // for other breaks (what equals the kept text has none).
         const std::u16string_view given = View(text);
-        if (s.initialTime == initialTime && s.finalTime == finalTime && s.text == given)
+        if (s.initialTime == initialTime && s.finalTime == finalTime && SameText(s.text, given))
             return 1;
         const bool clean = IsNormalized(given);
         const std::u16string joined = clean ? std::u16string() : cc::JoinLines(given, cc::kCrLf);
         const std::u16string_view normalized = clean ? given : std::u16string_view(joined);
-        if (s.initialTime == initialTime && s.finalTime == finalTime && s.text == normalized)
+        if (s.initialTime == initialTime && s.finalTime == finalTime && SameText(s.text, normalized))
             return 1;
-        s.textEdited = s.textEdited || !(s.text == normalized);
+        s.textEdited = s.textEdited || !SameText(s.text, normalized);
         s.initialTime = initialTime;
         s.finalTime = finalTime;
         s.text = normalized;
