@@ -66,21 +66,45 @@ struct TEngineDocument {
             ordered = true;
         }
     }
+    // In place, each cue moved at most once: after a few edits most cues stay where they are, and
+    // no second list of them is made.
     void Compact()
     {
         extraKinds.resize(subtitles.size(), 0);
         if (!ordered)
             return;
-        std::vector<TEngineSubtitle> cues;
-        std::vector<uint8_t> kinds;
-        cues.reserve(order.size());
-        kinds.reserve(order.size());
-        for (const uint32_t i : order) {
-            cues.push_back(std::move(subtitles[i]));
-            kinds.push_back(extraKinds[i]);
+        // from[p]: the storage index whose cue goes to place p; the cues out of the order (deleted)
+        // take the places after it, to be dropped.
+        std::vector<uint32_t> from(order);
+        from.reserve(subtitles.size());
+        {
+            std::vector<char> listed(subtitles.size(), 0);
+            for (const uint32_t i : order)
+                listed[i] = 1;
+            for (size_t i = 0; i < subtitles.size(); ++i)
+                if (!listed[i])
+                    from.push_back(uint32_t(i));
         }
-        subtitles = std::move(cues);
-        extraKinds = std::move(kinds);
+        // Each cycle of the permutation is walked once; a place done points at itself.
+        for (size_t start = 0; start < from.size(); ++start) {
+            if (from[start] == start)
+                continue;
+            TEngineSubtitle held = std::move(subtitles[start]);
+            const uint8_t heldKind = extraKinds[start];
+            size_t p = start;
+            while (from[p] != start) {
+                const size_t next = from[p];
+                subtitles[p] = std::move(subtitles[next]);
+                extraKinds[p] = extraKinds[next];
+                from[p] = uint32_t(p);
+                p = next;
+            }
+            subtitles[p] = std::move(held);
+            extraKinds[p] = heldKind;
+            from[p] = uint32_t(p);
+        }
+        subtitles.erase(subtitles.begin() + std::ptrdiff_t(order.size()), subtitles.end());
+        extraKinds.resize(order.size());
         order.clear();
         ordered = false;
     }
@@ -454,24 +478,38 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
         if (!info->binary && !cc::EncodeText(u"", encoding, probe))
             return 0;
         if (keepLayout) {
-            TWriteOutput kept;
-            const cc::TLayoutWrite how = cc::WriteKeepingLayout(info, input, doc.layout, kept);
+            // Encoders mark Unicode text; a file that had no mark gets none.
+            size_t skip = 0;
+            if (!doc.layout.bom && encoding == doc.codePage)
+                skip = encoding == 65001 ? 3 : (encoding == 1200 || encoding == 1201) ? 2 : 0;
+            cc::TLayoutWrite how = cc::TLayoutWrite::NotPossible;
+            const bool written = cc::WriteFileAtomic(path, [&](const cc::TByteSink& sink) {
+                const cc::TByteSink unmarked = [&](std::string_view piece) {
+                    const size_t drop = std::min(skip, piece.size());
+                    skip -= drop;
+                    piece.remove_prefix(drop);
+                    return piece.empty() || sink(piece);
+                };
+                // Unicode text goes to the file piece by piece as it is written.
+                TWriteOutput kept;
+                bool first = true;
+                if (cc::CanEncodeInPieces(encoding))
+                    kept.spill = [&](std::u16string_view piece) {
+                        const bool encoded = cc::EncodePiece(piece, encoding, first, unmarked);
+                        first = false;
+                        return encoded;
+                    };
+                how = cc::WriteKeepingLayout(info, input, doc.layout, kept);
+                if (how != cc::TLayoutWrite::Written)
+                    return false;
+                if (kept.spill)
+                    return kept.Spill(true) && (!first || cc::EncodePiece(u"", encoding, true, unmarked));
+                return cc::EncodeTextTo(kept.text, encoding, unmarked);
+            });
+            if (how == cc::TLayoutWrite::Written)
+                return written ? 1 : 0;
             if (how == cc::TLayoutWrite::Failed)
                 return 0;
-            if (how == cc::TLayoutWrite::Written) {
-                // Encoders mark Unicode text; a file that had no mark gets none.
-                size_t skip = 0;
-                if (!doc.layout.bom && encoding == doc.codePage)
-                    skip = encoding == 65001 ? 3 : (encoding == 1200 || encoding == 1201) ? 2 : 0;
-                return cc::WriteFileAtomic(path, [&](const cc::TByteSink& sink) {
-                    return cc::EncodeTextTo(kept.text, encoding, [&](std::string_view piece) {
-                        const size_t drop = std::min(skip, piece.size());
-                        skip -= drop;
-                        piece.remove_prefix(drop);
-                        return piece.empty() || sink(piece);
-                    });
-                }) ? 1 : 0;
-            }
         }
         TWriteOutput output;
         cc::ResetUnwritable();

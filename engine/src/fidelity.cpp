@@ -314,10 +314,14 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
             pieces[k] = Piece(u16v(written.text).substr(ends[k - 1], ends[k] - ends[k - 1]), layout);
     }
     u16& t = out.text;
-    size_t size = layout.prefix.size() + layout.tail.size();
-    for (size_t i = 0; i < subs.size(); ++i)
-        size += subs[i].source.size() + (pieceOf[i] != SIZE_MAX ? pieces[pieceOf[i]].size() : 0) + 8;
-    t.reserve(size + head.size());
+    if (out.spill) {
+        t.reserve(size_t(1) << 18); // handed on in pieces as it fills
+    } else {
+        size_t size = layout.prefix.size() + layout.tail.size();
+        for (size_t i = 0; i < subs.size(); ++i)
+            size += subs[i].source.size() + (pieceOf[i] != SIZE_MAX ? pieces[pieceOf[i]].size() : 0) + 8;
+        t.reserve(size + head.size());
+    }
     t.append(head.empty() ? layout.prefix.View() : u16v(head));
     u16 separator;
     for (size_t n = 0; n < layout.separatorLines; ++n)
@@ -353,6 +357,8 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
             AppendNumbered(t, body, i + 1);
         else
             t.append(body);
+        if (!out.Spill())
+            return TLayoutWrite::Failed;
     }
     t.append(layout.tail);
     return TLayoutWrite::Written;

@@ -45,8 +45,10 @@ void KeepLeadOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* next, TS
 void InheritLook(const TEngineSubtitle& neighbour, TEngineSubtitle& inserted);
 
 enum class TLayoutWrite { Written, Failed, NotPossible };
-// Writes the whole document keeping its layout into out.text. NotPossible when the writer does not
-// mark its cues' ends (the caller then writes the plain way).
+// Writes the whole document keeping its layout into out.text, handed on through out.Spill() after
+// each cue when out.spill is set (the caller spills the rest). NotPossible, before any text is
+// written, when the writer does not mark its cues' ends (the caller then writes the plain way);
+// Failed when the writer or a spill fails.
 TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& input, const TSourceLayout& layout,
     TWriteOutput& out);
 
