@@ -202,9 +202,13 @@ size_t EstimateLines(u16v text)
     return lines + lines * (text.size() - kSample) / kSample * 9 / 8;
 }
 
+// Trim, with no call for the usual field that has no blank at either end.
+u16v Trimmed(u16v s) { return !s.empty() && (IsSpace(s.front()) || IsSpace(s.back())) ? Trim(s) : s; }
+
 // An event's text in system form into `out`; `tags` and `rest` are scratch for its override blocks.
-// All three are the caller's, reused from event to event.
-void EventTextToSys(u16v text, bool tagsOn, TExtraInfoKind3& pos, bool& hasPos, u16& out, u16& tags, u16& rest)
+// All three are the caller's, reused from event to event. False when the text holds no markup at
+// all, `out` then left empty: its system form is the text itself.
+bool EventTextToSys(u16v text, bool tagsOn, TExtraInfoKind3& pos, bool& hasPos, u16& out, u16& tags, u16& rest)
 {
     out.clear();
     TNextChar nextClose(text, u'}');
@@ -213,6 +217,8 @@ void EventTextToSys(u16v text, bool tagsOn, TExtraInfoKind3& pos, bool& hasPos, 
         size_t run = i;
         while (run < text.size() && text[run] != u'\\' && text[run] != u'{')
             ++run;
+        if (i == 0 && run == text.size())
+            return false;
         if (run > i) {
             out.append(text.substr(i, run - i));
             i = run;
@@ -252,6 +258,7 @@ void EventTextToSys(u16v text, bool tagsOn, TExtraInfoKind3& pos, bool& hasPos, 
         out.push_back(c);
         ++i;
     }
+    return true;
 }
 
 void AppendEventText(u16& out, u16v text, bool tagsOn, const TExtraInfoKind3* pos)
@@ -356,7 +363,7 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
     TLineReader reader(in.text);
     u16v raw;
     while (reader.Next(raw)) {
-        const u16v line = Trim(raw);
+        const u16v line = Trimmed(raw);
         const char16_t first = line.empty() ? u'\0' : line.front();
         if (first == u'[' && line.back() == u']') {
             sawSection = true;
@@ -420,7 +427,7 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
                     complete = false;
                     break;
                 }
-                value = Trim(fields.substr(at, comma - at));
+                value = Trimmed(fields.substr(at, comma - at));
                 at = comma + 1;
             }
             const int role = roles[f];
@@ -440,8 +447,14 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
         sub.finalTime = ClampTime(end);
         TExtraInfoKind3 pos{};
         bool hasPos = false;
-        EventTextToSys(text, in.tags, pos, hasPos, sysText, blockTags, blockRest);
-        sub.text = out.texts.Keep(sysText);
+        const bool marked = EventTextToSys(text, in.tags, pos, hasPos, sysText, blockTags, blockRest);
+        if (!marked && in.editableText) {
+            // Plain text is borrowed from the loaded text, which the document keeps.
+            sub.text = TEngineText::Borrow(text);
+            out.borrowsInput = true;
+        } else {
+            sub.text = out.texts.Keep(marked ? u16v(sysText) : text);
+        }
         // Every event gets a record, zeros when it has no \pos (as the writer reads them), so a
         // caller can give any loaded event a position.
         sub.extra = out.KeepExtra(&pos, sizeof pos);
