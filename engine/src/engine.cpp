@@ -2,6 +2,7 @@
 // leaves an entry point.
 
 #include "captioncore.h"
+#include "cueorder.h"
 #include "encodings.h"
 #include "enginelog.h"
 #include "fidelity.h"
@@ -21,10 +22,10 @@ namespace {
 
 struct TEngineDocument {
     // The cues' storage; their order is `order` (storage indexes) once cues were inserted, deleted
-    // or moved (`ordered`), so each such call moves 4-byte indexes rather than cues. Compact() puts
-    // the storage in order again.
+    // or moved (`ordered`), so each such call moves 4-byte indexes rather than cues, and only those
+    // between it and the previous change. Compact() puts the storage in order again.
     std::vector<TEngineSubtitle> subtitles;
-    std::vector<uint32_t> order;
+    TCueOrder order;
     bool ordered = false;
     int32_t formatIndex = 0;
     int32_t codePage = 0;
@@ -60,9 +61,7 @@ struct TEngineDocument {
     void Ordered()
     {
         if (!ordered) {
-            order.resize(subtitles.size());
-            for (size_t i = 0; i < order.size(); ++i)
-                order[i] = uint32_t(i);
+            order.Identity(subtitles.size());
             ordered = true;
         }
     }
@@ -75,12 +74,14 @@ struct TEngineDocument {
             return;
         // from[p]: the storage index whose cue goes to place p; the cues out of the order (deleted)
         // take the places after it, to be dropped.
-        std::vector<uint32_t> from(order);
+        std::vector<uint32_t> from(order.size());
         from.reserve(subtitles.size());
         {
             std::vector<char> listed(subtitles.size(), 0);
-            for (const uint32_t i : order)
-                listed[i] = 1;
+            for (size_t p = 0; p < order.size(); ++p) {
+                from[p] = order[p];
+                listed[from[p]] = 1;
+            }
             for (size_t i = 0; i < subtitles.size(); ++i)
                 if (!listed[i])
                     from.push_back(uint32_t(i));
@@ -580,7 +581,7 @@ CC_API int32_t InsertSubtitle(int32_t index, int32_t initialTime, int32_t finalT
         if (doc.Count() > 0)
             cc::InheritLook(doc.At(index > 0 ? size_t(index) - 1 : 0), s);
         const uint32_t stored = doc.Store(std::move(s));
-        doc.order.insert(doc.order.begin() + index, stored);
+        doc.order.insert(size_t(index), stored);
         return 1;
     });
 }
@@ -595,11 +596,8 @@ CC_API int32_t MoveSubtitle(int32_t oldIndex, int32_t newIndex)
         if (oldIndex < 0 || oldIndex >= n || newIndex < 0 || newIndex >= n)
             return 0;
         doc.Ordered();
-        auto& order = doc.order;
-        if (oldIndex < newIndex)
-            std::rotate(order.begin() + oldIndex, order.begin() + oldIndex + 1, order.begin() + newIndex + 1);
-        else if (oldIndex > newIndex)
-            std::rotate(order.begin() + newIndex, order.begin() + oldIndex, order.begin() + oldIndex + 1);
+        if (oldIndex != newIndex)
+            doc.order.move(size_t(oldIndex), size_t(newIndex));
         return 1;
     });
 }
@@ -614,7 +612,7 @@ CC_API int32_t DeleteSubtitle(int32_t index)
         cc::KeepLeadOfDeleted(doc.At(i), i + 1 < doc.Count() ? &doc.At(i + 1) : nullptr, doc.layout);
         // The cue stays stored, out of the order, until the document is compacted or closed.
         doc.Ordered();
-        doc.order.erase(doc.order.begin() + index);
+        doc.order.erase(size_t(index));
         return 1;
     });
 }
