@@ -98,12 +98,14 @@ int Minimal(const std::string& in, const std::string& out)
                       "2,60,60,50,1\r\n\r\n[Events]\r\n"
                       "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\r\n";
     ass.reserve(data.size() + data.size() / 4);
+    // "hh:mm:ss,zzz" at p, the hours of any length (a million cues pass 99 hours).
     const auto time = [&](size_t p) {
-        const auto d = [&](size_t k) { return data[p + k] - '0'; };
-        char t[16];
-        const int h = d(0) * 10 + d(1);
-        std::snprintf(t, sizeof t, "%d:%c%c:%c%c.%c%c", h, data[p + 3], data[p + 4], data[p + 6], data[p + 7],
-            data[p + 9], data[p + 10]);
+        long h = 0;
+        for (; data[p] != ':'; ++p)
+            h = h * 10 + (data[p] - '0');
+        char t[32];
+        std::snprintf(t, sizeof t, "%ld:%c%c:%c%c.%c%c", h, data[p + 1], data[p + 2], data[p + 4], data[p + 5],
+            data[p + 7], data[p + 8]);
         ass += t;
     };
     // A text line, its simple tags as overrides.
@@ -132,10 +134,11 @@ int Minimal(const std::string& in, const std::string& out)
     size_t pos = 0;
     while (true) {
         const size_t arrow = data.find(" --> ", pos);
-        if (arrow == std::string::npos || arrow < 12)
+        if (arrow == std::string::npos)
             break;
+        const size_t newline = data.rfind('\n', arrow);
         ass += "Dialogue: 0,";
-        time(arrow - 12);
+        time(newline == std::string::npos ? 0 : newline + 1);
         ass += ',';
         time(arrow + 5);
         ass += ",Default,,0,0,0,,";
