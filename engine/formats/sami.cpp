@@ -44,11 +44,11 @@ u16 ParagraphClass(u16v block, bool asWritten = false)
     return name;
 }
 
-// Text of a SYNC block: line breaks from <br> and source lines collapsed as HTML does.
-u16 BlockText(u16v block, bool tags)
+// Text of a SYNC block: line breaks from <br> and source lines collapsed as HTML does. The buffers
+// are the caller's, reused from block to block.
+void BlockText(u16v block, bool tags, u16& flat, u16& converted, u16& out)
 {
-    u16 flat;
-    flat.reserve(block.size());
+    flat.clear();
     TNextChar nextClose(block, u'>');
     TNextChar nextOpen(block, u'<');
     for (size_t i = 0; i < block.size(); ++i) {
@@ -57,19 +57,20 @@ u16 BlockText(u16v block, bool tags)
             const size_t close = nextClose.From(i);
             if (close != u16v::npos && nextOpen.From(i + 1) > close) {
                 const u16v body = Trim(block.substr(i + 1, close - i - 1));
-                if (StartsWithNoCase(body, "br")) {
+                const char16_t first = body.empty() ? 0 : LowerAscii(body[0]);
+                if (first == u'b' && StartsWithNoCase(body, "br")) {
                     while (!flat.empty() && flat.back() == u' ')
                         flat.pop_back();
                     flat.append(kCrLf);
                     i = close;
                     continue;
                 }
-                if (StartsWithNoCase(body, "p") && (body.size() == 1 || IsSpace(body[1]))) {
+                if (first == u'p' && (body.size() == 1 || IsSpace(body[1]))) {
                     i = close;
                     continue;
                 }
-                if (StartsWithNoCase(body, "/p") || StartsWithNoCase(body, "/sync") || StartsWithNoCase(body, "/body") ||
-                    StartsWithNoCase(body, "/sami")) {
+                if (first == u'/' && (StartsWithNoCase(body, "/p") || StartsWithNoCase(body, "/sync") ||
+                        StartsWithNoCase(body, "/body") || StartsWithNoCase(body, "/sami"))) {
                     i = close;
                     continue;
                 }
@@ -80,24 +81,30 @@ u16 BlockText(u16v block, bool tags)
                 flat.push_back(u' ');
             continue;
         }
-        flat.push_back(c);
+        // A run of plain text goes in whole.
+        size_t run = i + 1;
+        while (run < block.size() && block[run] != u'<' && block[run] != u'\r' && block[run] != u'\n' &&
+            block[run] != u'\t')
+            ++run;
+        flat.append(block.substr(i, run - i));
+        i = run - 1;
     }
-    u16 text = HtmlToSys(flat, tags, kFlavour);
+    converted.clear();
+    HtmlToSysAppend(flat, tags, kFlavour, converted);
     // Trim each line.
-    u16 out;
-    out.reserve(text.size());
-    for (u16v line : SplitLines(text)) {
+    out.clear();
+    TLineReader lines(converted);
+    for (u16v line; lines.Next(line);) {
         if (!out.empty())
             out.append(kCrLf);
         out.append(Trim(line));
     }
-    return out;
 }
 
 // A SYNC block cut at each <P ...>; text before the first paragraph is its own piece.
-std::vector<u16v> Paragraphs(u16v block)
+void Paragraphs(u16v block, std::vector<u16v>& parts)
 {
-    std::vector<u16v> parts;
+    parts.clear();
     size_t start = 0;
     size_t pos = 0;
     while (true) {
@@ -112,8 +119,14 @@ std::vector<u16v> Paragraphs(u16v block)
         pos = p + 2;
     }
     parts.push_back(block.substr(start));
-    return parts;
 }
+
+// A SYNC read: its time, where it stands and the cue it shows (-1: none, it clears the screen).
+struct TSync {
+    int64_t ms = 0;
+    size_t at = 0;
+    int64_t cue = -1;
+};
 
 } // namespace
 
@@ -122,13 +135,12 @@ bool ReadSami(const TReadInput& in, TReadResult& out)
     const u16v text = in.text;
     const size_t bodyAt = FindNoCase(text, "<body");
     size_t pos = bodyAt == u16v::npos ? 0 : bodyAt;
-    std::vector<TTimedEntry> entries;
-    // Per entry: where its SYNC stands and the paragraphs of the other language classes, kept as
-    // written so a save in this format writes every language back.
-    std::vector<size_t> syncAt;
-    std::vector<u16> others;
+    std::vector<TSync> entries;
     u16 firstClass, writtenClass;
     bool classSeen = false;
+    // Reused by every SYNC.
+    std::vector<u16v> paragraphs;
+    u16 cueText, others, part, flat, converted;
     while (true) {
         const size_t sync = FindNoCase(text, "<sync", pos);
         if (sync == u16v::npos)
@@ -145,9 +157,12 @@ bool ReadSami(const TReadInput& in, TReadResult& out)
         if (!ok)
             continue;
         // One paragraph per language class: the first class met is the one read.
-        u16 cue, other;
+        TSync entry{ms, sync, -1};
+        cueText.clear();
+        others.clear();
         bool any = false;
-        for (u16v paragraph : Paragraphs(block)) {
+        Paragraphs(block, paragraphs);
+        for (u16v paragraph : paragraphs) {
             const u16 cls = ParagraphClass(paragraph);
             if (!classSeen && !cls.empty()) {
                 firstClass = cls;
@@ -160,47 +175,56 @@ bool ReadSami(const TReadInput& in, TReadResult& out)
                     kept = kept.substr(0, std::min(kept.size(), FindNoCase(kept, end)));
                 while (!kept.empty() && (IsSpace(kept.back()) || kept.back() == u'\r' || kept.back() == u'\n'))
                     kept.remove_suffix(1);
-                other.append(kept);
+                others.append(kept);
                 continue;
             }
-            const u16 part = BlockText(paragraph, in.tags);
+            BlockText(paragraph, in.tags, flat, converted, part);
             if (part.empty())
                 continue;
             if (any)
-                cue.append(kCrLf);
-            cue.append(part);
+                cueText.append(kCrLf);
+            cueText.append(part);
             any = true;
         }
-        if (!any)
-            cue.clear();
-        // &nbsp; alone clears the screen.
-        bool blank = true;
-        for (char16_t c : StripSysTags(cue))
-            blank = blank && (IsSpace(c) || c == u'\r' || c == u'\n');
-        entries.push_back({ms, blank ? u16() : cue});
-        syncAt.push_back(sync);
-        others.push_back(std::move(other));
+        // &nbsp; alone clears the screen; a text that shows anything is never empty once trimmed.
+        if (any && ShowsTextBesideSysTags(cueText)) {
+            entry.cue = int64_t(out.subtitles.size());
+            TEngineSubtitle sub;
+            sub.text = out.texts.Keep(cueText);
+            if (!others.empty())
+                sub.formatData = out.texts.Keep(others);
+            out.subtitles.push_back(std::move(sub));
+        }
+        entries.push_back(entry);
     }
-    EntriesToCues(entries, out);
+    // A cue lasts until the next SYNC with a later time, the last one 3 s.
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].cue < 0)
+            continue;
+        const int64_t start = entries[i].ms;
+        int64_t end = start + 3000;
+        if (i + 1 < entries.size() && entries[i + 1].ms > start)
+            end = entries[i + 1].ms;
+        TEngineSubtitle& sub = out.subtitles[size_t(entries[i].cue)];
+        sub.initialTime = ClampTime(start);
+        sub.finalTime = ClampTime(end);
+    }
     if (!writtenClass.empty())
         out.formatHeader = writtenClass;
     // Each cue stands from its SYNC to the next cue's, the SYNC that clears it included.
-    size_t bodyEnd = FindNoCase(text, "</body", syncAt.empty() ? 0 : syncAt.back());
+    size_t bodyEnd = FindNoCase(text, "</body", entries.empty() ? 0 : entries.back().at);
     if (bodyEnd == u16v::npos)
-        bodyEnd = FindNoCase(text, "</sami", syncAt.empty() ? 0 : syncAt.back());
+        bodyEnd = FindNoCase(text, "</sami", entries.empty() ? 0 : entries.back().at);
     if (bodyEnd == u16v::npos)
         bodyEnd = text.size();
-    size_t cue = 0;
-    for (size_t k = 0; k < entries.size() && cue < out.subtitles.size(); ++k) {
-        if (Trim(entries[k].text).empty())
+    out.spans.reserve(out.subtitles.size());
+    for (size_t k = 0; k < entries.size(); ++k) {
+        if (entries[k].cue < 0)
             continue;
         size_t next = k + 1;
-        while (next < entries.size() && Trim(entries[next].text).empty())
+        while (next < entries.size() && entries[next].cue < 0)
             ++next;
-        out.spans.push_back({syncAt[k], next < entries.size() ? syncAt[next] : bodyEnd});
-        if (!others[k].empty())
-            out.subtitles[cue].formatData = out.texts.Keep(others[k]);
-        ++cue;
+        out.spans.push_back({entries[k].at, next < entries.size() ? entries[next].at : bodyEnd});
     }
     out.headerEnd = out.spans.empty() ? 0 : out.spans.front().begin;
     return !out.subtitles.empty();
