@@ -181,9 +181,12 @@ bool ReadSami(const TReadInput& in, TReadResult& out)
             BlockText(paragraph, in.tags, flat, converted, part);
             if (part.empty())
                 continue;
-            if (any)
+            if (!any) {
+                cueText.swap(part);
+            } else {
                 cueText.append(kCrLf);
-            cueText.append(part);
+                cueText.append(part);
+            }
             any = true;
         }
         // &nbsp; alone clears the screen; a text that shows anything is never empty once trimmed.

@@ -153,7 +153,7 @@ u16 StripSysTags(u16v s)
     return out;
 }
 
-bool ShowsTextBesideSysTags(u16v s)
+bool ShowsTextBesideSysTags(u16v s, bool lineBreaksShow)
 {
     TSysTag tag;
     for (size_t i = 0; i < s.size();) {
@@ -162,7 +162,7 @@ bool ShowsTextBesideSysTags(u16v s)
             i += n;
             continue;
         }
-        if (!IsSpace(s[i]) && s[i] != u'\r' && s[i] != u'\n')
+        if (!IsSpace(s[i]) && (lineBreaksShow || (s[i] != u'\r' && s[i] != u'\n')))
             return true;
         ++i;
     }

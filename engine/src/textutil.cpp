@@ -256,6 +256,13 @@ size_t FindNoCase(u16v s, std::string_view p, size_t from)
     const u16v starts = s.substr(0, s.size() - p.size() + 1);
     // The second character rules out most candidates (every tag of a markup text starts alike).
     const char16_t second = p.size() > 1 ? LowerAscii(char16_t(static_cast<unsigned char>(p[1]))) : 0;
+    if (lower == upper) {
+        // A first character without case ('<' of a tag): one character to look for.
+        for (size_t i = FindChar(starts, lower, from); i != u16v::npos; i = FindChar(starts, lower, i + 1))
+            if ((p.size() < 2 || LowerAscii(s[i + 1]) == second) && StartsWithNoCase(s.substr(i), p))
+                return i;
+        return u16v::npos;
+    }
     for (size_t i = FindAnyOf3(starts, lower, upper, upper, from); i < starts.size();
          i = FindAnyOf3(starts, lower, upper, upper, i + 1))
         if ((p.size() < 2 || LowerAscii(s[i + 1]) == second) && StartsWithNoCase(s.substr(i), p))
