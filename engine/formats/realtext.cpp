@@ -87,18 +87,6 @@ void CueText(u16v raw, bool tags, u16& flat, u16& styled, u16& out)
     }
 }
 
-// The text's lines joined by sep, onto out.
-void AppendJoined(u16& out, u16v text, u16v sep)
-{
-    TLineReader lines(text);
-    bool first = true;
-    for (u16v line; lines.Next(line); first = false) {
-        if (!first)
-            out.append(sep);
-        out.append(line);
-    }
-}
-
 } // namespace
 
 bool ReadRealText(const TReadInput& in, TReadResult& out)
@@ -163,7 +151,7 @@ bool WriteRealText(const TWriteInput& in, TWriteOutput& out)
         t.append(u"\"/><clear/>");
         html.clear();
         SysToHtmlAppend(s.text, in.tags, kFlavour, html);
-        AppendJoined(t, html, u"<br/>");
+        AppendJoinedLines(t, html, u"<br/>");
         t.append(kCrLf);
         if (!out.Spill())
             return false;

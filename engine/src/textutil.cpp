@@ -430,6 +430,12 @@ u16 JoinLines(u16v text, u16v sep)
 {
     u16 out;
     out.reserve(text.size());
+    AppendJoinedLines(out, text, sep);
+    return out;
+}
+
+void AppendJoinedLines(u16& out, u16v text, u16v sep)
+{
     TLineReader reader(text);
     u16v line;
     bool first = true;
@@ -439,7 +445,6 @@ u16 JoinLines(u16v text, u16v sep)
         out.append(line);
         first = false;
     }
-    return out;
 }
 
 u16 SplitToCrLf(u16v text, u16v sep) { return ReplaceAll(text, sep, kCrLf); }

@@ -88,6 +88,7 @@ size_t EncodeUtf8(u16v s, char* dst);
 u16 ReplaceAll(u16v s, u16v from, u16v to);
 // The text's lines (split at CR LF / LF / CR) joined by sep, and back.
 u16 JoinLines(u16v text, u16v sep);
+void AppendJoinedLines(u16& out, u16v text, u16v sep);
 u16 SplitToCrLf(u16v text, u16v sep);
 // Lines joined by CR LF, trailing empty lines dropped.
 u16 JoinCrLf(const std::vector<u16v>& lines);
