@@ -82,10 +82,7 @@ void BlockText(u16v block, bool tags, u16& flat, u16& converted, u16& out)
             continue;
         }
         // A run of plain text goes in whole.
-        size_t run = i + 1;
-        while (run < block.size() && block[run] != u'<' && block[run] != u'\r' && block[run] != u'\n' &&
-            block[run] != u'\t')
-            ++run;
+        const size_t run = FindAnyOf4(block, u'<', u'\r', u'\n', u'\t', i + 1);
         flat.append(block.substr(i, run - i));
         i = run - 1;
     }
@@ -141,19 +138,16 @@ bool ReadSami(const TReadInput& in, TReadResult& out)
     // Reused by every SYNC.
     std::vector<u16v> paragraphs;
     u16 cueText, others, part, flat, converted;
-    while (true) {
-        const size_t sync = FindNoCase(text, "<sync", pos);
-        if (sync == u16v::npos)
-            break;
+    // Each SYNC's block runs to the next one, which is where the following SYNC is read.
+    for (size_t sync = FindNoCase(text, "<sync", pos), next = 0; sync != u16v::npos; sync = next) {
         const size_t close = text.find(u'>', sync);
         if (close == u16v::npos)
             break;
         int64_t ms = 0;
         const bool ok = SyncStart(text.substr(sync, close - sync), ms);
-        size_t next = FindNoCase(text, "<sync", close);
+        next = FindNoCase(text, "<sync", close);
         const size_t stop = next == u16v::npos ? text.size() : next;
         const u16v block = text.substr(close + 1, stop - close - 1);
-        pos = stop;
         if (!ok)
             continue;
         // One paragraph per language class: the first class met is the one read.

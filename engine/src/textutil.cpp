@@ -192,6 +192,28 @@ size_t FindAnyOf3(u16v s, char16_t a, char16_t b, char16_t c, size_t from)
     return n;
 }
 
+size_t FindAnyOf4(u16v s, char16_t a, char16_t b, char16_t c, char16_t d, size_t from)
+{
+    const size_t n = s.size();
+    size_t i = from;
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi16(short(a)), vb = _mm_set1_epi16(short(b)), vc = _mm_set1_epi16(short(c)),
+                  vd = _mm_set1_epi16(short(d));
+    const auto hits = [&](size_t at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)),
+            _mm_or_si128(_mm_cmpeq_epi16(v, vc), _mm_cmpeq_epi16(v, vd)));
+        return unsigned(_mm_movemask_epi8(hit));
+    };
+    if (ScanBlocks(i, n, hits))
+        return i;
+#endif
+    for (; i < n; ++i)
+        if (s[i] == a || s[i] == b || s[i] == c || s[i] == d)
+            return i;
+    return n;
+}
+
 std::vector<u16v> SplitLines(u16v text)
 {
     std::vector<u16v> lines;

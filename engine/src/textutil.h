@@ -35,6 +35,8 @@ size_t FindText(u16v s, u16v needle, size_t from = 0);
 // Position of the first of three characters at or after `from`, or s.size(): for writers copying
 // the runs between the characters they must change.
 size_t FindAnyOf3(u16v s, char16_t a, char16_t b, char16_t c, size_t from = 0);
+// The same for four characters.
+size_t FindAnyOf4(u16v s, char16_t a, char16_t b, char16_t c, char16_t d, size_t from = 0);
 
 // Finds the next occurrence of one character for positions that only grow, remembering the last
 // answer: scanning markup for each '<' (or '{') then stays linear however the text is made.
