@@ -118,12 +118,6 @@ void Paragraphs(u16v block, std::vector<u16v>& parts)
     parts.push_back(block.substr(start));
 }
 
-// A SYNC read: its time, where it stands and the cue it shows (-1: none, it clears the screen).
-struct TSync {
-    int64_t ms = 0;
-    size_t at = 0;
-    int64_t cue = -1;
-};
 
 } // namespace
 
@@ -131,15 +125,24 @@ bool ReadSami(const TReadInput& in, TReadResult& out)
 {
     const u16v text = in.text;
     const size_t bodyAt = FindNoCase(text, "<body");
-    size_t pos = bodyAt == u16v::npos ? 0 : bodyAt;
-    std::vector<TSync> entries;
     u16 firstClass, writtenClass;
     bool classSeen = false;
+    // The SYNC read last: its time, where it stands, whether it showed a cue (the last one).
+    bool previousShown = false;
+    int64_t previousMs = 0;
+    size_t lastAt = 0;
+    // A cue lasts until the next SYNC with a later time, the last one 3 s.
+    const auto endPrevious = [&](bool following, int64_t ms) {
+        if (!previousShown)
+            return;
+        out.subtitles.back().finalTime = ClampTime(following && ms > previousMs ? ms : previousMs + 3000);
+    };
     // Reused by every SYNC.
     std::vector<u16v> paragraphs;
     u16 cueText, others, part, flat, converted;
     // Each SYNC's block runs to the next one, which is where the following SYNC is read.
-    for (size_t sync = FindNoCase(text, "<sync", pos), next = 0; sync != u16v::npos; sync = next) {
+    for (size_t sync = FindNoCase(text, "<sync", bodyAt == u16v::npos ? 0 : bodyAt), next = 0; sync != u16v::npos;
+         sync = next) {
         const size_t close = text.find(u'>', sync);
         if (close == u16v::npos)
             break;
@@ -150,8 +153,8 @@ bool ReadSami(const TReadInput& in, TReadResult& out)
         const u16v block = text.substr(close + 1, stop - close - 1);
         if (!ok)
             continue;
+        endPrevious(true, ms);
         // One paragraph per language class: the first class met is the one read.
-        TSync entry{ms, sync, -1};
         cueText.clear();
         others.clear();
         bool any = false;
@@ -184,45 +187,33 @@ bool ReadSami(const TReadInput& in, TReadResult& out)
             any = true;
         }
         // &nbsp; alone clears the screen; a text that shows anything is never empty once trimmed.
-        if (any && ShowsTextBesideSysTags(cueText)) {
-            entry.cue = int64_t(out.subtitles.size());
-            TEngineSubtitle sub;
-            sub.text = out.texts.Keep(cueText);
-            if (!others.empty())
-                sub.formatData = out.texts.Keep(others);
-            out.subtitles.push_back(std::move(sub));
-        }
-        entries.push_back(entry);
-    }
-    // A cue lasts until the next SYNC with a later time, the last one 3 s.
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].cue < 0)
+        previousShown = any && ShowsTextBesideSysTags(cueText);
+        previousMs = ms;
+        lastAt = sync;
+        if (!previousShown)
             continue;
-        const int64_t start = entries[i].ms;
-        int64_t end = start + 3000;
-        if (i + 1 < entries.size() && entries[i + 1].ms > start)
-            end = entries[i + 1].ms;
-        TEngineSubtitle& sub = out.subtitles[size_t(entries[i].cue)];
-        sub.initialTime = ClampTime(start);
-        sub.finalTime = ClampTime(end);
+        // Each cue stands from its SYNC to the next cue's, the SYNC that clears it included.
+        if (!out.spans.empty())
+            out.spans.back().end = sync;
+        out.spans.push_back({sync, 0});
+        TEngineSubtitle sub;
+        sub.initialTime = ClampTime(ms);
+        sub.text = out.texts.Keep(cueText);
+        if (!others.empty())
+            sub.formatData = out.texts.Keep(others);
+        out.subtitles.push_back(std::move(sub));
     }
+    endPrevious(false, 0);
     if (!writtenClass.empty())
         out.formatHeader = writtenClass;
-    // Each cue stands from its SYNC to the next cue's, the SYNC that clears it included.
-    size_t bodyEnd = FindNoCase(text, "</body", entries.empty() ? 0 : entries.back().at);
+    // The last cue stands to the end of the body.
+    size_t bodyEnd = FindNoCase(text, "</body", lastAt);
     if (bodyEnd == u16v::npos)
-        bodyEnd = FindNoCase(text, "</sami", entries.empty() ? 0 : entries.back().at);
+        bodyEnd = FindNoCase(text, "</sami", lastAt);
     if (bodyEnd == u16v::npos)
         bodyEnd = text.size();
-    out.spans.reserve(out.subtitles.size());
-    for (size_t k = 0; k < entries.size(); ++k) {
-        if (entries[k].cue < 0)
-            continue;
-        size_t next = k + 1;
-        while (next < entries.size() && entries[next].cue < 0)
-            ++next;
-        out.spans.push_back({entries[k].at, next < entries.size() ? entries[next].at : bodyEnd});
-    }
+    if (!out.spans.empty())
+        out.spans.back().end = bodyEnd;
     out.headerEnd = out.spans.empty() ? 0 : out.spans.front().begin;
     return !out.subtitles.empty();
 }
