@@ -137,6 +137,10 @@ bool ReadSami(const TReadInput& in, TReadResult& out)
             return;
         out.subtitles.back().finalTime = ClampTime(following && ms > previousMs ? ms : previousMs + 3000);
     };
+    // Room for the cues at once, a cue taking 128 units of text or more in any usual file: the
+    // lists then never move while they fill (what is reserved and not used is never touched).
+    out.subtitles.reserve(text.size() / 128);
+    out.spans.reserve(text.size() / 128);
     // Reused by every SYNC.
     std::vector<u16v> paragraphs;
     u16 cueText, others, part, flat, converted;
