@@ -118,7 +118,6 @@ void Paragraphs(u16v block, std::vector<u16v>& parts)
     parts.push_back(block.substr(start));
 }
 
-
 } // namespace
 
 bool ReadSami(const TReadInput& in, TReadResult& out)
