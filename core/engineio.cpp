@@ -10,6 +10,20 @@
 
 TXASInfoData XASInfo;
 TEBUInfoData EBUInfo;
+
+TEBUInfoData DefaultEBUInfo()
+{
+    TEBUInfoData info;
+    info.DiskFormatCode = 1;
+    info.CodePageNumber = "850";
+    info.DisplayStandardCode = 0x30;
+    info.CharCodeTableNumber = "00";
+    info.LanguageCode = "0A";
+    info.CountryOrigin = "URY";
+    info.MaxNumberDisplayableChars = "40";
+    info.MaxNumberDisplayableRows = "23";
+    return info;
+}
 T890_Info Info890{};
 
 namespace {

@@ -40,6 +40,8 @@ struct TEBUInfoData {
 
 extern TXASInfoData XASInfo;
 extern TEBUInfoData EBUInfo;
+// What EBUInfo holds at start-up: the values a user who never changed them has.
+TEBUInfoData DefaultEBUInfo();
 extern T890_Info Info890;
 
 // The header record of a format as the engine reads it (texts as NUL-terminated pointers, null when

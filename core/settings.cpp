@@ -100,14 +100,7 @@ void OSDefaultValues()
     AnsiStringToAnsiChar(h.Producer, "Producer");
     AnsiStringToAnsiChar(h.EpisodeTitle, "Episode Title");
 
-    EBUInfo.DiskFormatCode = 1;
-    EBUInfo.CodePageNumber = "850";
-    EBUInfo.DisplayStandardCode = 0x30;
-    EBUInfo.CharCodeTableNumber = "00";
-    EBUInfo.LanguageCode = "0A";
-    EBUInfo.CountryOrigin = "URY";
-    EBUInfo.MaxNumberDisplayableChars = "40";
-    EBUInfo.MaxNumberDisplayableRows = "23";
+    EBUInfo = DefaultEBUInfo();
 
     XASInfo.Language = "en";
     XASInfo.FontName = "arialbd.ttf";

@@ -172,11 +172,19 @@ void BringEngineToList(const TQVSubtitles& list, int column, int32_t formatIndex
         const auto final = static_cast<int32_t>(item.FinalTime);
         const void* record = recordSize ? records.Add(formatIndex, item) : nullptr;
         const bool fresh = origin[size_t(i)] < 0;
-        if (!fresh && SamePosition(Engine->GetExtraInfo(i), record, recordSize)) {
-            Engine->SetSubtitle(i, initial, final, EngineText(item, column));
-            continue;
+        if (!fresh) {
+            const void* loaded = recordSize ? Engine->GetExtraInfo(i) : nullptr;
+            const bool same = SamePosition(loaded, record, recordSize);
+            // The loaded cue's record belongs to the engine document, which sees a new position
+            // written into it as an edit of that cue alone.
+            if (!same && loaded)
+                std::memcpy(const_cast<void*>(loaded), record, recordSize);
+            if (same || loaded) {
+                Engine->SetSubtitle(i, initial, final, EngineText(item, column));
+                continue;
+            }
         }
-        // A new row, or a cue whose position changed (no entry point sets one): made anew, in its
+        // A new row, or a loaded cue without a record that now has a position: made anew, in its
         // place at once unless it needs a position record.
         if (!fresh)
             Engine->DeleteSubtitle(i);
@@ -189,6 +197,34 @@ void BringEngineToList(const TQVSubtitles& list, int column, int32_t formatIndex
             Engine->MoveSubtitle(added, i);
     }
 }
+
+// The EBU STL header for a save into a loaded file: only the fields the user set in the output
+// settings (those that differ from the start-up values); the file keeps its own for the rest.
+class TChosenEbuHeader {
+public:
+    TChosenEbuHeader()
+        : FTexts(EBUInfo)
+    {
+        const TEBUInfoData defaults = DefaultEBUInfo();
+        const auto chosen = [](const QByteArray& text, const QByteArray& start) {
+            return text.isEmpty() || text == start ? nullptr : text.constData();
+        };
+        FRecord.DiskFormatCode = FTexts.DiskFormatCode != defaults.DiskFormatCode ? FTexts.DiskFormatCode : 0xFF;
+        FRecord.DisplayStandardCode =
+            FTexts.DisplayStandardCode != defaults.DisplayStandardCode ? FTexts.DisplayStandardCode : 0;
+        FRecord.CodePageNumber = chosen(FTexts.CodePageNumber, defaults.CodePageNumber);
+        FRecord.CharCodeTableNumber = chosen(FTexts.CharCodeTableNumber, defaults.CharCodeTableNumber);
+        FRecord.LanguageCode = chosen(FTexts.LanguageCode, defaults.LanguageCode);
+        FRecord.CountryOrigin = chosen(FTexts.CountryOrigin, defaults.CountryOrigin);
+        FRecord.MaxNumberDisplayableChars = chosen(FTexts.MaxNumberDisplayableChars, defaults.MaxNumberDisplayableChars);
+        FRecord.MaxNumberDisplayableRows = chosen(FTexts.MaxNumberDisplayableRows, defaults.MaxNumberDisplayableRows);
+    }
+    const void* Data() const { return &FRecord; }
+
+private:
+    TEBUInfoData FTexts;
+    TEBU_Info FRecord{};
+};
 
 } // namespace
 
@@ -233,13 +269,15 @@ TKeptSaveResult SaveKeepingSource(const TQVSubtitles& list, int column, const TS
     }
     TPositionRecords records;
     const THeaderRecord header(source.Format);
+    const TChosenEbuHeader ebuHeader;
     BringEngineToList(list, column, source.Format, records);
     Debug(QStringLiteral("CaptionCore.@Info"));
     result.FileName = FixFileName(fileName, source.Format);
     result.Outcome = TKeptSave::Failed;
     if (!beforeWrite || beforeWrite(result.FileName)) {
         Debug(QStringLiteral("CaptionCore.SaveSubtitle"));
-        if (Engine->SaveSubtitle(result.FileName, source.Format, fps, encoding, -1, -1, header.Data()))
+        const void* headerRecord = source.Format == 17 ? ebuHeader.Data() : header.Data();
+        if (Engine->SaveSubtitle(result.FileName, source.Format, fps, encoding, -1, -1, headerRecord))
             result.Outcome = TKeptSave::Saved;
     }
     Debug(QStringLiteral("CaptionCore.CloseSubtitle"));

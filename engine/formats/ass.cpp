@@ -385,8 +385,9 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
         TExtraInfoKind3 pos{};
         bool hasPos = false;
         sub.text = out.texts.Keep(EventTextToSys(text, in.tags, pos, hasPos));
-        if (hasPos)
-            sub.extra = out.KeepExtra(&pos, sizeof pos);
+        // Every event gets a record, zeros when it has no \pos (as the writer reads them), so a
+        // caller can give any loaded event a position.
+        sub.extra = out.KeepExtra(&pos, sizeof pos);
         keptJoined.clear();
         for (size_t k = 0; k < kept.size(); ++k) {
             if (k)

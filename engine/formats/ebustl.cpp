@@ -301,11 +301,16 @@ std::u16string EbuDecodeText(const uint8_t* data, size_t size, int table)
     return result;
 }
 
+bool IsEbuCommentBlock(std::string_view raw, size_t at)
+{
+    return raw[at + 15] != 0 || (uint8_t(raw[at + 3]) >= 0xF0 && uint8_t(raw[at + 3]) != 0xFF);
+}
+
 std::string EbuCommentBlocks(std::string_view raw)
 {
     std::string comments;
     for (size_t at = 0; at + kEbuTtiSize <= raw.size(); at += kEbuTtiSize)
-        if (raw[at + 15] != 0 || (uint8_t(raw[at + 3]) >= 0xF0 && uint8_t(raw[at + 3]) != 0xFF))
+        if (IsEbuCommentBlock(raw, at))
             comments.append(raw.substr(at, kEbuTtiSize));
     return comments;
 }
@@ -359,11 +364,11 @@ std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, c
                 --take;
             const bool last = pos + take >= textBytes.size() || extension == 0xEF;
             std::string tti(kEbuTtiSize, static_cast<char>(kUnused));
-            tti[0] = 0;
+            tti[0] = static_cast<char>(cue.group);
             tti[1] = static_cast<char>(n & 0xFF);
             tti[2] = static_cast<char>((n >> 8) & 0xFF);
             tti[3] = static_cast<char>(last ? 0xFF : extension);
-            tti[4] = 0;
+            tti[4] = static_cast<char>(cue.cumulative);
             const TTimeCode in = MsToTimeCode(cue.start, fps);
             const TTimeCode out = MsToTimeCode(cue.end, fps);
             const int codes[8] = {in.hours, in.minutes, in.seconds, in.frames, out.hours, out.minutes, out.seconds,
@@ -524,6 +529,37 @@ bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out)
         header.maxChars = HeaderText(info->MaxNumberDisplayableChars);
         header.maxRows = HeaderText(info->MaxNumberDisplayableRows);
     }
+    // A loaded file's header takes the fields the caller gives (a null text, a display standard of
+    // 0 or a disk format code above 1 keep the file's). Another frame rate, character table or
+    // display standard has every cue written anew: its time codes and text in the new ones.
+    std::vector<std::pair<size_t, size_t>> chosen; // GSI ranges taken from the given fields
+    bool rewriteAll = false;
+    if (const auto* info = static_cast<const TEBU_Info*>(in.header); info && !keptGsi.empty()) {
+        const TEbuHeaderFields loaded = header;
+        const auto take = [&](const char* text, std::string& field, size_t offset, size_t width) {
+            if (text) {
+                field = HeaderText(text);
+                chosen.emplace_back(offset, width);
+            }
+        };
+        if (info->DiskFormatCode <= 1) {
+            header.diskFormatCode = info->DiskFormatCode;
+            chosen.emplace_back(3, 8);
+        }
+        if (info->DisplayStandardCode) {
+            header.displayStandard = static_cast<char>(info->DisplayStandardCode);
+            chosen.emplace_back(11, 1);
+        }
+        take(info->CodePageNumber, header.codePage, 0, 3);
+        take(info->CharCodeTableNumber, header.charTable, 12, 2);
+        take(info->LanguageCode, header.language, 14, 2);
+        take(info->MaxNumberDisplayableChars, header.maxChars, 251, 2);
+        take(info->MaxNumberDisplayableRows, header.maxRows, 253, 2);
+        take(info->CountryOrigin, header.country, 274, 3);
+        rewriteAll = header.diskFormatCode != loaded.diskFormatCode || header.displayStandard != loaded.displayStandard ||
+            ParseDigits(reinterpret_cast<const uint8_t*>(header.charTable.data()), std::min<size_t>(header.charTable.size(), 2), 0) !=
+                ParseDigits(reinterpret_cast<const uint8_t*>(loaded.charTable.data()), std::min<size_t>(loaded.charTable.size(), 2), 0);
+    }
     std::vector<TEbuCue> cues;
     cues.reserve(in.subtitles.size());
     for (const TEngineSubtitle& sub : in.subtitles) {
@@ -539,10 +575,26 @@ bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out)
             std::string raw;
             for (const char16_t c : sub.formatData.View())
                 raw.push_back(static_cast<char>(c & 0xFF));
-            if (sub.edited)
-                cue.comments = EbuCommentBlocks(raw);
-            else
+            // Only a new vertical position or justification: the blocks kept with those two set.
+            const auto* record = static_cast<const TExtraInfoKind2*>(sub.extra);
+            const bool moved = sub.repositioned && record;
+            if (!sub.edited && !rewriteAll && (!moved || record->VerticalPosition != 0)) {
+                for (size_t at = 0; moved && at + kEbuTtiSize <= raw.size(); at += kEbuTtiSize)
+                    if (!IsEbuCommentBlock(raw, at)) {
+                        raw[at + 13] = static_cast<char>(record->VerticalPosition);
+                        raw[at + 14] = static_cast<char>(record->Alignment);
+                    }
                 cue.raw = std::move(raw);
+            } else {
+                // Written anew: its comment blocks, subtitle group and cumulative status stay.
+                cue.comments = EbuCommentBlocks(raw);
+                for (size_t at = 0; at + kEbuTtiSize <= raw.size(); at += kEbuTtiSize)
+                    if (!IsEbuCommentBlock(raw, at)) {
+                        cue.group = static_cast<uint8_t>(raw[at]);
+                        cue.cumulative = static_cast<uint8_t>(raw[at + 4]);
+                        break;
+                    }
+            }
         }
         cues.push_back(std::move(cue));
     }
@@ -551,6 +603,11 @@ bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out)
     localtime_r(&now, &local);
     const TEbuDate date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
     out.bytes = EbuWriteFile(header, date, cues, keptGsi.empty() ? nullptr : &keptGsi);
+    if (!chosen.empty()) {
+        const std::string given = EbuBuildGsi(header, date, 0, 0, 0);
+        for (const auto& [offset, width] : chosen)
+            out.bytes.replace(offset, width, given, offset, width);
+    }
     out.binary = true;
     return true;
 }

@@ -37,10 +37,13 @@ struct TEbuCue {
     std::string raw;
     // Comment and user-data blocks written before the cue's own blocks when it is written anew.
     std::string comments;
+    uint8_t group = 0;      // subtitle group number
+    uint8_t cumulative = 0; // cumulative status
 };
 
-// The comment and user-data blocks among a cue's kept blocks.
+// The comment and user-data blocks among a cue's kept blocks; whether the block at `at` is one.
 std::string EbuCommentBlocks(std::string_view raw);
+bool IsEbuCommentBlock(std::string_view raw, size_t at);
 
 struct TEbuDate {
     int year = 2000;

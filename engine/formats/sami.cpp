@@ -221,6 +221,11 @@ bool ReadSami(const TReadInput& in, TReadResult& out)
     return !out.subtitles.empty();
 }
 
+std::u16string SamiParagraphText(std::u16string_view text, bool tags)
+{
+    return JoinLines(SysToHtml(text, tags, kFlavour), u"<br>");
+}
+
 bool WriteSami(const TWriteInput& in, TWriteOutput& out)
 {
     u16& t = out.text;
@@ -238,7 +243,7 @@ bool WriteSami(const TWriteInput& in, TWriteOutput& out)
         t.append(u"><P Class=");
         t.append(cls);
         t.push_back(u'>');
-        t.append(JoinLines(SysToHtml(s.text, in.tags, kFlavour), u"<br>"));
+        t.append(SamiParagraphText(s.text, in.tags));
         t.append(u"</P>");
         if (in.SameFormat(s))
             t.append(s.formatData);

@@ -5,4 +5,6 @@ namespace cc {
 bool ReadSami(const TReadInput& in, TReadResult& out);
 bool WriteSami(const TWriteInput& in, TWriteOutput& out);
 int ProbeSami(const TProbeInput& in);
+// A cue's text as the writer puts it in its paragraph.
+std::u16string SamiParagraphText(std::u16string_view text, bool tags);
 } // namespace cc

@@ -137,6 +137,8 @@ private:
     struct TContext {
         double begin = 0;
         std::optional<double> end;
+        double base = 0;         // what the element's own begin and end count from
+        bool sequential = false; // in a sequential container: its times move its followers'
         TTagState style;
         const char* region = nullptr;
     };
@@ -254,6 +256,7 @@ std::optional<TTtmlRegion> TTtmlReader::RegionRect(const char* id) const
 bool TTtmlReader::Timing(const pugi::xml_node& node, const TContext& parent, TContext& own) const
 {
     own = parent;
+    own.base = parent.begin;
     double value = 0;
     if (const char* b = Attr(node, "begin")) {
         if (!TtmlParseTime(b, m_timing, value))
@@ -286,6 +289,7 @@ void TTtmlReader::Container(const pugi::xml_node& node, const TContext& context,
         TContext own;
         if (!Timing(child, seq ? clock : context, own))
             continue; // a bad time expression skips that block only
+        own.sequential = own.sequential || seq;
         if (seq && own.end)
             clock.begin = *own.end;
         ApplyStyle(child, own.style, 0);
@@ -342,9 +346,8 @@ void TTtmlReader::Paragraph(const pugi::xml_node& p, const TContext& context)
     cue.text = m_out;
     cue.sourceOffset = p.offset_debug();
     cue.tag = p.name();
-    cue.ownTimes = Attr(p, "begin") && Attr(p, "end");
-    for (pugi::xml_node up = p.parent(); up && cue.ownTimes; up = up.parent())
-        cue.ownTimes = up.type() != pugi::node_element || !Attr(up, "begin");
+    cue.timeBase = static_cast<int64_t>(std::llround(context.base * 1000.0));
+    cue.sequential = context.sequential;
     if (auto rect = RegionRect(region)) {
         cue.hasRegion = true;
         cue.region = *rect;
@@ -774,13 +777,15 @@ bool ReadTtml(const TReadInput& in, TReadResult& out)
         sub.initialTime = ClampTime(cue.start);
         sub.finalTime = ClampTime(cue.end);
         sub.text = ToEngineText(cue.text, in.tags);
-        if (cue.hasRegion) {
-            const TExtraInfoKind5 record{cue.region.left, cue.region.right, cue.region.top, cue.region.bottom};
-            sub.extra = out.KeepExtra(&record, sizeof record);
-            out.extraInfoType = CC_EXTRAINFO_RECT;
-        }
+        // Every cue gets a record, zeros when it stands in no region (as the writer reads them), so
+        // a caller can give any loaded cue a region.
+        TExtraInfoKind5 record{};
+        if (cue.hasRegion)
+            record = TExtraInfoKind5{cue.region.left, cue.region.right, cue.region.top, cue.region.bottom};
+        sub.extra = out.KeepExtra(&record, sizeof record);
         out.subtitles.push_back(std::move(sub));
     }
+    out.extraInfoType = CC_EXTRAINFO_RECT;
     TtmlSpans(in, cues, out);
     return !out.subtitles.empty();
 }

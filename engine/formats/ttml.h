@@ -37,23 +37,29 @@ struct TTtmlCue {
     bool hasRegion = false;    // the cue, its span or its division names a region
     TTtmlRegion region;        // percent of the root container
     // Read: where the cue's element name stands in the parsed (UTF-8) document, -1 when unknown;
-    // the element's name; whether it holds its own begin and end with no container shifting them,
-    // so an edit can be written into that element.
+    // the element's name; the time (ms) its own begin and end count from, and whether it lies in a
+    // sequential container (where its times move the elements after it), for an edit written into
+    // that element.
     ptrdiff_t sourceOffset = -1;
     std::string tag;
-    bool ownTimes = false;
+    int64_t timeBase = 0;
+    bool sequential = false;
 };
 
 // hh:mm:ss.fff, hours widening past 99.
 std::string TtmlClockTime(uint32_t ms);
 
-// Records where each cue's element stands in the loaded text, when every cue holds its own times.
+// Records where each cue's element stands in the loaded text.
 void TtmlSpans(const TReadInput& in, const std::vector<TTtmlCue>& cues, TReadResult& out);
 // A loaded cue's <p> element with its times and content brought to the cue (times only where
-// they changed since the load, `loaded` = "initial,final"); a new cue's element when `element`
-// is empty.
+// they changed since the load, counted from the element's time base; `loaded` is what TtmlSpans
+// kept); a new cue's element, in absolute times, when `element` is empty. Empty when the element
+// cannot take the change (its times would move others', or fall before its base).
 std::u16string TtmlCueElement(std::u16string_view element, std::u16string_view loaded, const TEngineSubtitle& sub,
     bool tags);
+// Whether the cues of a loaded cue's container count their times from zero, so a new element put
+// beside it can hold absolute times.
+bool TtmlAbsoluteTimes(std::u16string_view loaded);
 
 bool TtmlProbe(const char* data, size_t size);
 // False when the data is no TTML document; cues without a usable begin are skipped.

@@ -2,7 +2,6 @@
 // element brought to an edited cue with its own attributes kept.
 #include "ttml.h"
 
-#include <tuple>
 
 #include "formatglue.h"
 #include "systemtags.h"
@@ -20,7 +19,7 @@ void TtmlSpans(const TReadInput& in, const std::vector<TTtmlCue>& cues, TReadRes
     std::vector<TCueSpan> spans;
     size_t unit = 0, byte = 0;
     for (const TTtmlCue& cue : cues) {
-        if (!cue.ownTimes || cue.sourceOffset < 1 || cue.tag.empty())
+        if (cue.sourceOffset < 1 || cue.tag.empty())
             return;
         const size_t target = size_t(cue.sourceOffset) - 1; // the '<' before the name
         while (byte < target && unit < in.text.size()) {
@@ -44,12 +43,16 @@ void TtmlSpans(const TReadInput& in, const std::vector<TTtmlCue>& cues, TReadRes
             return;
         spans.push_back({unit, at + close.size()});
     }
-    // The times as loaded, so an edit of the text alone leaves the time attributes as written.
+    // The times as loaded, so an edit of the text alone leaves the time attributes as written, and
+    // what they count from: "initial,final,base,sequential".
     for (size_t i = 0; i < cues.size(); ++i) {
         u16 loaded;
         AppendInt(loaded, out.subtitles[i].initialTime);
         loaded.push_back(u',');
         AppendInt(loaded, out.subtitles[i].finalTime);
+        loaded.push_back(u',');
+        AppendInt(loaded, cues[i].timeBase);
+        loaded.append(cues[i].sequential ? u",1" : u",0");
         out.subtitles[i].formatData = out.texts.Keep(loaded);
     }
     out.headerEnd = spans.empty() ? 0 : spans.front().begin;
@@ -82,6 +85,27 @@ std::pair<size_t, size_t> AttributeValue(u16v tag, u16v name)
     return {u16v::npos, 0};
 }
 
+// What TtmlSpans kept of a cue: "initial,final,base,sequential".
+struct TLoadedTimes {
+    int64_t initial = -1, final = -1, base = 0;
+    bool sequential = false;
+};
+
+TLoadedTimes LoadedTimes(u16v loaded)
+{
+    TLoadedTimes t;
+    int64_t* fields[] = {&t.initial, &t.final, &t.base};
+    int64_t flag = 0;
+    size_t from = 0;
+    for (size_t k = 0; k < 4 && from <= loaded.size(); ++k) {
+        const size_t comma = std::min(loaded.find(u',', from), loaded.size());
+        ParseInt(loaded.substr(from, comma - from), k < 3 ? *fields[k] : flag);
+        from = comma + 1;
+    }
+    t.sequential = flag != 0;
+    return t;
+}
+
 } // namespace
 
 std::u16string TtmlCueElement(std::u16string_view element, std::u16string_view loaded, const TEngineSubtitle& sub,
@@ -96,7 +120,7 @@ std::u16string TtmlCueElement(std::u16string_view element, std::u16string_view l
     const size_t startEnd = p == u16v::npos ? p : written.find(u'>', p);
     const size_t close = written.rfind(u"</p>");
     if (p == u16v::npos || startEnd == u16v::npos || close == u16v::npos || close < startEnd)
-        return std::u16string(element);
+        return {};
     if (element.empty())
         return written.substr(p, close + 4 - p);
     // The element's own start tag (quotes may hold '>'), its times set where they changed.
@@ -113,24 +137,37 @@ std::u16string TtmlCueElement(std::u16string_view element, std::u16string_view l
     }
     const size_t closeTag = element.rfind(u"</");
     if (tagEnd >= element.size() || closeTag == u16v::npos || closeTag <= tagEnd || element[tagEnd - 1] == u'/')
-        return std::u16string(element);
+        return {}; // no content to bring to the cue: the edit cannot be written here
     std::u16string start(element.substr(0, tagEnd + 1));
-    const size_t comma = loaded.find(u',');
-    int64_t loadedInitial = -1, loadedFinal = -1;
-    if (comma != u16v::npos) {
-        ParseInt(loaded.substr(0, comma), loadedInitial);
-        ParseInt(loaded.substr(comma + 1), loadedFinal);
-    }
-    // The end first: replacing it does not move the begin.
-    for (const auto& [name, ms, was] : {std::tuple<u16v, uint32_t, int64_t>{u"end", cue.end, loadedFinal},
-             std::tuple<u16v, uint32_t, int64_t>{u"begin", cue.start, loadedInitial}}) {
-        if (int64_t(ms) == was)
-            continue;
-        const auto [at, length] = AttributeValue(start, name);
-        if (at != u16v::npos)
-            start.replace(at, length, Utf8ToUtf16(TtmlClockTime(ms)));
+    const TLoadedTimes was = LoadedTimes(loaded);
+    const bool moved = int64_t(cue.start) != was.initial, stretched = int64_t(cue.end) != was.final;
+    if (moved || stretched) {
+        if (was.sequential || int64_t(cue.start) < was.base || int64_t(cue.end) < was.base)
+            return {};
+        // The end (or the duration) first: setting it does not move the begin.
+        const auto set = [&](u16v name, int64_t ms) {
+            const std::u16string value = Utf8ToUtf16(TtmlClockTime(uint32_t(ms)));
+            const auto [at, length] = AttributeValue(start, name);
+            if (at != u16v::npos)
+                start.replace(at, length, value);
+            else
+                start.insert(start.size() - 1 - (start[start.size() - 2] == u'/' ? 1 : 0),
+                    u" " + std::u16string(name) + u"=\"" + value + u"\"");
+        };
+        if (AttributeValue(start, u"dur").first != u16v::npos && AttributeValue(start, u"end").first == u16v::npos)
+            set(u"dur", int64_t(cue.end) - cue.start);
+        else if (stretched)
+            set(u"end", int64_t(cue.end) - was.base);
+        if (moved)
+            set(u"begin", int64_t(cue.start) - was.base);
     }
     return start + written.substr(startEnd + 1, close - startEnd - 1) + std::u16string(element.substr(closeTag));
+}
+
+bool TtmlAbsoluteTimes(std::u16string_view loaded)
+{
+    const TLoadedTimes was = LoadedTimes(loaded);
+    return was.base == 0 && !was.sequential;
 }
 
 } // namespace cc

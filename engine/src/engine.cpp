@@ -13,6 +13,7 @@
 #include "timetext.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <optional>
 
@@ -143,6 +144,31 @@ uint8_t ExtraKindOf(int32_t formatIndex)
     case CC_FORMAT_ASS: return CC_EXTRAINFO_XY;
     case CC_FORMAT_TTML: return CC_EXTRAINFO_RECT;
     default: return 0;
+    }
+}
+
+size_t RecordSizeOf(uint8_t kind)
+{
+    switch (kind) {
+    case CC_EXTRAINFO_EBU: return sizeof(TExtraInfoKind2);
+    case CC_EXTRAINFO_XY: return sizeof(TExtraInfoKind3);
+    case CC_EXTRAINFO_RECT: return sizeof(TExtraInfoKind5);
+    default: return 0;
+    }
+}
+
+// Marks the loaded cues whose position record a caller rewrote in place (KeepExtra keeps the record
+// as loaded right after it).
+void MarkRepositioned(TEngineDocument& doc)
+{
+    doc.extraKinds.resize(doc.subtitles.size(), 0);
+    for (size_t i = 0; i < doc.subtitles.size(); ++i) {
+        TEngineSubtitle& s = doc.subtitles[i];
+        const size_t size = RecordSizeOf(doc.extraKinds[i]);
+        if (s.extra && size) {
+            const auto* record = static_cast<const unsigned char*>(s.extra);
+            s.repositioned = std::memcmp(record, record + size, size) != 0;
+        }
     }
 }
 
@@ -355,6 +381,8 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
             return 0;
         TEngineDocument& doc = *gDocument;
         doc.Compact();
+        if (doc.extraInfoType)
+            MarkRepositioned(doc);
         const int32_t count = int32_t(doc.subtitles.size());
         const int32_t from = fromIndex < 0 ? 0 : fromIndex;
         const int32_t to = toIndex < 0 || toIndex >= count ? count - 1 : toIndex;
@@ -619,13 +647,17 @@ CC_API int32_t SetSubtitle(int32_t index, int32_t initialTime, int32_t finalTime
         if (!gDocument || index < 0 || size_t(index) >= gDocument->Count())
             return 0;
         TEngineSubtitle& s = gDocument->At(size_t(index));
-        // A text with CR LF breaks is compared as given: an unchanged cue costs no copy.
+        // A text with CR LF breaks is compared as given: an unchanged cue costs no copy, nor a scan
+        // for other breaks (what equals the kept text has none).
         const std::u16string_view given = View(text);
+        if (s.initialTime == initialTime && s.finalTime == finalTime && s.text == given)
+            return 1;
         const bool clean = IsNormalized(given);
         const std::u16string joined = clean ? std::u16string() : cc::JoinLines(given, cc::kCrLf);
         const std::u16string_view normalized = clean ? given : std::u16string_view(joined);
         if (s.initialTime == initialTime && s.finalTime == finalTime && s.text == normalized)
             return 1;
+        s.textEdited = s.textEdited || !(s.text == normalized);
         s.initialTime = initialTime;
         s.finalTime = finalTime;
         s.text = normalized;

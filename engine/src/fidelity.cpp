@@ -1,7 +1,10 @@
 #include "fidelity.h"
 
+#include "cueedits.h"
+#include "formats/ass.h"
 #include "formats/ebustl.h"
 #include "formats/sami.h"
+#include "formats/ssa.h"
 #include "formats/subrip.h"
 #include "formats/ttml.h"
 #include "formats/webvtt.h"
@@ -14,11 +17,6 @@ namespace cc {
 
 namespace {
 
-bool IsBlank(u16v s)
-{
-    return std::all_of(s.begin(), s.end(), [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; });
-}
-
 size_t LineBreaks(u16v s)
 {
     size_t n = 0;
@@ -26,16 +24,6 @@ size_t LineBreaks(u16v s)
         if (s[i] == u'\n' || (s[i] == u'\r' && (i + 1 >= s.size() || s[i + 1] != u'\n')))
             ++n;
     return n;
-}
-
-u16 DetectNewline(u16v text)
-{
-    const size_t at = text.find_first_of(u"\r\n");
-    if (at == u16v::npos)
-        return u16(kCrLf);
-    if (text[at] == u'\n')
-        return u"\n";
-    return at + 1 < text.size() && text[at + 1] == u'\n' ? u16(kCrLf) : u16(u"\r");
 }
 
 // The counter line of a numbered cue: digits, maybe surrounded by blanks.
@@ -203,18 +191,60 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
     TWriteOutput& out)
 {
     const std::span<const TEngineSubtitle> subs = input.subtitles;
+    // A cue's own text as the file had it: the reader's rewrites of it undone.
+    u16 restored;
+    const auto asLoaded = [&](u16v source) -> u16v {
+        const auto& patches = layout.patches;
+        if (patches.empty() || source.data() < layout.text.data() ||
+            source.data() + source.size() > layout.text.data() + layout.text.size())
+            return source;
+        const size_t at = size_t(source.data() - layout.text.data());
+        auto p = std::lower_bound(patches.begin(), patches.end(), at,
+            [](const TReadResult::TRewritten& r, size_t offset) { return r.offset < offset; });
+        if (p == patches.end() || p->offset >= at + source.size())
+            return source;
+        restored.assign(source);
+        for (; p != patches.end() && p->offset + p->original.size() <= at + source.size(); ++p)
+            restored.replace(p->offset - at, p->original.size(), p->original.View());
+        return restored;
+    };
+    // Cues changed in place: an ASS/SSA event whose position alone changed keeps its line with only
+    // its \pos set anew; an edited SAMI cue keeps its markup with only what was edited changed.
+    const bool events = info->reader == &ReadAdvancedSubStationAlpha || info->reader == &ReadSubStationAlpha;
+    const u16v samiClass = input.headerFromSameFormat ? input.formatHeader : u16v();
+    std::vector<std::pair<size_t, u16>> inPlace;
+    const auto keptInPlace = [&](size_t i) {
+        const TEngineSubtitle& s = subs[i];
+        const bool moved = events && !s.edited && s.extra;
+        if (!moved && !layout.stamped)
+            return false;
+        const u16v body = asLoaded(s.source).substr(s.leadLength);
+        const bool endsAtNext = i + 1 < subs.size() && subs[i + 1].initialTime == s.finalTime;
+        u16 own;
+        if (moved ? !RepositionEvent(body, *static_cast<const TExtraInfoKind3*>(s.extra), own)
+                  : !SamiInPlace(body, s, samiClass, endsAtNext, input.tags, own))
+            return false;
+        inPlace.emplace_back(i, std::move(own));
+        return true;
+    };
     // Cues the writer makes: edited and new ones, and in formats where a cue's end is the next
     // cue's start, those whose next cue is no longer the one the file had.
     const auto rewritten = [&](size_t i) {
         const TEngineSubtitle& s = subs[i];
-        if (s.source.empty() || s.edited)
+        if (s.source.empty())
             return true;
+        if (s.edited || s.repositioned)
+            return !keptInPlace(i);
         if (!layout.stamped)
             return false;
-        if (i + 1 >= subs.size())
-            return s.loadIndex + 1 != layout.loadedCount;
-        const TEngineSubtitle& next = subs[i + 1];
-        return next.source.empty() || next.edited || next.loadIndex != s.loadIndex + 1;
+        const bool nextChanged = i + 1 >= subs.size()
+            ? s.loadIndex + 1 != layout.loadedCount
+            : subs[i + 1].source.empty() || subs[i + 1].edited || subs[i + 1].loadIndex != s.loadIndex + 1;
+        // A SAMI cue with a SYNC of its own that clears it ends right whatever follows it; one the
+        // next cue's SYNC ended gets one.
+        if (!nextChanged || SyncTags(s.source.View().substr(s.leadLength)).size() > 1)
+            return false;
+        return !keptInPlace(i);
     };
     // After the stand-in cue that takes the writer's header, each wanted cue goes with the cue that
     // follows it (or one starting after it ends), so the writer sees its neighbour; the followers'
@@ -233,15 +263,40 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
             batch.push_back(std::move(follower));
         }
     std::vector<u16> pieces;
+    u16 head; // the prefix, when a TTML region had to be added to it
     if (layout.elements) {
-        // Elements are brought to their cues where they stand; new ones are made whole.
+        // Elements are brought to their cues where they stand; new ones are made whole. A moved
+        // cue's element names a region of the new rectangle, one added to the layout if none has it.
         pieces.resize(subs.size());
         for (size_t i = 0; i < subs.size(); ++i)
             if (pieceOf[i] != SIZE_MAX) {
                 const TEngineSubtitle& s = subs[i];
-                const u16v body = s.source.empty() ? u16v() : s.source.View().substr(s.leadLength);
-                pieces[i] = Piece(TtmlCueElement(body, input.SameFormat(s) ? s.formatData.View() : u16v(), s,
-                    input.tags), layout);
+                u16 element;
+                if (s.source.empty()) {
+                    // A new element holds absolute times: only beside cues whose times count from zero.
+                    const TEngineSubtitle* neighbour = i > 0 ? &subs[i - 1] : i + 1 < subs.size() ? &subs[i + 1] : nullptr;
+                    if (neighbour && !neighbour->source.empty() && input.SameFormat(*neighbour) &&
+                        !TtmlAbsoluteTimes(neighbour->formatData))
+                        return TLayoutWrite::NotPossible;
+                    element = TtmlCueElement({}, {}, s, input.tags);
+                } else if (s.edited) {
+                    element = TtmlCueElement(asLoaded(s.source).substr(s.leadLength),
+                        input.SameFormat(s) ? s.formatData.View() : u16v(), s, input.tags);
+                } else {
+                    element = asLoaded(s.source).substr(s.leadLength);
+                }
+                if (s.extra && (s.repositioned || s.source.empty())) {
+                    const auto& r = *static_cast<const TExtraInfoKind5*>(s.extra);
+                    u16 id;
+                    if (head.empty())
+                        head = layout.prefix.View();
+                    if (r.Right > r.Left && r.Bottom > r.Top && !RegionFor(head, r, id))
+                        return TLayoutWrite::NotPossible;
+                    SetAttribute(element, u"region", id);
+                }
+                if (element.empty())
+                    return TLayoutWrite::NotPossible;
+                pieces[i] = Piece(element, layout);
                 pieceOf[i] = i;
             }
     } else if (!batch.empty()) {
@@ -262,34 +317,18 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
     size_t size = layout.prefix.size() + layout.tail.size();
     for (size_t i = 0; i < subs.size(); ++i)
         size += subs[i].source.size() + (pieceOf[i] != SIZE_MAX ? pieces[pieceOf[i]].size() : 0) + 8;
-    t.reserve(size);
-    t.append(layout.prefix);
+    t.reserve(size + head.size());
+    t.append(head.empty() ? layout.prefix.View() : u16v(head));
     u16 separator;
     for (size_t n = 0; n < layout.separatorLines; ++n)
         separator.append(layout.newline);
-    // A cue's own text as the file had it: the reader's rewrites of it undone.
-    u16 restored;
-    const auto asLoaded = [&](u16v source) -> u16v {
-        const auto& patches = layout.patches;
-        if (patches.empty() || source.data() < layout.text.data() ||
-            source.data() + source.size() > layout.text.data() + layout.text.size())
-            return source;
-        const size_t at = size_t(source.data() - layout.text.data());
-        auto p = std::lower_bound(patches.begin(), patches.end(), at,
-            [](const TReadResult::TRewritten& r, size_t offset) { return r.offset < offset; });
-        if (p == patches.end() || p->offset >= at + source.size())
-            return source;
-        restored.assign(source);
-        for (; p != patches.end() && p->offset + p->original.size() <= at + source.size(); ++p)
-            restored.replace(p->offset - at, p->original.size(), p->original.View());
-        return restored;
-    };
     // A new element goes on a line of its own, indented as the file's cues are.
     u16v elementLead;
     if (layout.elements)
         for (size_t i = 0; i < subs.size() && elementLead.empty(); ++i)
             if (!subs[i].source.empty() && subs[i].leadLength && IsBlank(subs[i].source.View().substr(0, subs[i].leadLength)))
                 elementLead = subs[i].source.View().substr(0, subs[i].leadLength);
+    auto nextInPlace = inPlace.begin();
     for (size_t i = 0; i < subs.size(); ++i) {
         const TEngineSubtitle& s = subs[i];
         const u16v source = pieceOf[i] == SIZE_MAX ? asLoaded(s.source) : u16v(s.source);
@@ -306,8 +345,10 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
                 lead = separator;
         }
         t.append(lead);
-        const u16v body =
+        u16v body =
             pieceOf[i] != SIZE_MAX ? u16v(pieces[pieceOf[i]]) : source.substr(std::min<size_t>(s.leadLength, source.size()));
+        if (nextInPlace != inPlace.end() && nextInPlace->first == i)
+            body = (nextInPlace++)->second;
         if (layout.numbered)
             AppendNumbered(t, body, i + 1);
         else

@@ -25,6 +25,8 @@
 //   (out.texts.Keep), which the engine keeps with the document: no allocation per cue.
 //   Position records: set out.extraInfoType (2, 3 or 5) and give a subtitle
 //   `extra = out.KeepExtra(&rec, sizeof rec)`; the engine owns that copy until the document closes.
+//   A caller may write a new position into it (the bridge hands it out as the engine's): KeepExtra
+//   keeps a second copy right after it, as loaded, so a save sees which cues were moved.
 //   Data only a save in the same format can use (styles, headers, cue settings) goes to
 //   out.formatHeader and each subtitle's formatData with formatData owner = the reader's index
 //   (set by the engine). Readers that can say where each cue stood in in.text fill out.spans (one
@@ -80,8 +82,11 @@ struct TEngineSubtitle {
     uint32_t leadLength = 0;
     uint32_t loadIndex = 0; // its place in the loaded file
 
-    // Times or text changed since the load: the cue is written anew.
+    // Times or text changed since the load: the cue is written anew (textEdited: the text did).
     bool edited = false;
+    bool textEdited = false;
+    // Its position record is no longer the one loaded (set by the engine before a save).
+    bool repositioned = false;
 };
 
 // Offsets into the reader's text of one cue: from its first unit to past its last line's end.
@@ -103,6 +108,7 @@ struct TReadResult {
     int32_t extraInfoType = 0;
     std::u16string formatHeader;
     std::vector<std::unique_ptr<unsigned char[]>> extraPool;
+    size_t extraUsed = 0, extraRoom = 0; // of the last block of extraPool
     TTextPool texts;
     bool borrowsInput = false;
     std::vector<TCueSpan> spans;

@@ -37,6 +37,7 @@
 #include "formats/zerog.h"
 #include "textutil.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -108,10 +109,19 @@ bool ExtensionListed(const char16_t* list, std::string_view extension)
 
 const void* TReadResult::KeepExtra(const void* record, size_t size)
 {
-    auto block = std::make_unique<unsigned char[]>(size);
-    std::memcpy(block.get(), record, size);
-    extraPool.push_back(std::move(block));
-    return extraPool.back().get();
+    // Records and their copies go into blocks of many, 8-byte aligned: a reader that gives every
+    // cue a record makes no allocation per cue.
+    const size_t slot = (2 * size + 7) & ~size_t(7);
+    if (extraPool.empty() || extraRoom - extraUsed < slot) {
+        extraRoom = std::max<size_t>(slot, 16384);
+        extraPool.push_back(std::make_unique<unsigned char[]>(extraRoom));
+        extraUsed = 0;
+    }
+    unsigned char* kept = extraPool.back().get() + extraUsed;
+    extraUsed += slot;
+    std::memcpy(kept, record, size);
+    std::memcpy(kept + size, record, size);
+    return kept;
 }
 
 bool TWriteOutput::Spill(bool force)

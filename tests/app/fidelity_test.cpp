@@ -10,6 +10,7 @@
 #include "common/testenv.h"
 #include "core/document.h"
 #include "core/enginebridge.h"
+#include "core/engineio.h"
 #include "core/rowloops.h"
 #include "core/sourcefile.h"
 #include "util/folders.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QKeyEvent>
@@ -145,6 +147,79 @@ TEST_F(FidelityRoad, AFileChangedOnDiskSavesThePlainWayAndSaysSo)
     EXPECT_TRUE(saved.contains("Dialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,,Changed")) << saved.toStdString();
     EXPECT_FALSE(saved.contains("Added elsewhere"));
     EXPECT_FALSE(saved.contains("[Fonts]"));
+}
+
+// A cue moved in the editor panel's position boxes: the saved file changes in that cue's position
+// alone, every other field of it kept.
+TEST_F(FidelityRoad, AMovedCueChangesOnlyItsPosition)
+{
+    struct TCase {
+        const char* file;
+        int row;
+        TSubtitleRect r;
+        // What of the file changes; for EBU STL the byte at `at` (the block's vertical position).
+        std::vector<std::pair<QByteArray, QByteArray>> changes;
+        int at = -1;
+    };
+    const TCase cases[] = {
+        {"styled.ass", 1, {700, 95, 0, 0}, {{"{\\pos(640,80)}CAFE OPEN", "{\\pos(700,95)}CAFE OPEN"}}},
+        {"styled.ass", 4, {12, 34, 0, 0}, {{"Default,Bob,0,0,0,,Thanks", "Default,Bob,0,0,0,,{\\pos(12,34)}Thanks"}}},
+        {"reel.stl", 2, {0, 4, 0, 0}, {{QByteArray(1, char(20)), QByteArray(1, char(4))}}, 1408 + 13},
+        {"styled.ttml", 3, {20, 40, 60, 50},
+            {{"8.000\">Nobody.", "8.000\" region=\"region1\">Nobody."},
+                {"    </layout>",
+                    "      <region xml:id=\"region1\" tts:origin=\"20% 40%\" tts:extent=\"40% 10%\"/>\n    </layout>"}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = Dir.filePath(QString::number(c.row) + QLatin1String(c.file));
+        ASSERT_TRUE(QFile::copy(Fixture(QLatin1String(c.file)), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(Form->OpenSubtitleFile(path));
+        Select(c.row);
+        Form->findChild<QSpinBox*>(QStringLiteral("numX"))->setValue(c.r.Left);
+        Form->findChild<QSpinBox*>(QStringLiteral("numY"))->setValue(c.r.Top);
+        Form->findChild<QSpinBox*>(QStringLiteral("numW"))->setValue(c.r.Right);
+        Form->findChild<QSpinBox*>(QStringLiteral("numH"))->setValue(c.r.Bottom);
+        ASSERT_EQ((*Subtitles)[c.row].R, c.r);
+        ASSERT_TRUE(SubtitleInfo.Original.Changed);
+        Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+        QByteArray expected = ReadAll(Fixture(QLatin1String(c.file)));
+        for (const auto& [was, now] : c.changes) {
+            if (c.at >= 0) {
+                ASSERT_EQ(expected.mid(c.at, was.size()), was);
+                expected.replace(c.at, was.size(), now);
+            } else {
+                ASSERT_EQ(expected.count(was), 1) << was.toStdString();
+                expected.replace(was, now);
+            }
+        }
+        EXPECT_EQ(ReadAll(path), expected);
+        ASSERT_TRUE(Form->OpenSubtitleFile(path));
+        EXPECT_EQ((*Subtitles)[c.row].R, c.r);
+    }
+}
+
+// The output settings the user changed apply to a save into a loaded EBU STL file; the fields left
+// at their start-up values keep the file's.
+TEST_F(FidelityRoad, EbuOutputSettingsTheUserChangedApply)
+{
+    const QString path = Dir.filePath(QStringLiteral("reel.stl"));
+    ASSERT_TRUE(QFile::copy(Fixture(QStringLiteral("reel.stl")), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray original = ReadAll(path);
+    ASSERT_NE(original.mid(14, 2), QByteArray("0F"));
+    ASSERT_TRUE(Form->OpenSubtitleFile(path));
+    const TEBUInfoData saved = EBUInfo;
+    EBUInfo.LanguageCode = "0F";
+    (*Subtitles)[0].Marked = !(*Subtitles)[0].Marked;
+    SubtitleInfo.Original.Changed = true;
+    Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
+    EBUInfo = saved;
+    QByteArray expected = original;
+    expected.replace(14, 2, "0F");
+    EXPECT_EQ(ReadAll(path), expected);
 }
 
 TEST_F(FidelityRoad, CharactersTheEncodingCannotHoldAreAskedAbout)

@@ -36,8 +36,12 @@ TEST_F(Formats, AssPositionIsAKind3Record)
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(static_cast<TExtraInfoKind3*>(record)->X, 320);
     EXPECT_EQ(static_cast<TExtraInfoKind3*>(record)->Y, 50);
+    // An event without one has a record of zeros (none, as the writer reads it), which a caller
+    // may set.
     GetSubtitleExtraInfo(1, &record);
-    EXPECT_EQ(record, nullptr);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(static_cast<TExtraInfoKind3*>(record)->X, 0);
+    EXPECT_EQ(static_cast<TExtraInfoKind3*>(record)->Y, 0);
     // The other overrides stay verbatim, so a save loses nothing.
     EXPECT_EQ(Utf8(EngineCues()[0].text), "{\\fad(200,200)}Sign");
     const QString out = Saved(27);

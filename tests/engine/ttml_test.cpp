@@ -105,7 +105,10 @@ TEST_F(Ttml, WritesWellFormedTtmlThatReadsBack)
             (std::vector<int32_t>{regions[i].Left, regions[i].Right, regions[i].Top, regions[i].Bottom}))
             << i;
     }
-    EXPECT_EQ(Rect(3), nullptr);
+    // A cue in no region has a record of zeros (none, as the writer reads it).
+    ASSERT_NE(Rect(3), nullptr);
+    EXPECT_EQ((std::vector<int32_t>{Rect(3)->Left, Rect(3)->Right, Rect(3)->Top, Rect(3)->Bottom}),
+        (std::vector<int32_t>{0, 0, 0, 0}));
 
     // With tag handling off the styling is dropped on load.
     SetSubtitleWorkWithTags(0);

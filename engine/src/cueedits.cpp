@@ -1,0 +1,414 @@
+#include "cueedits.h"
+
+#include "fidelity.h"
+#include "formats/sami.h"
+#include "timetext.h"
+
+#include <algorithm>
+#include <cstring>
+#include <tuple>
+
+namespace cc {
+
+namespace {
+
+// The end of an element's start tag (its '>'; quotes may hold one), or npos.
+size_t StartTagEnd(u16v element)
+{
+    char16_t quote = 0;
+    for (size_t i = 0; i < element.size(); ++i) {
+        const char16_t c = element[i];
+        if (quote)
+            quote = c == quote ? 0 : quote;
+        else if (c == u'"' || c == u'\'')
+            quote = c;
+        else if (c == u'>')
+            return i;
+    }
+    return u16v::npos;
+}
+
+// The value range of an attribute of a start tag, or npos: `name` preceded by a blank, then '='.
+std::pair<size_t, size_t> AttributeRange(u16v tag, u16v name, size_t& nameAt)
+{
+    for (size_t at = tag.find(name); at != u16v::npos; at = tag.find(name, at + 1)) {
+        if (at == 0 || !IsBlank(tag.substr(at - 1, 1)))
+            continue;
+        size_t pos = at + name.size();
+        while (pos < tag.size() && IsBlank(tag.substr(pos, 1)))
+            ++pos;
+        if (pos >= tag.size() || tag[pos] != u'=')
+            continue;
+        ++pos;
+        while (pos < tag.size() && IsBlank(tag.substr(pos, 1)))
+            ++pos;
+        if (pos >= tag.size() || (tag[pos] != u'"' && tag[pos] != u'\''))
+            continue;
+        const size_t close = tag.find(tag[pos], pos + 1);
+        if (close == u16v::npos)
+            break;
+        nameAt = at;
+        return {pos + 1, close - pos - 1};
+    }
+    return {u16v::npos, 0};
+}
+
+// The digits of the Start= value of the SYNC tag at `tag`, and their value.
+bool SyncStartRange(u16v body, size_t tag, size_t& from, size_t& to, int64_t& ms)
+{
+    const size_t close = body.find(u'>', tag);
+    const size_t start = FindNoCase(body.substr(0, close), "start", tag);
+    if (close == u16v::npos || start == u16v::npos)
+        return false;
+    from = start + 5;
+    while (from < close && (IsBlank(body.substr(from, 1)) || body[from] == u'=' || body[from] == u'"' || body[from] == u'\''))
+        ++from;
+    to = from;
+    while (to < close && IsDigit(body[to]))
+        ++to;
+    return to > from && ParseInt(body.substr(from, to - from), ms);
+}
+
+// The rectangle of a TTML region element given in percent, as the reader rounds it.
+bool RegionRect(u16v tag, u16v styling, TExtraInfoKind5& r)
+{
+    int64_t v[4] = {};
+    size_t nameAt = 0;
+    for (size_t k = 0; k < 2; ++k) {
+        const auto [at, length] = AttributeRange(tag, u16(styling) + (k == 0 ? u"origin" : u"extent"), nameAt);
+        if (at == u16v::npos)
+            return false;
+        const u16v value = Trim(tag.substr(at, length));
+        const size_t space = value.find(u' ');
+        if (space == u16v::npos)
+            return false;
+        const u16v a = Trim(value.substr(0, space)), b = Trim(value.substr(space + 1));
+        if (a.empty() || b.empty() || a.back() != u'%' || b.back() != u'%' ||
+            !ParseDecimalMilli(a.substr(0, a.size() - 1), v[2 * k]) || !ParseDecimalMilli(b.substr(0, b.size() - 1), v[2 * k + 1]))
+            return false;
+    }
+    const auto round = [](int64_t milli) { return int32_t(milli >= 0 ? (milli + 500) / 1000 : -((-milli + 500) / 1000)); };
+    r = TExtraInfoKind5{round(v[0]), round(v[0] + v[2]), round(v[1]), round(v[1] + v[3])};
+    return true;
+}
+
+} // namespace
+
+bool IsBlank(u16v s)
+{
+    return std::all_of(s.begin(), s.end(), [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; });
+}
+
+u16 DetectNewline(u16v text)
+{
+    const size_t at = text.find_first_of(u"\r\n");
+    if (at == u16v::npos)
+        return u16(kCrLf);
+    if (text[at] == u'\n')
+        return u"\n";
+    return at + 1 < text.size() && text[at + 1] == u'\n' ? u16(kCrLf) : u16(u"\r");
+}
+
+// An ASS/SSA event line as it stood with only its \pos set to the record (zeros: none): the last
+// \pos(...) of its override blocks (the one the reader took) changed or taken out, or a block with
+// one put before the text. False when the line has no text field.
+bool RepositionEvent(u16v line, const TExtraInfoKind3& pos, u16& out)
+{
+    const size_t colon = line.find(u':');
+    if (colon == u16v::npos)
+        return false;
+    size_t text = colon + 1;
+    for (int field = 0; field < 9; ++field) {
+        const size_t comma = line.find(u',', text);
+        if (comma == u16v::npos)
+            return false;
+        text = comma + 1;
+    }
+    const size_t textEnd = std::min(line.find_first_of(u"\r\n", text), line.size());
+    size_t tag = u16v::npos, tagEnd = 0, block = 0, blockEnd = 0;
+    for (size_t open = line.find(u'{', text); open < textEnd;) {
+        const size_t close = line.find(u'}', open + 1);
+        if (close == u16v::npos || close >= textEnd)
+            break;
+        for (size_t p = line.find(u"\\pos(", open); p < close; p = line.find(u"\\pos(", p + 1)) {
+            const size_t end = line.find(u')', p);
+            if (end < close) {
+                tag = p;
+                tagEnd = end + 1;
+                block = open;
+                blockEnd = close + 1;
+            }
+        }
+        open = line.find(u'{', close + 1);
+    }
+    const bool none = pos.X == 0 && pos.Y == 0;
+    u16 own;
+    if (!none) {
+        own = u"\\pos(";
+        AppendInt(own, pos.X);
+        own.push_back(u',');
+        AppendInt(own, pos.Y);
+        own.push_back(u')');
+    }
+    out.assign(line);
+    if (tag == u16v::npos) {
+        if (!none)
+            out.insert(text, u"{" + own + u"}");
+    } else if (none && block + 1 == tag && tagEnd + 1 == blockEnd) {
+        out.erase(block, blockEnd - block); // the block held nothing else
+    } else {
+        out.replace(tag, tagEnd - tag, own);
+    }
+    return true;
+}
+
+// Sets (or, given no value, takes out) an attribute of the element's start tag.
+void SetAttribute(u16& element, u16v name, u16v value)
+{
+    const size_t end = StartTagEnd(element);
+    if (end == u16v::npos)
+        return;
+    size_t nameAt = 0;
+    const auto [at, length] = AttributeRange(u16v(element).substr(0, end), name, nameAt);
+    if (at != u16v::npos) {
+        if (!value.empty()) {
+            element.replace(at, length, value);
+            return;
+        }
+        size_t from = nameAt;
+        while (from > 0 && IsBlank(u16v(element).substr(from - 1, 1)))
+            --from;
+        element.erase(from, at + length + 1 - from);
+        return;
+    }
+    if (value.empty())
+        return;
+    const size_t insertAt = end > 0 && element[end - 1] == u'/' ? end - 1 : end;
+    element.insert(insertAt, u" " + u16(name) + u"=\"" + u16(value) + u"\"");
+}
+
+// Where each <SYNC ...> tag of a SAMI cue's text starts.
+std::vector<size_t> SyncTags(u16v body)
+{
+    std::vector<size_t> at;
+    for (size_t p = FindNoCase(body, "<sync"); p != u16v::npos; p = FindNoCase(body, "<sync", p + 5))
+        if (p + 5 < body.size() && (IsBlank(body.substr(p + 5, 1)) || body[p + 5] == u'>'))
+            at.push_back(p);
+    return at;
+}
+
+// A SAMI cue as it stood with only what was edited changed: its SYNC's start, the text of its
+// language's paragraph (its attributes, the other languages and the SYNC that clears it kept) and
+// that clearing SYNC's start. `endsAtNext`: the cue that follows starts where this one ends; when
+// it does not and the file ended the cue by the next one's SYNC, a SYNC that clears each of its
+// paragraphs is added. False when it cannot be done in place.
+bool SamiInPlace(u16v body, const TEngineSubtitle& s, u16v cls, bool endsAtNext, bool tags, u16& out)
+{
+    const std::vector<size_t> syncs = SyncTags(body);
+    size_t startFrom = 0, startTo = 0, endFrom = 0, endTo = 0;
+    int64_t loadedStart = 0, loadedEnd = 0;
+    if (syncs.empty() || syncs.front() != 0 || !SyncStartRange(body, 0, startFrom, startTo, loadedStart))
+        return false;
+    const bool ownEnd = syncs.size() > 1 && SyncStartRange(body, syncs[1], endFrom, endTo, loadedEnd);
+    const u16v block = body.substr(0, syncs.size() > 1 ? syncs[1] : body.size());
+    u16 clear; // the SYNC added to end the cue
+    if (!ownEnd && !endsAtNext) {
+        if (syncs.size() > 1)
+            return false;
+        const u16 newline = DetectNewline(body);
+        clear = u"<SYNC Start=";
+        AppendInt(clear, s.finalTime);
+        clear.push_back(u'>');
+        bool first = true;
+        for (size_t p = FindNoCase(block, "<p"); p != u16v::npos; p = FindNoCase(block, "<p", p + 2)) {
+            const size_t name = p + 2 < block.size() ? FindNoCase(block.substr(0, block.find(u'>', p)), "class", p) : u16v::npos;
+            if (!first)
+                clear.append(newline);
+            first = false;
+            clear.append(u"<P");
+            if (name != u16v::npos) {
+                size_t to = block.find(u'=', name);
+                while (to != u16v::npos && to + 1 < block.size() && IsBlank(block.substr(to + 1, 1)))
+                    ++to;
+                if (to == u16v::npos)
+                    return false;
+                ++to;
+                while (to < block.size() && !IsBlank(block.substr(to, 1)) && block[to] != u'>')
+                    ++to;
+                clear.push_back(u' ');
+                clear.append(block.substr(name, to - name));
+            }
+            clear.append(u">&nbsp;");
+        }
+        clear.append(newline);
+    }
+    // The cue's paragraph in its own SYNC: the only one of its class (or the first, in a file without).
+    size_t contentFrom = u16v::npos, contentTo = 0;
+    if (s.textEdited) {
+        for (size_t p = FindNoCase(block, "<p"); p != u16v::npos; p = FindNoCase(block, "<p", p + 2)) {
+            if (p + 2 >= block.size() || !(IsBlank(block.substr(p + 2, 1)) || block[p + 2] == u'>'))
+                continue;
+            const size_t tagEnd = StartTagEnd(block.substr(p));
+            if (tagEnd == u16v::npos)
+                return false;
+            size_t nameAt = 0;
+            const u16v tag = block.substr(p, tagEnd + 1);
+            auto [at, length] = AttributeRange(tag, u"class", nameAt);
+            if (at == u16v::npos)
+                std::tie(at, length) = AttributeRange(tag, u"Class", nameAt);
+            if (at == u16v::npos) {
+                // An unquoted class, as SAMI files mostly write it.
+                const size_t name = FindNoCase(tag, "class");
+                size_t v = name == u16v::npos ? name : tag.find(u'=', name);
+                if (v != u16v::npos) {
+                    at = v + 1;
+                    while (at < tag.size() && IsBlank(tag.substr(at, 1)))
+                        ++at;
+                    length = 0;
+                    while (at + length < tag.size() && !IsBlank(tag.substr(at + length, 1)) && tag[at + length] != u'>')
+                        ++length;
+                    if (length >= 2 && (tag[at] == u'"' || tag[at] == u'\'') && tag[at + length - 1] == tag[at]) {
+                        ++at;
+                        length -= 2;
+                    }
+                }
+            }
+            const u16v own = at == u16v::npos ? u16v() : tag.substr(at, length);
+            if (cls.empty() ? contentFrom != u16v::npos : !EqualsNoCase(own, cls))
+                continue;
+            if (contentFrom != u16v::npos)
+                return false; // the text spans several paragraphs: the writer makes it
+            contentFrom = p + tagEnd + 1;
+            contentTo = block.size();
+            for (const char* next : {"<p", "</p", "<sync", "</sync", "</body"})
+                contentTo = std::min(contentTo, FindNoCase(block, next, contentFrom));
+            while (contentTo > contentFrom && IsBlank(block.substr(contentTo - 1, 1)))
+                --contentTo;
+        }
+        if (contentFrom == u16v::npos)
+            return false;
+    }
+    out.assign(body);
+    if (!clear.empty()) {
+        // After the cue's last line; what follows it (blank lines, a comment) stays after the SYNC.
+        size_t at = body.size();
+        while (at > 0 && IsBlank(body.substr(at - 1, 1)))
+            --at;
+        at = PastLineEnd(body, at);
+        if (at == body.size() && body.back() != u'\n' && body.back() != u'\r') {
+            out.append(DetectNewline(body));
+            at = out.size();
+        }
+        out.insert(at, clear);
+    }
+    // From the back, so the earlier ranges stay where they are.
+    if (ownEnd && loadedEnd != s.finalTime) {
+        u16 ms;
+        AppendInt(ms, s.finalTime);
+        out.replace(endFrom, endTo - endFrom, ms);
+    }
+    if (contentFrom != u16v::npos)
+        out.replace(contentFrom, contentTo - contentFrom, SamiParagraphText(s.text, tags));
+    if (loadedStart != s.initialTime) {
+        u16 ms;
+        AppendInt(ms, s.initialTime);
+        out.replace(startFrom, startTo - startFrom, ms);
+    }
+    return true;
+}
+
+// The id of a region of the head with the rectangle; when it has none, one is added to its layout
+// (false when the head has no layout to add it to).
+bool RegionFor(u16& head, const TExtraInfoKind5& wanted, u16& id)
+{
+    const u16v h = head;
+    // The prefix the file gives the styling namespace; a new region declares it when it has none.
+    u16 styling = u"tts:";
+    bool declared = false;
+    for (const u16v uri : {u16v(u"\"http://www.w3.org/ns/ttml#styling\""), u16v(u"'http://www.w3.org/ns/ttml#styling'")}) {
+        const size_t ns = h.find(uri);
+        const size_t xmlns = ns == u16v::npos ? ns : h.rfind(u"xmlns:", ns);
+        if (xmlns == u16v::npos)
+            continue;
+        const u16v name = Trim(h.substr(xmlns + 6, ns - xmlns - 6));
+        if (!name.empty() && name.back() == u'=' && !Trim(name.substr(0, name.size() - 1)).empty()) {
+            styling = u16(Trim(name.substr(0, name.size() - 1))) + u":";
+            declared = true;
+            break;
+        }
+    }
+    // Where a region can go: before the layout's end tag, else in a layout put before the head's
+    // end tag, else in a head put after the root's start tag.
+    size_t layoutEnd = u16v::npos, headEnd = u16v::npos, rootEnd = u16v::npos;
+    u16v elementPrefix;
+    for (size_t at = h.find(u'<'); at != u16v::npos; at = h.find(u'<', at + 1)) {
+        const size_t end = StartTagEnd(h.substr(at));
+        if (end == u16v::npos)
+            break;
+        const u16v tag = h.substr(at, end + 1);
+        const bool closing = tag.size() > 1 && tag[1] == u'/';
+        const size_t nameStart = closing ? 2 : 1;
+        const size_t nameEnd = std::min(tag.find_first_of(u" \t\r\n/>", nameStart), tag.size());
+        const u16v name = tag.substr(nameStart, nameEnd - nameStart);
+        const size_t colon = name.find(u':');
+        const u16v local = colon == u16v::npos ? name : name.substr(colon + 1);
+        if ((closing && (local == u"layout" || local == u"head")) || (!closing && local == u"tt" && rootEnd == u16v::npos)) {
+            elementPrefix = colon == u16v::npos ? u16v() : name.substr(0, colon + 1);
+            (local == u"tt" ? rootEnd : local == u"head" ? headEnd : layoutEnd) = local == u"tt" ? at + end + 1 : at;
+            if (local != u"tt")
+                break;
+            continue;
+        }
+        TExtraInfoKind5 r{};
+        size_t nameAt = 0;
+        if (local != u"region" || !RegionRect(tag, styling, r) || std::memcmp(&r, &wanted, sizeof r) != 0)
+            continue;
+        const auto [idAt, idLength] = AttributeRange(tag, u"xml:id", nameAt);
+        if (idAt != u16v::npos) {
+            id = tag.substr(idAt, idLength);
+            return true;
+        }
+    }
+    if (layoutEnd == u16v::npos && headEnd == u16v::npos && (rootEnd == u16v::npos || h[rootEnd - 2] == u'/'))
+        return false;
+    for (int n = 1;; ++n) {
+        id = u"region";
+        AppendInt(id, n);
+        if (h.find(u"\"" + id + u"\"") == u16v::npos)
+            break;
+    }
+    // In a layout: on a line of its own, indented as the line of the layout's end tag is, one step
+    // further.
+    u16v indent;
+    if (layoutEnd != u16v::npos) {
+        const size_t lineStart = h.find_last_of(u"\r\n", layoutEnd) == u16v::npos ? 0 : h.find_last_of(u"\r\n", layoutEnd) + 1;
+        indent = IsBlank(h.substr(lineStart, layoutEnd - lineStart)) ? h.substr(lineStart, layoutEnd - lineStart) : u16v();
+    }
+    u16 region = u16(indent.empty() ? u16v() : u16v(u"  ")) + u"<" + u16(elementPrefix) + u"region xml:id=\"" + id + u"\"";
+    if (!declared)
+        region.append(u" xmlns:tts=\"http://www.w3.org/ns/ttml#styling\"");
+    region.append(u" " + styling + u"origin=\"");
+    AppendInt(region, wanted.Left);
+    region.append(u"% ");
+    AppendInt(region, wanted.Top);
+    region.append(u"%\" " + styling + u"extent=\"");
+    AppendInt(region, int64_t(wanted.Right) - wanted.Left);
+    region.append(u"% ");
+    AppendInt(region, int64_t(wanted.Bottom) - wanted.Top);
+    region.append(u"%\"/>");
+    if (!indent.empty()) {
+        region.append(DetectNewline(h));
+        region.append(indent);
+    }
+    const u16 prefix(elementPrefix);
+    if (layoutEnd != u16v::npos)
+        head.insert(layoutEnd, region);
+    else if (headEnd != u16v::npos)
+        head.insert(headEnd, u"<" + prefix + u"layout>" + region + u"</" + prefix + u"layout>");
+    else
+        head.insert(rootEnd, u"<" + prefix + u"head><" + prefix + u"layout>" + region + u"</" + prefix + u"layout></" + prefix +
+            u"head>");
+    return true;
+}
+
+} // namespace cc
