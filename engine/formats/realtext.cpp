@@ -92,19 +92,15 @@ void CueText(u16v raw, bool tags, u16& flat, u16& styled, u16& out)
 bool ReadRealText(const TReadInput& in, TReadResult& out)
 {
     const u16v text = in.text;
-    size_t pos = 0;
     u16 cue, flat, styled; // reused by every cue
-    while (true) {
-        const size_t mark = FindNoCase(text, "<time", pos);
-        if (mark == u16v::npos)
-            break;
+    // Each mark's text runs to the next mark, which is where the following cue is read.
+    for (size_t mark = FindNoCase(text, "<time"), next = 0; mark != u16v::npos; mark = next) {
         const size_t close = text.find(u'>', mark);
         if (close == u16v::npos)
             break;
         const u16v body = text.substr(mark, close - mark);
-        const size_t next = FindNoCase(text, "<time", close);
+        next = FindNoCase(text, "<time", close);
         const size_t stop = next == u16v::npos ? text.size() : next;
-        pos = stop;
         int64_t start = 0, end = -1;
         if (!AttributeTime(body, "begin", start))
             continue;
