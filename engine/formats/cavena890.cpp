@@ -10,6 +10,7 @@
 #include "ebucharset.h"
 #include "formatglue.h"
 #include "systemtags.h"
+#include "tagwalk.h"
 
 namespace cc {
 
@@ -44,7 +45,7 @@ T890_Info DefaultHeader()
     return h;
 }
 
-void PutFrames(std::string& block, size_t offset, int64_t frames)
+void PutFrames(char* block, size_t offset, int64_t frames)
 {
     frames = std::clamp<int64_t>(frames, 0, kMaxFrames);
     block[offset] = static_cast<char>((frames >> 16) & 0xFF);
@@ -64,17 +65,21 @@ std::string EncodeLine(const std::u16string& line, bool& italic, size_t& unwrita
     std::string out;
     if (italic)
         out.push_back(static_cast<char>(kItalicOn));
-    std::string scratch;
-    const auto writable = [&](char16_t ch) {
-        scratch.clear();
-        return EbuEncodeChar(ectLatin, ch, scratch);
-    };
-    for (const TTagPiece& piece : SplitSystemTags(WithNearestChars(line, writable))) {
-        if (piece.kind == tkItalic) {
-            italic = !piece.close;
-            out.push_back(static_cast<char>(italic ? kItalicOn : kItalicOff));
-        } else if (piece.kind == tkText) {
-            for (char16_t ch : piece.text) {
+    std::u16string_view text = line;
+    std::u16string nearest;
+    if (!AllAscii(text)) {
+        std::string scratch;
+        const auto writable = [&](char16_t ch) {
+            scratch.clear();
+            return EbuEncodeChar(ectLatin, ch, scratch);
+        };
+        nearest = WithNearestChars(text, writable);
+        text = nearest;
+    }
+    WalkSystemTags(
+        text,
+        [&](std::u16string_view run) {
+            for (char16_t ch : run) {
                 if (ch >= 0x20 && ch < 0x7F)
                     out.push_back(static_cast<char>(ch));
                 else if (ch >= 0xDC00 && ch <= 0xDFFF)
@@ -84,8 +89,13 @@ std::string EncodeLine(const std::u16string& line, bool& italic, size_t& unwrita
                     ++unwritable;
                 }
             }
-        }
-    }
+        },
+        [&](const TTagPiece& piece) {
+            if (piece.kind == tkItalic) {
+                italic = !piece.close;
+                out.push_back(static_cast<char>(italic ? kItalicOn : kItalicOff));
+            }
+        });
     return out;
 }
 
@@ -232,13 +242,15 @@ bool WriteCavena890(const TWriteInput& in, TWriteOutput& out)
     out.bytes.reserve(out.spillBytes ? std::min<size_t>(room, size_t(1) << 19) : room);
     size_t number = 1;
     for (const TEngineSubtitle& sub : in.subtitles) {
-        std::string block(kBlockSize, '\0');
+        // The block is made where it goes in the file.
+        out.bytes.append(kBlockSize, '\0');
+        char* const block = out.bytes.data() + out.bytes.size() - kBlockSize;
         block[0] = static_cast<char>((number >> 8) & 0xFF);
         block[1] = static_cast<char>(number & 0xFF);
         ++number;
         PutFrames(block, 3, MsToFrames(sub.initialTime, in.fps));
         PutFrames(block, 6, MsToFrames(sub.finalTime, in.fps));
-        const std::u16string text = FromEngineText(sub.text, in.tags);
+        const std::u16string text = EngineTextToLf(sub.text, in.tags);
         std::vector<std::u16string> lines;
         size_t start = 0;
         while (true) {
@@ -271,7 +283,6 @@ bool WriteCavena890(const TWriteInput& in, TWriteOutput& out)
         block[9] = static_cast<char>(lines.size());
         std::memcpy(&block[kLine1], first.data(), first.size());
         std::memcpy(&block[kLine2], second.data(), second.size());
-        out.bytes += block;
         if (!out.SpillBytes())
             return false;
     }

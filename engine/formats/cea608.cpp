@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "fileio.h"
 #include "systemtags.h"
 
 namespace cc {
@@ -10,7 +11,7 @@ namespace cc {
 namespace {
 
 // Basic characters that differ from ASCII.
-const std::pair<uint8_t, char16_t> kBasicExceptions[] = {
+constexpr std::pair<uint8_t, char16_t> kBasicExceptions[] = {
     {0x2A, u'\u00E1'}, {0x5C, u'\u00E9'}, {0x5E, u'\u00ED'}, {0x5F, u'\u00F3'}, {0x60, u'\u00FA'},
     {0x7B, u'\u00E7'}, {0x7C, u'\u00F7'}, {0x7D, u'\u00D1'}, {0x7E, u'\u00F1'}, {0x7F, u'\u2588'},
 };
@@ -62,15 +63,6 @@ int PacRow(uint8_t base, uint8_t second)
     return kRows[base & 0x07][(second & 0x20) ? 1 : 0];
 }
 
-char16_t BasicChar(uint8_t byte)
-{
-    for (const auto& [code, ch] : kBasicExceptions) {
-        if (code == byte)
-            return ch;
-    }
-    return byte;
-}
-
 } // namespace
 
 uint8_t Cea608Parity(uint8_t byte)
@@ -79,59 +71,111 @@ uint8_t Cea608Parity(uint8_t byte)
     return (std::popcount(static_cast<unsigned>(byte)) % 2 == 0) ? static_cast<uint8_t>(byte | 0x80) : byte;
 }
 
-std::vector<uint8_t> Cea608EncodeChar(char16_t ch)
+size_t Cea608EncodeChar(char16_t ch, uint8_t (&code)[3])
 {
-    for (const auto& [code, c] : kBasicExceptions) {
-        if (c == ch)
-            return {code};
+    for (const auto& [byte, c] : kBasicExceptions) {
+        if (c == ch) {
+            code[0] = byte;
+            return 1;
+        }
     }
     const bool replacedAscii = std::any_of(std::begin(kBasicExceptions), std::end(kBasicExceptions),
         [&](const auto& e) { return e.first == ch; });
-    if (ch >= 0x20 && ch < 0x7F && !replacedAscii)
-        return {static_cast<uint8_t>(ch)};
+    if (ch >= 0x20 && ch < 0x7F && !replacedAscii) {
+        code[0] = static_cast<uint8_t>(ch);
+        return 1;
+    }
     for (int i = 0; i < 16; ++i) {
-        if (kSpecial[i] == ch && i != 9)
-            return {0x11, static_cast<uint8_t>(0x30 + i)};
+        if (kSpecial[i] == ch && i != 9) {
+            code[0] = 0x11;
+            code[1] = static_cast<uint8_t>(0x30 + i);
+            return 2;
+        }
     }
     for (int set = 0; set < 2; ++set) {
         for (int i = 0; i < 32; ++i) {
-            if (kExtended[set][i] == ch)
-                return {static_cast<uint8_t>(kExtendedFallback[set][i]), static_cast<uint8_t>(0x12 + set),
-                    static_cast<uint8_t>(0x20 + i)};
+            if (kExtended[set][i] == ch) {
+                code[0] = static_cast<uint8_t>(kExtendedFallback[set][i]);
+                code[1] = static_cast<uint8_t>(0x12 + set);
+                code[2] = static_cast<uint8_t>(0x20 + i);
+                return 3;
+            }
         }
     }
-    return {};
+    return 0;
 }
+
+std::vector<uint8_t> Cea608EncodeChar(char16_t ch)
+{
+    uint8_t code[3];
+    const size_t n = Cea608EncodeChar(ch, code);
+    return std::vector<uint8_t>(code, code + n);
+}
+
+namespace {
+
+// The styling of each attribute code, as the tags of a caption's text show it.
+struct TAttrStates {
+    TTagState states[16];
+    TAttrStates()
+    {
+        for (uint8_t code = 0; code < 16; ++code)
+            ApplyAttribute(code, states[code].italic, states[code].underline, states[code].color);
+    }
+};
+const TAttrStates kAttrStates;
+
+constexpr std::array<char16_t, 128> BasicChars()
+{
+    std::array<char16_t, 128> chars{};
+    for (int b = 0; b < 128; ++b)
+        chars[static_cast<size_t>(b)] = static_cast<char16_t>(b);
+    for (const auto& [code, ch] : kBasicExceptions)
+        chars[code] = ch;
+    return chars;
+}
+
+// The attribute code whose styling the shown tags are, or -1.
+int AttrOfState(const TTagState& state)
+{
+    for (int code = 0; code < 16; ++code)
+        if (kAttrStates.states[code] == state)
+            return code;
+    return -1;
+}
+
+} // namespace
+
+// Characters of the basic set's codes 0x00..0x7F (codes below 0x20 never reach it).
+const std::array<char16_t, 128> TCea608Decoder::kBasicChars = BasicChars();
 
 TCea608Decoder::TRow& TCea608Decoder::WriteRow()
 {
     if (m_mode == cmRollUp)
         return m_rollLine;
-    return m_mode == cmPopOn ? m_hidden[m_row] : m_displayed[m_row];
+    return m_mode == cmPopOn ? Hidden()[m_row] : Displayed()[m_row];
 }
 
-void TCea608Decoder::Put(char16_t ch, uint32_t ms)
+void TCea608Decoder::PutDirect(char16_t ch, uint32_t ms)
 {
     TRow& row = WriteRow();
-    if (m_mode == cmRollUp && row.empty() && ch != u' ') {
+    if (m_mode == cmRollUp && row.size == 0) {
+        if (ch == u' ')
+            return;
         // A new roll-up line ends the one before it.
         if (m_openRollCue >= 0)
             m_cues[static_cast<size_t>(m_openRollCue)].end = ms;
         m_openRollCue = -1;
         m_rollLineStart = ms;
     }
-    if (m_mode == cmRollUp && row.empty() && ch == u' ')
-        return;
     if (m_mode == cmPaintOn && !m_paintDirty) {
         m_paintDirty = true;
         m_paintStart = ms;
     }
-    const size_t column = static_cast<size_t>(std::min(m_column, 31));
-    if (row.size() <= column)
-        row.resize(column + 1);
-    TCell cell = m_style;
-    cell.ch = ch;
-    row[column] = cell;
+    const int column = std::min(m_column, 31);
+    while (row.size <= column)
+        row.cells[row.size++] = TCell{u' ', 0};
+    row.cells[column] = TCell{ch, m_style};
     m_column = std::min(m_column + 1, 32);
 }
 
@@ -140,67 +184,91 @@ void TCea608Decoder::Backspace()
     TRow& row = WriteRow();
     if (m_column > 0) {
         --m_column;
-        if (static_cast<size_t>(m_column) < row.size())
-            row[static_cast<size_t>(m_column)].ch = u' ';
+        if (m_column < row.size)
+            row.cells[m_column].ch = u' ';
     }
 }
 
-std::u16string TCea608Decoder::RowsText(const TRow* rows, int first, int last)
+void TCea608Decoder::RowsText(const TRow* rows, int first, int last, std::u16string& text)
 {
-    std::u16string text;
+    text.clear();
     TTagState shown;
+    int shownAttr = 0; // the attribute code whose styling `shown` is, or -1
     for (int r = first; r <= last; ++r) {
         const TRow& row = rows[r];
-        size_t begin = 0, end = row.size();
-        while (begin < end && (row[begin].ch == u' ' || row[begin].ch == u'\u00A0'))
+        int begin = 0, end = row.size;
+        while (begin < end && (row.cells[begin].ch == u' ' || row.cells[begin].ch == u'\u00A0'))
             ++begin;
-        while (end > begin && (row[end - 1].ch == u' ' || row[end - 1].ch == u'\u00A0'))
+        while (end > begin && (row.cells[end - 1].ch == u' ' || row.cells[end - 1].ch == u'\u00A0'))
             --end;
         if (begin == end)
             continue;
         if (!text.empty())
             text += u'\n';
-        for (size_t i = begin; i < end; ++i) {
-            const TCell& c = row[i];
-            TTagState wanted;
-            wanted.italic = c.italic;
-            wanted.underline = c.underline;
-            wanted.color = c.color;
-            if (c.ch == u' ') {
-                // Styling that starts at a space waits for the text after it.
-                CloseUnwanted(text, shown, wanted);
-            } else {
-                SyncTags(text, shown, wanted);
+        // Characters in the shown styling gather here and go to the text together.
+        char16_t run[32];
+        size_t runLength = 0;
+        for (int i = begin; i < end; ++i) {
+            const TCell& c = row.cells[i];
+            if (c.attr != shownAttr) {
+                text.append(run, runLength);
+                runLength = 0;
+                const TTagState& wanted = kAttrStates.states[c.attr];
+                if (c.ch == u' ') {
+                    // Styling that starts at a space waits for the text after it.
+                    CloseUnwanted(text, shown, wanted);
+                } else {
+                    SyncTags(text, shown, wanted);
+                }
+                shownAttr = AttrOfState(shown);
             }
-            text += c.ch;
+            run[runLength++] = c.ch;
         }
+        text.append(run, runLength);
         // Rows are separate lines: styling closes at the end of each.
-        SyncTags(text, shown, TTagState{});
+        if (shownAttr != 0) {
+            SyncTags(text, shown, TTagState{});
+            shownAttr = 0;
+        }
     }
-    SyncTags(text, shown, TTagState{});
-    return text;
+}
+
+void TCea608Decoder::AddCue(uint32_t start, uint32_t end, const std::u16string& text)
+{
+    const size_t offset = m_texts.size();
+    if (m_crlf) {
+        size_t from = 0;
+        for (size_t at; (at = text.find(u'\n', from)) != std::u16string::npos; from = at + 1) {
+            m_texts.append(text, from, at - from);
+            m_texts += u"\r\n";
+        }
+        m_texts.append(text, from);
+    } else {
+        m_texts += text;
+    }
+    m_cues.push_back(TCaptionRef{start, end, offset, m_texts.size() - offset});
 }
 
 void TCea608Decoder::UpdateDisplay(uint32_t ms)
 {
-    std::u16string text = RowsText(m_displayed, 1, 15);
-    if (text == m_shownText)
+    RowsText(Displayed(), 1, 15, m_scratch);
+    if (m_scratch == m_shownText)
         return;
     if (!m_shownText.empty())
-        m_cues.push_back(TCaptionCue{m_shownSince, ms, m_shownText}); // a copy holds no spare room
-    m_shownText = std::move(text);
+        AddCue(m_shownSince, ms, m_shownText);
+    m_shownText.swap(m_scratch);
     m_shownSince = ms;
 }
 
 void TCea608Decoder::EndRollLine(uint32_t ms)
 {
-    const std::u16string text = RowsText(&m_rollLine, 0, 0);
-    m_rollLine.clear();
+    RowsText(&m_rollLine, 0, 0, m_scratch);
+    m_rollLine.size = 0;
     m_column = 0;
-    if (text.empty())
+    if (m_scratch.empty())
         return;
-    m_cues.push_back(TCaptionCue{m_rollLineStart, ms, text});
-    m_openRollCue = static_cast<int>(m_cues.size() - 1);
+    AddCue(m_rollLineStart, ms, m_scratch);
+    m_openRollCue = static_cast<int64_t>(m_cues.size() - 1);
 }
 
 void TCea608Decoder::Control(uint8_t base, uint8_t second, uint32_t ms)
@@ -214,12 +282,11 @@ void TCea608Decoder::Control(uint8_t base, uint8_t second, uint32_t ms)
         if (row < 0)
             return;
         const uint8_t attr = second & 0x1F;
-        m_style = TCell{};
         if (attr < 0x10) {
-            ApplyAttribute(attr, m_style.italic, m_style.underline, m_style.color);
+            m_style = attr;
             m_column = 0;
         } else {
-            m_style.underline = (attr & 1) != 0;
+            m_style = attr & 1; // white, with the underline bit
             m_column = ((attr - 0x10) >> 1) * 4;
         }
         if (m_mode != cmRollUp)
@@ -227,8 +294,8 @@ void TCea608Decoder::Control(uint8_t base, uint8_t second, uint32_t ms)
         return;
     }
     if (base == 0x11 && second >= 0x20 && second <= 0x2F) {
-        ApplyAttribute(second & 0x0F, m_style.italic, m_style.underline, m_style.color);
-        if (!WriteRow().empty())
+        m_style = second & 0x0F;
+        if (WriteRow().size != 0)
             Put(u' ', ms); // a mid-row code takes one cell, shown in the new styling
         return;
     }
@@ -256,16 +323,16 @@ void TCea608Decoder::Control(uint8_t base, uint8_t second, uint32_t ms)
     case 0x21: Backspace(); break;
     case 0x24: { // delete to end of row
         TRow& row = WriteRow();
-        if (static_cast<size_t>(m_column) < row.size())
-            row.resize(static_cast<size_t>(m_column));
+        if (m_column < row.size)
+            row.size = static_cast<uint8_t>(m_column);
         break;
     }
     case 0x25:
     case 0x26:
     case 0x27: // roll-up with 2, 3 or 4 rows
         if (m_mode != cmRollUp) {
-            for (TRow& row : m_displayed)
-                row.clear();
+            for (int r = 0; r < 16; ++r)
+                Displayed()[r].size = 0;
             UpdateDisplay(ms);
         }
         m_mode = cmRollUp;
@@ -283,8 +350,8 @@ void TCea608Decoder::Control(uint8_t base, uint8_t second, uint32_t ms)
                 m_cues[static_cast<size_t>(m_openRollCue)].end = ms;
             m_openRollCue = -1;
         }
-        for (TRow& row : m_displayed)
-            row.clear();
+        for (int r = 0; r < 16; ++r)
+            Displayed()[r].size = 0;
         UpdateDisplay(ms);
         break;
     case 0x2D: // carriage return
@@ -294,12 +361,11 @@ void TCea608Decoder::Control(uint8_t base, uint8_t second, uint32_t ms)
             m_column = 0;
         break;
     case 0x2E: // erase non-displayed memory
-        for (TRow& row : m_hidden)
-            row.clear();
+        for (int r = 0; r < 16; ++r)
+            Hidden()[r].size = 0;
         break;
     case 0x2F: // end of caption: flip memories
-        for (int r = 0; r < 16; ++r)
-            std::swap(m_displayed[r], m_hidden[r]);
+        m_displayedMemory = 1 - m_displayedMemory;
         if (m_mode == cmRollUp)
             EndRollLine(ms);
         m_mode = cmPopOn;
@@ -309,13 +375,11 @@ void TCea608Decoder::Control(uint8_t base, uint8_t second, uint32_t ms)
     }
 }
 
-void TCea608Decoder::Feed(uint8_t first, uint8_t second, uint32_t ms)
+void TCea608Decoder::FeedCode(uint8_t first, uint8_t second, uint32_t ms)
 {
-    first &= 0x7F;
-    second &= 0x7F;
     if (first == 0 && second == 0)
         return;
-    if (first >= 0x10 && first <= 0x1F) {
+    if (first >= 0x10) {
         // Control codes are sent twice; the second copy is not executed.
         if (m_lastWasControl && first == m_lastFirst && second == m_lastSecond) {
             m_lastWasControl = false;
@@ -335,15 +399,19 @@ void TCea608Decoder::Feed(uint8_t first, uint8_t second, uint32_t ms)
             Control(static_cast<uint8_t>(first & 0x17), second, ms);
         return;
     }
-    m_lastWasControl = false;
-    if (first < 0x20 || m_otherChannel)
-        return; // extended data services or another channel
-    Put(BasicChar(first), ms);
-    if (second >= 0x20)
-        Put(BasicChar(second), ms);
+    m_lastWasControl = false; // extended data services
 }
 
-std::vector<TCaptionCue> TCea608Decoder::Finish(uint32_t ms)
+void TCea608Decoder::Reserve(size_t textUnits, size_t captions)
+{
+    // Huge pages where the room is large: far fewer page faults as it fills.
+    m_texts.reserve(textUnits);
+    AdviseHugePages(m_texts.data(), m_texts.capacity() * sizeof(char16_t));
+    m_cues.reserve(captions);
+    AdviseHugePages(m_cues.data(), m_cues.capacity() * sizeof(TCaptionRef));
+}
+
+void TCea608Decoder::Finish(uint32_t ms, std::vector<TCaptionRef>& cues, std::u16string& texts)
 {
     if (m_mode == cmPaintOn && m_paintDirty)
         UpdateDisplay(m_paintStart);
@@ -352,12 +420,27 @@ std::vector<TCaptionCue> TCea608Decoder::Finish(uint32_t ms)
     if (!m_shownText.empty()) {
         // Never erased: shown for the usual time, not just until the data stops.
         constexpr uint32_t kUnerasedMs = 3000;
-        m_cues.push_back(TCaptionCue{m_shownSince, std::max(ms, m_shownSince + kUnerasedMs), m_shownText});
+        AddCue(m_shownSince, std::max(ms, m_shownSince + kUnerasedMs), m_shownText);
         m_shownText.clear();
     }
-    std::vector<TCaptionCue> cues;
+    cues.clear();
     cues.swap(m_cues);
-    std::stable_sort(cues.begin(), cues.end(), [](const TCaptionCue& a, const TCaptionCue& b) { return a.start < b.start; });
+    texts.clear();
+    texts.swap(m_texts);
+    const auto earlier = [](const TCaptionRef& a, const TCaptionRef& b) { return a.start < b.start; };
+    if (!std::is_sorted(cues.begin(), cues.end(), earlier))
+        std::stable_sort(cues.begin(), cues.end(), earlier);
+}
+
+std::vector<TCaptionCue> TCea608Decoder::Finish(uint32_t ms)
+{
+    std::vector<TCaptionRef> refs;
+    std::u16string texts;
+    Finish(ms, refs, texts);
+    std::vector<TCaptionCue> cues;
+    cues.reserve(refs.size());
+    for (const TCaptionRef& ref : refs)
+        cues.push_back(TCaptionCue{ref.start, ref.end, texts.substr(ref.offset, ref.length)});
     return cues;
 }
 

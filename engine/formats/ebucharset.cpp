@@ -171,36 +171,87 @@ char16_t EbuCombine(uint8_t diacritic, char16_t base, bool* keepBase)
     return kSpacingAccent[diacritic - 0xC1];
 }
 
+namespace {
+
+// The search EbuEncodeChar makes, for one character: the one or two bytes packed (second byte
+// high), 0 when the table cannot show it.
+uint16_t SearchCode(int table, char16_t ch)
+{
+    if (ch >= 0x20 && ch < 0x7F)
+        return ch;
+    const char16_t* upper = UpperHalf(table);
+    for (int i = 0; i < 96; ++i) {
+        if (upper[i] == ch && ch != 0)
+            return static_cast<uint16_t>(0xA0 + i);
+    }
+    if (table != ectLatin)
+        return 0;
+    for (const TComposed& c : kComposed) {
+        if (c.letter == ch)
+            return static_cast<uint16_t>(c.diacritic | (static_cast<uint8_t>(c.base) << 8));
+    }
+    for (int i = 0; i < 15; ++i) {
+        if (kSpacingAccent[i] == ch && ch != 0 && i != 8)
+            return static_cast<uint16_t>((0xC1 + i) | (' ' << 8));
+    }
+    return 0;
+}
+
+// Every character's code in one table, made on first use: a save looks each character up once.
+struct TEncodeTable {
+    uint16_t code[65536];
+    explicit TEncodeTable(int table)
+    {
+        for (uint32_t ch = 0; ch < 65536; ++ch)
+            code[ch] = 0;
+        // Only characters some table entry names can have a code.
+        for (uint32_t ch = 0x20; ch < 0x7F; ++ch)
+            code[ch] = static_cast<uint16_t>(ch);
+        const auto add = [&](char16_t ch) {
+            if (ch != 0)
+                code[ch] = SearchCode(table, ch);
+        };
+        const char16_t* upper = UpperHalf(table);
+        for (int i = 0; i < 96; ++i)
+            add(upper[i]);
+        if (table == ectLatin) {
+            for (const TComposed& c : kComposed)
+                add(c.letter);
+            for (const char16_t accent : kSpacingAccent)
+                add(accent);
+        }
+    }
+};
+
+// Null for a table number outside 0..4 (searched each time, as before).
+const TEncodeTable* EncodeTable(int table)
+{
+    switch (table) {
+    case ectLatin: { static const TEncodeTable t(ectLatin); return &t; }
+    case ectCyrillic: { static const TEncodeTable t(ectCyrillic); return &t; }
+    case ectArabic: { static const TEncodeTable t(ectArabic); return &t; }
+    case ectGreek: { static const TEncodeTable t(ectGreek); return &t; }
+    case ectHebrew: { static const TEncodeTable t(ectHebrew); return &t; }
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
 bool EbuEncodeChar(int table, char16_t ch, std::string& out)
 {
     if (ch >= 0x20 && ch < 0x7F) {
         out.push_back(static_cast<char>(ch));
         return true;
     }
-    const char16_t* upper = UpperHalf(table);
-    for (int i = 0; i < 96; ++i) {
-        if (upper[i] == ch && ch != 0) {
-            out.push_back(static_cast<char>(0xA0 + i));
-            return true;
-        }
-    }
-    if (table != ectLatin)
+    const TEncodeTable* known = EncodeTable(table);
+    const uint16_t code = known ? known->code[ch] : SearchCode(table, ch);
+    if (code == 0)
         return false;
-    for (const TComposed& c : kComposed) {
-        if (c.letter == ch) {
-            out.push_back(static_cast<char>(c.diacritic));
-            out.push_back(c.base);
-            return true;
-        }
-    }
-    for (int i = 0; i < 15; ++i) {
-        if (kSpacingAccent[i] == ch && ch != 0 && i != 8) {
-            out.push_back(static_cast<char>(0xC1 + i));
-            out.push_back(' ');
-            return true;
-        }
-    }
-    return false;
+    out.push_back(static_cast<char>(code & 0xFF));
+    if (code > 0xFF)
+        out.push_back(static_cast<char>(code >> 8));
+    return true;
 }
 
 } // namespace cc

@@ -1,3 +1,4 @@
+// EBU STL headers and the writing of files; reading is in ebustlread.cpp.
 #include "ebustl.h"
 
 #include <algorithm>
@@ -9,29 +10,17 @@
 #include <ctime>
 
 #include "ebucharset.h"
+#include "ebustlcodes.h"
 #include "nearestchar.h"
 #include "formatglue.h"
 #include "systemtags.h"
+#include "tagwalk.h"
 
 namespace cc {
 
 namespace {
 
-// Teletext alpha colours 0x00..0x07.
-const uint32_t kTeletextColors[8] = {
-    0x000000, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
-};
-
-constexpr uint8_t kItalicOn = 0x80;
-constexpr uint8_t kItalicOff = 0x81;
-constexpr uint8_t kUnderlineOn = 0x82;
-constexpr uint8_t kUnderlineOff = 0x83;
-constexpr uint8_t kNewLine = 0x8A;
-constexpr uint8_t kUnused = 0x8F;
-constexpr uint8_t kDoubleHeight = 0x0D;
-constexpr uint8_t kStartBox = 0x0B;
-constexpr uint8_t kEndBox = 0x0A;
-constexpr uint8_t kWhite = 0x07;
+using namespace ebustl;
 
 // Writes text into a fixed field: cut to its width, padded with spaces.
 void PutField(std::string& block, size_t offset, size_t width, const std::string& text)
@@ -53,21 +42,6 @@ std::string Digits(long value, int width)
     char buf[32];
     std::snprintf(buf, sizeof buf, "%0*ld", width, value);
     return std::string(buf).substr(0, static_cast<size_t>(width));
-}
-
-int ParseDigits(const uint8_t* data, size_t width, int fallback)
-{
-    int value = 0;
-    bool any = false;
-    for (size_t i = 0; i < width; ++i) {
-        if (data[i] == ' ')
-            continue;
-        if (data[i] < '0' || data[i] > '9')
-            return fallback;
-        value = value * 10 + (data[i] - '0');
-        any = true;
-    }
-    return any ? value : fallback;
 }
 
 int FramesPerSecond(uint8_t diskFormatCode)
@@ -92,12 +66,6 @@ TTimeCode MsToTimeCode(uint32_t ms, int fps)
     return tc;
 }
 
-uint32_t TimeCodeToMs(const uint8_t* p, int fps)
-{
-    const int64_t frames = ((static_cast<int64_t>(p[0]) * 60 + p[1]) * 60 + p[2]) * fps + p[3];
-    return static_cast<uint32_t>(std::llrint(static_cast<double>(frames) * 1000.0 / fps));
-}
-
 int NearestTeletextColor(uint32_t rgb)
 {
     int best = 7;
@@ -116,7 +84,7 @@ int NearestTeletextColor(uint32_t rgb)
     return best;
 }
 
-int LineCount(const std::u16string& text)
+int LineCount(std::u16string_view text)
 {
     return 1 + static_cast<int>(std::count(text.begin(), text.end(), u'\n'));
 }
@@ -158,9 +126,12 @@ std::string EbuBuildGsi(const TEbuHeaderFields& header, const TEbuDate& date, in
     return gsi;
 }
 
-std::string EbuEncodeText(const std::u16string& text, int table, bool teletext)
+namespace {
+
+// EbuEncodeText into out (emptied first), text pieces walked without a piece list.
+void EbuEncodeTextInto(std::u16string_view text, int table, bool teletext, std::string& out)
 {
-    std::string out;
+    out.clear();
     int color = -1;
     bool lineHasText = false, skipSpace = false;
     // Teletext shows subtitle rows only inside a box; they are sent in double height.
@@ -175,12 +146,54 @@ std::string EbuEncodeText(const std::u16string& text, int table, bool teletext)
             out.append({static_cast<char>(kEndBox), static_cast<char>(kEndBox)});
     };
     startLine();
-    std::string scratch;
-    const auto writable = [&](char16_t ch) {
-        scratch.clear();
-        return EbuEncodeChar(table, ch, scratch);
+    std::u16string nearest;
+    if (!AllAscii(text)) {
+        std::string scratch;
+        const auto writable = [&](char16_t ch) {
+            scratch.clear();
+            return EbuEncodeChar(table, ch, scratch);
+        };
+        nearest = WithNearestChars(text, writable);
+        text = nearest;
+    }
+    const auto onText = [&](std::u16string_view run) {
+        for (size_t i = 0; i < run.size(); ++i) {
+            const char16_t ch = run[i];
+            if (ch == u'\r')
+                continue;
+            if (ch == u'\n') {
+                endLine();
+                out.push_back(static_cast<char>(kNewLine));
+                if (teletext)
+                    out.push_back(static_cast<char>(kNewLine));
+                lineHasText = skipSpace = false;
+                startLine();
+                continue;
+            }
+            if (std::exchange(skipSpace, false) && ch == u' ')
+                continue;
+            lineHasText = true;
+            if (ch >= 0x20 && ch < 0x7F) {
+                // A run of printable ASCII is its own bytes: copied at once.
+                size_t end = i + 1;
+                while (end < run.size() && run[end] >= 0x20 && run[end] < 0x7F)
+                    ++end;
+                const size_t at = out.size();
+                out.resize(at + (end - i));
+                for (size_t k = i; k < end; ++k)
+                    out[at + (k - i)] = static_cast<char>(run[k]);
+                i = end - 1;
+                continue;
+            }
+            if (ch >= 0xDC00 && ch <= 0xDFFF)
+                continue; // second half of a pair already written as '?'
+            if (!EbuEncodeChar(table, ch, out)) {
+                out.push_back('?');
+                NoteUnwritable();
+            }
+        }
     };
-    for (const TTagPiece& piece : SplitSystemTags(WithNearestChars(text, writable))) {
+    const auto onTag = [&](const TTagPiece& piece) {
         switch (piece.kind) {
         case tkItalic: out.push_back(static_cast<char>(piece.close ? kItalicOff : kItalicOn)); break;
         case tkUnderline: out.push_back(static_cast<char>(piece.close ? kUnderlineOff : kUnderlineOn)); break;
@@ -196,109 +209,20 @@ std::string EbuEncodeText(const std::u16string& text, int table, bool teletext)
         }
         case tkBold:
         case tkStrike: break; // no such attribute in the format
-        case tkText:
-            for (size_t i = 0; i < piece.text.size(); ++i) {
-                const char16_t ch = piece.text[i];
-                if (ch == u'\r')
-                    continue;
-                if (ch == u'\n') {
-                    endLine();
-                    out.push_back(static_cast<char>(kNewLine));
-                    if (teletext)
-                        out.push_back(static_cast<char>(kNewLine));
-                    lineHasText = skipSpace = false;
-                    startLine();
-                    continue;
-                }
-                if (std::exchange(skipSpace, false) && ch == u' ')
-                    continue;
-                lineHasText = true;
-                if (ch >= 0xDC00 && ch <= 0xDFFF)
-                    continue; // second half of a pair already written as '?'
-                if (!EbuEncodeChar(table, ch, out)) {
-                    out.push_back('?');
-                    NoteUnwritable();
-                }
-            }
-            break;
+        case tkText: break; // text comes to onText
         }
-    }
+    };
+    WalkSystemTags(text, onText, onTag);
     endLine();
-    return out;
 }
 
-std::u16string EbuDecodeText(const uint8_t* data, size_t size, int table)
+} // namespace
+
+std::string EbuEncodeText(const std::u16string& text, int table, bool teletext)
 {
-    std::u16string result;
-    std::u16string line;
-    bool lineHasText = false;
-    size_t pendingSpaces = 0;
-    TTagState wanted, shown;
-
-    auto put = [&](char16_t ch) {
-        if (ch == u' ') {
-            // Leading blanks and spacing codes only place the text; trailing ones are dropped.
-            pendingSpaces += lineHasText ? 1 : 0;
-            return;
-        }
-        if (pendingSpaces) {
-            CloseUnwanted(line, shown, wanted);
-            line.append(pendingSpaces, u' ');
-            pendingSpaces = 0;
-        }
-        SyncTags(line, shown, wanted);
-        line += ch;
-        lineHasText = true;
-    };
-    auto endLine = [&] {
-        pendingSpaces = 0;
-        wanted.color = -1; // teletext rows start white
-        if (!lineHasText)
-            return;
-        CloseUnwanted(line, shown, wanted);
-        if (!result.empty())
-            result += u'\n';
-        result += line;
-        line.clear();
-        lineHasText = false;
-    };
-
-    for (size_t i = 0; i < size; ++i) {
-        const uint8_t b = data[i];
-        if (b == kNewLine) {
-            endLine();
-        } else if (b == kItalicOn || b == kItalicOff) {
-            wanted.italic = b == kItalicOn;
-        } else if (b == kUnderlineOn || b == kUnderlineOff) {
-            wanted.underline = b == kUnderlineOn;
-        } else if (b < 0x20) {
-            if (b <= kWhite)
-                wanted.color = b == kWhite ? -1 : static_cast<int64_t>(kTeletextColors[b]);
-            put(u' '); // teletext codes take a cell of their own
-        } else if (b >= 0x80 && b < 0xA0) {
-            // boxing, reserved and unused space codes carry no text
-        } else if (EbuIsDiacritic(table, b)) {
-            bool keepBase = false;
-            if (i + 1 < size && data[i + 1] >= 0x20 && data[i + 1] < 0x7F) {
-                const char16_t base = data[i + 1];
-                const char16_t ch = EbuCombine(b, base, &keepBase);
-                ++i;
-                if (ch)
-                    put(ch);
-                if (keepBase)
-                    put(base);
-            } else {
-                const char16_t ch = EbuCombine(b, u' ', &keepBase);
-                if (ch)
-                    put(ch);
-            }
-        } else if (const char16_t ch = EbuDecodeChar(table, b)) {
-            put(ch);
-        }
-    }
-    endLine();
-    SyncTags(result, shown, TTagState{});
-    return result;
+    std::string out;
+    EbuEncodeTextInto(text, table, teletext, out);
+    return out;
 }
 
 bool IsEbuCommentBlock(std::string_view raw, size_t at)
@@ -315,22 +239,117 @@ std::string EbuCommentBlocks(std::string_view raw)
     return comments;
 }
 
+namespace {
+
+// What the header fixes for every cue's blocks.
+struct TEbuLayout {
+    int fps;
+    int table;
+    bool teletext;
+    int maxRows;
+};
+
+TEbuLayout LayoutOf(const TEbuHeaderFields& header)
+{
+    TEbuLayout layout;
+    layout.fps = FramesPerSecond(header.diskFormatCode);
+    layout.table = std::clamp(ParseDigits(reinterpret_cast<const uint8_t*>(header.charTable.data()),
+                                  std::min<size_t>(header.charTable.size(), 2), 0),
+        0, 4);
+    layout.teletext = header.displayStandard == '1' || header.displayStandard == '2';
+    layout.maxRows = ParseDigits(reinterpret_cast<const uint8_t*>(header.maxRows.data()),
+        std::min<size_t>(header.maxRows.size(), 2), 23);
+    return layout;
+}
+
+// The row of a cue without one given: its lines end at the bottom.
+uint8_t BottomRow(const TEbuLayout& layout, int lines)
+{
+    return static_cast<uint8_t>(
+        std::max(1, layout.teletext ? layout.maxRows - 1 - 2 * (lines - 1) : layout.maxRows - lines));
+}
+
+// The text field's bytes cut into blocks: how much the block from pos takes, and whether it is the
+// cue's last.
+size_t BlockTake(const std::string_view textBytes, size_t pos, int extension, int table, bool& last)
+{
+    // A diacritic is never cut from its letter, so each block reads on its own.
+    size_t take = std::min(kEbuTextFieldSize, textBytes.size() - pos);
+    if (pos + take < textBytes.size() && take > 1
+        && EbuIsDiacritic(table, static_cast<uint8_t>(textBytes[pos + take - 1])))
+        --take;
+    last = pos + take >= textBytes.size() || extension == 0xEF;
+    return take;
+}
+
+int BlockCount(std::string_view textBytes, int table)
+{
+    size_t pos = 0;
+    for (int extension = 0;; ++extension) {
+        bool last = false;
+        pos += BlockTake(textBytes, pos, extension, table, last);
+        if (last)
+            return extension + 1;
+    }
+}
+
+// What each of a cue's blocks says besides its number and its piece of the text field.
+struct TBlockFields {
+    uint32_t start = 0;
+    uint32_t end = 0;
+    uint8_t verticalPosition = 0;
+    uint8_t justification = 0;
+    uint8_t group = 0;      // subtitle group number
+    uint8_t cumulative = 0; // cumulative status
+};
+
+// Appends cue n's blocks; returns how many.
+int AppendTextBlocks(std::string& blocks, size_t n, std::string_view textBytes, const TBlockFields& cue,
+    const TEbuLayout& layout)
+{
+    size_t pos = 0;
+    int extension = 0;
+    do {
+        bool last = false;
+        const size_t take = BlockTake(textBytes, pos, extension, layout.table, last);
+        // The block is made where it goes in the file.
+        blocks.append(kEbuTtiSize, static_cast<char>(kUnused));
+        char* const tti = blocks.data() + blocks.size() - kEbuTtiSize;
+        tti[0] = static_cast<char>(cue.group);
+        tti[1] = static_cast<char>(n & 0xFF);
+        tti[2] = static_cast<char>((n >> 8) & 0xFF);
+        tti[3] = static_cast<char>(last ? 0xFF : extension);
+        tti[4] = static_cast<char>(cue.cumulative);
+        const TTimeCode in = MsToTimeCode(cue.start, layout.fps);
+        const TTimeCode out = MsToTimeCode(cue.end, layout.fps);
+        const int codes[8] = {in.hours, in.minutes, in.seconds, in.frames, out.hours, out.minutes, out.seconds,
+            out.frames};
+        for (int i = 0; i < 8; ++i)
+            tti[5 + i] = static_cast<char>(codes[i]);
+        tti[13] = static_cast<char>(cue.verticalPosition);
+        tti[14] = static_cast<char>(cue.justification);
+        tti[15] = 0;
+        std::memcpy(&tti[16], textBytes.data() + pos, take);
+        pos += take;
+        ++extension;
+        if (last)
+            break;
+    } while (true);
+    return extension;
+}
+
+} // namespace
+
 std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, const std::vector<TEbuCue>& cues,
     const std::string* keptGsi)
 {
-    const int fps = FramesPerSecond(header.diskFormatCode);
-    const int table = std::clamp(ParseDigits(reinterpret_cast<const uint8_t*>(header.charTable.data()),
-                                     std::min<size_t>(header.charTable.size(), 2), 0),
-        0, 4);
-    const bool teletext = header.displayStandard == '1' || header.displayStandard == '2';
-    const int maxRows = ParseDigits(reinterpret_cast<const uint8_t*>(header.maxRows.data()),
-        std::min<size_t>(header.maxRows.size(), 2), 23);
-
+    const TEbuLayout layout = LayoutOf(header);
     // The header goes in front once the blocks are counted; its place is kept so the file is made
     // in one block of memory.
     std::string blocks(kEbuGsiSize, '\0');
     blocks.reserve(kEbuGsiSize + (cues.size() + 1) * kEbuTtiSize);
     int blockCount = 0;
+    std::string textBytes; // room reused from cue to cue
     for (size_t n = 0; n < cues.size(); ++n) {
         const TEbuCue& cue = cues[n];
         if (!cue.raw.empty() && cue.raw.size() % kEbuTtiSize == 0) {
@@ -348,44 +367,10 @@ std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, c
         }
         blocks += cue.comments;
         blockCount += static_cast<int>(cue.comments.size() / kEbuTtiSize);
-        const std::string textBytes = EbuEncodeText(cue.text, table, teletext);
-        uint8_t vp = cue.verticalPosition;
-        if (vp == 0) {
-            const int lines = LineCount(cue.text);
-            vp = static_cast<uint8_t>(std::max(1, teletext ? maxRows - 1 - 2 * (lines - 1) : maxRows - lines));
-        }
-        size_t pos = 0;
-        int extension = 0;
-        do {
-            // A diacritic is never cut from its letter, so each block reads on its own.
-            size_t take = std::min(kEbuTextFieldSize, textBytes.size() - pos);
-            if (pos + take < textBytes.size() && take > 1
-                && EbuIsDiacritic(table, static_cast<uint8_t>(textBytes[pos + take - 1])))
-                --take;
-            const bool last = pos + take >= textBytes.size() || extension == 0xEF;
-            std::string tti(kEbuTtiSize, static_cast<char>(kUnused));
-            tti[0] = static_cast<char>(cue.group);
-            tti[1] = static_cast<char>(n & 0xFF);
-            tti[2] = static_cast<char>((n >> 8) & 0xFF);
-            tti[3] = static_cast<char>(last ? 0xFF : extension);
-            tti[4] = static_cast<char>(cue.cumulative);
-            const TTimeCode in = MsToTimeCode(cue.start, fps);
-            const TTimeCode out = MsToTimeCode(cue.end, fps);
-            const int codes[8] = {in.hours, in.minutes, in.seconds, in.frames, out.hours, out.minutes, out.seconds,
-                out.frames};
-            for (int i = 0; i < 8; ++i)
-                tti[5 + i] = static_cast<char>(codes[i]);
-            tti[13] = static_cast<char>(vp);
-            tti[14] = static_cast<char>(cue.justification);
-            tti[15] = 0;
-            std::memcpy(&tti[16], textBytes.data() + pos, take);
-            blocks += tti;
-            ++blockCount;
-            pos += take;
-            ++extension;
-            if (last)
-                break;
-        } while (true);
+        EbuEncodeTextInto(cue.text, layout.table, layout.teletext, textBytes);
+        const uint8_t vp = cue.verticalPosition != 0 ? cue.verticalPosition : BottomRow(layout, LineCount(cue.text));
+        blockCount += AppendTextBlocks(blocks, n, textBytes,
+            TBlockFields{cue.start, cue.end, vp, cue.justification, cue.group, cue.cumulative}, layout);
     }
     const uint32_t first = cues.empty() ? 0 : cues.front().start;
     std::string gsi = EbuBuildGsi(header, date, blockCount, static_cast<int>(cues.size()), first);
@@ -400,112 +385,68 @@ std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, c
     return blocks;
 }
 
-bool EbuProbe(const uint8_t* data, size_t size)
+namespace {
+
+TEbuDate Today()
 {
-    if (size < 11)
-        return false;
-    if (std::memcmp(data + 3, "STL", 3) != 0 || std::memcmp(data + 8, ".01", 3) != 0)
-        return false;
-    return data[6] >= '0' && data[6] <= '9' && data[7] >= '0' && data[7] <= '9';
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return TEbuDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
-bool EbuReadFile(const uint8_t* data, size_t size, std::vector<TEbuCue>& cues, TEbuHeaderFields* header)
+// A file whose every cue is written anew: the cues' text fields are encoded first, so the header
+// knows the number of blocks; the blocks then go to the file a piece at a time.
+bool WriteNewFile(const TWriteInput& in, const TEbuHeaderFields& header, TWriteOutput& out)
 {
-    if (size < kEbuGsiSize || !EbuProbe(data, size))
-        return false;
-    int fps = (data[6] - '0') * 10 + (data[7] - '0');
-    if (fps <= 0)
-        fps = 25;
-    int table = ParseDigits(data + 12, 2, 0);
-    if (table < 0 || table > 4)
-        table = 0;
-    if (header) {
-        header->codePage.assign(reinterpret_cast<const char*>(data), 3);
-        header->diskFormatCode = fps == 25 ? 0 : 1;
-        header->displayStandard = static_cast<char>(data[11]);
-        header->charTable.assign(reinterpret_cast<const char*>(data + 12), 2);
-        header->language.assign(reinterpret_cast<const char*>(data + 14), 2);
-        header->maxChars.assign(reinterpret_cast<const char*>(data + 251), 2);
-        header->maxRows.assign(reinterpret_cast<const char*>(data + 253), 2);
-        header->country.assign(reinterpret_cast<const char*>(data + 274), 3);
-    }
-
-    // At most one cue a block.
-    cues.reserve(cues.size() + (size - kEbuGsiSize) / kEbuTtiSize);
-    std::vector<uint8_t> pending;
-    int pendingNumber = -1;
-    TEbuCue pendingCue;
-    std::string skipped; // blocks without a cue, kept with the next cue
-    auto flush = [&] {
-        if (pendingNumber < 0)
-            return;
-        pendingCue.text = EbuDecodeText(pending.data(), pending.size(), table);
-        if (!pendingCue.text.empty()) {
-            pendingCue.raw.insert(0, skipped);
-            skipped.clear();
-            cues.push_back(std::move(pendingCue)); // the next cue starts from TEbuCue{}
-        } else {
-            skipped += pendingCue.raw;
-        }
-        pending.clear();
-        pendingNumber = -1;
+    const TEbuLayout layout = LayoutOf(header);
+    struct TEncodedCue {
+        TBlockFields fields;
+        size_t offset;
+        size_t size;
     };
-    for (size_t offset = kEbuGsiSize; offset + kEbuTtiSize <= size; offset += kEbuTtiSize) {
-        const uint8_t* tti = data + offset;
-        const int number = tti[1] | (tti[2] << 8);
-        const uint8_t extension = tti[3];
-        if (tti[15] != 0 || (extension >= 0xF0 && extension != 0xFF)) {
-            skipped.append(reinterpret_cast<const char*>(tti), kEbuTtiSize);
-            continue; // comments, user data and reserved blocks hold no subtitle text
+    std::vector<TEncodedCue> cues;
+    cues.reserve(in.subtitles.size());
+    std::string encoded; // every cue's text field bytes, one after another
+    size_t units = 0;
+    for (const TEngineSubtitle& sub : in.subtitles)
+        units += sub.text.size();
+    encoded.reserve(units + 8 * in.subtitles.size());
+    std::string textBytes;
+    std::u16string converted;
+    int blockCount = 0;
+    for (const TEngineSubtitle& sub : in.subtitles) {
+        // The encoder skips CR: a text with CR LF breaks only needs no conversion.
+        std::u16string_view text = sub.text.View();
+        if (!in.tags || !CrLfOnly(text)) {
+            converted = FromEngineText(text, in.tags);
+            text = converted;
         }
-        if (pendingNumber >= 0 && number != pendingNumber)
-            flush();
-        if (pendingNumber < 0) {
-            pendingNumber = number;
-            pendingCue = TEbuCue{};
-            pendingCue.start = TimeCodeToMs(tti + 5, fps);
-            pendingCue.end = TimeCodeToMs(tti + 9, fps);
-            pendingCue.verticalPosition = tti[13];
-            pendingCue.justification = tti[14];
+        EbuEncodeTextInto(text, layout.table, layout.teletext, textBytes);
+        TEncodedCue cue{TBlockFields{TimeOf(sub.initialTime), TimeOf(sub.finalTime)}, encoded.size(), textBytes.size()};
+        if (const auto* record = static_cast<const TExtraInfoKind2*>(sub.extra)) {
+            cue.fields.verticalPosition = record->VerticalPosition;
+            cue.fields.justification = record->Alignment;
         }
-        pending.insert(pending.end(), tti + 16, tti + kEbuTtiSize);
-        pendingCue.raw.append(reinterpret_cast<const char*>(tti), kEbuTtiSize);
-        if (extension == 0xFF)
-            flush();
+        if (cue.fields.verticalPosition == 0)
+            cue.fields.verticalPosition = BottomRow(layout, LineCount(text));
+        encoded += textBytes;
+        blockCount += BlockCount(textBytes, layout.table);
+        cues.push_back(cue);
     }
-    flush();
+    out.binary = true;
+    out.bytes = EbuBuildGsi(header, Today(), blockCount, static_cast<int>(cues.size()),
+        cues.empty() ? 0 : cues.front().fields.start);
+    for (size_t n = 0; n < cues.size(); ++n) {
+        const TEncodedCue& cue = cues[n];
+        AppendTextBlocks(out.bytes, n, std::string_view(encoded).substr(cue.offset, cue.size), cue.fields, layout);
+        if (!out.SpillBytes())
+            return false;
+    }
     return true;
 }
 
-bool ReadEbuStl(const TReadInput& in, TReadResult& out)
-{
-    std::vector<TEbuCue> cues;
-    if (!EbuReadFile(reinterpret_cast<const uint8_t*>(in.bytes.data()), in.bytes.size(), cues))
-        return false;
-    out.extraInfoType = CC_EXTRAINFO_EBU;
-    out.subtitles.reserve(cues.size());
-    // The header and each cue's blocks, one byte per unit, for a save in this format.
-    const auto units = [](std::string_view bytes) {
-        std::u16string u(bytes.size(), u'\0');
-        for (size_t i = 0; i < bytes.size(); ++i)
-            u[i] = static_cast<uint8_t>(bytes[i]);
-        return u;
-    };
-    out.formatHeader = units(in.bytes.substr(0, kEbuGsiSize));
-    for (const TEbuCue& cue : cues) {
-        TEngineSubtitle sub;
-        sub.formatData = out.texts.Keep(units(cue.raw));
-        sub.initialTime = ClampTime(cue.start);
-        sub.finalTime = ClampTime(cue.end);
-        sub.text = ToEngineText(cue.text, in.tags);
-        TExtraInfoKind2 record{};
-        record.VerticalPosition = cue.verticalPosition;
-        record.Alignment = cue.justification;
-        sub.extra = out.KeepExtra(&record, sizeof record);
-        out.subtitles.push_back(std::move(sub));
-    }
-    return !out.subtitles.empty();
-}
+} // namespace
 
 bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out)
 {
@@ -560,13 +501,15 @@ bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out)
             ParseDigits(reinterpret_cast<const uint8_t*>(header.charTable.data()), std::min<size_t>(header.charTable.size(), 2), 0) !=
                 ParseDigits(reinterpret_cast<const uint8_t*>(loaded.charTable.data()), std::min<size_t>(loaded.charTable.size(), 2), 0);
     }
+    if (keptGsi.empty())
+        return WriteNewFile(in, header, out);
     std::vector<TEbuCue> cues;
     cues.reserve(in.subtitles.size());
     for (const TEngineSubtitle& sub : in.subtitles) {
         TEbuCue cue;
         cue.start = TimeOf(sub.initialTime);
         cue.end = TimeOf(sub.finalTime);
-        cue.text = FromEngineText(sub.text, in.tags);
+        cue.text = EngineTextToLf(sub.text, in.tags);
         if (const auto* record = static_cast<const TExtraInfoKind2*>(sub.extra)) {
             cue.verticalPosition = record->VerticalPosition;
             cue.justification = record->Alignment;
@@ -598,10 +541,7 @@ bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out)
         }
         cues.push_back(std::move(cue));
     }
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const TEbuDate date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+    const TEbuDate date = Today();
     out.bytes = EbuWriteFile(header, date, cues, keptGsi.empty() ? nullptr : &keptGsi);
     if (!chosen.empty()) {
         const std::string given = EbuBuildGsi(header, date, 0, 0, 0);
@@ -610,11 +550,6 @@ bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out)
     }
     out.binary = true;
     return true;
-}
-
-int ProbeEbuStl(const TProbeInput& in)
-{
-    return EbuProbe(reinterpret_cast<const uint8_t*>(in.bytes.data()), in.bytes.size()) ? 95 : 0;
 }
 
 } // namespace cc

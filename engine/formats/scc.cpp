@@ -1,3 +1,4 @@
+// Writing Scenarist SCC files: pop-on captions as CEA-608 pairs; reading is in sccread.cpp.
 #include "scc.h"
 
 #include "nearestchar.h"
@@ -9,32 +10,39 @@
 
 #include "formatglue.h"
 #include "systemtags.h"
+#include "tagwalk.h"
 
 namespace cc {
 
 namespace {
 
-constexpr char kHeader[] = "Scenarist_SCC V1.0";
 constexpr int kColumns = 32;
 
 struct TPair {
     uint8_t first, second;
 };
 
-bool IsHex(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+// Pairs made for one line of the file; the room is kept from line to line.
+class TPairList {
+public:
+    void Clear() { m_size = 0; }
+    void Add(TPair pair)
+    {
+        if (m_size == m_items.size())
+            m_items.resize(std::max<size_t>(64, 2 * m_size));
+        m_items[m_size++] = pair;
+    }
+    std::span<const TPair> View() const { return {m_items.data(), m_size}; }
 
-int HexValue(char c)
-{
-    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-}
+private:
+    std::vector<TPair> m_items;
+    size_t m_size = 0;
+};
 
-void AddControl(std::vector<TPair>& pairs, uint8_t first, uint8_t second)
+void AddControl(TPairList& pairs, uint8_t first, uint8_t second)
 {
-    pairs.push_back({first, second});
-    pairs.push_back({first, second});
+    pairs.Add({first, second});
+    pairs.Add({first, second});
 }
 
 // Preamble address code of a row (1..15), column 0, with italics/underline.
@@ -78,38 +86,72 @@ uint8_t MidRow(const TTagState& state)
     return code;
 }
 
+// A character and its styling: an index into the caption's list of stylings.
 struct TStyledChar {
     char16_t ch;
-    TTagState state;
+    uint32_t style;
 };
 
-// Splits a text into rows of at most 32 cells, breaking at spaces where it can.
-std::vector<std::vector<TStyledChar>> Rows(const std::u16string& text)
+using TStyledRow = std::vector<TStyledChar>;
+
+// What a caption's text becomes before its pairs are made; the rows keep their room from caption
+// to caption.
+struct TCaptionRows {
+    std::vector<TTagState> styles;
+    std::vector<TStyledRow> rows;
+    std::vector<TStyledRow> wrapped;
+    std::u16string nearest;
+};
+
+bool Writable(char16_t ch)
 {
-    std::vector<std::vector<TStyledChar>> rows(1);
+    uint8_t code[3];
+    return Cea608EncodeChar(ch, code) != 0;
+}
+
+// Splits a text into rows of at most 32 cells, breaking at spaces where it can.
+std::span<const TStyledRow> Rows(std::u16string_view text, TCaptionRows& work)
+{
+    std::vector<TStyledRow>& rows = work.rows;
+    if (rows.empty())
+        rows.emplace_back();
+    rows[0].clear();
+    size_t count = 1;
     TTagState state;
-    const auto writable = [](char16_t ch) { return !Cea608EncodeChar(ch).empty(); };
-    for (const TTagPiece& piece : SplitSystemTags(WithNearestChars(text, writable))) {
-        if (piece.kind != tkText) {
-            ApplyTag(state, piece);
-            continue;
-        }
-        for (char16_t ch : piece.text) {
-            if (ch == u'\r')
-                continue;
-            if (ch == u'\n') {
-                rows.emplace_back();
-                continue;
-            }
-            rows.back().push_back({ch, state});
-        }
+    work.styles.assign(1, state);
+    uint32_t style = 0;
+    if (!AllAscii(text)) {
+        work.nearest = WithNearestChars(text, Writable);
+        text = work.nearest;
     }
-    const bool fits = rows.size() <= 15 &&
-        std::all_of(rows.begin(), rows.end(), [](const auto& row) { return row.size() <= kColumns; });
+    WalkSystemTags(
+        text,
+        [&](std::u16string_view run) {
+            for (const char16_t ch : run) {
+                if (ch == u'\r')
+                    continue;
+                if (ch == u'\n') {
+                    if (count == rows.size())
+                        rows.emplace_back();
+                    rows[count++].clear();
+                    continue;
+                }
+                rows[count - 1].push_back({ch, style});
+            }
+        },
+        [&](const TTagPiece& tag) {
+            ApplyTag(state, tag);
+            style = static_cast<uint32_t>(work.styles.size());
+            work.styles.push_back(state);
+        });
+    const std::span<TStyledRow> used(rows.data(), count);
+    const bool fits = count <= 15 &&
+        std::all_of(used.begin(), used.end(), [](const auto& row) { return row.size() <= kColumns; });
     if (fits)
-        return rows;
-    std::vector<std::vector<TStyledChar>> wrapped;
-    for (auto& row : rows) {
+        return used;
+    std::vector<TStyledRow>& wrapped = work.wrapped;
+    wrapped.clear();
+    for (TStyledRow row : used) {
         while (row.size() > kColumns) {
             size_t cut = kColumns;
             for (size_t i = kColumns; i > kColumns / 2; --i) {
@@ -130,38 +172,38 @@ std::vector<std::vector<TStyledChar>> Rows(const std::u16string& text)
 
 // The pairs that load one caption into non-displayed memory, rows at the bottom, centred, into
 // pairs (emptied first; its room is reused from caption to caption).
-void LoadPairs(const std::u16string& text, std::vector<TPair>& pairs)
+void LoadPairs(std::u16string_view text, TPairList& pairs, TCaptionRows& work)
 {
-    pairs.clear();
+    pairs.Clear();
     AddControl(pairs, 0x14, 0x20); // resume caption loading
     AddControl(pairs, 0x14, 0x2E); // erase non-displayed memory
-    const auto rows = Rows(text);
+    const auto rows = Rows(text, work);
     int row = 16 - static_cast<int>(rows.size());
-    std::vector<uint8_t> pending;
-    pending.reserve(kColumns + 2);
+    uint8_t pending[kColumns + 2];
+    size_t pendingSize = 0;
+    const auto flushText = [&] {
+        for (size_t i = 0; i < pendingSize; i += 2)
+            pairs.Add({pending[i], i + 1 < pendingSize ? pending[i + 1] : uint8_t(0)});
+        pendingSize = 0;
+    };
     for (const auto& cells : rows) {
         const int column = (kColumns - static_cast<int>(cells.size())) / 2;
-        TTagState state = cells.empty() ? TTagState{} : cells.front().state;
+        TTagState state = cells.empty() ? TTagState{} : work.styles[cells.front().style];
         const TPair pac = Preamble(row, column, state.italic, state.underline);
         AddControl(pairs, pac.first, pac.second);
         if (!state.italic && column % 4)
             AddControl(pairs, 0x17, static_cast<uint8_t>(0x20 + column % 4));
         if (state.color >= 0 && !state.italic)
             AddControl(pairs, 0x11, MidRow(state));
-        pending.clear();
-        auto flushText = [&] {
-            for (size_t i = 0; i < pending.size(); i += 2)
-                pairs.push_back({pending[i], i + 1 < pending.size() ? pending[i + 1] : uint8_t(0)});
-            pending.clear();
-        };
+        pendingSize = 0;
         for (size_t i = 0; i < cells.size(); ++i) {
             const TStyledChar& c = cells[i];
-            if (!(c.state == state)) {
-                state = c.state;
+            if (!(work.styles[c.style] == state)) {
+                state = work.styles[c.style];
                 // The mid-row code shows as a space: it takes the place of one beside it.
-                const bool spaceBefore = !pending.empty() && pending.back() == ' ';
+                const bool spaceBefore = pendingSize != 0 && pending[pendingSize - 1] == ' ';
                 if (spaceBefore)
-                    pending.pop_back();
+                    --pendingSize;
                 flushText();
                 AddControl(pairs, 0x11, MidRow(state));
                 if (!spaceBefore && c.ch == u' ')
@@ -169,19 +211,21 @@ void LoadPairs(const std::u16string& text, std::vector<TPair>& pairs)
             }
             // Most characters are the basic set's own: no table search for them.
             if (c.ch >= 0x20 && c.ch < 0x7B && c.ch != 0x2A && (c.ch < 0x5C || c.ch > 0x60 || c.ch == 0x5D)) {
-                pending.push_back(static_cast<uint8_t>(c.ch));
+                pending[pendingSize++] = static_cast<uint8_t>(c.ch);
                 continue;
             }
-            std::vector<uint8_t> code = Cea608EncodeChar(c.ch);
-            if (code.empty()) {
-                code = {'?'};
+            uint8_t code[3];
+            size_t size = Cea608EncodeChar(c.ch, code);
+            if (size == 0) {
+                code[0] = '?';
+                size = 1;
                 NoteUnwritable();
             }
-            if (code.front() >= 0x20)
-                pending.push_back(code.front());
-            if (code.size() > 1 && code[code.size() - 2] < 0x20) {
+            if (code[0] >= 0x20)
+                pending[pendingSize++] = code[0];
+            if (size > 1 && code[size - 2] < 0x20) {
                 flushText();
-                pairs.push_back({code[code.size() - 2], code.back()});
+                pairs.Add({code[size - 2], code[size - 1]});
             }
         }
         flushText();
@@ -206,11 +250,33 @@ struct THexPairs {
 void WriteLine(std::string& out, int64_t frame, std::span<const TPair> pairs)
 {
     static const THexPairs kHex;
-    const std::string code = SccTimeCode(frame, true);
+    // Time codes of the first 100 hours written in place; later ones (wider hours) as SccTimeCode
+    // makes them.
+    std::string wide;
+    if (frame >= 100 * 107892)
+        wide = SccTimeCode(frame, true);
+    const size_t codeSize = wide.empty() ? 11 : wide.size();
     const size_t at = out.size();
-    out.resize(at + code.size() + 1 + 5 * pairs.size() + 4 - (pairs.empty() ? 0 : 1));
+    out.resize(at + codeSize + 1 + 5 * pairs.size() + 4 - (pairs.empty() ? 0 : 1));
     char* p = out.data() + at;
-    p = std::copy(code.begin(), code.end(), p);
+    if (wide.empty()) {
+        int64_t label = frame;
+        const int64_t tens = label / 17982, rest = label % 17982;
+        label += 18 * tens + (rest > 2 ? 2 * ((rest - 2) / 1798) : 0);
+        const auto two = [&](int64_t v) {
+            *p++ = static_cast<char>('0' + v / 10 % 10);
+            *p++ = static_cast<char>('0' + v % 10);
+        };
+        two(label / 108000);
+        *p++ = ':';
+        two(label / 1800 % 60);
+        *p++ = ':';
+        two(label / 30 % 60);
+        *p++ = ';';
+        two(label % 30);
+    } else {
+        p = std::copy(wide.begin(), wide.end(), p);
+    }
     *p++ = '\t';
     for (size_t i = 0; i < pairs.size(); ++i) {
         if (i)
@@ -227,19 +293,6 @@ void WriteLine(std::string& out, int64_t frame, std::span<const TPair> pairs)
 }
 
 } // namespace
-
-uint32_t SccFrameToMs(int64_t frame)
-{
-    // Exact in integers (and without a libm call for every pair read): frame * 1001 / 30 rounded
-    // half to even, as nearbyint rounds.
-    if (frame >= 0 && frame < (int64_t(1) << 40)) {
-        const int64_t n = frame * 1001, q = n / 30, r = n % 30;
-        const int64_t ms = q + ((r > 15 || (r == 15 && (q & 1))) ? 1 : 0);
-        return ms > 4294967295 ? 4294967295u : static_cast<uint32_t>(ms);
-    }
-    const double ms = std::nearbyint(static_cast<double>(frame) * 1001.0 / 30.0);
-    return ms < 0 ? 0 : ms > 4294967295.0 ? 4294967295u : static_cast<uint32_t>(ms);
-}
 
 int64_t SccMsToFrame(uint32_t ms)
 {
@@ -272,112 +325,34 @@ std::string SccTimeCode(int64_t frame, bool dropFrame)
     return code;
 }
 
-bool SccParseTimeCode(std::string_view text, int64_t& frame)
-{
-    int64_t parts[4] = {0, 0, 0, 0};
-    bool drop = false;
-    size_t pos = 0;
-    for (int i = 0; i < 4; ++i) {
-        const size_t startDigits = pos;
-        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - startDigits < 6)
-            parts[i] = parts[i] * 10 + (text[pos++] - '0');
-        if (pos == startDigits)
-            return false;
-        if (i < 3) {
-            if (pos >= text.size())
-                return false;
-            const char sep = text[pos++];
-            if (sep != ':' && sep != ';' && sep != '.' && sep != ',')
-                return false;
-            if (i == 2)
-                drop = sep == ';' || sep == ',';
-        }
-    }
-    if (pos != text.size() || parts[1] > 59 || parts[2] > 59)
-        return false;
-    // Frame 30 and above (tools that count 0..30, or at another rate) is read at the last frame.
-    parts[3] = std::min<int64_t>(parts[3], 29);
-    frame = ((parts[0] * 60 + parts[1]) * 60 + parts[2]) * 30 + parts[3];
-    if (drop) {
-        const int64_t minutes = parts[0] * 60 + parts[1];
-        frame -= 2 * (minutes - minutes / 10);
-    }
-    return frame >= 0;
-}
+namespace {
 
-bool SccProbe(std::string_view text)
-{
-    if (text.size() >= 3 && static_cast<uint8_t>(text[0]) == 0xEF && static_cast<uint8_t>(text[1]) == 0xBB
-        && static_cast<uint8_t>(text[2]) == 0xBF)
-        text.remove_prefix(3);
-    return text.substr(0, sizeof kHeader - 1) == kHeader;
-}
+// A caption to write: its text is the cue's own where that needs no change.
+struct TCueToWrite {
+    uint32_t start;
+    uint32_t end;
+    std::u16string_view text;
+};
 
-bool SccRead(std::string_view text, std::vector<TCaptionCue>& cues)
-{
-    if (!SccProbe(text))
-        return false;
-    TCea608Decoder decoder;
-    int64_t lastFrame = 0;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        // Plain loops: find_first_of searches its set once per byte.
-        size_t eol = pos;
-        while (eol < text.size() && text[eol] != '\r' && text[eol] != '\n')
-            ++eol;
-        std::string_view line = text.substr(pos, eol - pos);
-        pos = eol + 1;
-        size_t tab = 0;
-        while (tab < line.size() && line[tab] != '\t' && line[tab] != ' ')
-            ++tab;
-        int64_t frame = 0;
-        if (tab == line.size() || !SccParseTimeCode(line.substr(0, tab), frame))
-            continue; // the header, blank lines and damaged lines carry no pairs
-        line.remove_prefix(tab);
-        size_t i = 0;
-        while (i < line.size()) {
-            while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-                ++i;
-            size_t wordEnd = i;
-            while (wordEnd < line.size() && line[wordEnd] != ' ' && line[wordEnd] != '\t')
-                ++wordEnd;
-            if (wordEnd == i)
-                break;
-            const std::string_view word = line.substr(i, wordEnd - i);
-            i = wordEnd;
-            // A damaged word still took its frame; only its content is lost.
-            if (word.size() == 4 && IsHex(word[0]) && IsHex(word[1]) && IsHex(word[2]) && IsHex(word[3])) {
-                const uint8_t first = static_cast<uint8_t>(HexValue(word[0]) * 16 + HexValue(word[1]));
-                const uint8_t second = static_cast<uint8_t>(HexValue(word[2]) * 16 + HexValue(word[3]));
-                decoder.Feed(first, second, SccFrameToMs(frame));
-            }
-            lastFrame = frame;
-            ++frame; // one pair per frame
-        }
-    }
-    cues = decoder.Finish(SccFrameToMs(lastFrame + 1));
-    return true;
-}
-
-bool SccWrite(const std::vector<TCaptionCue>& cues, TWriteOutput& output)
+bool WriteCues(std::span<const TCueToWrite> cues, TWriteOutput& output)
 {
     output.binary = true; // plain ASCII, never a byte-order mark
     std::string& out = output.bytes;
-    out = std::string(kHeader) + "\r\n\r\n";
+    out = std::string(kSccHeader) + "\r\n\r\n";
     // Five bytes a pair, about one pair per character and a dozen control pairs and three time codes
     // per caption; a piece at a time when the file takes them.
     size_t room = out.size();
-    for (const TCaptionCue& cue : cues)
+    for (const TCueToWrite& cue : cues)
         room += 5 * cue.text.size() / 2 + 130;
     out.reserve(output.spillBytes ? std::min<size_t>(room, size_t(1) << 19) : room);
     int64_t cursor = 0;       // first frame not yet taken by a written line
     int64_t pendingClear = -1; // frame of the erase that ends the caption on screen
-    std::vector<TPair> clear, flip;
+    TPairList clear, flip;
     AddControl(clear, 0x14, 0x2C);
     AddControl(flip, 0x14, 0x2F);
     auto writeClear = [&](int64_t at) {
         at = std::max(at, cursor);
-        WriteLine(out, at, clear);
+        WriteLine(out, at, clear.View());
         cursor = at + 2;
     };
     auto writePairs = [&](int64_t at, std::span<const TPair> pairs) {
@@ -386,9 +361,11 @@ bool SccWrite(const std::vector<TCaptionCue>& cues, TWriteOutput& output)
         WriteLine(out, at, pairs);
         cursor = at + static_cast<int64_t>(pairs.size());
     };
-    std::vector<TPair> load;
-    for (const TCaptionCue& cue : cues) {
-        LoadPairs(cue.text, load);
+    TPairList loadPairs;
+    TCaptionRows rows;
+    for (const TCueToWrite& cue : cues) {
+        LoadPairs(cue.text, loadPairs, rows);
+        const std::span<const TPair> load = loadPairs.View();
         const int64_t loadLength = static_cast<int64_t>(load.size());
         const int64_t start = SccMsToFrame(cue.start);
         if (pendingClear >= 0 && start > pendingClear) {
@@ -402,15 +379,15 @@ bool SccWrite(const std::vector<TCaptionCue>& cues, TWriteOutput& output)
                 load[size_t(split)].first == load[size_t(split - 1)].first &&
                 load[size_t(split)].second == load[size_t(split - 1)].second)
                 --split;
-            writePairs(at, std::span<const TPair>(load).first(size_t(split)));
+            writePairs(at, load.first(size_t(split)));
             writeClear(pendingClear);
-            writePairs(cursor, std::span<const TPair>(load).subspan(size_t(split)));
+            writePairs(cursor, load.subspan(size_t(split)));
         } else {
             // When the next caption starts before the last one ends, its flip replaces it: no erase.
             writePairs(std::max(cursor, start - loadLength - 1), load);
         }
         const int64_t flipAt = std::max(start, cursor);
-        WriteLine(out, flipAt, flip);
+        WriteLine(out, flipAt, flip.View());
         cursor = flipAt + 2;
         pendingClear = std::max(SccMsToFrame(cue.end), cursor);
         if (!output.SpillBytes())
@@ -421,36 +398,35 @@ bool SccWrite(const std::vector<TCaptionCue>& cues, TWriteOutput& output)
     return true;
 }
 
-// SCC is plain ASCII: the bytes are read as they are, whatever encoding was asked for.
-bool ReadScc(const TReadInput& in, TReadResult& out)
+} // namespace
+
+bool SccWrite(const std::vector<TCaptionCue>& cues, TWriteOutput& output)
 {
-    std::vector<TCaptionCue> cues;
-    if (!SccRead(in.bytes, cues))
-        return false;
-    for (const TCaptionCue& cue : cues) {
-        TEngineSubtitle sub;
-        sub.initialTime = ClampTime(cue.start);
-        sub.finalTime = ClampTime(cue.end);
-        sub.text = ToEngineText(cue.text, in.tags);
-        out.subtitles.push_back(std::move(sub));
-    }
-    return !out.subtitles.empty();
+    std::vector<TCueToWrite> views;
+    views.reserve(cues.size());
+    for (const TCaptionCue& cue : cues)
+        views.push_back(TCueToWrite{cue.start, cue.end, cue.text});
+    return WriteCues(views, output);
 }
 
 bool WriteScc(const TWriteInput& in, TWriteOutput& out)
 {
-    std::vector<TCaptionCue> cues;
+    std::vector<TCueToWrite> cues;
     cues.reserve(in.subtitles.size());
-    for (const TEngineSubtitle& sub : in.subtitles)
-        cues.push_back(TCaptionCue{TimeOf(sub.initialTime), TimeOf(sub.finalTime), FromEngineText(sub.text, in.tags)});
+    std::vector<std::u16string> converted; // never grows past its room: the views stay valid
+    converted.reserve(in.subtitles.size());
+    for (const TEngineSubtitle& sub : in.subtitles) {
+        std::u16string_view text = sub.text.View();
+        // The row splitter skips CR: such a text needs no conversion.
+        if (!in.tags || !CrLfOnly(text))
+            text = converted.emplace_back(FromEngineText(text, in.tags));
+        cues.push_back(TCueToWrite{TimeOf(sub.initialTime), TimeOf(sub.finalTime), text});
+    }
     // Time codes only go forward in the file.
-    std::stable_sort(cues.begin(), cues.end(), [](const TCaptionCue& a, const TCaptionCue& b) { return a.start < b.start; });
-    return SccWrite(cues, out);
-}
-
-int ProbeScc(const TProbeInput& in)
-{
-    return SccProbe(in.bytes) ? 100 : 0;
+    const auto earlier = [](const TCueToWrite& a, const TCueToWrite& b) { return a.start < b.start; };
+    if (!std::is_sorted(cues.begin(), cues.end(), earlier))
+        std::stable_sort(cues.begin(), cues.end(), earlier);
+    return WriteCues(cues, out);
 }
 
 } // namespace cc

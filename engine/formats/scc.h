@@ -12,6 +12,8 @@
 
 namespace cc {
 
+inline constexpr char kSccHeader[] = "Scenarist_SCC V1.0";
+
 // Frame numbers at 30000/1001 frames per second and their time code labels.
 uint32_t SccFrameToMs(int64_t frame);
 int64_t SccMsToFrame(uint32_t ms);

@@ -70,6 +70,40 @@ TEST_F(Scc, ReadsPopOnAndRollUpAsOtherToolsWriteThem)
     EXPECT_EQ(EngineCues(), expected);
 }
 
+// Every word takes its frame, whatever its spacing or damage, and lines end however the file ends
+// them: the caption flips on the frame of the word that flips it.
+TEST_F(Scc, WordsAndLineEndsAsToolsWriteThem)
+{
+    struct TCase {
+        const char* name;
+        QByteArray pairs; // from 00:00:01;00 (frame 30) on
+        const char* lineEnd;
+        int32_t start;
+    };
+    const TCase cases[] = {
+        {"single blanks", "9420 9420 94d0 94d0 c180 942f 942f", "\r\n", 1168},
+        {"runs of blanks and tabs", "9420  9420\t\t94d0 \t94d0 c180 942f 942f", "\r\n", 1168},
+        {"upper-case digits", "9420 9420 94D0 94D0 C180 942F 942F", "\r\n", 1168},
+        {"short word", "9420 9420 94d0 94d0 c180 c18 942f 942f", "\r\n", 1201},
+        {"long word", "9420 9420 94d0 94d0 c180 c1800 942f 942f", "\r\n", 1201},
+        {"one letter", "9420 9420 94d0 94d0 c180 8 942f 942f", "\r\n", 1201},
+        {"not hexadecimal", "9420 9420 94d0 94d0 c180 94g0 942f 942f", "\r\n", 1201},
+        {"CR line ends", "9420 9420 94d0 94d0 c180 942f 942f", "\r", 1168},
+        {"LF line ends", "9420 9420 94d0 94d0 c180 942f 942f", "\n", 1168},
+        {"blank at the line's end", "9420 9420 94d0 94d0 c180 942f 942f ", "\r\n", 1168},
+    };
+    for (const TCase& c : cases) {
+        const QByteArray end(c.lineEnd);
+        // The last line has no line end.
+        const QByteArray file = "Scenarist_SCC V1.0" + end + end + "00:00:01;00\t" + c.pairs + end + end +
+            "00:00:03;00\t942c 942c";
+        ASSERT_TRUE(LoadText("words.scc", file)) << c.name;
+        const std::vector<TCue> expected = {{c.start, 3003, u"A"}};
+        EXPECT_EQ(EngineCues(), expected) << c.name;
+        CloseSubtitleFile();
+    }
+}
+
 TEST_F(Scc, CuesOutOfOrderAreWrittenInTimeOrder)
 {
     FillDocument({{5000, 6000, u"Later"}, {2000, 3000, u"Earlier"}});

@@ -1,0 +1,264 @@
+// Reading EBU STL files: the TTI blocks' text fields decoded, cue by cue.
+#include "ebustl.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ebucharset.h"
+#include "ebustlcodes.h"
+#include "fileio.h"
+#include "formatglue.h"
+#include "systemtags.h"
+
+namespace cc {
+
+namespace {
+
+using namespace ebustl;
+
+// Appends the decoded text to result, lines split by lineBreak; line is room for one line.
+void EbuDecodeTextInto(const uint8_t* data, size_t size, int table, std::u16string_view lineBreak,
+    std::u16string& result, std::u16string& line)
+{
+    const size_t start = result.size();
+    line.clear();
+    bool lineHasText = false;
+    size_t pendingSpaces = 0;
+    TTagState wanted, shown;
+
+    auto put = [&](char16_t ch) {
+        if (ch == u' ') {
+            // Leading blanks and spacing codes only place the text; trailing ones are dropped.
+            pendingSpaces += lineHasText ? 1 : 0;
+            return;
+        }
+        if (pendingSpaces) {
+            CloseUnwanted(line, shown, wanted);
+            line.append(pendingSpaces, u' ');
+            pendingSpaces = 0;
+        }
+        SyncTags(line, shown, wanted);
+        line += ch;
+        lineHasText = true;
+    };
+    auto endLine = [&] {
+        pendingSpaces = 0;
+        wanted.color = -1; // teletext rows start white
+        if (!lineHasText)
+            return;
+        CloseUnwanted(line, shown, wanted);
+        if (result.size() > start)
+            result += lineBreak;
+        result += line;
+        line.clear();
+        lineHasText = false;
+    };
+
+    for (size_t i = 0; i < size; ++i) {
+        const uint8_t b = data[i];
+        if (b == kNewLine) {
+            endLine();
+        } else if (b == kItalicOn || b == kItalicOff) {
+            wanted.italic = b == kItalicOn;
+        } else if (b == kUnderlineOn || b == kUnderlineOff) {
+            wanted.underline = b == kUnderlineOn;
+        } else if (b < 0x20) {
+            if (b <= kWhite)
+                wanted.color = b == kWhite ? -1 : static_cast<int64_t>(kTeletextColors[b]);
+            put(u' '); // teletext codes take a cell of their own
+        } else if (b >= 0x80 && b < 0xA0) {
+            // boxing, reserved and unused space codes carry no text
+        } else if (EbuIsDiacritic(table, b)) {
+            bool keepBase = false;
+            if (i + 1 < size && data[i + 1] >= 0x20 && data[i + 1] < 0x7F) {
+                const char16_t base = data[i + 1];
+                const char16_t ch = EbuCombine(b, base, &keepBase);
+                ++i;
+                if (ch)
+                    put(ch);
+                if (keepBase)
+                    put(base);
+            } else {
+                const char16_t ch = EbuCombine(b, u' ', &keepBase);
+                if (ch)
+                    put(ch);
+            }
+        } else if (const char16_t ch = EbuDecodeChar(table, b)) {
+            put(ch);
+        }
+    }
+    endLine();
+    SyncTags(result, shown, TTagState{});
+}
+
+} // namespace
+
+std::u16string EbuDecodeText(const uint8_t* data, size_t size, int table)
+{
+    std::u16string result, line;
+    EbuDecodeTextInto(data, size, table, u"\n", result, line);
+    return result;
+}
+
+bool EbuProbe(const uint8_t* data, size_t size)
+{
+    if (size < 11)
+        return false;
+    if (std::memcmp(data + 3, "STL", 3) != 0 || std::memcmp(data + 8, ".01", 3) != 0)
+        return false;
+    return data[6] >= '0' && data[6] <= '9' && data[7] >= '0' && data[7] <= '9';
+}
+
+namespace {
+
+// A cue as the scan finds it: its text (lines split by the scan's line break) and its blocks
+// (those skipped before it, then its own) live in the scan's room until the next cue.
+struct TEbuScannedCue {
+    uint32_t start = 0;
+    uint32_t end = 0;
+    uint8_t verticalPosition = 0;
+    uint8_t justification = 0;
+    std::u16string_view text;
+    std::string_view raw;
+};
+
+// Reads the header, then hands each cue to onCue(const TEbuScannedCue&) in the file's order.
+template <class TOnCue>
+bool EbuScan(const uint8_t* data, size_t size, TEbuHeaderFields* header, std::u16string_view lineBreak, TOnCue&& onCue)
+{
+    if (size < kEbuGsiSize || !EbuProbe(data, size))
+        return false;
+    int fps = (data[6] - '0') * 10 + (data[7] - '0');
+    if (fps <= 0)
+        fps = 25;
+    int table = ParseDigits(data + 12, 2, 0);
+    if (table < 0 || table > 4)
+        table = 0;
+    if (header) {
+        header->codePage.assign(reinterpret_cast<const char*>(data), 3);
+        header->diskFormatCode = fps == 25 ? 0 : 1;
+        header->displayStandard = static_cast<char>(data[11]);
+        header->charTable.assign(reinterpret_cast<const char*>(data + 12), 2);
+        header->language.assign(reinterpret_cast<const char*>(data + 14), 2);
+        header->maxChars.assign(reinterpret_cast<const char*>(data + 251), 2);
+        header->maxRows.assign(reinterpret_cast<const char*>(data + 253), 2);
+        header->country.assign(reinterpret_cast<const char*>(data + 274), 3);
+    }
+
+    // Room reused from cue to cue.
+    std::vector<uint8_t> pending;
+    std::u16string text, line;
+    std::string raw;
+    int pendingNumber = -1;
+    TEbuScannedCue pendingCue;
+    std::string skipped; // blocks without a cue, kept with the next cue
+    auto flush = [&] {
+        if (pendingNumber < 0)
+            return;
+        text.clear();
+        EbuDecodeTextInto(pending.data(), pending.size(), table, lineBreak, text, line);
+        if (!text.empty()) {
+            if (!skipped.empty()) {
+                raw.insert(0, skipped);
+                skipped.clear();
+            }
+            pendingCue.text = text;
+            pendingCue.raw = raw;
+            onCue(static_cast<const TEbuScannedCue&>(pendingCue));
+        } else {
+            skipped += raw;
+        }
+        pending.clear();
+        raw.clear();
+        pendingNumber = -1;
+    };
+    for (size_t offset = kEbuGsiSize; offset + kEbuTtiSize <= size; offset += kEbuTtiSize) {
+        const uint8_t* tti = data + offset;
+        const int number = tti[1] | (tti[2] << 8);
+        const uint8_t extension = tti[3];
+        if (tti[15] != 0 || (extension >= 0xF0 && extension != 0xFF)) {
+            skipped.append(reinterpret_cast<const char*>(tti), kEbuTtiSize);
+            continue; // comments, user data and reserved blocks hold no subtitle text
+        }
+        if (pendingNumber >= 0 && number != pendingNumber)
+            flush();
+        if (pendingNumber < 0) {
+            pendingNumber = number;
+            pendingCue = TEbuScannedCue{};
+            pendingCue.start = TimeCodeToMs(tti + 5, fps);
+            pendingCue.end = TimeCodeToMs(tti + 9, fps);
+            pendingCue.verticalPosition = tti[13];
+            pendingCue.justification = tti[14];
+        }
+        pending.insert(pending.end(), tti + 16, tti + kEbuTtiSize);
+        raw.append(reinterpret_cast<const char*>(tti), kEbuTtiSize);
+        if (extension == 0xFF)
+            flush();
+    }
+    flush();
+    return true;
+}
+
+} // namespace
+
+bool EbuReadFile(const uint8_t* data, size_t size, std::vector<TEbuCue>& cues, TEbuHeaderFields* header)
+{
+    // At most one cue a block.
+    if (size > kEbuGsiSize)
+        cues.reserve(cues.size() + (size - kEbuGsiSize) / kEbuTtiSize);
+    return EbuScan(data, size, header, u"\n", [&](const TEbuScannedCue& scanned) {
+        TEbuCue cue;
+        cue.start = scanned.start;
+        cue.end = scanned.end;
+        cue.verticalPosition = scanned.verticalPosition;
+        cue.justification = scanned.justification;
+        cue.text = scanned.text;
+        cue.raw = scanned.raw;
+        cues.push_back(std::move(cue));
+    });
+}
+
+bool ReadEbuStl(const TReadInput& in, TReadResult& out)
+{
+    const auto* data = reinterpret_cast<const uint8_t*>(in.bytes.data());
+    const size_t size = in.bytes.size();
+    // At most one cue a block.
+    if (size > kEbuGsiSize) {
+        out.subtitles.reserve((size - kEbuGsiSize) / kEbuTtiSize);
+        AdviseHugePages(out.subtitles.data(), out.subtitles.capacity() * sizeof(TEngineSubtitle));
+    }
+    std::u16string units; // each cue's blocks, one byte per unit, for a save in this format
+    // Lines split by CR LF as the engine keeps them: with tags kept, the decoded text is what
+    // ToEngineText makes of it.
+    const bool read = EbuScan(data, size, nullptr, u"\r\n", [&](const TEbuScannedCue& cue) {
+        TEngineSubtitle sub;
+        units.resize(cue.raw.size());
+        for (size_t i = 0; i < cue.raw.size(); ++i)
+            units[i] = static_cast<uint8_t>(cue.raw[i]);
+        sub.formatData = out.texts.Keep(units);
+        sub.initialTime = ClampTime(cue.start);
+        sub.finalTime = ClampTime(cue.end);
+        sub.text = in.tags ? out.texts.Keep(cue.text) : out.texts.Keep(ToEngineText(cue.text, false));
+        TExtraInfoKind2 record{};
+        record.VerticalPosition = cue.verticalPosition;
+        record.Alignment = cue.justification;
+        sub.extra = out.KeepExtra(&record, sizeof record);
+        out.subtitles.push_back(std::move(sub));
+    });
+    if (!read)
+        return false;
+    out.extraInfoType = CC_EXTRAINFO_EBU;
+    out.formatHeader.assign(in.bytes.begin(), in.bytes.begin() + static_cast<long>(kEbuGsiSize));
+    for (char16_t& c : out.formatHeader)
+        c &= 0xFF;
+    return !out.subtitles.empty();
+}
+
+int ProbeEbuStl(const TProbeInput& in)
+{
+    return EbuProbe(reinterpret_cast<const uint8_t*>(in.bytes.data()), in.bytes.size()) ? 95 : 0;
+}
+
+} // namespace cc
