@@ -224,35 +224,7 @@ std::vector<u16v> SplitLines(u16v text)
     return lines;
 }
 
-u16v TrimLeft(u16v s)
-{
-    size_t i = 0;
-    while (i < s.size() && (IsSpace(s[i])))
-        ++i;
-    return s.substr(i);
-}
-
-u16v TrimRight(u16v s)
-{
-    size_t n = s.size();
-    while (n > 0 && IsSpace(s[n - 1]))
-        --n;
-    return s.substr(0, n);
-}
-
-u16v Trim(u16v s) { return TrimRight(TrimLeft(s)); }
-
 bool StartsWith(u16v s, u16v prefix) { return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix; }
-
-bool StartsWithNoCase(u16v s, std::string_view p)
-{
-    if (s.size() < p.size())
-        return false;
-    for (size_t i = 0; i < p.size(); ++i)
-        if (LowerAscii(s[i]) != LowerAscii(char16_t(static_cast<unsigned char>(p[i]))))
-            return false;
-    return true;
-}
 
 bool EqualsNoCase(u16v a, std::string_view b) { return a.size() == b.size() && StartsWithNoCase(a, b); }
 
