@@ -1,6 +1,7 @@
 #include "gpacttxt.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "formatglue.h"
 #include "systemtags.h"
 #include "xmlin.h"
+#include "xmlpull.h"
 #include "xmlout.h"
 
 namespace cc {
@@ -32,23 +34,83 @@ bool ParseSampleTime(const char* text, int64_t& ms)
     if (!text)
         return false;
     TClock clock;
-    const u16 value = Utf8ToUtf16(text);
+    // A short ASCII value (every time written) is widened in place, not into a new string.
+    char16_t buffer[32];
+    size_t n = 0;
+    while (n < std::size(buffer) && text[n] && static_cast<unsigned char>(text[n]) < 0x80) {
+        buffer[n] = char16_t(text[n]);
+        ++n;
+    }
+    u16 wide;
+    u16v value(buffer, n);
+    if (text[n] != '\0') {
+        wide = Utf8ToUtf16(text);
+        value = wide;
+    }
     if (!ParseClock(Trim(value), clock) || clock.count < 3 || clock.count > 4)
         return false;
     return ClockToMs(clock, clock.count == 4 ? TFraction::Decimal : TFraction::None, 25, ms);
 }
 
-TTagState StyleOf(const pugi::xml_node& style)
+// sscanf("%x %x %x %x") where the value is plain: four runs of 1 to 8 hex digits between spaces.
+bool Rgba(const char* text, unsigned& r, unsigned& g, unsigned& b, unsigned& a)
+{
+    unsigned v[4] = {};
+    const char* s = text;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            if (*s != ' ')
+                return std::sscanf(text, "%x %x %x %x", &r, &g, &b, &a) == 4;
+            while (*s == ' ')
+                ++s;
+        }
+        int digits = 0;
+        for (;; ++s, ++digits) {
+            const char c = *s;
+            const int d = c >= '0' && c <= '9' ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : -1;
+            if (d < 0)
+                break;
+            v[i] = v[i] * 16 + unsigned(d);
+        }
+        if (digits == 0 || digits > 8 || (i == 3 && *s != '\0' && *s != ' '))
+            return std::sscanf(text, "%x %x %x %x", &r, &g, &b, &a) == 4;
+    }
+    r = v[0];
+    g = v[1];
+    b = v[2];
+    a = v[3];
+    return true;
+}
+
+// pugixml's as_uint(): plain digits here, anything else through pugixml itself.
+unsigned AsUint(const char* text)
+{
+    if (!text)
+        return 0;
+    unsigned v = 0;
+    int digits = 0;
+    for (const char* s = text; *s; ++s, ++digits) {
+        if (*s < '0' || *s > '9' || digits >= 9) {
+            pugi::xml_document scratch;
+            pugi::xml_attribute a = scratch.append_child("s").append_attribute("v");
+            a.set_value(text);
+            return a.as_uint();
+        }
+        v = v * 10 + unsigned(*s - '0');
+    }
+    return v;
+}
+
+TTagState StyleOf(const char* styleNames, const char* color)
 {
     TTagState state;
-    const std::string_view styles = style.attribute("styles").as_string();
+    const std::string_view styles = styleNames;
     state.bold = styles.find("Bold") != std::string_view::npos;
     state.italic = styles.find("Italic") != std::string_view::npos;
     state.underline = styles.find("Underlined") != std::string_view::npos;
     // "rr gg bb aa" in hexadecimal
     unsigned r = 0, g = 0, b = 0, a = 0;
-    if (std::sscanf(style.attribute("color").as_string(), "%x %x %x %x", &r, &g, &b, &a) == 4 && r < 256 && g < 256
-        && b < 256) {
+    if (Rgba(color, r, g, b, a) && r < 256 && g < 256 && b < 256) {
         const uint32_t rgb = (r << 16) | (g << 8) | b;
         if (rgb != 0xFFFFFF)
             state.color = rgb;
@@ -56,25 +118,30 @@ TTagState StyleOf(const pugi::xml_node& style)
     return state;
 }
 
-// The sample's text: content (or the older text="'line''line'" attribute) with '\n' breaks.
+// The older text="'line''line'" attribute: quoted lines.
+std::u16string QuotedLines(const char* value)
+{
+    std::u16string text;
+    const u16 raw = Utf8ToUtf16(value);
+    bool inQuote = false;
+    for (char16_t ch : raw) {
+        if (ch == u'\'') {
+            if (!inQuote && !text.empty())
+                text += u'\n';
+            inQuote = !inQuote;
+        } else if (inQuote) {
+            text += ch;
+        }
+    }
+    return text;
+}
+
+// The sample's text: content (or the older text attribute) with '\n' breaks.
 std::u16string SampleText(const pugi::xml_node& sample)
 {
     const pugi::xml_attribute attr = sample.attribute("text");
-    if (attr) {
-        std::u16string text;
-        const u16 raw = Utf8ToUtf16(attr.value());
-        bool inQuote = false;
-        for (char16_t ch : raw) {
-            if (ch == u'\'') {
-                if (!inQuote && !text.empty())
-                    text += u'\n';
-                inQuote = !inQuote;
-            } else if (inQuote) {
-                text += ch;
-            }
-        }
-        return text;
-    }
+    if (attr)
+        return QuotedLines(attr.value());
     std::u16string text;
     for (const pugi::xml_node& child : sample.children()) {
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
@@ -83,33 +150,100 @@ std::u16string SampleText(const pugi::xml_node& sample)
     return text;
 }
 
-std::u16string StyledText(const TSample& sample)
+void StyledText(const TSample& sample, std::u16string& out)
 {
-    std::u16string out;
-    TTagState shown;
+    out.clear();
+    if (sample.styles.empty()) {
+        out = sample.text;
+        return;
+    }
+    TTagState shown, wanted;
+    // The styling wanted (the last range holding the character) changes only where a range
+    // starts or ends: it is looked up again there.
+    size_t recheck = 0;
     for (size_t i = 0; i < sample.text.size(); ++i) {
-        TTagState wanted;
-        for (const TStyleRange& range : sample.styles) {
-            if (i >= range.from && i < range.to)
-                wanted = range.state;
+        if (i >= recheck) {
+            wanted = TTagState{};
+            recheck = SIZE_MAX;
+            for (const TStyleRange& range : sample.styles) {
+                if (i >= range.from && i < range.to)
+                    wanted = range.state;
+                if (range.from > i)
+                    recheck = std::min(recheck, range.from);
+                if (range.to > i)
+                    recheck = std::min(recheck, range.to);
+            }
         }
         const char16_t ch = sample.text[i];
-        if (ch == u'\n' || ch == u' ')
-            CloseUnwanted(out, shown, wanted);
-        else
+        if (ch == u'\n' || ch == u' ') {
+            // CloseUnwanted does nothing where nothing is shown or all of it is still wanted.
+            if (!(shown == wanted) && !(shown == TTagState{}))
+                CloseUnwanted(out, shown, wanted);
+        } else {
             SyncTags(out, shown, wanted);
+        }
         out += ch;
     }
     SyncTags(out, shown, TTagState{});
-    return out;
 }
 
-} // namespace
+// Whitespace between elements is layout; a sample made only of blanks keeps them.
+constexpr unsigned kOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
 
-bool ReadGpacTtxt(const TReadInput& in, TReadResult& out)
+// A sample lasts until the next one starts: each is written out once its successor is read.
+class TSampleList {
+public:
+    TSampleList(const TReadInput& in, TReadResult& out) : m_in(in), m_out(out), m_first(out.subtitles.size())
+    {
+        ReserveCues(in, out);
+    }
+    // Takes the sample; what sample holds after is the spent one before it, whose buffers the
+    // caller may reuse.
+    void Add(TSample& sample)
+    {
+        if (m_hasPending)
+            Emit(sample.time);
+        std::swap(m_pending, sample);
+        m_hasPending = true;
+    }
+    // The last sample has no successor: it lasts two seconds.
+    void Finish()
+    {
+        if (m_hasPending)
+            Emit(m_pending.time + 2000);
+    }
+    void Restart()
+    {
+        m_out.subtitles.erase(m_out.subtitles.begin() + std::ptrdiff_t(m_first), m_out.subtitles.end());
+        m_hasPending = false;
+    }
+
+private:
+    void Emit(int64_t end)
+    {
+        std::u16string& text = m_text;
+        StyledText(m_pending, text);
+        while (!text.empty() && (text.back() == u'\n' || text.back() == u' '))
+            text.pop_back();
+        if (text.empty())
+            return;
+        TEngineSubtitle sub;
+        sub.initialTime = ClampTime(m_pending.time);
+        sub.finalTime = ClampTime(std::max(end, m_pending.time));
+        sub.text = KeepCueText(text, m_in.tags, m_out, m_scratch);
+        m_out.subtitles.push_back(std::move(sub));
+    }
+
+    const TReadInput& m_in;
+    TReadResult& m_out;
+    size_t m_first; // subtitles the result held before this read
+    TSample m_pending;
+    bool m_hasPending = false;
+    std::u16string m_text, m_scratch;
+};
+
+bool ReadTree(const TReadInput& in, TSampleList& samples)
 {
-    // Whitespace between elements is layout; a sample made only of blanks keeps them.
-    constexpr unsigned kOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
     std::string storage; // outlives the document parsed in it
     pugi::xml_document doc;
     const bool parsed = in.text.empty()
@@ -120,21 +254,6 @@ bool ReadGpacTtxt(const TReadInput& in, TReadResult& out)
     const pugi::xml_node stream = doc.child("TextStream");
     if (!stream)
         return false;
-    // A sample lasts until the next one starts: each is written out once its successor is read.
-    TSample pending;
-    bool hasPending = false;
-    const auto emit = [&](int64_t end) {
-        std::u16string text = StyledText(pending);
-        while (!text.empty() && (text.back() == u'\n' || text.back() == u' '))
-            text.pop_back();
-        if (text.empty())
-            return;
-        TEngineSubtitle sub;
-        sub.initialTime = ClampTime(pending.time);
-        sub.finalTime = ClampTime(std::max(end, pending.time));
-        sub.text = out.texts.Keep(ToEngineText(text, in.tags));
-        out.subtitles.push_back(std::move(sub));
-    };
     for (const pugi::xml_node& node : stream.children("TextSample")) {
         TSample sample;
         if (!ParseSampleTime(node.attribute("sampleTime").value(), sample.time))
@@ -144,17 +263,96 @@ bool ReadGpacTtxt(const TReadInput& in, TReadResult& out)
             TStyleRange range;
             range.from = style.attribute("fromChar").as_uint();
             range.to = style.attribute("toChar").as_uint();
-            range.state = StyleOf(style);
+            range.state = StyleOf(style.attribute("styles").as_string(), style.attribute("color").as_string());
             sample.styles.push_back(range);
         }
-        if (hasPending)
-            emit(sample.time);
-        pending = std::move(sample);
-        hasPending = true;
+        samples.Add(sample);
     }
-    // The last sample has no successor: it lasts two seconds.
-    if (hasPending)
-        emit(pending.time + 2000);
+    return true;
+}
+
+// The samples read from the decoded text by the pull reader, the rest of the document by pugixml;
+// false when the pull reader cannot read them as pugixml would.
+bool ReadPulled(const TReadInput& in, TSampleList& samples)
+{
+    TXmlBodySplit split;
+    if (!split.Find(in.text, "TextStream", "", false))
+        return false;
+    std::string storage;
+    pugi::xml_document doc;
+    if (!LoadXmlText(doc, split.rest, kOptions, storage) || !split.IsElement(doc.child("TextStream")))
+        return false;
+    TXmlPull x(in.text, split.contentBegin, split.contentEnd);
+    TSample sample;
+    for (;;) {
+        const TXmlPull::TEvent e = x.Next();
+        if (e == TXmlPull::xeDone)
+            return true;
+        if (e != TXmlPull::xeStart) {
+            if (e == TXmlPull::xeText)
+                continue;
+            return false;
+        }
+        if (x.Name() != u"TextSample") {
+            if (!x.SkipElement())
+                return false;
+            continue;
+        }
+        sample.text.clear();
+        sample.styles.clear();
+        const char* time = x.AttrExact("sampleTime");
+        if (!ParseSampleTime(time ? time : "", sample.time)) {
+            if (!x.SkipElement())
+                return false;
+            continue;
+        }
+        const char* quoted = x.AttrExact("text");
+        if (quoted)
+            sample.text = QuotedLines(quoted);
+        // pugixml keeps a text of blanks only as the first and last child of its element.
+        bool hasChild = false;
+        for (bool open = true; open;) {
+            switch (x.Next()) {
+            case TXmlPull::xeEnd: open = false; break;
+            case TXmlPull::xeText:
+                if (x.Blank() && !(x.BeforeEndTag() && !hasChild))
+                    break;
+                hasChild = true;
+                if (!quoted)
+                    sample.text += x.Text();
+                break;
+            case TXmlPull::xeStart:
+                hasChild = true;
+                if (x.Name() == u"Style") {
+                    TStyleRange range;
+                    range.from = AsUint(x.AttrExact("fromChar"));
+                    range.to = AsUint(x.AttrExact("toChar"));
+                    const char* styles = x.AttrExact("styles");
+                    const char* color = x.AttrExact("color");
+                    range.state = StyleOf(styles ? styles : "", color ? color : "");
+                    sample.styles.push_back(range);
+                }
+                if (!x.SkipElement())
+                    return false;
+                break;
+            default: return false;
+            }
+        }
+        samples.Add(sample);
+    }
+}
+
+} // namespace
+
+bool ReadGpacTtxt(const TReadInput& in, TReadResult& out)
+{
+    TSampleList samples(in, out);
+    if (in.text.empty() || !ReadPulled(in, samples)) {
+        samples.Restart();
+        if (!ReadTree(in, samples))
+            return false;
+    }
+    samples.Finish();
     return !out.subtitles.empty();
 }
 
@@ -170,9 +368,16 @@ bool WriteGpacTtxt(const TWriteInput& in, TWriteOutput& out)
             "<TextBox top=\"0\" left=\"0\" bottom=\"60\" right=\"400\"/>\r\n"
             "<Style styles=\"Normal\" fontID=\"1\" fontSize=\"18\" color=\"ff ff ff ff\"/>\r\n"
             "</TextSampleDescription>\r\n</TextStreamHeader>\r\n");
+    // Buffers every cue reuses.
+    u16 time, plain;
+    std::string ascii, utf8;
+    std::vector<TStyleRange> ranges;
     auto sampleStart = [&](int64_t ms) {
+        time.clear();
+        AppendTime(time, ms, "hh:mm:ss.zzz");
+        ascii.assign(time.begin(), time.end()); // digits and separators
         xml.Start("TextSample");
-        xml.Attr("sampleTime", Utf16ToUtf8(FormatTime(ms, "hh:mm:ss.zzz")));
+        xml.Attr("sampleTime", ascii);
         xml.Attr("xml:space", "preserve");
         xml.EndStart();
     };
@@ -187,8 +392,8 @@ bool WriteGpacTtxt(const TWriteInput& in, TWriteOutput& out)
     for (size_t i = 0; i < n; ++i) {
         const TEngineSubtitle& sub = *order[i];
         // Plain text and the styled ranges over it.
-        std::u16string plain;
-        std::vector<TStyleRange> ranges;
+        plain.clear();
+        ranges.clear();
         TTagState state;
         for (const TTagPiece& piece : SplitSystemTags(FromEngineText(sub.text, in.tags))) {
             if (piece.kind != tkText) {
@@ -201,7 +406,9 @@ bool WriteGpacTtxt(const TWriteInput& in, TWriteOutput& out)
                 ranges.push_back({from, plain.size(), state});
         }
         sampleStart(sub.initialTime);
-        xml.Text(Utf16ToUtf8(plain));
+        utf8.clear();
+        AppendUtf8(utf8, plain);
+        xml.Text(utf8);
         for (const TStyleRange& r : ranges) {
             std::string styles;
             if (r.state.bold)
@@ -214,13 +421,18 @@ bool WriteGpacTtxt(const TWriteInput& in, TWriteOutput& out)
                 styles = "Normal ";
             styles.pop_back();
             const uint32_t rgb = r.state.color >= 0 ? static_cast<uint32_t>(r.state.color) : 0xFFFFFF;
-            char color[16];
-            std::snprintf(color, sizeof color, "%02x %02x %02x ff", rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF);
+            // "%02x %02x %02x ff" by hand: printf cost more than the rest of the sample.
+            static constexpr char kHex[] = "0123456789abcdef";
+            char color[12] = {kHex[(rgb >> 20) & 15], kHex[(rgb >> 16) & 15], ' ', kHex[(rgb >> 12) & 15],
+                kHex[(rgb >> 8) & 15], ' ', kHex[(rgb >> 4) & 15], kHex[rgb & 15], ' ', 'f', 'f', '\0'};
+            char wide[32];
+            if (rgb > 0xFFFFFF)
+                std::snprintf(wide, sizeof wide, "%02x %02x %02x ff", rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF);
             xml.Start("Style");
             xml.Attr("styles", styles);
             xml.Attr("fontID", "1");
             xml.Attr("fontSize", "18");
-            xml.Attr("color", color);
+            xml.Attr("color", rgb > 0xFFFFFF ? wide : color);
             xml.Attr("fromChar", std::to_string(r.from));
             xml.Attr("toChar", std::to_string(r.to));
             xml.EndStart(true);

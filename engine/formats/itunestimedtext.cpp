@@ -6,15 +6,15 @@
 
 #include "formatglue.h"
 #include "ttml.h"
+#include "xmlin.h"
 #include "xmlout.h"
 
 namespace cc {
 
 namespace {
 
-template <typename TBetween>
-bool IttWriteDocument(const std::vector<TTtmlCue>& cues, const TIttHeader& header, double fps, TXmlWriter& xml,
-    TBetween betweenCues)
+template <typename TCues, typename TBetween>
+bool IttWriteDocument(TCues& cues, const TIttHeader& header, double fps, TXmlWriter& xml, TBetween betweenCues)
 {
     if (!(fps > 0))
         fps = 25;
@@ -75,7 +75,8 @@ bool IttWriteDocument(const std::vector<TTtmlCue>& cues, const TIttHeader& heade
     xml.Attr("tts:displayAlign", "after");
     xml.EndStart(true);
     xml.Raw("\r\n    </layout>\r\n  </head>\r\n  <body style=\"normal\" region=\"bottom\">\r\n    <div>\r\n");
-    for (const TTtmlCue& cue : cues) {
+    for (size_t i = 0; i < cues.size(); ++i) {
+        const TTtmlCue& cue = cues[i];
         xml.Indent(3);
         xml.Start("p");
         xml.Attr("begin", timeCode(cue.start));
@@ -96,23 +97,45 @@ bool IttWriteDocument(const std::vector<TTtmlCue>& cues, const TIttHeader& heade
 std::string IttWrite(const std::vector<TTtmlCue>& cues, const TIttHeader& header, double fps)
 {
     TXmlWriter xml;
-    IttWriteDocument(cues, header, fps, xml, [] { return true; });
+    const std::vector<TTtmlCue>& list = cues;
+    IttWriteDocument(list, header, fps, xml, [] { return true; });
     return xml.Result();
 }
 
-bool ReadItunesTimedText(const TReadInput& in, TReadResult& out)
-{
-    std::vector<TTtmlCue> cues;
-    if (!TtmlReadCues(in, cues))
-        return false;
-    for (const TTtmlCue& cue : cues) {
+namespace {
+
+class TIttResult : public TTtmlSink {
+public:
+    TIttResult(const TReadInput& in, TReadResult& out) : m_in(in), m_out(out), m_first(out.subtitles.size())
+    {
+        ReserveCues(in, out);
+    }
+    void Cue(const TTtmlCue& cue) override
+    {
         TEngineSubtitle sub;
         sub.initialTime = ClampTime(cue.start);
         sub.finalTime = ClampTime(cue.end);
-        sub.text = ToEngineText(cue.text, in.tags);
-        out.subtitles.push_back(std::move(sub));
+        sub.text = KeepCueText(cue.text, m_in.tags, m_out, m_scratch);
+        m_out.subtitles.push_back(std::move(sub));
     }
-    return !out.subtitles.empty();
+    void Restart() override
+    {
+        m_out.subtitles.erase(m_out.subtitles.begin() + std::ptrdiff_t(m_first), m_out.subtitles.end());
+    }
+
+private:
+    const TReadInput& m_in;
+    TReadResult& m_out;
+    size_t m_first; // subtitles the result held before this read
+    std::u16string m_scratch;
+};
+
+} // namespace
+
+bool ReadItunesTimedText(const TReadInput& in, TReadResult& out)
+{
+    TIttResult result(in, out);
+    return TtmlReadCues(in, result) && !out.subtitles.empty();
 }
 
 bool WriteItunesTimedText(const TWriteInput& in, TWriteOutput& out)
@@ -130,7 +153,8 @@ bool WriteItunesTimedText(const TWriteInput& in, TWriteOutput& out)
         header.alignment = info->Alignment;
     }
     TXmlWriter xml;
-    return IttWriteDocument(TtmlCuesOf(in, false), header, in.fps, xml, [&] { return xml.Spill(out); }) &&
+    TTtmlCuesOf cues(in, false);
+    return IttWriteDocument(cues, header, in.fps, xml, [&] { return xml.Spill(out); }) &&
         xml.Spill(out, true);
 }
 

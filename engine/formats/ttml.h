@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "formatapi.h"
@@ -18,6 +19,12 @@ struct TTtmlTiming {
     double tickRate = 1;
     bool smpte = false;           // frame labels count frames at the nominal rate
 };
+
+// Times past this many seconds do not fit an engine time.
+constexpr double kTtmlMaxSeconds = 4294967.0;
+
+std::string_view TtmlTrim(std::string_view s);
+bool TtmlParseNumber(std::string_view s, double& value, bool allowFraction = true);
 
 // Clock time (hh:mm:ss.fff, hh:mm:ss:ff[.sub]) or offset time (12.5s, 300f, 90000t ...).
 bool TtmlParseTime(std::string_view text, const TTtmlTiming& timing, double& seconds);
@@ -36,10 +43,13 @@ struct TTtmlCue {
     std::u16string text;       // lines split by '\n', styling as system tags
     bool hasRegion = false;    // the cue, its span or its division names a region
     TTtmlRegion region;        // percent of the root container
-    // Read: where the cue's element name stands in the parsed (UTF-8) document, -1 when unknown;
+    // Read: where the cue's element stands, as the offset of its '<' in the decoded text (npos
+    // when unknown) or else of its name in the document pugixml parsed (UTF-8, -1 when unknown);
     // the element's name; the time (ms) its own begin and end count from, and whether it lies in a
     // sequential container (where its times move the elements after it), for an edit written into
     // that element.
+    size_t sourceUnit = std::u16string_view::npos;
+    size_t sourceEndTag = std::u16string_view::npos; // where its first "</tag>" lies, when known
     ptrdiff_t sourceOffset = -1;
     std::string tag;
     int64_t timeBase = 0;
@@ -49,10 +59,33 @@ struct TTtmlCue {
 // hh:mm:ss.fff, hours widening past 99.
 std::string TtmlClockTime(uint32_t ms);
 
-// Records where each cue's element stands in the loaded text.
-void TtmlSpans(const TReadInput& in, const std::vector<TTtmlCue>& cues, TReadResult& out);
+// Receives the cues of a read one by one. Restart: the cues so far are void, the document is read
+// again from its start (the pull reader met something only pugixml reads).
+class TTtmlSink {
+public:
+    virtual ~TTtmlSink() = default;
+    virtual void Cue(const TTtmlCue& cue) = 0;
+    virtual void Restart() = 0;
+};
+
+// Where each cue's element stands in the loaded text, gathered cue by cue, and recorded when every
+// cue's element was found.
+class TTtmlSpans {
+public:
+    explicit TTtmlSpans(std::u16string_view text) : m_text(text) {}
+    void Add(const TTtmlCue& cue);
+    void Restart() { *this = TTtmlSpans(m_text); }
+    void Finish(TReadResult& out);
+
+private:
+    std::u16string_view m_text;
+    std::vector<TCueSpan> m_spans;
+    std::vector<std::pair<int64_t, bool>> m_bases; // each cue's time base and sequential flag
+    size_t m_unit = 0, m_byte = 0;
+    bool m_ok = true;
+};
 // A loaded cue's <p> element with its times and content brought to the cue (times only where
-// they changed since the load, counted from the element's time base; `loaded` is what TtmlSpans
+// they changed since the load, counted from the element's time base; `loaded` is what TTtmlSpans
 // kept); a new cue's element, in absolute times, when `element` is empty. Empty when the element
 // cannot take the change (its times would move others', or fall before its base).
 std::u16string TtmlCueElement(std::u16string_view element, std::u16string_view loaded, const TEngineSubtitle& sub,
@@ -68,8 +101,23 @@ std::string TtmlWrite(const std::vector<TTtmlCue>& cues);
 
 // Shared with iTunes Timed Text: cues of a load (from the engine's decoded text), cues of a
 // save, the content probe score and the styled text of a paragraph.
+bool TtmlReadCues(const TReadInput& in, TTtmlSink& sink);
 bool TtmlReadCues(const TReadInput& in, std::vector<TTtmlCue>& cues);
-std::vector<TTtmlCue> TtmlCuesOf(const TWriteInput& in, bool regions);
+// The cues of a save, one at a time, each converted as it is written (no copy of them all).
+class TTtmlCuesOf {
+public:
+    TTtmlCuesOf(const TWriteInput& in, bool regions) : m_in(in), m_regions(regions) {}
+    size_t size() const { return m_in.subtitles.size(); }
+    // The cue's position, as a cue holds it; false when it has none.
+    bool Region(size_t i, TTtmlRegion& region) const;
+    // Valid until the next call.
+    const TTtmlCue& operator[](size_t i);
+
+private:
+    const TWriteInput& m_in;
+    bool m_regions;
+    TTtmlCue m_cue;
+};
 int TtmlProbeInput(const TProbeInput& in);
 class TXmlWriter;
 void TtmlWriteStyledText(TXmlWriter& xml, const std::u16string& text);

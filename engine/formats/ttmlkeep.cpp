@@ -2,7 +2,6 @@
 // element brought to an edited cue with its own attributes kept.
 #include "ttml.h"
 
-
 #include "formatglue.h"
 #include "systemtags.h"
 #include "textutil.h"
@@ -10,53 +9,68 @@
 
 namespace cc {
 
-// Where each cue's <p> element stands in the text, when every cue comes from an element that holds
-// its own times: pugixml's offsets count UTF-8 bytes of the text it was given.
-void TtmlSpans(const TReadInput& in, const std::vector<TTtmlCue>& cues, TReadResult& out)
+// Where each cue's <p> element stands in the text: the pull reader gives the offset in the text,
+// pugixml's offsets count UTF-8 bytes of the text it was given.
+void TTtmlSpans::Add(const TTtmlCue& cue)
 {
-    if (in.text.empty() || cues.size() != out.subtitles.size())
+    if (!m_ok || m_text.empty())
         return;
-    std::vector<TCueSpan> spans;
-    size_t unit = 0, byte = 0;
-    for (const TTtmlCue& cue : cues) {
-        if (cue.sourceOffset < 1 || cue.tag.empty())
+    m_ok = false;
+    if (cue.tag.empty())
+        return;
+    if (cue.sourceUnit != u16v::npos) {
+        m_unit = cue.sourceUnit;
+    } else {
+        if (cue.sourceOffset < 1)
             return;
         const size_t target = size_t(cue.sourceOffset) - 1; // the '<' before the name
-        while (byte < target && unit < in.text.size()) {
-            const char16_t c = in.text[unit];
-            if (c >= 0xD800 && c <= 0xDBFF && unit + 1 < in.text.size()) {
-                byte += 4;
-                unit += 2;
+        while (m_byte < target && m_unit < m_text.size()) {
+            const char16_t c = m_text[m_unit];
+            if (c >= 0xD800 && c <= 0xDBFF && m_unit + 1 < m_text.size()) {
+                m_byte += 4;
+                m_unit += 2;
                 continue;
             }
-            byte += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
-            ++unit;
+            m_byte += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+            ++m_unit;
         }
-        if (byte != target || unit >= in.text.size() || in.text[unit] != u'<')
+        if (m_byte != target)
             return;
-        std::u16string close = u"</";
-        for (const char c : cue.tag)
-            close.push_back(char16_t(uint8_t(c)));
-        close.push_back(u'>');
-        const size_t at = in.text.find(close, unit);
-        if (at == u16v::npos)
-            return;
-        spans.push_back({unit, at + close.size()});
     }
+    if (m_unit >= m_text.size() || m_text[m_unit] != u'<')
+        return;
+    std::u16string close = u"</";
+    for (const char c : cue.tag)
+        close.push_back(char16_t(uint8_t(c)));
+    close.push_back(u'>');
+    const size_t at = m_text.find(close, cue.sourceEndTag != u16v::npos ? cue.sourceEndTag : m_unit);
+    if (at == u16v::npos)
+        return;
+    m_spans.push_back({m_unit, at + close.size()});
+    m_bases.emplace_back(cue.timeBase, cue.sequential);
+    m_ok = true;
+}
+
+void TTtmlSpans::Finish(TReadResult& out)
+{
+    if (m_text.empty() || !m_ok || m_spans.size() != out.subtitles.size())
+        return;
     // The times as loaded, so an edit of the text alone leaves the time attributes as written, and
     // what they count from: "initial,final,base,sequential".
-    for (size_t i = 0; i < cues.size(); ++i) {
-        u16 loaded;
-        AppendInt(loaded, out.subtitles[i].initialTime);
+    u16 loaded;
+    for (size_t i = 0; i < out.subtitles.size(); ++i) {
+        TEngineSubtitle& sub = out.subtitles[i];
+        loaded.clear();
+        AppendInt(loaded, sub.initialTime);
         loaded.push_back(u',');
-        AppendInt(loaded, out.subtitles[i].finalTime);
+        AppendInt(loaded, sub.finalTime);
         loaded.push_back(u',');
-        AppendInt(loaded, cues[i].timeBase);
-        loaded.append(cues[i].sequential ? u",1" : u",0");
-        out.subtitles[i].formatData = out.texts.Keep(loaded);
+        AppendInt(loaded, m_bases[i].first);
+        loaded.append(m_bases[i].second ? u",1" : u",0");
+        sub.formatData = out.texts.Keep(loaded);
     }
-    out.headerEnd = spans.empty() ? 0 : spans.front().begin;
-    out.spans = std::move(spans);
+    out.headerEnd = m_spans.empty() ? 0 : m_spans.front().begin;
+    out.spans = std::move(m_spans);
 }
 
 namespace {

@@ -21,6 +21,9 @@ void AppendXmlEscaped(std::string& out, std::string_view text, bool attribute)
     size_t run = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        // Everything past '>' (letters, UTF-8 bytes) is written as it is.
+        if (static_cast<unsigned char>(c) > '>')
+            continue;
         const char* escaped = nullptr;
         switch (c) {
         case '&': escaped = "&amp;"; break;

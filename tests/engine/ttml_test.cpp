@@ -235,4 +235,46 @@ TEST_F(Ttml, ItunesTimedTextCarriesTheHeader)
     EXPECT_EQ(GetFileFormat(U16(Path("same.ttml")).c_str()), kTtml);
 }
 
+// Large bodies are read by a pull reader and anything it does not read (here a processing
+// instruction) sends the whole document to pugixml: both must give the same cues, positions and
+// saves.
+TEST_F(Ttml, PullReaderAndTreeReadTheSame)
+{
+    const struct {
+        const char* file;
+        int32_t format;
+        const char* close;
+    } cases[] = {{"pull/features.ttml", kTtml, "</body>"}, {"pull/features.ttml", kItt, "</body>"},
+        {"pull/features.ttxt", 8, "</TextStream>"}};
+    for (const auto& c : cases) {
+        const QByteArray pulled = ReadBytes(DataFile(c.file));
+        QByteArray tree = pulled;
+        tree.insert(tree.lastIndexOf(c.close), "<?only-pugixml reads this?>");
+        struct TRead {
+            std::vector<TCue> cues;
+            std::vector<std::vector<int32_t>> rects;
+            QByteArray saved;
+        } reads[2];
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(WriteBytes(Path("in.xml"), i == 0 ? pulled : tree));
+            ASSERT_TRUE(LoadFile(Path("in.xml"), c.format)) << c.file;
+            reads[i].cues = EngineCues();
+            for (int32_t k = 0; k < GetSubtitleCount(); ++k) {
+                const TExtraInfoKind5* r = (GetSubtitleExtraInfoType() & 0xFF) == 5 ? Rect(k) : nullptr;
+                reads[i].rects.push_back(r ? std::vector<int32_t>{r->Left, r->Right, r->Top, r->Bottom}
+                                           : std::vector<int32_t>{});
+            }
+            // A save into the loaded file keeps what was not edited.
+            ASSERT_TRUE(SetSubtitle(1, 3100, 3900, u"edited"));
+            ASSERT_TRUE(SaveFile(Path("out.xml"), c.format));
+            reads[i].saved = ReadBytes(Path("out.xml")).replace("<?only-pugixml reads this?>", "");
+            CloseSubtitleFile();
+        }
+        EXPECT_GT(reads[0].cues.size(), 5u) << c.file;
+        EXPECT_EQ(reads[0].cues, reads[1].cues) << c.file;
+        EXPECT_EQ(reads[0].rects, reads[1].rects) << c.file;
+        EXPECT_EQ(reads[0].saved, reads[1].saved) << c.file;
+    }
+}
+
 } // namespace
