@@ -436,29 +436,39 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
             }
             range = filtered;
         }
+        // In the loaded file's own format the file keeps its layout, and by default its encoding and
+        // byte-order mark.
+        const bool keepLayout = doc.layout.present && formatIndex == doc.formatIndex && !info->binary &&
+            from == 0 && to == count - 1;
         // Markup only another format reads is written as its plain meaning; a WebVTT voice becomes
-        // the speaker of an ASS or SSA event.
+        // the speaker of an ASS or SSA event. A save keeping the layout leaves the texts it does not
+        // write alone, unless it falls back to writing every cue.
         constexpr int32_t kFormatSsa = 26, kFormatWebVtt = 32;
         const bool toSsa = formatIndex == CC_FORMAT_ASS || formatIndex == kFormatSsa;
         const cc::TForeignMarkup keep{toSsa, formatIndex == kFormatWebVtt};
         std::u16string plain, voice, fields;
-        for (size_t i = 0; i < range.size(); ++i) {
-            if (!cc::StripForeignMarkup(range[i].text, keep, plain, voice))
-                continue;
-            if (filtered.empty())
-                filtered.assign(range.begin(), range.end());
-            range = filtered;
-            TEngineSubtitle& sub = filtered[i];
-            sub.text = std::u16string_view(plain);
-            if (toSsa && !voice.empty() && sub.formatDataOwner != formatIndex) {
-                std::replace(voice.begin(), voice.end(), u',', u' ');
-                fields = formatIndex == CC_FORMAT_ASS ? u"0,Default," : u"Marked=0,Default,";
-                fields.append(voice);
-                fields.append(u",0,0,0,");
-                sub.formatData = std::u16string_view(fields);
-                sub.formatDataOwner = formatIndex;
+        const auto stripMarkup = [&](bool keptCues) {
+            for (size_t i = 0; i < range.size(); ++i) {
+                if (keepLayout && cc::WrittenFromSource(doc.layout, range, i) != keptCues)
+                    continue;
+                if (!cc::StripForeignMarkup(range[i].text, keep, plain, voice))
+                    continue;
+                if (filtered.empty())
+                    filtered.assign(range.begin(), range.end());
+                range = filtered;
+                TEngineSubtitle& sub = filtered[i];
+                sub.text = std::u16string_view(plain);
+                if (toSsa && !voice.empty() && sub.formatDataOwner != formatIndex) {
+                    std::replace(voice.begin(), voice.end(), u',', u' ');
+                    fields = formatIndex == CC_FORMAT_ASS ? u"0,Default," : u"Marked=0,Default,";
+                    fields.append(voice);
+                    fields.append(u",0,0,0,");
+                    sub.formatData = std::u16string_view(fields);
+                    sub.formatDataOwner = formatIndex;
+                }
             }
-        }
+        };
+        stripMarkup(false);
         TWriteInput input;
         input.subtitles = range;
         input.fps = EffectiveFps(fps);
@@ -468,10 +478,6 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
         input.headerFromSameFormat = doc.formatHeaderOwner == formatIndex;
         if (input.headerFromSameFormat)
             input.formatHeader = doc.formatHeader;
-        // In the loaded file's own format the file keeps its layout, and by default its encoding and
-        // byte-order mark.
-        const bool keepLayout = doc.layout.present && formatIndex == doc.formatIndex && !info->binary &&
-            from == 0 && to == count - 1;
         if (keepLayout && encoding == -1 && doc.codePage > 0)
             encoding = doc.codePage;
         // A code page nothing converts fails before any file is made.
@@ -511,6 +517,9 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
                 return written ? 1 : 0;
             if (how == cc::TLayoutWrite::Failed)
                 return 0;
+            // Written the plain way: every cue's text is.
+            stripMarkup(true);
+            input.subtitles = range;
         }
         TWriteOutput output;
         cc::ResetUnwritable();

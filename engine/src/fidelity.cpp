@@ -187,6 +187,13 @@ void InheritLook(const TEngineSubtitle& neighbour, TEngineSubtitle& inserted)
     inserted.formatDataOwner = neighbour.formatDataOwner;
 }
 
+bool WrittenFromSource(const TSourceLayout& layout, std::span<const TEngineSubtitle> subs, size_t i)
+{
+    // In formats where a cue ends at the next one (SAMI) any cue may be rewritten for its neighbour.
+    const auto made = [](const TEngineSubtitle& s) { return s.source.empty() || s.edited || s.repositioned; };
+    return layout.present && !layout.stamped && !made(subs[i]) && (i == 0 || !made(subs[i - 1]));
+}
+
 TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& input, const TSourceLayout& layout,
     TWriteOutput& out)
 {
