@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 namespace cc {
 
 namespace {
@@ -190,16 +189,17 @@ bool ParseEventTime(u16v s, int64_t& ms)
     return ParseTime(s, TFraction::Optional, 25, 2, 4, ms);
 }
 
-// About as many lines as the text holds, for reserving the cue lists: counted in the text's head
-// and scaled to its size with some room, so the whole text is not read one more time.
-size_t EstimateLines(u16v text)
+// About as many events as the text holds, for reserving the cue lists: its lines counted in its
+// head and scaled to its size with some room, so the whole text is not read one more time. Never
+// more than an event line's least length (18 units and a break) allows.
+size_t EstimateEvents(u16v text)
 {
     constexpr size_t kSample = 1 << 16;
     const u16v head = text.substr(0, kSample);
     const size_t lines = size_t(std::count(head.begin(), head.end(), u'\n')) + 1;
     if (text.size() <= kSample)
         return lines;
-    return lines + lines * (text.size() - kSample) / kSample * 9 / 8;
+    return std::min(lines + lines * (text.size() - kSample) / kSample * 9 / 8, text.size() / 16 + 1);
 }
 
 // Trim, with no call for the usual field that has no blank at either end.
@@ -355,11 +355,10 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
     bool usualOrder = true;
     const std::vector<std::u16string> usual = format;
     const auto pastLine = [&](u16v raw) { return PastLineEnd(in.text, size_t(raw.data() - in.text.data()) + raw.size()); };
-    // No more events than lines: reserving for them spares moving every cue read so far as the
-    // lists grow.
-    const size_t lines = EstimateLines(in.text);
-    out.subtitles.reserve(lines);
-    out.spans.reserve(lines);
+    // Reserving for the events spares moving every cue read so far as the lists grow.
+    const size_t events = EstimateEvents(in.text);
+    out.subtitles.reserve(events);
+    out.spans.reserve(events);
     TLineReader reader(in.text);
     u16v raw;
     while (reader.Next(raw)) {
