@@ -31,6 +31,23 @@ struct TSample {
 
 bool ParseSampleTime(u16v value, int64_t& ms)
 {
+    // "hh:mm:ss.zzz", as samples are written, read directly: what the clock parse would give.
+    if (value.size() == 12 && value[2] == u':' && value[5] == u':' && value[8] == u'.') {
+        int64_t v[4] = {};
+        bool digits = true;
+        for (size_t i = 0, field = 0; i < 12 && digits; ++i) {
+            if (i == 2 || i == 5 || i == 8) {
+                ++field;
+                continue;
+            }
+            digits = value[i] >= u'0' && value[i] <= u'9';
+            v[field] = v[field] * 10 + (value[i] - u'0');
+        }
+        if (digits) {
+            ms = ((v[0] * 60 + v[1]) * 60 + v[2]) * 1000 + v[3];
+            return true;
+        }
+    }
     TClock clock;
     if (!ParseClock(Trim(value), clock) || clock.count < 3 || clock.count > 4)
         return false;
