@@ -51,6 +51,8 @@ bool WriteAdobeEncore(const TWriteInput& in, TWriteOutput& out)
         t.push_back(u' ');
         t.append(StripSysTags(s.text));
         t.append(kCrLf);
+        if (!out.Spill())
+            return false;
     }
     return true;
 }

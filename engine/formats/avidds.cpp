@@ -38,6 +38,8 @@ bool WriteAvidDs(const TWriteInput& in, TWriteOutput& out)
         t.append(kCrLf);
         t.append(StripSysTags(s.text));
         t.append(u"\r\n\r\n");
+        if (!out.Spill())
+            return false;
     }
     t.append(u"<end subtitles>\r\n");
     return true;

@@ -38,8 +38,7 @@ bool ReadDks(const TReadInput& in, TReadResult& out)
 
 bool WriteDks(const TWriteInput& in, TWriteOutput& out)
 {
-    WriteStampedCues(in.subtitles, out.text, "[hh:mm:ss]", u"[br]");
-    return true;
+    return WriteStampedCues(in.subtitles, out, "[hh:mm:ss]", u"[br]");
 }
 
 int ProbeDks(const TProbeInput& in)

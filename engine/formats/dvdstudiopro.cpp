@@ -77,6 +77,8 @@ bool WriteDvdStudioPro(const TWriteInput& in, TWriteOutput& out)
         t.append(u"\t,\t");
         t.append(JoinLines(StripSysTags(s.text), u"|"));
         t.append(kCrLf);
+        if (!out.Spill())
+            return false;
     }
     return true;
 }

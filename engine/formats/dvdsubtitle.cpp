@@ -54,6 +54,8 @@ bool WriteDvdSubtitle(const TWriteInput& in, TWriteOutput& out)
             AppendTime(t, s.finalTime, "{T hh:mm:ss:cc");
             t.append(u"\r\n\r\n}\r\n");
         }
+        if (!out.Spill())
+            return false;
     }
     return true;
 }

@@ -170,6 +170,8 @@ bool WriteJacoSub(const TWriteInput& in, TWriteOutput& out)
             }
         }
         t.append(kCrLf);
+        if (!out.Spill())
+            return false;
     }
     return true;
 }

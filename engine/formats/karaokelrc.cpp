@@ -38,38 +38,62 @@ bool ParseStamps(u16v line, std::vector<int64_t>& times, u16v& text)
     return !times.empty();
 }
 
-u16 DropWordStamps(u16v text)
+// The text without its word stamps, its "|" made line breaks; the buffers are the caller's, reused
+// from line to line.
+u16v CueText(u16v text, u16& dropped, u16& joined)
 {
-    u16 out;
-    TNextChar nextClose(text, u'>');
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'<') {
-            const size_t close = nextClose.From(i);
-            TClock clock;
-            if (close != u16v::npos && ParseClock(text.substr(i + 1, close - i - 1), clock)) {
-                i = close;
-                continue;
+    if (FindChar(text, u'<') != u16v::npos) {
+        dropped.clear();
+        TNextChar nextClose(text, u'>');
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == u'<') {
+                const size_t close = nextClose.From(i);
+                TClock clock;
+                if (close != u16v::npos && ParseClock(text.substr(i + 1, close - i - 1), clock)) {
+                    i = close;
+                    continue;
+                }
             }
+            dropped.push_back(text[i]);
         }
-        out.push_back(text[i]);
+        text = dropped;
     }
-    return out;
+    if (FindChar(text, u'|') == u16v::npos)
+        return text;
+    joined.clear();
+    for (size_t pos = 0;;) {
+        const size_t bar = FindChar(text, u'|', pos);
+        if (bar == u16v::npos) {
+            joined.append(text.substr(pos));
+            return joined;
+        }
+        joined.append(text.substr(pos, bar - pos));
+        joined.append(kCrLf);
+        pos = bar + 1;
+    }
 }
+
+// A stamp and the text it shows, kept in the document's pool (several stamps share one).
+struct TStamp {
+    int64_t time;
+    u16v text;
+};
 
 } // namespace
 
 bool ReadKaraokeLrc(const TReadInput& in, TReadResult& out)
 {
-    std::vector<TTimedEntry> entries;
+    std::vector<TStamp> entries;
     int64_t offset = 0;
     std::vector<int64_t> times;
+    u16 dropped, joined;
     TLineReader reader(in.text);
     u16v line;
     while (reader.Next(line)) {
         line = Trim(line);
         u16v text;
         if (ParseStamps(line, times, text)) {
-            const u16 cue = SplitToCrLf(DropWordStamps(Trim(text)), u"|");
+            const u16v cue = out.texts.Keep(CueText(Trim(text), dropped, joined)).View();
             for (int64_t t : times)
                 entries.push_back({t, cue});
         } else if (StartsWithNoCase(line, "[offset:") && line.back() == u']') {
@@ -78,26 +102,42 @@ bool ReadKaraokeLrc(const TReadInput& in, TReadResult& out)
                 offset = v;
         }
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const TTimedEntry& a, const TTimedEntry& b) { return a.time < b.time; });
+    std::stable_sort(entries.begin(), entries.end(), [](const TStamp& a, const TStamp& b) { return a.time < b.time; });
     // A positive offset shows the lyrics sooner.
-    for (TTimedEntry& e : entries)
+    for (TStamp& e : entries)
         e.time = std::max<int64_t>(0, e.time - offset);
-    EntriesToCues(entries, out);
+    // A cue lasts until the next stamp; an empty one only ends the cue before it.
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (Trim(entries[i].text).empty())
+            continue;
+        const int64_t start = entries[i].time;
+        int64_t end = start + 3000;
+        if (i + 1 < entries.size() && entries[i + 1].time > start)
+            end = entries[i + 1].time;
+        TEngineSubtitle sub;
+        sub.initialTime = ClampTime(start);
+        sub.finalTime = ClampTime(end);
+        sub.text = TEngineText::Borrow(entries[i].text);
+        out.subtitles.push_back(std::move(sub));
+    }
     return !out.subtitles.empty();
 }
 
 bool WriteKaraokeLrc(const TWriteInput& in, TWriteOutput& out)
 {
     u16& t = out.text;
+    const TTimeLayout layout("[mm:ss.cc]");
     for (size_t i = 0; i < in.subtitles.size(); ++i) {
         const TEngineSubtitle& s = in.subtitles[i];
-        AppendTime(t, s.initialTime, "[mm:ss.cc]");
-        t.append(JoinLines(StripSysTags(s.text), u"|"));
+        AppendTime(t, s.initialTime, layout);
+        AppendJoinedLines(t, FindChar(s.text, u'{') == u16v::npos ? u16v(s.text) : u16v(StripSysTags(s.text)), u"|");
         t.append(kCrLf);
         if (NeedsEndStamp(in.subtitles, i)) {
-            AppendTime(t, s.finalTime, "[mm:ss.cc]");
+            AppendTime(t, s.finalTime, layout);
             t.append(kCrLf);
         }
+        if (!out.Spill())
+            return false;
     }
     return true;
 }

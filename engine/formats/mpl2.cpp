@@ -81,6 +81,8 @@ bool WriteMpl2(const TWriteInput& in, TWriteOutput& out)
             t.append(l.text);
         }
         t.append(kCrLf);
+        if (!out.Spill())
+            return false;
     }
     return true;
 }

@@ -98,6 +98,8 @@ bool WriteMpSub(const TWriteInput& in, TWriteOutput& out)
         t.append(StripSysTags(s.text));
         t.append(u"\r\n\r\n");
         clock = std::max<int64_t>(s.initialTime, s.finalTime);
+        if (!out.Spill())
+            return false;
     }
     return true;
 }

@@ -56,6 +56,8 @@ bool WritePhoenix(const TWriteInput& in, TWriteOutput& out)
         t.append(u", \"");
         t.append(JoinLines(StripSysTags(s.text), u"|"));
         t.append(u"\"\r\n");
+        if (!out.Spill())
+            return false;
     }
     return true;
 }

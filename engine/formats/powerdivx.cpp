@@ -53,6 +53,8 @@ bool WritePowerDivX(const TWriteInput& in, TWriteOutput& out)
         AppendTime(t, s.finalTime, "{h:mm:ss}");
         t.append(JoinLines(StripSysTags(s.text), u"|"));
         t.append(kCrLf);
+        if (!out.Spill())
+            return false;
     }
     return true;
 }

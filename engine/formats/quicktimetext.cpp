@@ -78,6 +78,8 @@ bool WriteQuickTimeText(const TWriteInput& in, TWriteOutput& out)
             AppendTime(t, s.finalTime, "[hh:mm:ss.cc]");
             t.append(u"\r\n\r\n");
         }
+        if (!out.Spill())
+            return false;
     }
     return true;
 }

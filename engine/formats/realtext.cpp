@@ -42,9 +42,10 @@ bool AttributeTime(u16v body, std::string_view name, int64_t& ms)
     return false;
 }
 
-u16 CueText(u16v raw, bool tags)
+// The text after a <time> mark; the buffers are the caller's, reused from cue to cue.
+void CueText(u16v raw, bool tags, u16& flat, u16& styled, u16& out)
 {
-    u16 flat;
+    flat.clear();
     TNextChar nextClose(raw, u'>');
     TNextChar nextOpen(raw, u'<');
     for (size_t i = 0; i < raw.size(); ++i) {
@@ -53,13 +54,14 @@ u16 CueText(u16v raw, bool tags)
             const size_t close = nextClose.From(i);
             if (close != u16v::npos && nextOpen.From(i + 1) > close) {
                 const u16v body = Trim(raw.substr(i + 1, close - i - 1));
-                if (StartsWithNoCase(body, "br")) {
+                const char16_t first = body.empty() ? 0 : LowerAscii(body[0]);
+                if (first == u'b' && StartsWithNoCase(body, "br")) {
                     flat.append(kCrLf);
                     i = close;
                     continue;
                 }
-                if (StartsWithNoCase(body, "clear") || StartsWithNoCase(body, "/window") ||
-                    StartsWithNoCase(body, "center") || StartsWithNoCase(body, "/center")) {
+                if ((first == u'c' && (StartsWithNoCase(body, "clear") || StartsWithNoCase(body, "center"))) ||
+                    (first == u'/' && (StartsWithNoCase(body, "/window") || StartsWithNoCase(body, "/center")))) {
                     i = close;
                     continue;
                 }
@@ -67,16 +69,22 @@ u16 CueText(u16v raw, bool tags)
         }
         if (c == u'\r' || c == u'\n')
             continue;
-        flat.push_back(c);
+        // A run of plain text goes in whole.
+        size_t run = i + 1;
+        while (run < raw.size() && raw[run] != u'<' && raw[run] != u'\r' && raw[run] != u'\n')
+            ++run;
+        flat.append(raw.substr(i, run - i));
+        i = run - 1;
     }
-    u16 out;
-    const u16 styled = HtmlToSys(flat, tags, kFlavour);
-    for (u16v line : SplitLines(styled)) {
+    styled.clear();
+    HtmlToSysAppend(flat, tags, kFlavour, styled);
+    out.clear();
+    TLineReader lines(styled);
+    for (u16v line; lines.Next(line);) {
         if (!out.empty())
             out.append(kCrLf);
         out.append(Trim(line));
     }
-    return out;
 }
 
 } // namespace
@@ -84,24 +92,21 @@ u16 CueText(u16v raw, bool tags)
 bool ReadRealText(const TReadInput& in, TReadResult& out)
 {
     const u16v text = in.text;
-    size_t pos = 0;
-    while (true) {
-        const size_t mark = FindNoCase(text, "<time", pos);
-        if (mark == u16v::npos)
-            break;
+    u16 cue, flat, styled; // reused by every cue
+    // Each mark's text runs to the next mark, which is where the following cue is read.
+    for (size_t mark = FindNoCase(text, "<time"), next = 0; mark != u16v::npos; mark = next) {
         const size_t close = text.find(u'>', mark);
         if (close == u16v::npos)
             break;
         const u16v body = text.substr(mark, close - mark);
-        const size_t next = FindNoCase(text, "<time", close);
+        next = FindNoCase(text, "<time", close);
         const size_t stop = next == u16v::npos ? text.size() : next;
-        pos = stop;
         int64_t start = 0, end = -1;
         if (!AttributeTime(body, "begin", start))
             continue;
         const bool hasEnd = AttributeTime(body, "end", end);
-        u16 cue = CueText(text.substr(close + 1, stop - close - 1), in.tags);
-        if (Trim(StripSysTags(cue)).empty())
+        CueText(text.substr(close + 1, stop - close - 1), in.tags, flat, styled, cue);
+        if (!ShowsTextBesideSysTags(cue, true))
             continue;
         if (!hasEnd) {
             int64_t nextStart = 0;
@@ -115,7 +120,7 @@ bool ReadRealText(const TReadInput& in, TReadResult& out)
         TEngineSubtitle sub;
         sub.initialTime = ClampTime(start);
         sub.finalTime = ClampTime(end);
-        sub.text = std::move(cue);
+        sub.text = out.texts.Keep(cue);
         out.subtitles.push_back(std::move(sub));
     }
     return !out.subtitles.empty();
@@ -127,19 +132,25 @@ bool WriteRealText(const TWriteInput& in, TWriteOutput& out)
     int64_t last = 0;
     for (const TEngineSubtitle& s : in.subtitles)
         last = std::max<int64_t>(last, s.finalTime);
+    const TTimeLayout layout("hh:mm:ss.cc");
     t.append(u"<window type=\"generic\" duration=\"");
-    AppendTime(t, last, "hh:mm:ss.cc");
+    AppendTime(t, last, layout);
     // The first cue follows the window tag at once: ffmpeg's reader makes a cue of whatever stands
     // between them (a line end, a <font> tag).
     t.append(u"\" wordwrap=\"true\">");
+    u16 html; // reused by every cue
     for (const TEngineSubtitle& s : in.subtitles) {
         t.append(u"<time begin=\"");
-        AppendTime(t, s.initialTime, "hh:mm:ss.cc");
+        AppendTime(t, s.initialTime, layout);
         t.append(u"\" end=\"");
-        AppendTime(t, s.finalTime, "hh:mm:ss.cc");
+        AppendTime(t, s.finalTime, layout);
         t.append(u"\"/><clear/>");
-        t.append(JoinLines(SysToHtml(s.text, in.tags, kFlavour), u"<br/>"));
+        html.clear();
+        SysToHtmlAppend(s.text, in.tags, kFlavour, html);
+        AppendJoinedLines(t, html, u"<br/>");
         t.append(kCrLf);
+        if (!out.Spill())
+            return false;
     }
     t.append(u"</window>\r\n");
     return true;

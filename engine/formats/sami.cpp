@@ -44,11 +44,11 @@ u16 ParagraphClass(u16v block, bool asWritten = false)
     return name;
 }
 
-// Text of a SYNC block: line breaks from <br> and source lines collapsed as HTML does.
-u16 BlockText(u16v block, bool tags)
+// Text of a SYNC block: line breaks from <br> and source lines collapsed as HTML does. The buffers
+// are the caller's, reused from block to block.
+void BlockText(u16v block, bool tags, u16& flat, u16& converted, u16& out)
 {
-    u16 flat;
-    flat.reserve(block.size());
+    flat.clear();
     TNextChar nextClose(block, u'>');
     TNextChar nextOpen(block, u'<');
     for (size_t i = 0; i < block.size(); ++i) {
@@ -57,19 +57,20 @@ u16 BlockText(u16v block, bool tags)
             const size_t close = nextClose.From(i);
             if (close != u16v::npos && nextOpen.From(i + 1) > close) {
                 const u16v body = Trim(block.substr(i + 1, close - i - 1));
-                if (StartsWithNoCase(body, "br")) {
+                const char16_t first = body.empty() ? 0 : LowerAscii(body[0]);
+                if (first == u'b' && StartsWithNoCase(body, "br")) {
                     while (!flat.empty() && flat.back() == u' ')
                         flat.pop_back();
                     flat.append(kCrLf);
                     i = close;
                     continue;
                 }
-                if (StartsWithNoCase(body, "p") && (body.size() == 1 || IsSpace(body[1]))) {
+                if (first == u'p' && (body.size() == 1 || IsSpace(body[1]))) {
                     i = close;
                     continue;
                 }
-                if (StartsWithNoCase(body, "/p") || StartsWithNoCase(body, "/sync") || StartsWithNoCase(body, "/body") ||
-                    StartsWithNoCase(body, "/sami")) {
+                if (first == u'/' && (StartsWithNoCase(body, "/p") || StartsWithNoCase(body, "/sync") ||
+                        StartsWithNoCase(body, "/body") || StartsWithNoCase(body, "/sami"))) {
                     i = close;
                     continue;
                 }
@@ -80,24 +81,27 @@ u16 BlockText(u16v block, bool tags)
                 flat.push_back(u' ');
             continue;
         }
-        flat.push_back(c);
+        // A run of plain text goes in whole.
+        const size_t run = FindAnyOf4(block, u'<', u'\r', u'\n', u'\t', i + 1);
+        flat.append(block.substr(i, run - i));
+        i = run - 1;
     }
-    u16 text = HtmlToSys(flat, tags, kFlavour);
+    converted.clear();
+    HtmlToSysAppend(flat, tags, kFlavour, converted);
     // Trim each line.
-    u16 out;
-    out.reserve(text.size());
-    for (u16v line : SplitLines(text)) {
+    out.clear();
+    TLineReader lines(converted);
+    for (u16v line; lines.Next(line);) {
         if (!out.empty())
             out.append(kCrLf);
         out.append(Trim(line));
     }
-    return out;
 }
 
 // A SYNC block cut at each <P ...>; text before the first paragraph is its own piece.
-std::vector<u16v> Paragraphs(u16v block)
+void Paragraphs(u16v block, std::vector<u16v>& parts)
 {
-    std::vector<u16v> parts;
+    parts.clear();
     size_t start = 0;
     size_t pos = 0;
     while (true) {
@@ -112,7 +116,6 @@ std::vector<u16v> Paragraphs(u16v block)
         pos = p + 2;
     }
     parts.push_back(block.substr(start));
-    return parts;
 }
 
 } // namespace
@@ -121,33 +124,45 @@ bool ReadSami(const TReadInput& in, TReadResult& out)
 {
     const u16v text = in.text;
     const size_t bodyAt = FindNoCase(text, "<body");
-    size_t pos = bodyAt == u16v::npos ? 0 : bodyAt;
-    std::vector<TTimedEntry> entries;
-    // Per entry: where its SYNC stands and the paragraphs of the other language classes, kept as
-    // written so a save in this format writes every language back.
-    std::vector<size_t> syncAt;
-    std::vector<u16> others;
     u16 firstClass, writtenClass;
     bool classSeen = false;
-    while (true) {
-        const size_t sync = FindNoCase(text, "<sync", pos);
-        if (sync == u16v::npos)
-            break;
+    // The SYNC read last: its time, where it stands, whether it showed a cue (the last one).
+    bool previousShown = false;
+    int64_t previousMs = 0;
+    size_t lastAt = 0;
+    // A cue lasts until the next SYNC with a later time, the last one 3 s.
+    const auto endPrevious = [&](bool following, int64_t ms) {
+        if (!previousShown)
+            return;
+        out.subtitles.back().finalTime = ClampTime(following && ms > previousMs ? ms : previousMs + 3000);
+    };
+    // Room for the cues at once, a cue taking 128 units of text or more in any usual file: the
+    // lists then never move while they fill (what is reserved and not used is never touched).
+    out.subtitles.reserve(text.size() / 128);
+    out.spans.reserve(text.size() / 128);
+    // Reused by every SYNC.
+    std::vector<u16v> paragraphs;
+    u16 cueText, others, part, flat, converted;
+    // Each SYNC's block runs to the next one, which is where the following SYNC is read.
+    for (size_t sync = FindNoCase(text, "<sync", bodyAt == u16v::npos ? 0 : bodyAt), next = 0; sync != u16v::npos;
+         sync = next) {
         const size_t close = text.find(u'>', sync);
         if (close == u16v::npos)
             break;
         int64_t ms = 0;
         const bool ok = SyncStart(text.substr(sync, close - sync), ms);
-        size_t next = FindNoCase(text, "<sync", close);
+        next = FindNoCase(text, "<sync", close);
         const size_t stop = next == u16v::npos ? text.size() : next;
         const u16v block = text.substr(close + 1, stop - close - 1);
-        pos = stop;
         if (!ok)
             continue;
+        endPrevious(true, ms);
         // One paragraph per language class: the first class met is the one read.
-        u16 cue, other;
+        cueText.clear();
+        others.clear();
         bool any = false;
-        for (u16v paragraph : Paragraphs(block)) {
+        Paragraphs(block, paragraphs);
+        for (u16v paragraph : paragraphs) {
             const u16 cls = ParagraphClass(paragraph);
             if (!classSeen && !cls.empty()) {
                 firstClass = cls;
@@ -160,48 +175,48 @@ bool ReadSami(const TReadInput& in, TReadResult& out)
                     kept = kept.substr(0, std::min(kept.size(), FindNoCase(kept, end)));
                 while (!kept.empty() && (IsSpace(kept.back()) || kept.back() == u'\r' || kept.back() == u'\n'))
                     kept.remove_suffix(1);
-                other.append(kept);
+                others.append(kept);
                 continue;
             }
-            const u16 part = BlockText(paragraph, in.tags);
+            BlockText(paragraph, in.tags, flat, converted, part);
             if (part.empty())
                 continue;
-            if (any)
-                cue.append(kCrLf);
-            cue.append(part);
+            if (!any) {
+                cueText.swap(part);
+            } else {
+                cueText.append(kCrLf);
+                cueText.append(part);
+            }
             any = true;
         }
-        if (!any)
-            cue.clear();
-        // &nbsp; alone clears the screen.
-        bool blank = true;
-        for (char16_t c : StripSysTags(cue))
-            blank = blank && (IsSpace(c) || c == u'\r' || c == u'\n');
-        entries.push_back({ms, blank ? u16() : cue});
-        syncAt.push_back(sync);
-        others.push_back(std::move(other));
+        // &nbsp; alone clears the screen; a text that shows anything is never empty once trimmed.
+        previousShown = any && ShowsTextBesideSysTags(cueText);
+        previousMs = ms;
+        lastAt = sync;
+        if (!previousShown)
+            continue;
+        // Each cue stands from its SYNC to the next cue's, the SYNC that clears it included.
+        if (!out.spans.empty())
+            out.spans.back().end = sync;
+        out.spans.push_back({sync, 0});
+        TEngineSubtitle sub;
+        sub.initialTime = ClampTime(ms);
+        sub.text = out.texts.Keep(cueText);
+        if (!others.empty())
+            sub.formatData = out.texts.Keep(others);
+        out.subtitles.push_back(std::move(sub));
     }
-    EntriesToCues(entries, out);
+    endPrevious(false, 0);
     if (!writtenClass.empty())
         out.formatHeader = writtenClass;
-    // Each cue stands from its SYNC to the next cue's, the SYNC that clears it included.
-    size_t bodyEnd = FindNoCase(text, "</body", syncAt.empty() ? 0 : syncAt.back());
+    // The last cue stands to the end of the body.
+    size_t bodyEnd = FindNoCase(text, "</body", lastAt);
     if (bodyEnd == u16v::npos)
-        bodyEnd = FindNoCase(text, "</sami", syncAt.empty() ? 0 : syncAt.back());
+        bodyEnd = FindNoCase(text, "</sami", lastAt);
     if (bodyEnd == u16v::npos)
         bodyEnd = text.size();
-    size_t cue = 0;
-    for (size_t k = 0; k < entries.size() && cue < out.subtitles.size(); ++k) {
-        if (Trim(entries[k].text).empty())
-            continue;
-        size_t next = k + 1;
-        while (next < entries.size() && Trim(entries[next].text).empty())
-            ++next;
-        out.spans.push_back({syncAt[k], next < entries.size() ? syncAt[next] : bodyEnd});
-        if (!others[k].empty())
-            out.subtitles[cue].formatData = out.texts.Keep(others[k]);
-        ++cue;
-    }
+    if (!out.spans.empty())
+        out.spans.back().end = bodyEnd;
     out.headerEnd = out.spans.empty() ? 0 : out.spans.front().begin;
     return !out.subtitles.empty();
 }

@@ -73,6 +73,8 @@ bool WriteSasamiScript(const TWriteInput& in, TWriteOutput& out)
         t.append(u";Set.Time.End=");
         AppendInt(t, s.finalTime);
         t.append(u"\r\n\r\n");
+        if (!out.Spill())
+            return false;
     }
     return true;
 }

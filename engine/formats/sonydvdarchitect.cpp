@@ -42,6 +42,8 @@ bool WriteSonyDvdArchitect(const TWriteInput& in, TWriteOutput& out)
         t.push_back(u'\t');
         t.append(StripSysTags(s.text));
         t.append(u"\r\n\r\n");
+        if (!out.Spill())
+            return false;
     }
     return true;
 }

@@ -86,6 +86,8 @@ bool WriteSpruceStl(const TWriteInput& in, TWriteOutput& out)
         t.append(u" , ");
         t.append(JoinLines(SysToToggles(s.text, in.tags), u"|"));
         t.append(kCrLf);
+        if (!out.Spill())
+            return false;
     }
     return true;
 }

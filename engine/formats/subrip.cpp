@@ -18,31 +18,42 @@ namespace {
 
 const THtmlFlavour kFlavour{true, true, false};
 
-// "hh:mm:ss,zzz" (or "." before the milliseconds) at s[pos], as nearly every file writes it.
-bool ParseCanonicalTime(u16v s, size_t pos, int64_t& ms)
+// "hh:mm:ss,zzz" (or "." before the milliseconds) at s[pos], with one to four digits of hours, as
+// nearly every file writes it: its length, or 0. Past the largest time it is 0 too, as the general
+// reading refuses it.
+size_t ParseCanonicalTime(u16v s, size_t pos, int64_t& ms)
 {
-    const char16_t* p = s.data() + pos;
-    static constexpr size_t kDigits[] = {0, 1, 3, 4, 6, 7, 9, 10, 11};
-    int64_t d[9];
-    for (size_t i = 0; i < 9; ++i) {
+    int64_t h = 0;
+    size_t n = 0;
+    while (n < 4 && pos + n < s.size() && IsDigit(s[pos + n]))
+        h = h * 10 + (s[pos + n++] - u'0');
+    if (n == 0 || pos + n + 10 > s.size())
+        return 0;
+    const char16_t* p = s.data() + pos + n;
+    static constexpr size_t kDigits[] = {1, 2, 4, 5, 7, 8, 9};
+    int64_t d[7];
+    for (size_t i = 0; i < 7; ++i) {
         if (!IsDigit(p[kDigits[i]]))
-            return false;
+            return 0;
         d[i] = p[kDigits[i]] - u'0';
     }
-    if (p[2] != u':' || p[5] != u':' || (p[8] != u',' && p[8] != u'.'))
-        return false;
-    ms = (((d[0] * 10 + d[1]) * 60 + d[2] * 10 + d[3]) * 60 + d[4] * 10 + d[5]) * 1000 + d[6] * 100 + d[7] * 10 + d[8];
-    return true;
+    if (p[0] != u':' || p[3] != u':' || (p[6] != u',' && p[6] != u'.'))
+        return 0;
+    ms = ((h * 60 + d[0] * 10 + d[1]) * 60 + d[2] * 10 + d[3]) * 1000 + d[4] * 100 + d[5] * 10 + d[6];
+    return ms <= kMaxTime ? n + 10 : 0;
 }
 
 // "00:00:01,000 --> 00:00:04,000 X1:..." -> the two times.
 bool ParseTimeLine(u16v line, int64_t& start, int64_t& end)
 {
     // The usual layout first; what it does not take goes the general way, which reads it the same.
-    if (line.size() >= 29 && line[12] == u' ' && line.substr(13, 4) == u"--> " &&
-        (line.size() == 29 || IsSpace(line[29])) && ParseCanonicalTime(line, 0, start) &&
-        ParseCanonicalTime(line, 17, end))
-        return true;
+    const size_t first = ParseCanonicalTime(line, 0, start);
+    if (first && line.substr(first).starts_with(u" --> ")) {
+        const size_t second = ParseCanonicalTime(line, first + 5, end);
+        const size_t stop = first + 5 + second;
+        if (second && (stop == line.size() || IsSpace(line[stop])))
+            return true;
+    }
     const size_t arrow = FindText(line, u"-->");
     if (arrow == u16v::npos)
         return false;
@@ -97,10 +108,22 @@ bool LooksLikeTimeLine(u16v line)
     return IsClockText(Trim(line.substr(0, arrow))) && IsClockText(right.substr(0, stop));
 }
 
+// What a tag rewritten in place stood as, for a save that writes its cue back as loaded: the usual
+// spellings borrow these, the others are kept.
+constexpr std::u16string_view kSimpleTags[] = {u"<i>", u"</i>", u"<b>", u"</b>", u"<u>", u"</u>", u"<s>", u"</s>"};
+
+TEngineText OriginalTag(u16v tag, TTextPool& texts)
+{
+    for (const u16v known : kSimpleTags)
+        if (tag == known)
+            return TEngineText::Borrow(known);
+    return texts.Keep(tag);
+}
+
 // Markup made only of <i> <b> <u> <s> and their closings, in any case, becomes the system tags of
-// the same length in place, as HtmlToSys turns them with tags on. False, nothing changed, for any
-// other markup.
-bool SimpleTagsInPlace(char16_t* text, size_t size)
+// the same length in place, as HtmlToSys turns them with tags on, each tag's original noted in
+// `rewritten` (offsets from `base`). False, nothing changed, for any other markup.
+bool SimpleTagsInPlace(char16_t* text, size_t size, size_t base, TReadResult& out)
 {
     const u16v s(text, size);
     const auto simple = [](char16_t c) {
@@ -114,6 +137,7 @@ bool SimpleTagsInPlace(char16_t* text, size_t size)
     }
     for (size_t i = FindChar(s, u'<'); i != u16v::npos; i = FindChar(s, u'<', i + 1)) {
         const size_t k = s[i + 1] == u'/' ? i + 2 : i + 1;
+        out.rewritten.push_back({base + i, OriginalTag(s.substr(i, k + 2 - i), out.texts)});
         text[i] = u'{';
         text[k] = char16_t(LowerAscii(text[k]) - 32);
         text[k + 1] = u'}';
@@ -177,13 +201,13 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
             const size_t size = size_t(textLines.back().data() + textLines.back().size() - textLines.front().data());
             const u16v source(range, size);
             out.borrowsInput = true;
-            // What the rewrite replaces stays known, for a save that writes the cue back as it was.
+            // What the rewrite replaces stays known, for a save that writes the cue back as it was:
+            // tag by tag where only simple tags change, else the whole text.
             const bool markup = NeedsHtmlToSys(source, kFlavour);
-            if (markup)
-                out.rewritten.push_back({offset, out.texts.Keep(source)});
-            if (!markup || (in.tags && SimpleTagsInPlace(range, size))) {
+            if (!markup || (in.tags && SimpleTagsInPlace(range, size, offset, out))) {
                 sub.text = TEngineText::Borrow(source);
             } else {
+                out.rewritten.push_back({offset, out.texts.Keep(source)});
                 converted.clear();
                 HtmlToSysAppend(source, in.tags, kFlavour, converted);
                 if (converted.size() <= size) {

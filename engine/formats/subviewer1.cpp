@@ -52,6 +52,8 @@ bool WriteSubViewer1(const TWriteInput& in, TWriteOutput& out)
         t.append(u"\r\n[");
         AppendTime(t, s.finalTime, "hh:mm:ss");
         t.append(u"]\r\n\r\n");
+        if (!out.Spill())
+            return false;
     }
     t.append(u"**END SCRIPT**\r\n");
     return true;

@@ -75,6 +75,8 @@ bool WriteSubViewer2(const TWriteInput& in, TWriteOutput& out)
         t.append(JoinLines(StripSysTags(s.text), u"[br]"));
         t.append(kCrLf);
         t.append(kCrLf);
+        if (!out.Spill())
+            return false;
     }
     return true;
 }

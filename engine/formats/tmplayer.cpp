@@ -50,8 +50,7 @@ bool ReadTmPlayer(const TReadInput& in, TReadResult& out)
 
 bool WriteTmPlayer(const TWriteInput& in, TWriteOutput& out)
 {
-    WriteStampedCues(in.subtitles, out.text, "hh:mm:ss:", u"|");
-    return true;
+    return WriteStampedCues(in.subtitles, out, "hh:mm:ss:", u"|");
 }
 
 int ProbeTmPlayer(const TProbeInput& in)

@@ -56,6 +56,8 @@ bool WriteUlead(const TWriteInput& in, TWriteOutput& out)
             t.append(line);
             t.append(kCrLf);
         }
+        if (!out.Spill())
+            return false;
     }
     t.append(u"#Subtitle text end\r\n#Subtitle text attribute begin\r\n#/R:1,");
     AppendInt(t, int64_t(in.subtitles.size()));

@@ -41,6 +41,8 @@ bool WriteYouTubeSbv(const TWriteInput& in, TWriteOutput& out)
         t.append(StripSysTags(s.text));
         t.append(kCrLf);
         t.append(kCrLf);
+        if (!out.Spill())
+            return false;
     }
     return true;
 }

@@ -69,6 +69,8 @@ bool WriteZeroG(const TWriteInput& in, TWriteOutput& out)
         t.append(u" Default NTP ");
         t.append(JoinLines(StripSysTags(s.text), u"\\n"));
         t.append(kCrLf);
+        if (!out.Spill())
+            return false;
     }
     return true;
 }

@@ -194,18 +194,22 @@ bool ReadCueLines(u16v text, const TCueLineParser& parseCueLine, TReadResult& ou
     return !out.subtitles.empty();
 }
 
-void WriteStampedCues(std::span<const TEngineSubtitle> subs, u16& out, const char* stampFormat, u16v lineBreak)
+bool WriteStampedCues(std::span<const TEngineSubtitle> subs, TWriteOutput& out, const char* stampFormat, u16v lineBreak)
 {
+    u16& t = out.text;
     for (size_t i = 0; i < subs.size(); ++i) {
         const TEngineSubtitle& s = subs[i];
-        AppendTime(out, s.initialTime, stampFormat);
-        out.append(JoinLines(StripSysTags(s.text), lineBreak));
-        out.append(kCrLf);
+        AppendTime(t, s.initialTime, stampFormat);
+        t.append(JoinLines(StripSysTags(s.text), lineBreak));
+        t.append(kCrLf);
         if (NeedsEndStamp(subs, i)) {
-            AppendTime(out, s.finalTime, stampFormat);
-            out.append(kCrLf);
+            AppendTime(t, s.finalTime, stampFormat);
+            t.append(kCrLf);
         }
+        if (!out.Spill())
+            return false;
     }
+    return true;
 }
 
 bool ReadTimedBlocks(u16v text, const TTimingLineParser& parseTiming, const std::function<bool(u16v line)>& endsText,

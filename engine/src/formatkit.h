@@ -32,7 +32,7 @@ bool ReadTimedBlocks(u16v text, const TTimingLineParser& parseTiming, const std:
 
 // Writes each cue as a start stamp and its text joined by lineBreak, plus an empty stamp where the
 // next cue does not end it.
-void WriteStampedCues(std::span<const TEngineSubtitle> subs, u16& out, const char* stampFormat, u16v lineBreak);
+bool WriteStampedCues(std::span<const TEngineSubtitle> subs, TWriteOutput& out, const char* stampFormat, u16v lineBreak);
 
 // Room a writer needs for the texts plus `perCue` code units of each cue.
 size_t TextSize(std::span<const TEngineSubtitle> subs, size_t perCue);

@@ -153,6 +153,22 @@ u16 StripSysTags(u16v s)
     return out;
 }
 
+bool ShowsTextBesideSysTags(u16v s, bool lineBreaksShow)
+{
+    TSysTag tag;
+    for (size_t i = 0; i < s.size();) {
+        const size_t n = s[i] == u'{' ? ParseSysTag(s, i, tag) : 0;
+        if (n) {
+            i += n;
+            continue;
+        }
+        if (!IsSpace(s[i]) && (lineBreaksShow || (s[i] != u'\r' && s[i] != u'\n')))
+            return true;
+        ++i;
+    }
+    return false;
+}
+
 bool ParseHtmlColor(u16v s, uint32_t& rgb)
 {
     s = Trim(s);

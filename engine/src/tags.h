@@ -16,6 +16,9 @@ struct TSysTag {
 size_t ParseSysTag(u16v s, size_t pos, TSysTag& tag);
 void AppendSysTag(u16& out, const TSysTag& tag);
 u16 StripSysTags(u16v s);
+// Whether anything but blanks (and line breaks, unless they count) is left once the system tags are
+// gone: Trim(StripSysTags(s)) without making either.
+bool ShowsTextBesideSysTags(u16v s, bool lineBreaksShow = false);
 // Parses "#RRGGBB", "RRGGBB" or a basic colour name.
 bool ParseHtmlColor(u16v s, uint32_t& rgb);
 void AppendHex(u16& out, uint32_t value, int digits);

@@ -192,6 +192,28 @@ size_t FindAnyOf3(u16v s, char16_t a, char16_t b, char16_t c, size_t from)
     return n;
 }
 
+size_t FindAnyOf4(u16v s, char16_t a, char16_t b, char16_t c, char16_t d, size_t from)
+{
+    const size_t n = s.size();
+    size_t i = from;
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi16(short(a)), vb = _mm_set1_epi16(short(b)), vc = _mm_set1_epi16(short(c)),
+                  vd = _mm_set1_epi16(short(d));
+    const auto hits = [&](size_t at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, vb)),
+            _mm_or_si128(_mm_cmpeq_epi16(v, vc), _mm_cmpeq_epi16(v, vd)));
+        return unsigned(_mm_movemask_epi8(hit));
+    };
+    if (ScanBlocks(i, n, hits))
+        return i;
+#endif
+    for (; i < n; ++i)
+        if (s[i] == a || s[i] == b || s[i] == c || s[i] == d)
+            return i;
+    return n;
+}
+
 std::vector<u16v> SplitLines(u16v text)
 {
     std::vector<u16v> lines;
@@ -202,35 +224,7 @@ std::vector<u16v> SplitLines(u16v text)
     return lines;
 }
 
-u16v TrimLeft(u16v s)
-{
-    size_t i = 0;
-    while (i < s.size() && (IsSpace(s[i])))
-        ++i;
-    return s.substr(i);
-}
-
-u16v TrimRight(u16v s)
-{
-    size_t n = s.size();
-    while (n > 0 && IsSpace(s[n - 1]))
-        --n;
-    return s.substr(0, n);
-}
-
-u16v Trim(u16v s) { return TrimRight(TrimLeft(s)); }
-
 bool StartsWith(u16v s, u16v prefix) { return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix; }
-
-bool StartsWithNoCase(u16v s, std::string_view p)
-{
-    if (s.size() < p.size())
-        return false;
-    for (size_t i = 0; i < p.size(); ++i)
-        if (LowerAscii(s[i]) != LowerAscii(char16_t(static_cast<unsigned char>(p[i]))))
-            return false;
-    return true;
-}
 
 bool EqualsNoCase(u16v a, std::string_view b) { return a.size() == b.size() && StartsWithNoCase(a, b); }
 
@@ -256,6 +250,13 @@ size_t FindNoCase(u16v s, std::string_view p, size_t from)
     const u16v starts = s.substr(0, s.size() - p.size() + 1);
     // The second character rules out most candidates (every tag of a markup text starts alike).
     const char16_t second = p.size() > 1 ? LowerAscii(char16_t(static_cast<unsigned char>(p[1]))) : 0;
+    if (lower == upper) {
+        // A first character without case ('<' of a tag): one character to look for.
+        for (size_t i = FindChar(starts, lower, from); i != u16v::npos; i = FindChar(starts, lower, i + 1))
+            if ((p.size() < 2 || LowerAscii(s[i + 1]) == second) && StartsWithNoCase(s.substr(i), p))
+                return i;
+        return u16v::npos;
+    }
     for (size_t i = FindAnyOf3(starts, lower, upper, upper, from); i < starts.size();
          i = FindAnyOf3(starts, lower, upper, upper, i + 1))
         if ((p.size() < 2 || LowerAscii(s[i + 1]) == second) && StartsWithNoCase(s.substr(i), p))
@@ -423,6 +424,12 @@ u16 JoinLines(u16v text, u16v sep)
 {
     u16 out;
     out.reserve(text.size());
+    AppendJoinedLines(out, text, sep);
+    return out;
+}
+
+void AppendJoinedLines(u16& out, u16v text, u16v sep)
+{
     TLineReader reader(text);
     u16v line;
     bool first = true;
@@ -432,7 +439,6 @@ u16 JoinLines(u16v text, u16v sep)
         out.append(line);
         first = false;
     }
-    return out;
 }
 
 u16 SplitToCrLf(u16v text, u16v sep) { return ReplaceAll(text, sep, kCrLf); }

@@ -35,6 +35,8 @@ size_t FindText(u16v s, u16v needle, size_t from = 0);
 // Position of the first of three characters at or after `from`, or s.size(): for writers copying
 // the runs between the characters they must change.
 size_t FindAnyOf3(u16v s, char16_t a, char16_t b, char16_t c, size_t from = 0);
+// The same for four characters.
+size_t FindAnyOf4(u16v s, char16_t a, char16_t b, char16_t c, char16_t d, size_t from = 0);
 
 // Finds the next occurrence of one character for positions that only grow, remembering the last
 // answer: scanning markup for each '<' (or '{') then stays linear however the text is made.
@@ -63,11 +65,32 @@ inline bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 inline bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == 0xA0 || c == 0xFEFF; }
 inline char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
 
-u16v Trim(u16v s);
-u16v TrimLeft(u16v s);
-u16v TrimRight(u16v s);
+// Inline: readers call these for every tag and line.
+inline u16v TrimLeft(u16v s)
+{
+    size_t i = 0;
+    while (i < s.size() && IsSpace(s[i]))
+        ++i;
+    return s.substr(i);
+}
+inline u16v TrimRight(u16v s)
+{
+    size_t n = s.size();
+    while (n > 0 && IsSpace(s[n - 1]))
+        --n;
+    return s.substr(0, n);
+}
+inline u16v Trim(u16v s) { return TrimRight(TrimLeft(s)); }
 bool StartsWith(u16v s, u16v prefix);
-bool StartsWithNoCase(u16v s, std::string_view asciiPrefix);
+inline bool StartsWithNoCase(u16v s, std::string_view asciiPrefix)
+{
+    if (s.size() < asciiPrefix.size())
+        return false;
+    for (size_t i = 0; i < asciiPrefix.size(); ++i)
+        if (LowerAscii(s[i]) != LowerAscii(char16_t(static_cast<unsigned char>(asciiPrefix[i]))))
+            return false;
+    return true;
+}
 bool EqualsNoCase(u16v a, std::string_view ascii);
 bool EqualsNoCase(u16v a, u16v b);
 size_t FindNoCase(u16v s, std::string_view ascii, size_t from = 0);
@@ -88,6 +111,7 @@ size_t EncodeUtf8(u16v s, char* dst);
 u16 ReplaceAll(u16v s, u16v from, u16v to);
 // The text's lines (split at CR LF / LF / CR) joined by sep, and back.
 u16 JoinLines(u16v text, u16v sep);
+void AppendJoinedLines(u16& out, u16v text, u16v sep);
 u16 SplitToCrLf(u16v text, u16v sep);
 // Lines joined by CR LF, trailing empty lines dropped.
 u16 JoinCrLf(const std::vector<u16v>& lines);

@@ -259,6 +259,15 @@ TTimeLayout::TTimeLayout(std::string_view pattern)
         for (int k = 0; k < width; ++k)
             fixedText[fixedSize++] = u'0';
     }
+    const auto is = [&](uint8_t r, char c, uint8_t count) { return runs[r].c == c && runs[r].count == count; };
+    clock = quick && runCount == 7 && runs[0].c == 'h' && runs[0].count <= 2 && is(1, ':', 1) && is(2, 'm', 2) &&
+        is(3, ':', 1) && is(4, 's', 2) && runs[5].count == 1 && std::string_view("hmszcdf").find(runs[5].c) ==
+        std::string_view::npos && (is(6, 'z', 3) || is(6, 'c', 2));
+    if (clock) {
+        clockHourWidth = runs[0].count;
+        clockSeparator = char16_t(static_cast<unsigned char>(runs[5].c));
+        clockFractionDigits = runs[6].c == 'z' ? 3 : 2;
+    }
 }
 
 void AppendTime(u16& out, int64_t ms, std::string_view pattern, float fps)
@@ -380,12 +389,51 @@ bool AppendFieldTime(u16& out, uint32_t ms, const TTimeLayout& layout)
     return true;
 }
 
+// The layout's clock (layout.clock) for 0 <= ms <= INT32_MAX, as AppendFieldTime writes it.
+void AppendClock(u16& out, uint32_t ms, const TTimeLayout& layout)
+{
+    const bool milli = layout.clockFractionDigits == 3;
+    const uint32_t units = milli ? ms : RoundDivBy<10>(ms);
+    const uint32_t perSecond = milli ? 1000 : 100;
+    const uint32_t seconds = units / perSecond, frac = units % perSecond;
+    const uint32_t h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
+    char16_t buf[24];
+    char16_t* p = buf + 8;
+    uint32_t v = h;
+    do {
+        *--p = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (layout.clockHourWidth == 2 && h < 10)
+        *--p = u'0';
+    char16_t* d = buf + 8;
+    *d++ = u':';
+    *d++ = char16_t(u'0' + m / 10);
+    *d++ = char16_t(u'0' + m % 10);
+    *d++ = u':';
+    *d++ = char16_t(u'0' + s / 10);
+    *d++ = char16_t(u'0' + s % 10);
+    *d++ = layout.clockSeparator;
+    if (milli) {
+        *d++ = char16_t(u'0' + frac / 100);
+        *d++ = char16_t(u'0' + frac / 10 % 10);
+    } else {
+        *d++ = char16_t(u'0' + frac / 10);
+    }
+    *d++ = char16_t(u'0' + frac % 10);
+    out.append(p, size_t(d - p));
+}
+
 } // namespace
 
 void AppendTime(u16& out, int64_t ms, const TTimeLayout& layout, float fps)
 {
     if (ms < 0)
         ms = 0;
+    if (layout.clock && ms <= INT32_MAX) {
+        AppendClock(out, uint32_t(ms), layout);
+        return;
+    }
     if (layout.quick && ms <= INT32_MAX && AppendFieldTime(out, uint32_t(ms), layout))
         return;
     const int64_t unitsPerSecond = layout.unitsPerSecond;

@@ -62,6 +62,11 @@ struct TTimeLayout {
     TField fields[16] = {};
     uint8_t fixedSize = 0, fieldCount = 0;
     bool quick = false;
+    // The clock most formats write, "h:mm:ss" or "hh:mm:ss" and a separator before milliseconds or
+    // centiseconds ("hh:mm:ss,zzz", "h:mm:ss.cc"): filled by a path of its own, the commonest.
+    bool clock = false;
+    uint8_t clockHourWidth = 0, clockFractionDigits = 0;
+    char16_t clockSeparator = 0;
 };
 void AppendTime(u16& out, int64_t ms, const TTimeLayout& layout, float fps = 25);
 u16 FormatTime(int64_t ms, std::string_view pattern, float fps = 25);
