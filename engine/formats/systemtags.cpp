@@ -1,6 +1,7 @@
 #include "systemtags.h"
 
 #include "tags.h"
+#include "tagwalk.h"
 
 namespace cc {
 
@@ -43,34 +44,9 @@ bool ParseHexColor(std::u16string_view text, uint32_t& rgb)
 std::vector<TTagPiece> SplitSystemTags(std::u16string_view text)
 {
     std::vector<TTagPiece> pieces;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const size_t open = text.find(u'{', pos);
-        if (open == std::u16string_view::npos) {
-            AppendText(pieces, text.substr(pos));
-            break;
-        }
-        AppendText(pieces, text.substr(pos, open - pos));
-        TSysTag tag;
-        const size_t length = ParseSysTag(text, open, tag);
-        if (length == 0) {
-            AppendText(pieces, text.substr(open, 1));
-            pos = open + 1;
-            continue;
-        }
-        TTagPiece piece;
-        piece.close = tag.closing;
-        piece.color = tag.rgb;
-        switch (tag.kind) {
-        case u'B': piece.kind = tkBold; break;
-        case u'I': piece.kind = tkItalic; break;
-        case u'U': piece.kind = tkUnderline; break;
-        case u'S': piece.kind = tkStrike; break;
-        default: piece.kind = tkColor; break;
-        }
-        pieces.push_back(piece);
-        pos = open + length;
-    }
+    WalkSystemTags(
+        text, [&](std::u16string_view run) { AppendText(pieces, run); },
+        [&](const TTagPiece& tag) { pieces.push_back(tag); });
     return pieces;
 }
 
