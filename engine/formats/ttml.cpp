@@ -146,9 +146,17 @@ bool ParseCommonClock(std::string_view text, const TTtmlTiming& timing, bool& ok
     if (!(fraction || frames) || text[2] != ':' || text[5] != ':' || !Digits(text, {0, 1, 3, 4, 6, 7}))
         return false;
     const double h = (text[0] - '0') * 10 + (text[1] - '0'), m = (text[3] - '0') * 10 + (text[4] - '0');
-    double s = 0;
+    // As TtmlParseNumber adds the digits up.
+    double s = (text[6] - '0') * 10 + (text[7] - '0');
+    if (fraction) {
+        double scale = 1;
+        for (size_t i = 9; i < 12; ++i) {
+            scale /= 10;
+            s += (text[i] - '0') * scale;
+        }
+    }
     ok = false;
-    if (m >= 60 || !TtmlParseNumber(text.substr(6, fraction ? 6 : 2), s, fraction) || s >= 61)
+    if (m >= 60 || s >= 61)
         return true;
     if (fraction) {
         seconds = h * 3600 + m * 60 + s;

@@ -102,6 +102,18 @@ std::optional<uint32_t> ParseColor(std::string_view text)
 }
 
 
+// IsLocalName for a local name without ':', inline: the reader asks it of every element.
+inline bool IsLocal(std::u16string_view name, std::string_view local)
+{
+    if (name.size() < local.size())
+        return false;
+    const size_t colon = name.size() - local.size();
+    for (size_t i = 0; i < local.size(); ++i)
+        if (name[colon + i] != char16_t(uint8_t(local[i])))
+            return false;
+    return colon == 0 || name[colon - 1] == u':';
+}
+
 // The attribute lookups of the reader, over a pugixml element or the start tag a pull reader is on.
 const char* Attr(const TXmlPull& tag, std::string_view local)
 {
@@ -576,9 +588,9 @@ bool TTtmlReader::PullContainer(TXmlPull& x, bool seq, const TContext& context, 
         case TXmlPull::xeStart: break;
         }
         const std::u16string_view name = x.Name();
-        const bool div = IsLocalName(name, "div");
+        const bool div = IsLocal(name, "div");
         TContext own;
-        if ((!div && !IsLocalName(name, "p")) || !Timing(x, seq ? clock : context, own)) {
+        if ((!div && !IsLocal(name, "p")) || !Timing(x, seq ? clock : context, own)) {
             if (!x.SkipElement())
                 return false;
             continue;
@@ -604,7 +616,7 @@ bool TTtmlReader::PullContainer(TXmlPull& x, bool seq, const TContext& context, 
 bool TTtmlReader::PullParagraph(TXmlPull& x, const TContext& context)
 {
     const std::u16string_view name = x.Name();
-    if (!context.end && IsLocalName(name, "p")) {
+    if (!context.end && IsLocal(name, "p")) {
         // Untimed paragraph: some tools time its spans instead, each a subtitle of its own.
         for (;;) {
             switch (x.Next()) {
@@ -616,7 +628,7 @@ bool TTtmlReader::PullParagraph(TXmlPull& x, const TContext& context)
             }
             TContext own;
             bool ok;
-            if (IsLocalName(x.Name(), "span") && Timing(x, context, own) && own.end) {
+            if (IsLocal(x.Name(), "span") && Timing(x, context, own) && own.end) {
                 ApplyStyle(x, own.style, 0);
                 ok = PullParagraph(x, own);
             } else {
@@ -667,12 +679,12 @@ bool TTtmlReader::PullText(TXmlPull& x, const TTagState& wanted, bool preserve, 
         }
         const std::u16string_view name = x.Name();
         bool ok = true;
-        if (IsLocalName(name, "br")) {
+        if (IsLocal(name, "br")) {
             CloseStyling(m_out, m_shown, wanted);
             m_out += m_newline;
             m_lineHasText = m_pendingSpace = false;
             ok = x.SkipElement();
-        } else if (IsLocalName(name, "span")) {
+        } else if (IsLocal(name, "span")) {
             if (firstSpanRegion && !spanSeen) {
                 *firstSpanRegion = KeepRegion(Attr(x, "region"));
                 spanSeen = true;
