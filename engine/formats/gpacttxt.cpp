@@ -29,11 +29,35 @@ struct TSample {
     std::vector<TStyleRange> styles;
 };
 
+bool ParseSampleTime(u16v value, int64_t& ms)
+{
+    // "hh:mm:ss.zzz", as samples are written, read directly: what the clock parse would give.
+    if (value.size() == 12 && value[2] == u':' && value[5] == u':' && value[8] == u'.') {
+        int64_t v[4] = {};
+        bool digits = true;
+        for (size_t i = 0, field = 0; i < 12 && digits; ++i) {
+            if (i == 2 || i == 5 || i == 8) {
+                ++field;
+                continue;
+            }
+            digits = value[i] >= u'0' && value[i] <= u'9';
+            v[field] = v[field] * 10 + (value[i] - u'0');
+        }
+        if (digits) {
+            ms = ((v[0] * 60 + v[1]) * 60 + v[2]) * 1000 + v[3];
+            return true;
+        }
+    }
+    TClock clock;
+    if (!ParseClock(Trim(value), clock) || clock.count < 3 || clock.count > 4)
+        return false;
+    return ClockToMs(clock, clock.count == 4 ? TFraction::Decimal : TFraction::None, 25, ms);
+}
+
 bool ParseSampleTime(const char* text, int64_t& ms)
 {
     if (!text)
         return false;
-    TClock clock;
     // A short ASCII value (every time written) is widened in place, not into a new string.
     char16_t buffer[32];
     size_t n = 0;
@@ -47,9 +71,7 @@ bool ParseSampleTime(const char* text, int64_t& ms)
         wide = Utf8ToUtf16(text);
         value = wide;
     }
-    if (!ParseClock(Trim(value), clock) || clock.count < 3 || clock.count > 4)
-        return false;
-    return ClockToMs(clock, clock.count == 4 ? TFraction::Decimal : TFraction::None, 25, ms);
+    return ParseSampleTime(value, ms);
 }
 
 // sscanf("%x %x %x %x") where the value is plain: four runs of 1 to 8 hex digits between spaces.
@@ -150,18 +172,32 @@ std::u16string SampleText(const pugi::xml_node& sample)
     return text;
 }
 
-void StyledText(const TSample& sample, std::u16string& out)
+// The sample's text with its styling as tags; its line breaks "\r\n" when crlf (the text holds no
+// '\r' of its own), else '\n'.
+void StyledText(const TSample& sample, std::u16string& out, bool crlf)
 {
     out.clear();
+    const std::u16string& text = sample.text;
+    const auto append = [&](size_t from, size_t to) {
+        while (crlf) {
+            const size_t nl = text.find(u'\n', from);
+            if (nl >= to)
+                break;
+            out.append(text, from, nl - from);
+            out += u"\r\n";
+            from = nl + 1;
+        }
+        out.append(text, from, to - from);
+    };
     if (sample.styles.empty()) {
-        out = sample.text;
+        append(0, text.size());
         return;
     }
     TTagState shown, wanted;
     // The styling wanted (the last range holding the character) changes only where a range
     // starts or ends: it is looked up again there.
     size_t recheck = 0;
-    for (size_t i = 0; i < sample.text.size(); ++i) {
+    for (size_t i = 0; i < text.size();) {
         if (i >= recheck) {
             wanted = TTagState{};
             recheck = SIZE_MAX;
@@ -174,15 +210,25 @@ void StyledText(const TSample& sample, std::u16string& out)
                     recheck = std::min(recheck, range.to);
             }
         }
-        const char16_t ch = sample.text[i];
+        if (shown == wanted) {
+            // Nothing opens or closes before the styling wanted changes.
+            const size_t to = std::min(recheck, text.size());
+            append(i, to);
+            i = to;
+            continue;
+        }
+        const char16_t ch = text[i];
         if (ch == u'\n' || ch == u' ') {
-            // CloseUnwanted does nothing where nothing is shown or all of it is still wanted.
-            if (!(shown == wanted) && !(shown == TTagState{}))
+            // CloseUnwanted does nothing where nothing is shown.
+            if (!(shown == TTagState{}))
                 CloseUnwanted(out, shown, wanted);
         } else {
             SyncTags(out, shown, wanted);
         }
+        if (ch == u'\n' && crlf)
+            out += u'\r';
         out += ch;
+        ++i;
     }
     SyncTags(out, shown, TTagState{});
 }
@@ -222,15 +268,20 @@ private:
     void Emit(int64_t end)
     {
         std::u16string& text = m_text;
-        StyledText(m_pending, text);
-        while (!text.empty() && (text.back() == u'\n' || text.back() == u' '))
+        // With tags, a text with no '\r' of its own takes its "\r\n" breaks here, in one pass.
+        const bool crlf = m_in.tags && m_pending.text.find(u'\r') == std::u16string::npos;
+        StyledText(m_pending, text, crlf);
+        while (!text.empty() && (text.back() == u'\n' || text.back() == u' ')) {
+            if (text.back() == u'\n' && crlf)
+                text.pop_back();
             text.pop_back();
+        }
         if (text.empty())
             return;
         TEngineSubtitle sub;
         sub.initialTime = ClampTime(m_pending.time);
         sub.finalTime = ClampTime(std::max(end, m_pending.time));
-        sub.text = KeepCueText(text, m_in.tags, m_out, m_scratch);
+        sub.text = crlf ? m_out.texts.Keep(text) : KeepCueText(text, m_in.tags, m_out, m_scratch);
         m_out.subtitles.push_back(std::move(sub));
     }
 
@@ -271,6 +322,24 @@ bool ReadTree(const TReadInput& in, TSampleList& samples)
     return true;
 }
 
+constexpr size_t kShortValue = 64;
+
+// x.AttrExact(name), copied from the text into buffer when it stands there as short ASCII.
+const char* ShortAttr(const TXmlPull& x, std::string_view name, char (&buffer)[kShortValue])
+{
+    u16v raw;
+    if (x.AttrExactRaw(name, raw) && raw.size() < kShortValue) {
+        size_t i = 0;
+        for (; i < raw.size() && raw[i] < 0x80; ++i)
+            buffer[i] = char(raw[i]);
+        if (i == raw.size()) {
+            buffer[i] = '\0';
+            return buffer;
+        }
+    }
+    return x.AttrExact(name);
+}
+
 // The samples read from the decoded text by the pull reader, the rest of the document by pugixml;
 // false when the pull reader cannot read them as pugixml would.
 bool ReadPulled(const TReadInput& in, TSampleList& samples)
@@ -300,8 +369,10 @@ bool ReadPulled(const TReadInput& in, TSampleList& samples)
         }
         sample.text.clear();
         sample.styles.clear();
-        const char* time = x.AttrExact("sampleTime");
-        if (!ParseSampleTime(time ? time : "", sample.time)) {
+        u16v rawTime;
+        const char* time = x.AttrExactRaw("sampleTime", rawTime) ? nullptr : x.AttrExact("sampleTime");
+        if (time || rawTime.empty() ? !ParseSampleTime(time ? time : "", sample.time)
+                                    : !ParseSampleTime(rawTime, sample.time)) {
             if (!x.SkipElement())
                 return false;
             continue;
@@ -325,10 +396,11 @@ bool ReadPulled(const TReadInput& in, TSampleList& samples)
                 hasChild = true;
                 if (x.Name() == u"Style") {
                     TStyleRange range;
-                    range.from = AsUint(x.AttrExact("fromChar"));
-                    range.to = AsUint(x.AttrExact("toChar"));
-                    const char* styles = x.AttrExact("styles");
-                    const char* color = x.AttrExact("color");
+                    char buffers[4][kShortValue];
+                    range.from = AsUint(ShortAttr(x, "fromChar", buffers[0]));
+                    range.to = AsUint(ShortAttr(x, "toChar", buffers[1]));
+                    const char* styles = ShortAttr(x, "styles", buffers[2]);
+                    const char* color = ShortAttr(x, "color", buffers[3]);
                     range.state = StyleOf(styles ? styles : "", color ? color : "");
                     sample.styles.push_back(range);
                 }

@@ -53,6 +53,15 @@ TXmlPull::TXmlPull(std::u16string_view text, size_t from, size_t to)
 
 const char* TXmlPull::Attr(std::string_view local) const
 {
+    if (!m_localBitsMade) {
+        m_localBitsMade = true;
+        for (const TAttribute& a : m_attrs) {
+            const size_t colon = a.name.rfind(u':');
+            m_localBits |= colon == std::u16string_view::npos ? NameBit(a.name)
+                : colon + 1 < a.name.size()                   ? NameBit(a.name.substr(colon + 1))
+                                                              : 0;
+        }
+    }
     if (local.empty() || !(m_localBits & NameBit(local)))
         return nullptr;
     for (const TAttribute& a : m_attrs) {
@@ -72,15 +81,47 @@ const char* TXmlPull::Attr(std::string_view local) const
     return nullptr;
 }
 
-const char* TXmlPull::AttrExact(std::string_view name) const
+const TXmlPull::TAttribute* TXmlPull::FindExact(std::string_view name) const
 {
     if (name.empty() || !(m_nameBits & NameBit(name)))
         return nullptr;
     for (const TAttribute& a : m_attrs) {
         if (Is(a.name, name))
-            return Value(a);
+            return &a;
     }
     return nullptr;
+}
+
+const char* TXmlPull::AttrExact(std::string_view name) const
+{
+    const TAttribute* a = FindExact(name);
+    return a ? Value(*a) : nullptr;
+}
+
+bool TXmlPull::AttrExactRaw(std::string_view name, std::u16string_view& raw) const
+{
+    const TAttribute* a = FindExact(name);
+    if (!a || !a->plain)
+        return false;
+    raw = a->raw;
+    return true;
+}
+
+void TXmlPull::DecodeLineEnds() const
+{
+    m_crPending = false;
+    m_decoded.clear();
+    const std::u16string_view raw = m_text;
+    for (size_t k = 0; k < raw.size(); ++k) {
+        if (raw[k] == u'\r') {
+            m_decoded += u'\n';
+            if (k + 1 < raw.size() && raw[k + 1] == u'\n')
+                ++k;
+        } else {
+            m_decoded += raw[k];
+        }
+    }
+    m_text = m_decoded;
 }
 
 // The value as pugixml's parse_wconv_attribute with parse_escapes gives it (CheckValue has
@@ -226,6 +267,8 @@ TXmlPull::TEvent TXmlPull::StartTag()
     m_empty = false;
     m_tagHasLt = false;
     m_nameBits = m_localBits = 0;
+    m_localBitsMade = false;
+    m_crPending = false;
     size_t room = 0;
     if (m_s[i] == u'/') {
         if (i + 1 >= m_end || m_s[i + 1] != u'>')
@@ -269,8 +312,9 @@ TXmlPull::TEvent TXmlPull::StartTag()
                 return Fail();
             const char16_t quote = m_s[i++];
             const size_t value = i;
-            // NUL, '&', '<' and surrogates need a closer look.
-            constexpr uint64_t kMarks = (uint64_t(1) << 0) | (uint64_t(1) << '&') | (uint64_t(1) << '<');
+            // NUL, '&', '<', tabs, line ends and surrogates need a closer look.
+            constexpr uint64_t kMarks = (uint64_t(1) << 0) | (uint64_t(1) << '&') | (uint64_t(1) << '<') |
+                (uint64_t(1) << '\t') | (uint64_t(1) << '\r') | (uint64_t(1) << '\n');
             bool special = false;
             for (; i < m_end; ++i) {
                 const char16_t c = m_s[i];
@@ -281,18 +325,16 @@ TXmlPull::TEvent TXmlPull::StartTag()
             }
             if (i >= m_end)
                 return Fail();
+            const std::u16string_view raw(m_s + value, i - value);
+            bool plain = true;
             if (special) {
-                const std::u16string_view raw(m_s + value, i - value);
                 m_tagHasLt = m_tagHasLt || raw.find(u'<') != std::u16string_view::npos;
                 if (!CheckValue(value, i))
                     return Fail();
+                plain = raw.find_first_of(u"&\t\r\n") == std::u16string_view::npos;
             }
-            m_attrs.push_back({attrName, std::u16string_view(m_s + value, i - value), -1});
+            m_attrs.push_back({attrName, raw, -1, plain});
             m_nameBits |= NameBit(attrName);
-            const size_t colon = attrName.rfind(u':');
-            m_localBits |= colon == std::u16string_view::npos ? NameBit(attrName)
-                : colon + 1 < attrName.size()                ? NameBit(attrName.substr(colon + 1))
-                                                             : 0;
             room += (i - value) * 3 + 1;
             ++i;
             // pugixml refuses a name right after the closing quote.
@@ -377,8 +419,12 @@ TXmlPull::TEvent TXmlPull::Next()
             m_cdata = false;
             m_blank = blank == i;
             m_beforeEnd = i + 1 < m_all.size() && m_all[i] == u'<' && m_all[i + 1] == u'/';
-            if (plain) {
-                m_text = std::u16string_view(m_s + from, i - from);
+            m_crPending = false;
+            m_text = std::u16string_view(m_s + from, i - from);
+            if (plain)
+                return m_state = xeText;
+            if (m_text.find(u'&') == std::u16string_view::npos) {
+                m_crPending = true;
                 return m_state = xeText;
             }
             m_decoded.clear();
@@ -446,6 +492,7 @@ TXmlPull::TEvent TXmlPull::Next()
             }
         }
         m_text = m_decoded;
+        m_crPending = false;
         m_cdata = true;
         m_blank = false;
         m_beforeEnd = false;

@@ -32,9 +32,17 @@ public:
     // xmlns declarations aside, or of the one named exactly `name`; null when there is none.
     const char* Attr(std::string_view local) const;
     const char* AttrExact(std::string_view name) const;
+    // The attribute named exactly `name` as it stands in the text, when that is its value (no
+    // reference, tab or line end to decode); false when there is none or it needs decoding.
+    bool AttrExactRaw(std::string_view name, std::u16string_view& raw) const;
 
     // After xeText: the decoded text of one text node or CDATA section.
-    std::u16string_view Text() const { return m_text; }
+    std::u16string_view Text() const
+    {
+        if (m_crPending)
+            DecodeLineEnds();
+        return m_text;
+    }
     bool IsCData() const { return m_cdata; }
     // A text node of blanks (' ', tab, CR, LF) only; one directly followed by an end tag.
     bool Blank() const { return m_blank; }
@@ -61,8 +69,11 @@ private:
         std::u16string_view raw; // between the quotes
         // Decoded when first asked for: offset of the NUL-terminated value in m_values, or -1.
         mutable int64_t value;
+        bool plain; // raw is the value
     };
     const char* Value(const TAttribute& a) const;
+    const TAttribute* FindExact(std::string_view name) const;
+    void DecodeLineEnds() const;
 
     TEvent Fail() { return m_state = xeFail; }
     TEvent StartTag();
@@ -81,10 +92,16 @@ private:
     size_t m_tagBegin = 0;
     bool m_empty = false;
     std::vector<TAttribute> m_attrs;
-    uint64_t m_nameBits = 0, m_localBits = 0; // filters of the attributes' names (NameBit)
+    // Filters of the attributes' names (NameBit); that of local names is made on the first Attr.
+    uint64_t m_nameBits = 0;
+    mutable uint64_t m_localBits = 0;
+    mutable bool m_localBitsMade = false;
     mutable std::string m_values;
-    std::u16string_view m_text;
-    std::u16string m_decoded;
+    // A text node whose only decoding is its line ends is decoded when Text asks for it: most are
+    // the blanks between elements, which readers skip.
+    mutable std::u16string_view m_text;
+    mutable std::u16string m_decoded;
+    mutable bool m_crPending = false;
     bool m_cdata = false, m_blank = false, m_beforeEnd = false;
     bool m_tagHasLt = false;
     uint64_t m_irregular = 0;
