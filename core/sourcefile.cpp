@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -96,25 +97,27 @@ bool SamePosition(const void* engineRecord, const void* itemRecord, size_t size)
     return std::memcmp(engineRecord ? engineRecord : zeros, itemRecord ? itemRecord : zeros, size) == 0;
 }
 
-QString EngineText(const TSubtitleItem& item, int column)
+// The row's text as the engine takes it: its '|' line breaks become CR LF, written into `buffer`,
+// which keeps its room from row to row; a text without a break is handed over as it is.
+const QString& EngineText(const TSubtitleItem& item, int column, QString& buffer)
 {
-    // The rows' '|' line breaks become CR LF in one pass into a text sized once; a text without a
-    // break goes as it is, shared.
     const QString& row = column == 1 ? item.Translation : item.Text;
-    const qsizetype breaks = row.count(u'|');
-    if (breaks == 0)
+    qsizetype at = row.indexOf(u'|');
+    if (at < 0)
         return row;
-    QString text(row.size() + breaks, Qt::Uninitialized);
-    QChar* out = text.data();
-    for (const QChar c : row) {
-        if (c == u'|') {
-            *out++ = u'\r';
-            *out++ = u'\n';
-        } else {
-            *out++ = c;
-        }
+    // Room for a break at every unit; the runs between breaks are copied whole.
+    buffer.resize(row.size() * 2);
+    QChar* const begin = buffer.data();
+    QChar* out = begin;
+    qsizetype from = 0;
+    for (; at >= 0; from = at + 1, at = row.indexOf(u'|', from)) {
+        out = std::copy(row.constData() + from, row.constData() + at, out);
+        *out++ = u'\r';
+        *out++ = u'\n';
     }
-    return text;
+    out = std::copy(row.constData() + from, row.constData() + row.size(), out);
+    buffer.resize(out - begin);
+    return buffer;
 }
 
 // Brings the engine document, loaded from the source, to the list. Costs one pass plus the
@@ -166,6 +169,7 @@ void BringEngineToList(const TQVSubtitles& list, int column, int32_t formatIndex
     // New rows go in at their places; then every row's values, which the engine only marks as
     // changed where they differ.
     const size_t recordSize = RecordSize(formatIndex);
+    QString buffer;
     for (int i = 0; i < count; ++i) {
         const TSubtitleItem& item = list[i];
         const auto initial = static_cast<int32_t>(item.InitialTime);
@@ -180,7 +184,7 @@ void BringEngineToList(const TQVSubtitles& list, int column, int32_t formatIndex
             if (!same && loaded)
                 std::memcpy(const_cast<void*>(loaded), record, recordSize);
             if (same || loaded) {
-                Engine->SetSubtitle(i, initial, final, EngineText(item, column));
+                Engine->SetSubtitle(i, initial, final, EngineText(item, column, buffer));
                 continue;
             }
         }
@@ -189,10 +193,10 @@ void BringEngineToList(const TQVSubtitles& list, int column, int32_t formatIndex
         if (!fresh)
             Engine->DeleteSubtitle(i);
         if (SamePosition(nullptr, record, recordSize)) {
-            Engine->InsertSubtitle(i, initial, final, EngineText(item, column));
+            Engine->InsertSubtitle(i, initial, final, EngineText(item, column, buffer));
             continue;
         }
-        const int32_t added = Engine->AddSubtitle(initial, final, EngineText(item, column), record);
+        const int32_t added = Engine->AddSubtitle(initial, final, EngineText(item, column, buffer), record);
         if (added >= 0 && added != i)
             Engine->MoveSubtitle(added, i);
     }

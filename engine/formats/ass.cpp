@@ -168,12 +168,62 @@ void SplitOverrides(u16v block, u16& tags, u16& rest, TExtraInfoKind3& pos, bool
     }
 }
 
-u16 EventTextToSys(u16v text, bool tagsOn, TExtraInfoKind3& pos, bool& hasPos)
+// An event time. "h:mm:ss.cc", the form scripts hold, is read here directly; every other form goes
+// through ParseTime, which reads this one to the same value.
+bool ParseEventTime(u16v s, int64_t& ms)
 {
-    u16 out;
-    out.reserve(text.size());
+    const size_t n = s.size();
+    const auto digit = [&](size_t i) { return int64_t(s[i] - u'0'); };
+    if (n >= 10 && n <= 18 && s[n - 3] == u'.' && s[n - 6] == u':' && s[n - 9] == u':' && IsDigit(s[n - 1]) &&
+        IsDigit(s[n - 2]) && IsDigit(s[n - 4]) && IsDigit(s[n - 5]) && IsDigit(s[n - 7]) && IsDigit(s[n - 8])) {
+        int64_t hours = 0;
+        size_t i = 0;
+        for (; i + 9 < n && IsDigit(s[i]); ++i)
+            hours = hours * 10 + digit(i);
+        if (i + 9 == n) {
+            const int64_t seconds = (hours * 60 + digit(n - 8) * 10 + digit(n - 7)) * 60 + digit(n - 5) * 10 + digit(n - 4);
+            ms = seconds * 1000 + (digit(n - 2) * 10 + digit(n - 1)) * 10;
+            return ms <= kMaxTime;
+        }
+    }
+    return ParseTime(s, TFraction::Optional, 25, 2, 4, ms);
+}
+
+// About as many events as the text holds, for reserving the cue lists: its lines counted in its
+// head and scaled to its size with some room, so the whole text is not read one more time. Never
+// more than an event line's least length (18 units and a break) allows.
+size_t EstimateEvents(u16v text)
+{
+    constexpr size_t kSample = 1 << 16;
+    const u16v head = text.substr(0, kSample);
+    const size_t lines = size_t(std::count(head.begin(), head.end(), u'\n')) + 1;
+    if (text.size() <= kSample)
+        return lines;
+    return std::min(lines + lines * (text.size() - kSample) / kSample * 9 / 8, text.size() / 16 + 1);
+}
+
+// Trim, with no call for the usual field that has no blank at either end.
+u16v Trimmed(u16v s) { return !s.empty() && (IsSpace(s.front()) || IsSpace(s.back())) ? Trim(s) : s; }
+
+// An event's text in system form into `out`; `tags` and `rest` are scratch for its override blocks.
+// All three are the caller's, reused from event to event. False when the text holds no markup at
+// all, `out` then left empty: its system form is the text itself.
+bool EventTextToSys(u16v text, bool tagsOn, TExtraInfoKind3& pos, bool& hasPos, u16& out, u16& tags, u16& rest)
+{
+    out.clear();
     TNextChar nextClose(text, u'}');
     for (size_t i = 0; i < text.size();) {
+        // The run up to the next backslash or brace goes over at once.
+        size_t run = i;
+        while (run < text.size() && text[run] != u'\\' && text[run] != u'{')
+            ++run;
+        if (i == 0 && run == text.size())
+            return false;
+        if (run > i) {
+            out.append(text.substr(i, run - i));
+            i = run;
+            continue;
+        }
         const char16_t c = text[i];
         if (c == u'\\' && i + 1 < text.size() && text[i + 1] == u'N') {
             out.append(kCrLf);
@@ -191,7 +241,8 @@ u16 EventTextToSys(u16v text, bool tagsOn, TExtraInfoKind3& pos, bool& hasPos)
                     out.push_back(u'}');
                     continue;
                 }
-                u16 tags, rest;
+                tags.clear();
+                rest.clear();
                 SplitOverrides(block, tags, rest, pos, hasPos);
                 if (!tagsOn)
                     continue;
@@ -207,7 +258,7 @@ u16 EventTextToSys(u16v text, bool tagsOn, TExtraInfoKind3& pos, bool& hasPos)
         out.push_back(c);
         ++i;
     }
-    return out;
+    return true;
 }
 
 void AppendEventText(u16& out, u16v text, bool tagsOn, const TExtraInfoKind3* pos)
@@ -292,30 +343,28 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
         }
     };
     setRoles();
-    std::vector<u16v> fields;
     std::vector<u16v> keptValues(kept.size());
     bool inEvents = false;
     bool sawSection = false;
     bool sawScript = false; // [Script Info] or [Events]: a script, though it may hold no event
     u16& header = out.formatHeader;
-    u16 keptJoined; // reused by every event
+    // Reused by every event.
+    u16 keptJoined, sysText, blockTags, blockRest;
     // Where the lines stood, for a save that writes the rest of the script back: edited cues are
     // written in the usual field order, so only a script in that order keeps its layout.
     bool usualOrder = true;
     const std::vector<std::u16string> usual = format;
     const auto pastLine = [&](u16v raw) { return PastLineEnd(in.text, size_t(raw.data() - in.text.data()) + raw.size()); };
-    // No more events than lines: reserving for them spares moving every cue read so far as the
-    // lists grow.
-    size_t lines = 1;
-    for (size_t at = FindChar(in.text, u'\n'); at != u16v::npos; at = FindChar(in.text, u'\n', at + 1))
-        ++lines;
-    out.subtitles.reserve(lines);
-    out.spans.reserve(lines);
+    // Reserving for the events spares moving every cue read so far as the lists grow.
+    const size_t events = EstimateEvents(in.text);
+    out.subtitles.reserve(events);
+    out.spans.reserve(events);
     TLineReader reader(in.text);
     u16v raw;
     while (reader.Next(raw)) {
-        const u16v line = Trim(raw);
-        if (!line.empty() && line.front() == u'[' && line.back() == u']') {
+        const u16v line = Trimmed(raw);
+        const char16_t first = line.empty() ? u'\0' : line.front();
+        if (first == u'[' && line.back() == u']') {
             sawSection = true;
             inEvents = EqualsNoCase(line, "[Events]");
             sawScript = sawScript || inEvents || EqualsNoCase(line, "[Script Info]");
@@ -334,7 +383,7 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
             }
             continue;
         }
-        if (StartsWithNoCase(line, "Format:")) {
+        if ((first == u'F' || first == u'f') && StartsWithNoCase(line, "Format:")) {
             format.clear();
             u16v rest = line.substr(7);
             size_t pos = 0;
@@ -356,35 +405,55 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
                 out.headerEnd = pastLine(raw);
             continue;
         }
-        if (!StartsWithNoCase(line, "Dialogue:"))
+        if ((first != u'D' && first != u'd') || !StartsWithNoCase(line, "Dialogue:"))
             continue;
-        SplitFields(TrimLeft(line.substr(9)), format.size(), fields);
-        if (fields.size() != format.size())
-            continue;
+        // The fields up to the text, split at the commas as they come; a line short of fields is
+        // skipped. Every field but the text is trimmed.
+        const u16v fields = TrimLeft(line.substr(9));
+        const size_t count = format.size();
         int64_t start = 0, end = 0;
-        bool hasStart = false, hasEnd = false;
+        bool hasStart = false, hasEnd = false, complete = true;
         u16v text;
         std::fill(keptValues.begin(), keptValues.end(), u16v());
-        for (size_t f = 0; f < format.size(); ++f) {
-            const u16v value = f + 1 == format.size() ? fields[f] : Trim(fields[f]);
+        size_t at = 0;
+        for (size_t f = 0; f < count; ++f) {
+            u16v value;
+            if (f + 1 == count) {
+                value = fields.substr(std::min(at, fields.size()));
+            } else {
+                const size_t comma = fields.find(u',', at);
+                if (comma == u16v::npos) {
+                    complete = false;
+                    break;
+                }
+                value = Trimmed(fields.substr(at, comma - at));
+                at = comma + 1;
+            }
             const int role = roles[f];
             if (role == kStart)
-                hasStart = ParseTime(value, TFraction::Optional, 25, 2, 4, start);
+                hasStart = ParseEventTime(value, start);
             else if (role == kEnd)
-                hasEnd = ParseTime(value, TFraction::Optional, 25, 2, 4, end);
+                hasEnd = ParseEventTime(value, end);
             else if (role == kText)
                 text = value;
             else if (role >= 0)
                 keptValues[size_t(role)] = value;
         }
-        if (!hasStart || !hasEnd)
+        if (!complete || !hasStart || !hasEnd)
             continue;
-        TEngineSubtitle sub;
+        TEngineSubtitle& sub = out.subtitles.emplace_back();
         sub.initialTime = ClampTime(start);
         sub.finalTime = ClampTime(end);
         TExtraInfoKind3 pos{};
         bool hasPos = false;
-        sub.text = out.texts.Keep(EventTextToSys(text, in.tags, pos, hasPos));
+        const bool marked = EventTextToSys(text, in.tags, pos, hasPos, sysText, blockTags, blockRest);
+        if (!marked && in.editableText) {
+            // Plain text is borrowed from the loaded text, which the document keeps.
+            sub.text = TEngineText::Borrow(text);
+            out.borrowsInput = true;
+        } else {
+            sub.text = out.texts.Keep(marked ? u16v(sysText) : text);
+        }
         // Every event gets a record, zeros when it has no \pos (as the writer reads them), so a
         // caller can give any loaded event a position.
         sub.extra = out.KeepExtra(&pos, sizeof pos);
@@ -395,7 +464,6 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
             keptJoined.append(keptValues[k]);
         }
         sub.formatData = out.texts.Keep(keptJoined);
-        out.subtitles.push_back(std::move(sub));
         out.spans.push_back({size_t(raw.data() - in.text.data()), pastLine(raw)});
     }
     if (!usualOrder)

@@ -2,6 +2,7 @@
 // leaves an entry point.
 
 #include "captioncore.h"
+#include "cueorder.h"
 #include "encodings.h"
 #include "enginelog.h"
 #include "fidelity.h"
@@ -21,10 +22,10 @@ namespace {
 
 struct TEngineDocument {
     // The cues' storage; their order is `order` (storage indexes) once cues were inserted, deleted
-    // or moved (`ordered`), so each such call moves 4-byte indexes rather than cues. Compact() puts
-    // the storage in order again.
+    // or moved (`ordered`), so each such call moves 4-byte indexes rather than cues, and only those
+    // between it and the previous change. Compact() puts the storage in order again.
     std::vector<TEngineSubtitle> subtitles;
-    std::vector<uint32_t> order;
+    TCueOrder order;
     bool ordered = false;
     int32_t formatIndex = 0;
     int32_t codePage = 0;
@@ -60,27 +61,51 @@ struct TEngineDocument {
     void Ordered()
     {
         if (!ordered) {
-            order.resize(subtitles.size());
-            for (size_t i = 0; i < order.size(); ++i)
-                order[i] = uint32_t(i);
+            order.Identity(subtitles.size());
             ordered = true;
         }
     }
+    // In place, each cue moved at most once: after a few edits most cues stay where they are, and
+    // no second list of them is made.
     void Compact()
     {
         extraKinds.resize(subtitles.size(), 0);
         if (!ordered)
             return;
-        std::vector<TEngineSubtitle> cues;
-        std::vector<uint8_t> kinds;
-        cues.reserve(order.size());
-        kinds.reserve(order.size());
-        for (const uint32_t i : order) {
-            cues.push_back(std::move(subtitles[i]));
-            kinds.push_back(extraKinds[i]);
+        // from[p]: the storage index whose cue goes to place p; the cues out of the order (deleted)
+        // take the places after it, to be dropped.
+        std::vector<uint32_t> from(order.size());
+        from.reserve(subtitles.size());
+        {
+            std::vector<char> listed(subtitles.size(), 0);
+            for (size_t p = 0; p < order.size(); ++p) {
+                from[p] = order[p];
+                listed[from[p]] = 1;
+            }
+            for (size_t i = 0; i < subtitles.size(); ++i)
+                if (!listed[i])
+                    from.push_back(uint32_t(i));
         }
-        subtitles = std::move(cues);
-        extraKinds = std::move(kinds);
+        // Each cycle of the permutation is walked once; a place done points at itself.
+        for (size_t start = 0; start < from.size(); ++start) {
+            if (from[start] == start)
+                continue;
+            TEngineSubtitle held = std::move(subtitles[start]);
+            const uint8_t heldKind = extraKinds[start];
+            size_t p = start;
+            while (from[p] != start) {
+                const size_t next = from[p];
+                subtitles[p] = std::move(subtitles[next]);
+                extraKinds[p] = extraKinds[next];
+                from[p] = uint32_t(p);
+                p = next;
+            }
+            subtitles[p] = std::move(held);
+            extraKinds[p] = heldKind;
+            from[p] = uint32_t(p);
+        }
+        subtitles.erase(subtitles.begin() + std::ptrdiff_t(order.size()), subtitles.end());
+        extraKinds.resize(order.size());
         order.clear();
         ordered = false;
     }
@@ -105,6 +130,12 @@ R Guarded(R fallback, F&& body)
 }
 
 std::u16string_view View(const char16_t* s) { return s ? std::u16string_view(s) : std::u16string_view(); }
+
+// Equal texts, compared a block at a time (the string's own compare goes unit by unit).
+bool SameText(std::u16string_view a, std::u16string_view b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
 
 std::string PathOf(const char16_t* fileName) { return cc::Utf16ToUtf8(View(fileName)); }
 
@@ -405,29 +436,39 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
             }
             range = filtered;
         }
+        // In the loaded file's own format the file keeps its layout, and by default its encoding and
+        // byte-order mark.
+        const bool keepLayout = doc.layout.present && formatIndex == doc.formatIndex && !info->binary &&
+            from == 0 && to == count - 1;
         // Markup only another format reads is written as its plain meaning; a WebVTT voice becomes
-        // the speaker of an ASS or SSA event.
+        // the speaker of an ASS or SSA event. A save keeping the layout leaves the texts it does not
+        // write alone, unless it falls back to writing every cue.
         constexpr int32_t kFormatSsa = 26, kFormatWebVtt = 32;
         const bool toSsa = formatIndex == CC_FORMAT_ASS || formatIndex == kFormatSsa;
         const cc::TForeignMarkup keep{toSsa, formatIndex == kFormatWebVtt};
         std::u16string plain, voice, fields;
-        for (size_t i = 0; i < range.size(); ++i) {
-            if (!cc::StripForeignMarkup(range[i].text, keep, plain, voice))
-                continue;
-            if (filtered.empty())
-                filtered.assign(range.begin(), range.end());
-            range = filtered;
-            TEngineSubtitle& sub = filtered[i];
-            sub.text = std::u16string_view(plain);
-            if (toSsa && !voice.empty() && sub.formatDataOwner != formatIndex) {
-                std::replace(voice.begin(), voice.end(), u',', u' ');
-                fields = formatIndex == CC_FORMAT_ASS ? u"0,Default," : u"Marked=0,Default,";
-                fields.append(voice);
-                fields.append(u",0,0,0,");
-                sub.formatData = std::u16string_view(fields);
-                sub.formatDataOwner = formatIndex;
+        const auto stripMarkup = [&](bool keptCues) {
+            for (size_t i = 0; i < range.size(); ++i) {
+                if (keepLayout && cc::WrittenFromSource(doc.layout, range, i) != keptCues)
+                    continue;
+                if (!cc::StripForeignMarkup(range[i].text, keep, plain, voice))
+                    continue;
+                if (filtered.empty())
+                    filtered.assign(range.begin(), range.end());
+                range = filtered;
+                TEngineSubtitle& sub = filtered[i];
+                sub.text = std::u16string_view(plain);
+                if (toSsa && !voice.empty() && sub.formatDataOwner != formatIndex) {
+                    std::replace(voice.begin(), voice.end(), u',', u' ');
+                    fields = formatIndex == CC_FORMAT_ASS ? u"0,Default," : u"Marked=0,Default,";
+                    fields.append(voice);
+                    fields.append(u",0,0,0,");
+                    sub.formatData = std::u16string_view(fields);
+                    sub.formatDataOwner = formatIndex;
+                }
             }
-        }
+        };
+        stripMarkup(false);
         TWriteInput input;
         input.subtitles = range;
         input.fps = EffectiveFps(fps);
@@ -437,10 +478,6 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
         input.headerFromSameFormat = doc.formatHeaderOwner == formatIndex;
         if (input.headerFromSameFormat)
             input.formatHeader = doc.formatHeader;
-        // In the loaded file's own format the file keeps its layout, and by default its encoding and
-        // byte-order mark.
-        const bool keepLayout = doc.layout.present && formatIndex == doc.formatIndex && !info->binary &&
-            from == 0 && to == count - 1;
         if (keepLayout && encoding == -1 && doc.codePage > 0)
             encoding = doc.codePage;
         // A code page nothing converts fails before any file is made.
@@ -448,24 +485,41 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
         if (!info->binary && !cc::EncodeText(u"", encoding, probe))
             return 0;
         if (keepLayout) {
-            TWriteOutput kept;
-            const cc::TLayoutWrite how = cc::WriteKeepingLayout(info, input, doc.layout, kept);
+            // Encoders mark Unicode text; a file that had no mark gets none.
+            size_t skip = 0;
+            if (!doc.layout.bom && encoding == doc.codePage)
+                skip = encoding == 65001 ? 3 : (encoding == 1200 || encoding == 1201) ? 2 : 0;
+            cc::TLayoutWrite how = cc::TLayoutWrite::NotPossible;
+            const bool written = cc::WriteFileAtomic(path, [&](const cc::TByteSink& sink) {
+                const cc::TByteSink unmarked = [&](std::string_view piece) {
+                    const size_t drop = std::min(skip, piece.size());
+                    skip -= drop;
+                    piece.remove_prefix(drop);
+                    return piece.empty() || sink(piece);
+                };
+                // Unicode text goes to the file piece by piece as it is written.
+                TWriteOutput kept;
+                bool first = true;
+                if (cc::CanEncodeInPieces(encoding))
+                    kept.spill = [&](std::u16string_view piece) {
+                        const bool encoded = cc::EncodePiece(piece, encoding, first, unmarked);
+                        first = false;
+                        return encoded;
+                    };
+                how = cc::WriteKeepingLayout(info, input, doc.layout, kept);
+                if (how != cc::TLayoutWrite::Written)
+                    return false;
+                if (kept.spill)
+                    return kept.Spill(true) && (!first || cc::EncodePiece(u"", encoding, true, unmarked));
+                return cc::EncodeTextTo(kept.text, encoding, unmarked);
+            });
+            if (how == cc::TLayoutWrite::Written)
+                return written ? 1 : 0;
             if (how == cc::TLayoutWrite::Failed)
                 return 0;
-            if (how == cc::TLayoutWrite::Written) {
-                // Encoders mark Unicode text; a file that had no mark gets none.
-                size_t skip = 0;
-                if (!doc.layout.bom && encoding == doc.codePage)
-                    skip = encoding == 65001 ? 3 : (encoding == 1200 || encoding == 1201) ? 2 : 0;
-                return cc::WriteFileAtomic(path, [&](const cc::TByteSink& sink) {
-                    return cc::EncodeTextTo(kept.text, encoding, [&](std::string_view piece) {
-                        const size_t drop = std::min(skip, piece.size());
-                        skip -= drop;
-                        piece.remove_prefix(drop);
-                        return piece.empty() || sink(piece);
-                    });
-                }) ? 1 : 0;
-            }
+            // Written the plain way: every cue's text is.
+            stripMarkup(true);
+            input.subtitles = range;
         }
         TWriteOutput output;
         cc::ResetUnwritable();
@@ -536,7 +590,7 @@ CC_API int32_t InsertSubtitle(int32_t index, int32_t initialTime, int32_t finalT
         if (doc.Count() > 0)
             cc::InheritLook(doc.At(index > 0 ? size_t(index) - 1 : 0), s);
         const uint32_t stored = doc.Store(std::move(s));
-        doc.order.insert(doc.order.begin() + index, stored);
+        doc.order.insert(size_t(index), stored);
         return 1;
     });
 }
@@ -551,11 +605,8 @@ CC_API int32_t MoveSubtitle(int32_t oldIndex, int32_t newIndex)
         if (oldIndex < 0 || oldIndex >= n || newIndex < 0 || newIndex >= n)
             return 0;
         doc.Ordered();
-        auto& order = doc.order;
-        if (oldIndex < newIndex)
-            std::rotate(order.begin() + oldIndex, order.begin() + oldIndex + 1, order.begin() + newIndex + 1);
-        else if (oldIndex > newIndex)
-            std::rotate(order.begin() + newIndex, order.begin() + oldIndex, order.begin() + oldIndex + 1);
+        if (oldIndex != newIndex)
+            doc.order.move(size_t(oldIndex), size_t(newIndex));
         return 1;
     });
 }
@@ -570,7 +621,7 @@ CC_API int32_t DeleteSubtitle(int32_t index)
         cc::KeepLeadOfDeleted(doc.At(i), i + 1 < doc.Count() ? &doc.At(i + 1) : nullptr, doc.layout);
         // The cue stays stored, out of the order, until the document is compacted or closed.
         doc.Ordered();
-        doc.order.erase(doc.order.begin() + index);
+        doc.order.erase(size_t(index));
         return 1;
     });
 }
@@ -650,14 +701,14 @@ CC_API int32_t SetSubtitle(int32_t index, int32_t initialTime, int32_t finalTime
         // A text with CR LF breaks is compared as given: an unchanged cue costs no copy, nor a scan
         // for other breaks (what equals the kept text has none).
         const std::u16string_view given = View(text);
-        if (s.initialTime == initialTime && s.finalTime == finalTime && s.text == given)
+        if (s.initialTime == initialTime && s.finalTime == finalTime && SameText(s.text, given))
             return 1;
         const bool clean = IsNormalized(given);
         const std::u16string joined = clean ? std::u16string() : cc::JoinLines(given, cc::kCrLf);
         const std::u16string_view normalized = clean ? given : std::u16string_view(joined);
-        if (s.initialTime == initialTime && s.finalTime == finalTime && s.text == normalized)
+        if (s.initialTime == initialTime && s.finalTime == finalTime && SameText(s.text, normalized))
             return 1;
-        s.textEdited = s.textEdited || !(s.text == normalized);
+        s.textEdited = s.textEdited || !SameText(s.text, normalized);
         s.initialTime = initialTime;
         s.finalTime = finalTime;
         s.text = normalized;

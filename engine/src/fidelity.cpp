@@ -187,6 +187,13 @@ void InheritLook(const TEngineSubtitle& neighbour, TEngineSubtitle& inserted)
     inserted.formatDataOwner = neighbour.formatDataOwner;
 }
 
+bool WrittenFromSource(const TSourceLayout& layout, std::span<const TEngineSubtitle> subs, size_t i)
+{
+    // In formats where a cue ends at the next one (SAMI) any cue may be rewritten for its neighbour.
+    const auto made = [](const TEngineSubtitle& s) { return s.source.empty() || s.edited || s.repositioned; };
+    return layout.present && !layout.stamped && !made(subs[i]) && (i == 0 || !made(subs[i - 1]));
+}
+
 TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& input, const TSourceLayout& layout,
     TWriteOutput& out)
 {
@@ -314,10 +321,14 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
             pieces[k] = Piece(u16v(written.text).substr(ends[k - 1], ends[k] - ends[k - 1]), layout);
     }
     u16& t = out.text;
-    size_t size = layout.prefix.size() + layout.tail.size();
-    for (size_t i = 0; i < subs.size(); ++i)
-        size += subs[i].source.size() + (pieceOf[i] != SIZE_MAX ? pieces[pieceOf[i]].size() : 0) + 8;
-    t.reserve(size + head.size());
+    if (out.spill) {
+        t.reserve(size_t(1) << 18); // handed on in pieces as it fills
+    } else {
+        size_t size = layout.prefix.size() + layout.tail.size();
+        for (size_t i = 0; i < subs.size(); ++i)
+            size += subs[i].source.size() + (pieceOf[i] != SIZE_MAX ? pieces[pieceOf[i]].size() : 0) + 8;
+        t.reserve(size + head.size());
+    }
     t.append(head.empty() ? layout.prefix.View() : u16v(head));
     u16 separator;
     for (size_t n = 0; n < layout.separatorLines; ++n)
@@ -353,6 +364,8 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
             AppendNumbered(t, body, i + 1);
         else
             t.append(body);
+        if (!out.Spill())
+            return TLayoutWrite::Failed;
     }
     t.append(layout.tail);
     return TLayoutWrite::Written;

@@ -7,6 +7,7 @@
 #include "formatapi.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,9 +45,15 @@ void KeepLeadOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* next, TS
 // ASS/SSA layer, style and margins; not the actor or effect), as a new line made from it would.
 void InheritLook(const TEngineSubtitle& neighbour, TEngineSubtitle& inserted);
 
+// Whether a save keeping the layout writes cue i as the file had it, never passing its text to the
+// format's writer (not even as the neighbour of a cue the writer makes).
+bool WrittenFromSource(const TSourceLayout& layout, std::span<const TEngineSubtitle> subs, size_t i);
+
 enum class TLayoutWrite { Written, Failed, NotPossible };
-// Writes the whole document keeping its layout into out.text. NotPossible when the writer does not
-// mark its cues' ends (the caller then writes the plain way).
+// Writes the whole document keeping its layout into out.text, handed on through out.Spill() after
+// each cue when out.spill is set (the caller spills the rest). NotPossible, before any text is
+// written, when the writer does not mark its cues' ends (the caller then writes the plain way);
+// Failed when the writer or a spill fails.
 TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& input, const TSourceLayout& layout,
     TWriteOutput& out);
 

@@ -501,6 +501,11 @@ TEST(FidelityLayout, EditSequencesKeepTheOrderOfAPlainList)
         }
         }
         ASSERT_EQ(GetSubtitleCount(), int32_t(model.size()));
+        // Also part way, while the engine's order has its gap wherever the last change left it.
+        if (step % 20 == 0) {
+            for (size_t i = 0; i < model.size(); ++i)
+                ASSERT_EQ(CueText(int32_t(i)), model[i]) << "step " << step << ", cue " << i;
+        }
     }
     for (size_t i = 0; i < model.size(); ++i)
         ASSERT_EQ(CueText(int32_t(i)), model[i]) << i;
