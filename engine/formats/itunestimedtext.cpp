@@ -112,12 +112,12 @@ public:
     }
     void Cue(const TTtmlCue& cue) override
     {
-        TEngineSubtitle sub;
+        TEngineSubtitle& sub = m_out.subtitles.emplace_back();
         sub.initialTime = ClampTime(cue.start);
         sub.finalTime = ClampTime(cue.end);
-        sub.text = KeepCueText(cue.text, m_in.tags, m_out, m_scratch);
-        m_out.subtitles.push_back(std::move(sub));
+        sub.text = m_in.tags ? m_out.texts.Keep(cue.text) : KeepCueText(cue.text, false, m_out, m_scratch);
     }
+    bool WideLines() const override { return m_in.tags; }
     void Restart() override
     {
         m_out.subtitles.erase(m_out.subtitles.begin() + std::ptrdiff_t(m_first), m_out.subtitles.end());

@@ -127,8 +127,58 @@ void TtmlWriteStyledText(TXmlWriter& xml, const std::u16string& text)
 }
 
 
+namespace {
+
+bool Digits(std::string_view text, std::initializer_list<size_t> at)
+{
+    for (const size_t i : at)
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    return true;
+}
+
+// "hh:mm:ss.fff" and "hh:mm:ss:ff", as most files write every time, read without the general scan:
+// the same arithmetic as below, so the same seconds. False when the text has another form.
+bool ParseCommonClock(std::string_view text, const TTtmlTiming& timing, bool& ok, double& seconds)
+{
+    const bool fraction = text.size() == 12 && text[8] == '.' && Digits(text, {9, 10, 11});
+    const bool frames = text.size() == 11 && text[8] == ':' && Digits(text, {9, 10});
+    if (!(fraction || frames) || text[2] != ':' || text[5] != ':' || !Digits(text, {0, 1, 3, 4, 6, 7}))
+        return false;
+    const double h = (text[0] - '0') * 10 + (text[1] - '0'), m = (text[3] - '0') * 10 + (text[4] - '0');
+    // As TtmlParseNumber adds the digits up.
+    double s = (text[6] - '0') * 10 + (text[7] - '0');
+    if (fraction) {
+        double scale = 1;
+        for (size_t i = 9; i < 12; ++i) {
+            scale /= 10;
+            s += (text[i] - '0') * scale;
+        }
+    }
+    ok = false;
+    if (m >= 60 || s >= 61)
+        return true;
+    if (fraction) {
+        seconds = h * 3600 + m * 60 + s;
+    } else {
+        const double effectiveRate = timing.frameRate * timing.frameRateMultiplier;
+        double f = (text[9] - '0') * 10 + (text[10] - '0');
+        f += 0.0 / timing.subFrameRate;
+        if (timing.smpte)
+            seconds = (((h * 60 + m) * 60 + s) * timing.frameRate + f) / effectiveRate;
+        else
+            seconds = h * 3600 + m * 60 + s + f / effectiveRate;
+    }
+    ok = seconds <= kTtmlMaxSeconds;
+    return true;
+}
+
+} // namespace
+
 bool TtmlParseTime(std::string_view text, const TTtmlTiming& timing, double& seconds)
 {
+    if (bool ok = false; ParseCommonClock(text, timing, ok, seconds))
+        return ok;
     text = TtmlTrim(text);
     // Tools write a comma for the decimal point ("00:00:01,500") often enough to read it.
     std::string commaFree;
@@ -353,25 +403,29 @@ public:
     }
     void Cue(const TTtmlCue& cue) override
     {
-        TEngineSubtitle sub;
+        TEngineSubtitle& sub = m_out.subtitles.emplace_back();
         sub.initialTime = ClampTime(cue.start);
         sub.finalTime = ClampTime(cue.end);
-        sub.text = KeepCueText(cue.text, m_in.tags, m_out, m_scratch);
+        sub.text = m_in.tags ? m_out.texts.Keep(cue.text) : KeepCueText(cue.text, false, m_out, m_scratch);
         // Every cue gets a record, zeros when it stands in no region (as the writer reads them), so
         // a caller can give any loaded cue a region.
         TExtraInfoKind5 record{};
         if (cue.hasRegion)
             record = TExtraInfoKind5{cue.region.left, cue.region.right, cue.region.top, cue.region.bottom};
         sub.extra = m_out.KeepExtra(&record, sizeof record);
-        m_out.subtitles.push_back(std::move(sub));
-        m_spans.Add(cue);
+        if (m_spans.Add(cue)) {
+            char16_t units[9];
+            sub.formatData =
+                m_out.texts.Keep(TtmlLoadedTimes(units, sub.initialTime, sub.finalTime, cue.timeBase, cue.sequential));
+        }
     }
     void Restart() override
     {
         m_out.subtitles.erase(m_out.subtitles.begin() + std::ptrdiff_t(m_first), m_out.subtitles.end());
         m_spans.Restart();
     }
-    void Finish() { m_spans.Finish(m_out); }
+    bool WideLines() const override { return m_in.tags; }
+    void Finish() { m_spans.Finish(m_out, m_first); }
 
 private:
     const TReadInput& m_in;

@@ -66,6 +66,9 @@ public:
     virtual ~TTtmlSink() = default;
     virtual void Cue(const TTtmlCue& cue) = 0;
     virtual void Restart() = 0;
+    // The cue texts' lines split by "\r\n", as the engine holds them, so a sink with tags on keeps
+    // a text as it stands.
+    virtual bool WideLines() const { return false; }
 };
 
 // Where each cue's element stands in the loaded text, gathered cue by cue, and recorded when every
@@ -73,17 +76,24 @@ public:
 class TTtmlSpans {
 public:
     explicit TTtmlSpans(std::u16string_view text) : m_text(text) {}
-    void Add(const TTtmlCue& cue);
+    // False once some cue's element was not found: no span is recorded then.
+    bool Add(const TTtmlCue& cue);
     void Restart() { *this = TTtmlSpans(m_text); }
-    void Finish(TReadResult& out);
+    // The spans into out when every cue of out.subtitles[first...] has one; else those cues'
+    // formatData (TtmlLoadedTimes) is cleared.
+    void Finish(TReadResult& out, size_t first);
 
 private:
     std::u16string_view m_text;
     std::vector<TCueSpan> m_spans;
-    std::vector<std::pair<int64_t, bool>> m_bases; // each cue's time base and sequential flag
     size_t m_unit = 0, m_byte = 0;
     bool m_ok = true;
 };
+// What a save into the loaded file needs of a loaded cue's times (its formatData): the times as
+// loaded, so an edit of the text alone leaves the time attributes as written, and what they count
+// from. Nine units: initial and final time, base, sequential flag.
+std::u16string_view TtmlLoadedTimes(char16_t (&units)[9], int32_t initial, int32_t final, int64_t base,
+    bool sequential);
 // A loaded cue's <p> element with its times and content brought to the cue (times only where
 // they changed since the load, counted from the element's time base; `loaded` is what TTtmlSpans
 // kept); a new cue's element, in absolute times, when `element` is empty. Empty when the element

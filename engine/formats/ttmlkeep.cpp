@@ -11,18 +11,20 @@ namespace cc {
 
 // Where each cue's <p> element stands in the text: the pull reader gives the offset in the text,
 // pugixml's offsets count UTF-8 bytes of the text it was given.
-void TTtmlSpans::Add(const TTtmlCue& cue)
+bool TTtmlSpans::Add(const TTtmlCue& cue)
 {
     if (!m_ok || m_text.empty())
-        return;
+        return false;
+    if (m_spans.empty())
+        m_spans.reserve(m_text.size() / 48); // as the cue list: pages never used cost nothing
     m_ok = false;
     if (cue.tag.empty())
-        return;
+        return false;
     if (cue.sourceUnit != u16v::npos) {
         m_unit = cue.sourceUnit;
     } else {
         if (cue.sourceOffset < 1)
-            return;
+            return false;
         const size_t target = size_t(cue.sourceOffset) - 1; // the '<' before the name
         while (m_byte < target && m_unit < m_text.size()) {
             const char16_t c = m_text[m_unit];
@@ -35,42 +37,43 @@ void TTtmlSpans::Add(const TTtmlCue& cue)
             ++m_unit;
         }
         if (m_byte != target)
-            return;
+            return false;
     }
     if (m_unit >= m_text.size() || m_text[m_unit] != u'<')
-        return;
+        return false;
     std::u16string close = u"</";
     for (const char c : cue.tag)
         close.push_back(char16_t(uint8_t(c)));
     close.push_back(u'>');
     const size_t at = m_text.find(close, cue.sourceEndTag != u16v::npos ? cue.sourceEndTag : m_unit);
     if (at == u16v::npos)
-        return;
+        return false;
     m_spans.push_back({m_unit, at + close.size()});
-    m_bases.emplace_back(cue.timeBase, cue.sequential);
     m_ok = true;
+    return true;
 }
 
-void TTtmlSpans::Finish(TReadResult& out)
+void TTtmlSpans::Finish(TReadResult& out, size_t first)
 {
-    if (m_text.empty() || !m_ok || m_spans.size() != out.subtitles.size())
+    if (m_text.empty() || !m_ok || m_spans.size() != out.subtitles.size()) {
+        for (size_t i = first; i < out.subtitles.size(); ++i)
+            out.subtitles[i].formatData = TEngineText();
         return;
-    // The times as loaded, so an edit of the text alone leaves the time attributes as written, and
-    // what they count from: "initial,final,base,sequential".
-    u16 loaded;
-    for (size_t i = 0; i < out.subtitles.size(); ++i) {
-        TEngineSubtitle& sub = out.subtitles[i];
-        loaded.clear();
-        AppendInt(loaded, sub.initialTime);
-        loaded.push_back(u',');
-        AppendInt(loaded, sub.finalTime);
-        loaded.push_back(u',');
-        AppendInt(loaded, m_bases[i].first);
-        loaded.append(m_bases[i].second ? u",1" : u",0");
-        sub.formatData = out.texts.Keep(loaded);
     }
     out.headerEnd = m_spans.empty() ? 0 : m_spans.front().begin;
     out.spans = std::move(m_spans);
+}
+
+std::u16string_view TtmlLoadedTimes(char16_t (&units)[9], int32_t initial, int32_t final, int64_t base,
+    bool sequential)
+{
+    const uint64_t values[3] = {uint32_t(initial), uint32_t(final), uint64_t(base)};
+    size_t n = 0;
+    for (size_t k = 0; k < 3; ++k)
+        for (size_t part = 0; part < (k < 2 ? 2u : 4u); ++part)
+            units[n++] = char16_t(values[k] >> (16 * part));
+    units[n++] = sequential ? 1 : 0;
+    return {units, n};
 }
 
 namespace {
@@ -99,7 +102,7 @@ std::pair<size_t, size_t> AttributeValue(u16v tag, u16v name)
     return {u16v::npos, 0};
 }
 
-// What TtmlSpans kept of a cue: "initial,final,base,sequential".
+// What TtmlLoadedTimes kept of a cue; nothing known when it kept nothing.
 struct TLoadedTimes {
     int64_t initial = -1, final = -1, base = 0;
     bool sequential = false;
@@ -108,15 +111,17 @@ struct TLoadedTimes {
 TLoadedTimes LoadedTimes(u16v loaded)
 {
     TLoadedTimes t;
-    int64_t* fields[] = {&t.initial, &t.final, &t.base};
-    int64_t flag = 0;
-    size_t from = 0;
-    for (size_t k = 0; k < 4 && from <= loaded.size(); ++k) {
-        const size_t comma = std::min(loaded.find(u',', from), loaded.size());
-        ParseInt(loaded.substr(from, comma - from), k < 3 ? *fields[k] : flag);
-        from = comma + 1;
-    }
-    t.sequential = flag != 0;
+    if (loaded.size() != 9)
+        return t;
+    uint64_t values[3] = {};
+    size_t n = 0;
+    for (size_t k = 0; k < 3; ++k)
+        for (size_t part = 0; part < (k < 2 ? 2u : 4u); ++part)
+            values[k] |= uint64_t(loaded[n++]) << (16 * part);
+    t.initial = int32_t(uint32_t(values[0]));
+    t.final = int32_t(uint32_t(values[1]));
+    t.base = int64_t(values[2]);
+    t.sequential = loaded[n] != 0;
     return t;
 }
 

@@ -102,6 +102,18 @@ std::optional<uint32_t> ParseColor(std::string_view text)
 }
 
 
+// IsLocalName for a local name without ':', inline: the reader asks it of every element.
+inline bool IsLocal(std::u16string_view name, std::string_view local)
+{
+    if (name.size() < local.size())
+        return false;
+    const size_t colon = name.size() - local.size();
+    for (size_t i = 0; i < local.size(); ++i)
+        if (name[colon + i] != char16_t(uint8_t(local[i])))
+            return false;
+    return colon == 0 || name[colon - 1] == u':';
+}
+
 // The attribute lookups of the reader, over a pugixml element or the start tag a pull reader is on.
 const char* Attr(const TXmlPull& tag, std::string_view local)
 {
@@ -110,7 +122,7 @@ const char* Attr(const TXmlPull& tag, std::string_view local)
 
 class TTtmlReader {
 public:
-    explicit TTtmlReader(TTtmlSink& sink) : m_sink(sink) {}
+    explicit TTtmlReader(TTtmlSink& sink) : m_sink(sink), m_newline(sink.WideLines() ? u"\r\n" : u"\n") {}
     bool Read(const void* data, size_t size, pugi::xml_encoding encoding);
     // The decoded text: its body read by the pull reader where it can be, else as Read does.
     bool ReadText(std::u16string_view text);
@@ -149,6 +161,7 @@ private:
     const char* KeepRegion(const char* region);
 
     TTtmlSink& m_sink;
+    const std::u16string_view m_newline; // '\r' stands in a cue's text only before '\n'
     TTtmlTiming m_timing;
     std::map<std::string, pugi::xml_node, std::less<>> m_styles;
     std::map<std::string, pugi::xml_node, std::less<>> m_regions;
@@ -349,11 +362,12 @@ void TTtmlReader::EndCue(const TContext& context, const char* region, TTtmlCue&&
 {
     SyncTags(m_out, m_shown, TTagState{});
     while (!m_out.empty() && m_out.back() == u'\n')
-        m_out.pop_back();
+        m_out.resize(m_out.size() - m_newline.size());
     size_t lead = 0;
-    while (lead < m_out.size() && m_out[lead] == u'\n')
-        ++lead;
-    m_out.erase(0, lead);
+    while (lead < m_out.size() && m_out[lead] == m_newline[0])
+        lead += m_newline.size();
+    if (lead)
+        m_out.erase(0, lead);
     cue.start = static_cast<uint32_t>(std::llround(context.begin * 1000.0));
     // A paragraph that would end before it starts keeps its text, shown for no time.
     cue.end = std::max(cue.start, static_cast<uint32_t>(std::llround(*context.end * 1000.0)));
@@ -372,7 +386,7 @@ void TTtmlReader::Characters(std::u16string_view chars, const TTagState& wanted,
     for (size_t i = 0; i < chars.size();) {
         const char16_t ch = chars[i];
         if (preserve && ch == u'\n') {
-            m_out += u'\n';
+            m_out += m_newline;
             m_lineHasText = m_pendingSpace = false;
             ++i;
             continue;
@@ -392,11 +406,21 @@ void TTtmlReader::Characters(std::u16string_view chars, const TTagState& wanted,
             m_pendingSpace = false;
         }
         SyncTags(m_out, m_shown, wanted);
-        // The rest of a run of such characters goes in whole: the tags are in step already.
+        // The rest of a run of such characters goes in whole: the tags are in step already. So does a
+        // lone space between words, which would be written as it stands with nothing to close.
         size_t end = i + 1;
-        while (end < chars.size() && chars[end] != u'\n' && chars[end] != u'\r' &&
-            (preserve || (chars[end] != u' ' && chars[end] != u'\t')))
-            ++end;
+        for (; end < chars.size(); ++end) {
+            const char16_t c = chars[end];
+            if (c > u' ')
+                continue;
+            if (c == u'\n' || c == u'\r')
+                break;
+            if (preserve || (c != u' ' && c != u'\t'))
+                continue;
+            if (c == u' ' && end + 1 < chars.size() && chars[end + 1] > u' ')
+                continue;
+            break;
+        }
         m_out.append(chars.data() + i, end - i);
         m_lineHasText = true;
         i = end;
@@ -414,7 +438,7 @@ void TTtmlReader::Text(const pugi::xml_node& node, const TTagState& wanted, bool
             const std::string_view name = LocalName(child.name());
             if (name == "br") {
                 CloseStyling(m_out, m_shown, wanted);
-                m_out += u'\n';
+                m_out += m_newline;
                 m_lineHasText = m_pendingSpace = false;
             } else if (name == "span") {
                 TTagState inner = wanted;
@@ -564,9 +588,9 @@ bool TTtmlReader::PullContainer(TXmlPull& x, bool seq, const TContext& context, 
         case TXmlPull::xeStart: break;
         }
         const std::u16string_view name = x.Name();
-        const bool div = IsLocalName(name, "div");
+        const bool div = IsLocal(name, "div");
         TContext own;
-        if ((!div && !IsLocalName(name, "p")) || !Timing(x, seq ? clock : context, own)) {
+        if ((!div && !IsLocal(name, "p")) || !Timing(x, seq ? clock : context, own)) {
             if (!x.SkipElement())
                 return false;
             continue;
@@ -592,7 +616,7 @@ bool TTtmlReader::PullContainer(TXmlPull& x, bool seq, const TContext& context, 
 bool TTtmlReader::PullParagraph(TXmlPull& x, const TContext& context)
 {
     const std::u16string_view name = x.Name();
-    if (!context.end && IsLocalName(name, "p")) {
+    if (!context.end && IsLocal(name, "p")) {
         // Untimed paragraph: some tools time its spans instead, each a subtitle of its own.
         for (;;) {
             switch (x.Next()) {
@@ -604,7 +628,7 @@ bool TTtmlReader::PullParagraph(TXmlPull& x, const TContext& context)
             }
             TContext own;
             bool ok;
-            if (IsLocalName(x.Name(), "span") && Timing(x, context, own) && own.end) {
+            if (IsLocal(x.Name(), "span") && Timing(x, context, own) && own.end) {
                 ApplyStyle(x, own.style, 0);
                 ok = PullParagraph(x, own);
             } else {
@@ -655,12 +679,12 @@ bool TTtmlReader::PullText(TXmlPull& x, const TTagState& wanted, bool preserve, 
         }
         const std::u16string_view name = x.Name();
         bool ok = true;
-        if (IsLocalName(name, "br")) {
+        if (IsLocal(name, "br")) {
             CloseStyling(m_out, m_shown, wanted);
-            m_out += u'\n';
+            m_out += m_newline;
             m_lineHasText = m_pendingSpace = false;
             ok = x.SkipElement();
-        } else if (IsLocalName(name, "span")) {
+        } else if (IsLocal(name, "span")) {
             if (firstSpanRegion && !spanSeen) {
                 *firstSpanRegion = KeepRegion(Attr(x, "region"));
                 spanSeen = true;
