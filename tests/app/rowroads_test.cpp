@@ -385,7 +385,7 @@ TEST_F(RowRoads, SavedFileHasExactlyTheOperationsChange)
             {{smi1, ""}, {"<SYNC Start=10000><P Class=ENUSCC>&nbsp;\r\n<P Class=FRFRCC>&nbsp;\r\n",
                              "<SYNC Start=10000><P Class=ENUSCC>&nbsp;\r\n<P Class=FRFRCC>&nbsp;\r\n"
                              "<SYNC Start=20000><P Class=ENUSCC>How are you?\r\n<P Class=FRFRCC>Comment \xC3\xA7" "a va ?\r\n"
-                             "<SYNC Start=21000><P Class=ENUSCC>&nbsp;\r\n<P Class=FRFRCC>&nbsp;\r\n"}}}},
+                             "<SYNC Start=21000><P Class=ENUSCC>&nbsp;\r\n<P Class=FRFRCC>&nbsp;\r\n"}}},
         {"bilingual.smi", roInfoRemoval, {{smi1, ""}}},
 
         {"styled.ttml", roDelete, {{ttml1, ""}}},
