@@ -142,6 +142,19 @@ int main(int argc, char** argv)
             },
             [] { DoPasteSubtitlesFromClipboard(); }},
         {"divide every row", [](int) { SelectEvery(1); }, [] { DoFastDivideSubtitles(); }},
+        // Rows that came from a file carry their origins through the operation.
+        {"delete every other file row",
+            [](int) {
+                Subtitles->SetLoadedOrigins();
+                SelectEvery(2);
+            },
+            [] { DoDeleteSubtitles(); }},
+        {"divide every file row",
+            [](int) {
+                Subtitles->SetLoadedOrigins();
+                SelectEvery(1);
+            },
+            [] { DoFastDivideSubtitles(); }},
         {"combine all rows", [](int) { SelectEvery(1); }, [] { DoCombineSubtitles(); }},
         {"mark all rows", [](int) { SelectEvery(1); }, [] { DoMarkSubtitles(true); }},
         {"select all", [](int) { Grid->GetSelectedRows().Clear(); }, [] { DoSelectAllSubtitles(); }},
