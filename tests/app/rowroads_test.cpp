@@ -478,6 +478,29 @@ TEST_F(RowRoads, SavedFileHasExactlyTheOperationsChange)
     }
 }
 
+// Range i stays the range of row i when the rows' times are read from another file, and when the
+// document is replaced by a new one or closed while the video stays loaded.
+TEST_F(RowRoads, RangesFollowTheDocumentWhileTheVideoStays)
+{
+    Open(QStringLiteral("coords_lf.srt"));
+    const QString timings = Dir.filePath(QStringLiteral("later.srt"));
+    QByteArray later = ReadAll(TestDataPath(QStringLiteral("engine/fidelity/coords_lf.srt")));
+    later.replace("00:00:0", "00:00:1");
+    QFile f(timings);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(later);
+    f.close();
+    ASSERT_TRUE(Form->ReadSubtitleFile(timings, 0, 0, true));
+    EXPECT_EQ((*Subtitles)[0].InitialTime, 11000u);
+    ExpectRangesFollowRows("timings read");
+    Act("actSubtitleNew")->trigger();
+    ASSERT_TRUE(WaveformDisplay->IsPeakDataLoaded());
+    ExpectRangesFollowRows("new");
+    Act("actClose")->trigger();
+    EXPECT_EQ(Subtitles->Count(), 0);
+    ExpectRangesFollowRows("closed");
+}
+
 // A right-click selects the row and the editor shows it before the menu opens: what is typed after
 // an entry of the menu goes into that row, not the one shown before.
 TEST_F(RowRoads, TypingAfterTheRowMenuGoesIntoTheRightClickedRow)
