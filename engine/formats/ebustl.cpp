@@ -12,6 +12,7 @@
 #include "ebucharset.h"
 #include "ebustlcodes.h"
 #include "nearestchar.h"
+#include "splice.h"
 #include "formatglue.h"
 #include "systemtags.h"
 #include "tagwalk.h"
@@ -340,55 +341,6 @@ int AppendTextBlocks(std::string& blocks, size_t n, std::string_view textBytes, 
 
 namespace {
 
-size_t CommonPrefix(std::string_view a, std::string_view b)
-{
-    size_t n = 0;
-    while (n < a.size() && n < b.size() && a[n] == b[n])
-        ++n;
-    return n;
-}
-
-size_t CommonSuffix(std::string_view a, std::string_view b)
-{
-    size_t n = 0;
-    while (n < a.size() && n < b.size() && a[a.size() - 1 - n] == b[b.size() - 1 - n])
-        ++n;
-    return n;
-}
-
-// The file's text field with an edit put in: `was` is what the writer makes of the loaded text,
-// `now` what it makes of the edited one. Where the file wrote the text otherwise than the writer
-// does (spacing codes, blanks at a line's end) outside the edited stretch, those bytes stay.
-// Falls back to `now` when the stretch cannot be placed in the file's bytes.
-std::string SpliceEdit(std::string_view file, std::string_view was, std::string_view now)
-{
-    if (file == was)
-        return std::string(now);
-    const size_t head = CommonPrefix(was, now);
-    const size_t tail = std::min(CommonSuffix(was, now), std::min(was.size(), now.size()) - head);
-    const size_t fileHead = CommonPrefix(file, was), fileTail = CommonSuffix(file, was);
-    // Where the edited stretch of `was` starts and ends in the file.
-    size_t begin = 0, end = 0;
-    if (fileHead >= head)
-        begin = head;
-    else if (fileTail >= was.size() - head)
-        begin = file.size() - (was.size() - head);
-    else
-        return std::string(now);
-    if (fileTail >= tail && file.size() >= tail)
-        end = file.size() - tail;
-    else if (fileHead >= was.size() - tail)
-        end = was.size() - tail;
-    else
-        return std::string(now);
-    if (begin > end)
-        return std::string(now);
-    std::string spliced(file.substr(0, begin));
-    spliced.append(now.substr(head, now.size() - tail - head));
-    spliced.append(file.substr(end));
-    return spliced;
-}
-
 // A loaded cue's blocks with the fields its edit changed: time codes, text field (cut into as many
 // blocks as it needs, each with the fields of the cue's first), position. Comment and user-data
 // blocks stay where they stood. Appends to blocks; returns how many.
@@ -417,7 +369,7 @@ int AppendEditedBlocks(std::string& blocks, const TEbuCue& cue, const TEbuLayout
             std::string was;
             EbuEncodeTextInto(EbuDecodeText(reinterpret_cast<const uint8_t*>(field.data()), field.size(), layout.table),
                 layout.table, layout.teletext, was);
-            textBytes = SpliceEdit(field, was, textBytes);
+            textBytes = SpliceEdit<char>(field, was, textBytes);
         }
         size_t pos = 0;
         for (int extension = 0;; ++extension) {
