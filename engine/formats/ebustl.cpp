@@ -486,7 +486,10 @@ std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, c
         std::string kept = *keptGsi;
         const bool blocksChanged = !loaded || uint32_t(blockCount) != loaded->blocks;
         const bool cuesChanged = !loaded || cues.size() != loaded->subtitles;
-        const bool firstChanged = !loaded || first != loaded->firstStart;
+        // The first in-cue follows the first cue where the file gave it as that cue's.
+        const bool firstChanged = !loaded ||
+            (first != loaded->firstStart &&
+                kept.compare(264, 8, EbuBuildGsi(header, date, 0, 0, loaded->firstStart), 264, 8) == 0);
         if (blocksChanged)
             kept.replace(238, 5, gsi, 238, 5);
         if (cuesChanged)
