@@ -87,6 +87,9 @@ const std::vector<TKeepCase>& Cases()
                   "end=\"00:00:07.00\">Gently </span><span begin=\"00:00:07.00\" end=\"00:00:08.00\">down the </span>"
                   "<span begin=\"00:00:08.00\" end=\"00:00:09.00\">stream</span></p>\n",
                 "")}},
+        // CEA-608 pop-on captions, a no-break space sent as the transparent space: a save with no
+        // caption changed moves none.
+        {"popon.scc", 22, TEdit::Untouched, 0, {}},
         // SAMI in two languages, each in SYNCs of its own, with SPAN and font markup and <br> forms.
         {"harbour.smi", 20, TEdit::Untouched, 0, {}},
         {"harbour.smi", 20, TEdit::Text, 1, {Text("Over here!\r\n", "Over here!X\r\n")}},
