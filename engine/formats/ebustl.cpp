@@ -337,10 +337,6 @@ int AppendTextBlocks(std::string& blocks, size_t n, std::string_view textBytes, 
     return extension;
 }
 
-} // namespace
-
-namespace {
-
 // A loaded cue's blocks with the fields its edit changed: time codes, text field (cut into as many
 // blocks as it needs, each with the fields of the cue's first), position. Comment and user-data
 // blocks stay where they stood. Appends to blocks; returns how many.
