@@ -429,13 +429,18 @@ bool AsLoaded(const TWriteInput& in, size_t loadedCount)
 
 bool WriteScc(const TWriteInput& in, TWriteOutput& out)
 {
-    if (in.headerFromSameFormat && in.formatHeader.size() >= 2) {
+    if (in.headerFromSameFormat && in.formatHeader.size() >= 3) {
         const size_t count = in.formatHeader[0] | (size_t(in.formatHeader[1]) << 16);
         if (AsLoaded(in, count)) {
             out.binary = true;
-            out.bytes.reserve(in.formatHeader.size());
-            for (const char16_t c : in.formatHeader.substr(2))
+            const std::u16string_view packed = in.formatHeader.substr(3);
+            out.bytes.reserve(2 * packed.size());
+            for (const char16_t c : packed) {
                 out.bytes.push_back(static_cast<char>(c & 0xFF));
+                out.bytes.push_back(static_cast<char>(c >> 8));
+            }
+            if (in.formatHeader[2] && !out.bytes.empty())
+                out.bytes.pop_back(); // the last unit held one byte
             return true;
         }
     }
