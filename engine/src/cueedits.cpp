@@ -198,11 +198,6 @@ std::vector<size_t> SyncTags(u16v body)
     return at;
 }
 
-// A SAMI cue as it stood with only what was edited changed: its SYNC's start, the text of its
-// language's paragraph (its attributes, the other languages and the SYNC that clears it kept) and
-// that clearing SYNC's start. `endsAtNext`: the cue that follows starts where this one ends; when
-// it does not and the file ended the cue by the next one's SYNC, a SYNC that clears each of its
-// paragraphs is added. False when it cannot be done in place.
 namespace {
 
 // Whether a SYNC's block holds a paragraph of the class.
@@ -228,6 +223,11 @@ bool HoldsClass(u16v block, u16v cls)
 
 } // namespace
 
+// A SAMI cue as it stood with only what was edited changed: its SYNC's start, the text of its
+// language's paragraph (its attributes, the other languages and the SYNC that clears it kept) and
+// that clearing SYNC's start. `endsAtNext`: the cue that follows starts where this one ends; when
+// it does not and the file ended the cue by the next one's SYNC, a SYNC that clears each of its
+// paragraphs is added. False when it cannot be done in place.
 bool SamiInPlace(u16v body, const TEngineSubtitle& s, u16v cls, bool endsAtNext, bool tags, u16& out)
 {
     const std::vector<size_t> syncs = SyncTags(body);
