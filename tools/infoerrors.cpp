@@ -146,14 +146,26 @@ public:
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        static const char* const headers[] = {"Apply", "#", "Function", "Before", "After"};
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 5)
-            return QString::fromLatin1(headers[section]);
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < FHeaders.size())
+            return FHeaders[section];
         return {};
+    }
+
+    // The interface language renames the columns.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override
+    {
+        if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0
+            || section >= FHeaders.size())
+            return false;
+        FHeaders[section] = value.toString();
+        emit headerDataChanged(orientation, section, section);
+        return true;
     }
 
 private:
     TQVSubtitleInfo* FInfo;
+    QStringList FHeaders{QStringLiteral("Apply"), QStringLiteral("#"), QStringLiteral("Function"), QStringLiteral("Before"),
+                         QStringLiteral("After")};
 };
 
 } // namespace
@@ -303,6 +315,7 @@ TfrmInfoAndErrors::TfrmInfoAndErrors(QWidget* parent)
     FillFixTable();
 
     connect(ui->tabMain, &QTabWidget::currentChanged, this, &TfrmInfoAndErrors::tabMainChange);
+    connect(this, &TfrmInfoAndErrors::CaptionsChanged, this, [this] { SetCtrlsToTab(ui->tabMain->currentIndex()); });
     connect(ui->btnApply, &QPushButton::clicked, this, &TfrmInfoAndErrors::btnApplyClick);
     connect(ui->btnBack, &QPushButton::clicked, this, &TfrmInfoAndErrors::btnBackClick);
     connect(ui->btnSelectAll, &QPushButton::clicked, this, &TfrmInfoAndErrors::btnSelectAllClick);
