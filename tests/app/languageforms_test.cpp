@@ -246,6 +246,37 @@ TEST_F(LanguageForms, ClosingADialogHandsTheFocusBack)
     }
 }
 
+// The question on closing a changed, untitled document: in the chosen language, naming the document
+// as the title bar does.
+TEST_F(LanguageForms, CloseQuestionSpeaksTheLanguageAndNamesAnUntitledDocument)
+{
+    const struct {
+        const char* Language;
+        const char* Question;
+        const char* Title;
+    } cases[] = {
+        {"en-US", "File \"Untitled\" has changed.\r\nDo you want to save the changes?.", "Untitled[*] - Cuewright"},
+        {"es-ES", "El archivo \"Sin título\" ha cambiado.\r\n¿Desea guardar los cambios?", "Sin título[*] - Cuewright"},
+    };
+    for (const auto& c : cases) {
+        Options.Language = QLatin1String(c.Language);
+        QStringList asked;
+        SetMessageHook([&asked](TMessageKind kind, const QString& text) {
+            if (kind == TMessageKind::YesNoCancel)
+                asked << text;
+            return TMessageAnswer::No;
+        });
+        Form->Action(QStringLiteral("actSubtitleNew"))->trigger();
+        auto* memo = Form->findChild<QPlainTextEdit*>(QStringLiteral("memSubtitle"));
+        memo->setFocus();
+        QTest::keyClicks(memo, QStringLiteral("hola"));
+        EXPECT_EQ(Form->windowTitle(), QString::fromUtf8(c.Title));
+        asked.clear();
+        Form->Action(QStringLiteral("actClose"))->trigger();
+        EXPECT_EQ(asked, QStringList{QString::fromUtf8(c.Question)}) << c.Language;
+    }
+}
+
 // A key whose control the window lacks is reported, never kept as a text nobody shows.
 TEST(LanguageTargets, AKeyWithoutItsControlIsReported)
 {
