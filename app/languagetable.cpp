@@ -177,6 +177,7 @@ const TLanguageEntry Table[] = {
     {SpellCheck, "Language", "SpellCheck", "Add", "Add", "btnAdd"},
     {SpellCheck, "Language", "SpellCheck", "Change", "Change", "btnChange"},
     {SpellCheck, "Language", "SpellCheck", "ChangeAll", "Change all", "btnChangeAll"},
+    {SpellCheck, "Language", "SpellCheck", "Finished", "Finished!", "sFinished"},
     {SpellCheck, "Language", "General", "Close", "Close", "btnCancel"},
 
     // ---- texts

@@ -355,7 +355,8 @@ void TfrmInfoAndErrors::FillFixTable()
         ui->grdInfo->setItem(r, 1, fix);
         ui->grdInfo->setItem(r, 2, new QTableWidgetItem(ErrorTypes[r].Example));
     }
-    ui->grdInfo->setColumnWidth(0, 50);
+    // As wide as its header, which the interface language may lengthen.
+    ui->grdInfo->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     ui->grdInfo->setColumnWidth(1, 300);
     ui->grdInfo->setColumnWidth(2, 300);
     ui->grdInfo->setColumnHidden(2, true);
