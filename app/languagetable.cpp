@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
 #include <QWidget>
@@ -91,6 +92,9 @@ const TLanguageEntry Table[] = {
     {Settings, "Language", "Settings", "ServerAddress", "Server address", "lblOSAddress|lblTranslatorAddress"},
     {Settings, "Language", "Settings", "Translator", "Translator", "grpTranslator"},
     {Settings, "Language", "Settings", "ApplicationKey", "Application key", "lblTranslatorKey"},
+    {Settings, "Language", "Settings", "ServiceAddressHint", "http://host/knservice.php (not configured when empty)", "edtNetAddress"},
+    {Settings, "Language", "Settings", "UpdateAddressHint", "https://host/knupdate.xml (not configured when empty)", "edtUpdateURL"},
+    {Settings, "Language", "Settings", "ServerAddressHint", "http://host (not configured when empty)", "edtOSAddress|edtTranslatorAddress"},
     {Settings, "Language", "General", "Apply", "Apply", "btnApply"},
     {Settings, "Language", "General", "Cancel", "Cancel", "btnCancel"},
 
@@ -402,6 +406,8 @@ bool SetTarget(QWidget* window, const QString& target, const QString& text)
         label->setText(label->buddy() ? KeepMnemonic(text, label->text()) : text);
     } else if (auto* button = qobject_cast<QAbstractButton*>(object)) {
         button->setText(KeepMnemonic(text, button->text()));
+    } else if (auto* edit = qobject_cast<QLineEdit*>(object)) {
+        edit->setPlaceholderText(text);
     } else if (auto* group = qobject_cast<QGroupBox*>(object)) {
         group->setTitle(text);
     } else if (auto* menu = qobject_cast<QMenu*>(object)) {

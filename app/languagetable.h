@@ -36,7 +36,7 @@ struct TLanguageEntry
     const char* Default; // English text
     // What it sets, "|" between several: "(caption)" is the window title; "name#i" is item i of a
     // combo box; "name@c" the header of column c of a list and "name@r,c" its cell; otherwise the
-    // object of that name (button, label, check box, group box, tab page, menu, action) or, for a text
+    // object of that name (button, label, check box, edit's hint, group box, tab page, menu, action) or, for a text
     // the dialog shows later (sMore, scFileName ...), a property the window declares.
     const char* Target;
     TLanguageSuffix Suffix = lsNone; // a blank and that setting appended

@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -53,6 +54,8 @@ QMap<QString, QString> ShownTexts(QWidget* window)
         put(l->objectName(), l->text());
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
         put(b->objectName(), b->text());
+    for (QLineEdit* e : window->findChildren<QLineEdit*>())
+        put(e->objectName() + QStringLiteral("(hint)"), e->placeholderText());
     for (QGroupBox* g : window->findChildren<QGroupBox*>())
         put(g->objectName(), g->title());
     for (QTabWidget* t : window->findChildren<QTabWidget*>())
@@ -104,6 +107,7 @@ bool SameInBothLanguages(const QString& text)
         QStringLiteral("Original"), QStringLiteral("Error"), QStringLiteral("Total"), QStringLiteral("STL25.01"),
         QStringLiteral("STL30.01"), QStringLiteral("HH:MM:SS.ZZZ"), QStringLiteral("ms"), QStringLiteral("Script:"),
         QStringLiteral("Editor"), QStringLiteral("Actor"), QStringLiteral("Color"), QStringLiteral("Original..."),
+        QStringLiteral("urn:host"),
     };
     static const QRegularExpression letter(QStringLiteral("\\p{L}{2}"));
     return same.contains(text) || !letter.match(text).hasMatch();
