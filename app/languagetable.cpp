@@ -202,6 +202,8 @@ const TLanguageEntry Table[] = {
     {Texts, "Language", "General", "Cancel", "Cancel", "sCancel"},
     {Texts, "Language", "General", "Close", "Close", "sClose|btnCancel"},
     {Texts, "Language", "General", "ErrNetwork", "No internet connection found!", "sNoInternet"},
+    {Texts, "Language", "Texts", "NotConfigured", "The translation service is not configured: enter its address in Settings, page \"Import/Export\", field \"Server address\" under \"Translator\".", "sNotConfigured"},
+    {Texts, "Language", "Texts", "NotTranslated", "%d of %d rows could not be translated.", "sNotTranslated"},
     {Texts, "Language", "General", "ApplyIn", "Apply in:", "grpApplyIn"},
     {Texts, "Language", "General", "AllSubtitles", "All the subtitles", "rdoAllSubtitles"},
     {Texts, "Language", "General", "SelectedSubtitles", "Only selected subtitles", "rdoSelectedSubtitles"},

@@ -22,6 +22,8 @@ class TfrmTexts : public QDialog
     Q_PROPERTY(QString sCancel MEMBER sCancel NOTIFY CaptionsChanged)
     Q_PROPERTY(QString sClose MEMBER sClose NOTIFY CaptionsChanged)
     Q_PROPERTY(QString sNoInternet MEMBER sNoInternet)
+    Q_PROPERTY(QString sNotConfigured MEMBER sNotConfigured)
+    Q_PROPERTY(QString sNotTranslated MEMBER sNotTranslated)
 public:
     explicit TfrmTexts(QWidget* parent = nullptr);
     ~TfrmTexts() override;
