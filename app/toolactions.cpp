@@ -15,7 +15,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QPointer>
+#include <QTabBar>
 #include <QTabWidget>
+
+#include <algorithm>
 
 bool ToolDialog::BringToFront(QWidget* dialog)
 {
@@ -32,8 +35,15 @@ int ToolDialog::Run(QDialog& dialog, std::optional<TLanguageLoader> loader, int 
 {
     const QPointer<QWidget> focused = QApplication::focusWidget();
     const QPointer<QWidget> owner = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
-    if (loader)
+    if (loader) {
         ReadLanguageFor(*loader, &dialog);
+        // A language with longer page names: a resizable dialog grows to show them without scroll arrows.
+        int width = dialog.width();
+        for (const QTabWidget* tabs : dialog.findChildren<QTabWidget*>())
+            width = std::max(width, dialog.width() - tabs->width() + tabs->tabBar()->sizeHint().width() + 20);
+        if (width > dialog.width() && dialog.minimumWidth() != dialog.maximumWidth())
+            dialog.resize(std::min(width, dialog.maximumWidth()), dialog.height());
+    }
     if (page >= 0) {
         if (choosePage) {
             choosePage(page);

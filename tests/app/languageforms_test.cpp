@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -118,6 +119,7 @@ struct TOpenedForm
     QString Class;
     QMap<QString, QString> Texts;
     QStringList Unreached;
+    QStringList CutTabs; // tab controls whose page names do not all show
 };
 
 class LanguageForms : public ::testing::Test
@@ -162,6 +164,9 @@ protected:
                 return;
             opened.Class = QLatin1String(modal->metaObject()->className());
             opened.Texts = ShownTexts(modal);
+            for (QTabWidget* tabs : modal->findChildren<QTabWidget*>())
+                if (tabs->isVisible() && tabs->tabBar()->sizeHint().width() > tabs->width())
+                    opened.CutTabs << tabs->objectName();
             if (loader)
                 opened.Unreached = ReadLanguageFor(*loader, modal, LanguageFileName(language));
             modal->reject();
@@ -215,6 +220,7 @@ TEST_F(LanguageForms, EveryDialogSpeaksTheChosenLanguage)
         EXPECT_EQ(english.Unreached, QStringList()) << d.Class;
         EXPECT_EQ(spanish.Unreached, QStringList()) << d.Class;
         ExpectTranslated(QLatin1String(d.Class), english.Texts, spanish.Texts);
+        EXPECT_EQ(spanish.CutTabs, QStringList()) << d.Class;
     }
 }
 
