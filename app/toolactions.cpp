@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLayout>
 #include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
@@ -38,9 +39,11 @@ int ToolDialog::Run(QDialog& dialog, std::optional<TLanguageLoader> loader, int 
     if (loader) {
         ReadLanguageFor(*loader, &dialog);
         // A language with longer page names: a resizable dialog grows to show them without scroll arrows.
+        if (QLayout* layout = dialog.layout())
+            layout->activate();
         int width = dialog.width();
         for (const QTabWidget* tabs : dialog.findChildren<QTabWidget*>())
-            width = std::max(width, dialog.width() - tabs->width() + tabs->tabBar()->sizeHint().width() + 20);
+            width = std::max(width, dialog.width() + tabs->tabBar()->sizeHint().width() + 20 - tabs->width());
         if (width > dialog.width() && dialog.minimumWidth() != dialog.maximumWidth())
             dialog.resize(std::min(width, dialog.maximumWidth()), dialog.height());
     }

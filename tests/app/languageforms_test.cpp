@@ -167,6 +167,9 @@ protected:
             for (QTabWidget* tabs : modal->findChildren<QTabWidget*>())
                 if (tabs->isVisible() && tabs->tabBar()->sizeHint().width() > tabs->width())
                     opened.CutTabs << tabs->objectName();
+            // Grown for longer texts, it still fits the smallest screen the program is made for.
+            if (modal->width() > 1024 || modal->height() > 768)
+                opened.CutTabs << QStringLiteral("(larger than 1024x768)");
             if (loader)
                 opened.Unreached = ReadLanguageFor(*loader, modal, LanguageFileName(language));
             modal->reject();
