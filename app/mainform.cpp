@@ -239,6 +239,7 @@ void TfrmMain::LoadSettingsAtStart()
     resize(1024, 720);
     TWorkspaceLayout layout;
     const TSettingsLoadResult loaded = LoadSettings(SettingsFileName(), layout);
+    FLoadedSettings = SettingsValues();
     ApplyLoadedOptions(*this);
     if (loaded.Status == TSettingsLoad::Loaded) {
         ApplyLayout(*this, layout);
@@ -257,6 +258,7 @@ void TfrmMain::LoadSettingsAtStart()
 void TfrmMain::SaveSettingsAtClose()
 {
     QString error;
+    KeepHandEdits(SettingsFileName(), FLoadedSettings);
     if (!SaveSettings(SettingsFileName(), CaptureLayout(*this), &error))
         ShowMessage(this, QStringLiteral("Unable to save the settings to %1: %2").arg(SettingsFileName(), error));
 }
@@ -493,7 +495,9 @@ bool TfrmMain::VideoAutoScroll() const
 
 TSaveAnswer TfrmMain::MsgSaveSubtitle(const QString& fileName)
 {
-    switch (AskYesNoCancel(this, SaveQuestionText(fileName))) {
+    // An untitled document is named as the title bar names it.
+    const QString name = fileName.isEmpty() ? MessageText("Untitled") : fileName;
+    switch (AskYesNoCancel(this, MessageText("SaveChanges").arg(name, QStringLiteral("\r\n")))) {
     case TMessageAnswer::Yes:
         return TSaveAnswer::Yes;
     case TMessageAnswer::No:

@@ -146,14 +146,26 @@ public:
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        static const char* const headers[] = {"Apply", "#", "Function", "Before", "After"};
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 5)
-            return QString::fromLatin1(headers[section]);
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < FHeaders.size())
+            return FHeaders[section];
         return {};
+    }
+
+    // The interface language renames the columns.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override
+    {
+        if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0
+            || section >= FHeaders.size())
+            return false;
+        FHeaders[section] = value.toString();
+        emit headerDataChanged(orientation, section, section);
+        return true;
     }
 
 private:
     TQVSubtitleInfo* FInfo;
+    QStringList FHeaders{QStringLiteral("Apply"), QStringLiteral("#"), QStringLiteral("Function"), QStringLiteral("Before"),
+                         QStringLiteral("After")};
 };
 
 } // namespace
@@ -304,6 +316,7 @@ TfrmInfoAndErrors::TfrmInfoAndErrors(QWidget* parent)
     FillFixTable();
 
     connect(ui->tabMain, &QTabWidget::currentChanged, this, &TfrmInfoAndErrors::tabMainChange);
+    connect(this, &TfrmInfoAndErrors::CaptionsChanged, this, [this] { SetCtrlsToTab(ui->tabMain->currentIndex()); });
     connect(ui->btnApply, &QPushButton::clicked, this, &TfrmInfoAndErrors::btnApplyClick);
     connect(ui->btnBack, &QPushButton::clicked, this, &TfrmInfoAndErrors::btnBackClick);
     connect(ui->btnSelectAll, &QPushButton::clicked, this, &TfrmInfoAndErrors::btnSelectAllClick);
@@ -343,7 +356,8 @@ void TfrmInfoAndErrors::FillFixTable()
         ui->grdInfo->setItem(r, 1, fix);
         ui->grdInfo->setItem(r, 2, new QTableWidgetItem(ErrorTypes[r].Example));
     }
-    ui->grdInfo->setColumnWidth(0, 50);
+    // As wide as its header, which the interface language may lengthen.
+    ui->grdInfo->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     ui->grdInfo->setColumnWidth(1, 300);
     ui->grdInfo->setColumnWidth(2, 300);
     ui->grdInfo->setColumnHidden(2, true);
