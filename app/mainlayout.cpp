@@ -241,6 +241,7 @@ void TfrmMain::SetWorkspaceMode(TWorkspaceMode mode)
     const bool waveform = Action(QStringLiteral("actWaveform"))->isChecked();
     auto* visualLayout = static_cast<QBoxLayout*>(ui->lyoVisual->layout());
     if (mode == TWorkspaceMode::wsmAlternative) {
+        FClassicWidth = width();
         // A splitter across the window: the video on the left, the rows, editor and waveform right.
         // Beside the video the editor's lists give up their wide minimums, so the window still fits.
         // A maximum bounds the minimum the layout takes from the contents, so each list stays usable.
@@ -293,6 +294,9 @@ void TfrmMain::SetWorkspaceMode(TWorkspaceMode mode)
                 box->setMinimumWidth(box->property("classicMinimumWidth").toInt());
                 box->setMaximumWidth(box->property("classicMaximumWidth").toInt());
             }
+        // A window the other arrangement made wider goes back to the width it had.
+        if (FClassicWidth > 0 && width() > FClassicWidth && !isMaximized() && !isFullScreen())
+            resize(std::max(FClassicWidth, minimumSizeHint().width()), height());
     }
     ArrangeVisualPanels(video, waveform);
     for (const char* name : {"actViewWorkspaceClassic", "actViewWorkspaceAlternative"})
