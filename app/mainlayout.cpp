@@ -269,6 +269,14 @@ void TfrmMain::SetWorkspaceMode(TWorkspaceMode mode)
             if (across->width() > 400)
                 across->setSizes({350, across->width() - 352});
         });
+        // The move of the panels widens the window for a moment: it goes back to the width it had.
+        QTimer::singleShot(0, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                if (ShownWorkspace() == TWorkspaceMode::wsmAlternative && width() > FClassicWidth && !isMaximized()
+                    && !isFullScreen())
+                    resize(std::max(FClassicWidth, minimumSizeHint().width()), height());
+            });
+        });
         ui->sptSplitterVideo->addWidget(ui->lyoVisual); // last: below the grid and editor
         ui->sptSplitterVideo->setStretchFactor(0, 1);
         ui->sptSplitterVideo->setStretchFactor(1, 0);

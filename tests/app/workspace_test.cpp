@@ -169,10 +169,11 @@ TEST_F(Workspace, FitsA1024By768Screen)
     for (const char* workspace : {"actViewWorkspaceAlternative", "actViewWorkspaceClassic", "actViewWorkspaceAlternative",
                                   "actViewWorkspaceClassic"}) {
         Form->Action(QLatin1String(workspace))->trigger();
-        QApplication::processEvents();
-        QApplication::processEvents();
+        for (int i = 0; i < 4; ++i)
+            QApplication::processEvents();
         EXPECT_LE(Form->minimumSizeHint().width(), 1024) << workspace;
         EXPECT_LE(Form->minimumSizeHint().height(), 768) << workspace;
+        EXPECT_LE(Form->width(), 1024) << workspace;
     }
     // Back in the classic workspace the window has the width it had.
     EXPECT_EQ(Form->width(), width);
