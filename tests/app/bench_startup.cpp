@@ -5,6 +5,7 @@
 //   bench_startup --video [runs]  a clip made by ffmpeg, from the open to the window's video controls
 // A child run ("--once FILE" or "--open-video CLIP") prints "ready" once the window is in that state.
 #include "app/mainform.h"
+#include "common/benchspread.h"
 #include "app/messages.h"
 #include "app/videoplayer.h"
 #include "core/document.h"
@@ -19,9 +20,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
+#include <utility>
 
 namespace {
 
@@ -72,19 +72,11 @@ int RunOnce(int argc, char** argv, const QString& file, const QString& video)
     return loaded ? 0 : 3;
 }
 
-struct TSpread
+void Print(const char* what, const TSpread& spread)
 {
-    std::vector<double> Values;
-    void Print(const char* what) const
-    {
-        std::vector<double> v = Values;
-        std::sort(v.begin(), v.end());
-        if (v.empty())
-            return;
-        std::printf("%-34s median %7.1f ms  min %7.1f  max %7.1f  (%zu runs)\n", what, v[v.size() / 2], v.front(), v.back(),
-                    v.size());
-    }
-};
+    std::printf("%-34s %s ms (%zu runs)\n", what, spread.Text("%.0f").c_str(), spread.Count());
+}
+
 
 // Milliseconds from the start of the child to the first line it prints; -1 when it failed.
 double TimeChild(const QStringList& arguments, const QProcessEnvironment& env, QByteArray* line = nullptr)
@@ -154,9 +146,9 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "run %d: %s\n", i, line.constData());
                 continue;
             }
-            open.Values.push_back(line.mid(7).toDouble());
+            open.Add(line.mid(7).toDouble());
         }
-        open.Print("20 s clip, open to video controls");
+        Print("20 s clip, open to video controls", open);
         return 0;
     }
 
@@ -172,10 +164,11 @@ int main(int argc, char** argv)
     }
     TSpread empty, withFile;
     for (int i = 0; i < runs; ++i) {
-        empty.Values.push_back(TimeChild({"--once", ""}, env));
-        withFile.Values.push_back(TimeChild({"--once", srt}, env));
+        for (auto& [spread, file] : {std::pair{&empty, QString()}, std::pair{&withFile, srt}})
+            if (const double ms = TimeChild({"--once", file}, env); ms >= 0)
+                spread->Add(ms);
     }
-    empty.Print("start-up, no file");
-    withFile.Print("start-up, 1,000-cue SubRip file");
+    Print("start-up, no file", empty);
+    Print("start-up, 1,000-cue SubRip file", withFile);
     return 0;
 }

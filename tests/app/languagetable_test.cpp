@@ -133,7 +133,7 @@ TEST(LanguageTable, ShippedFilesHoldEveryKey)
     for (const TActionDef& d : MainActionTable())
         if (*d.LangKey)
             keys.append({d.LangOuter, d.LangSection, d.LangKey, QString::fromUtf8(d.Caption).replace("&&", "&")});
-    EXPECT_EQ(keys.size(), 357);
+    EXPECT_EQ(keys.size(), 362);
 
     for (const char* name : {"en-US.xml", "es-ES.xml"}) {
         TLanguage lang(BuildPath(QStringLiteral("Languages/") + name));
