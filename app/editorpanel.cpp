@@ -664,7 +664,13 @@ void TEditorPanel::actSubtitleSetTimeExecute(bool finalTime)
     if (!position || row < 0 || GridUI().Tag() != 0)
         return;
     GridUI().SetTag(1);
-    (finalTime ? (*Subtitles)[row].FinalTime : (*Subtitles)[row].InitialTime) = ToTime(*position);
+    // As the extend actions do, a time never passes the row's other edge: no hide time before the show time.
+    TSubtitleItem& item = (*Subtitles)[row];
+    const uint32_t time = ToTime(*position);
+    if (finalTime)
+        item.FinalTime = std::max(time, item.InitialTime);
+    else
+        item.InitialTime = std::min(time, item.FinalTime);
     SubtitlesChanged();
     RefreshSubtitleGrid(false);
     GridUI().SetTag(0);

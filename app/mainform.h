@@ -98,7 +98,7 @@ public:
     // ---- grid (maingrid.cpp)
     void grdSubtitlesSelChanged();
     void grdSubtitlesClick();
-    void grdSubtitlesDblClick();
+    void grdSubtitlesDblClick(Qt::KeyboardModifiers modifiers);
     void SelectAllSubtitles();
     void SelectNeighbour(int step);
     QString StatusText(int panel) const;
@@ -135,11 +135,15 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Tab and Shift+Tab go round the grid, the time boxes and the memos.
+    bool focusNextPrevChild(bool next) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     void FormCreate();
+    // The frame-rate boxes show a rate the opened file states.
+    void ShowFrameRate(float rate);
     void FormShow();
     // False when the user cancelled: the window stays open.
     bool FormClose();
@@ -178,6 +182,7 @@ private:
     TMainEditor* FEditor = nullptr;
     TCollabSession* FNetwork = nullptr;
     TVideoPlayback* FVideo = nullptr;
+    int FClassicWidth = 0; // the window's width when the alternative workspace was chosen
     TWaveformPanel* FWave = nullptr;
     QHash<QString, QAction*> FActions;
     QStringList FArguments;

@@ -4,6 +4,8 @@
 #include "app/maineditor.h"
 #include "app/mainform.h"
 #include "app/subtitlegrid.h"
+#include "app/videoplayer.h"
+#include "controls/waveformdisplay.h"
 #include "core/document.h"
 #include "core/documentstate.h"
 #include "core/multirowops.h"
@@ -18,6 +20,11 @@
 void TfrmMain::ConnectGrid()
 {
     TSubtitleGrid* grid = ui->grdSubtitles;
+    // Tab leaves the grid instead of moving from cell to cell, and leaves a memo instead of typing a tab
+    // character into the subtitle.
+    grid->setTabKeyNavigation(false);
+    ui->memSubtitle->setTabChangesFocus(true);
+    ui->memTranslation->setTabChangesFocus(true);
     connect(grid, &TSubtitleGrid::SelChanged, this, &TfrmMain::grdSubtitlesSelChanged);
     connect(grid, &TSubtitleGrid::GridClick, this, &TfrmMain::grdSubtitlesClick);
     connect(grid, &TSubtitleGrid::GridKeyUp, this, [this](int) { grdSubtitlesClick(); });
@@ -39,6 +46,34 @@ void TfrmMain::ConnectGrid()
     });
 }
 
+bool TfrmMain::focusNextPrevChild(bool next)
+{
+    QWidget* ring[] = {ui->grdSubtitles,
+                       findChild<QWidget*>(QStringLiteral("tmdShow")),
+                       findChild<QWidget*>(QStringLiteral("tmdHide")),
+                       findChild<QWidget*>(QStringLiteral("tmdDuration")),
+                       findChild<QWidget*>(QStringLiteral("tmdPause")),
+                       ui->memSubtitle,
+                       ui->memTranslation};
+    const int count = static_cast<int>(std::size(ring));
+    QWidget* focused = focusWidget();
+    int at = -1;
+    for (int i = 0; i < count && at < 0; ++i)
+        if (ring[i] && focused && (focused == ring[i] || ring[i]->isAncestorOf(focused)))
+            at = i;
+    if (at < 0)
+        return QMainWindow::focusNextPrevChild(next);
+    // The next one that can take the focus now: a locked time box or the hidden translation is passed.
+    for (int step = 1; step < count; ++step) {
+        QWidget* candidate = ring[(at + (next ? step : count - step)) % count];
+        if (candidate && candidate->isEnabled() && candidate->isVisible()) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
+}
+
 void TfrmMain::grdSubtitlesSelChanged()
 {
     TSubtitleGrid* grid = ui->grdSubtitles;
@@ -58,12 +93,35 @@ void TfrmMain::grdSubtitlesClick()
     grid->SetTag(0);
 }
 
-void TfrmMain::grdSubtitlesDblClick()
+void TfrmMain::grdSubtitlesDblClick(Qt::KeyboardModifiers modifiers)
 {
+    const int row = ui->grdSubtitles->Selected();
+    if (!Subtitles || row < 0 || row >= Subtitles->Count())
+        return;
+    const bool shift = modifiers & Qt::ShiftModifier;
     // Without a loaded video every mode focuses the editor.
-    QPlainTextEdit* memo = TranslatorMode() ? ui->memTranslation : ui->memSubtitle;
-    memo->setFocus(Qt::OtherFocusReason);
-    memo->selectAll();
+    const TDoubleClickMode mode = !FVideo->HasMedia() ? TDoubleClickMode::dmFocusTextBox
+                                  : shift             ? Options.ShiftDblClickMode
+                                                      : Options.DblClickMode;
+    switch (mode) {
+    case TDoubleClickMode::dmGoSubtitleTime:
+        Action(QStringLiteral("actVideoJumpToStartSubtitle"))->trigger();
+        break;
+    case TDoubleClickMode::dmGoNBeforeSubtitleTime: {
+        // A row that starts less than N seconds in goes to the start of the video.
+        const int64_t before = int64_t((*Subtitles)[row].InitialTime) - 1000 * int64_t(shift ? Options.ShiftDblClickModeVal
+                                                                                           : Options.DblClickModeVal);
+        FVideo->JumpToMediaValue(static_cast<uint32_t>(std::max<int64_t>(before, 0)));
+        break;
+    }
+    default: {
+        QPlainTextEdit* memo = TranslatorMode() ? ui->memTranslation : ui->memSubtitle;
+        memo->setFocus(Qt::OtherFocusReason);
+        memo->selectAll();
+    }
+    }
+    if (WaveformDisplay && WaveformDisplay->IsPeakDataLoaded())
+        WaveformDisplay->SelectRange(row, true);
 }
 
 void TfrmMain::SelectAllSubtitles()

@@ -242,6 +242,7 @@ void TfrmMain::SetWorkspaceMode(TWorkspaceMode mode)
     const bool waveform = Action(QStringLiteral("actWaveform"))->isChecked();
     auto* visualLayout = static_cast<QBoxLayout*>(ui->lyoVisual->layout());
     if (mode == TWorkspaceMode::wsmAlternative) {
+        FClassicWidth = width();
         // A splitter across the window: the video on the left, the rows, editor and waveform right.
         // Beside the video the editor's lists give up their wide minimums, so the window still fits.
         // A maximum bounds the minimum the layout takes from the contents, so each list stays usable.
@@ -269,6 +270,14 @@ void TfrmMain::SetWorkspaceMode(TWorkspaceMode mode)
             if (across->width() > 400)
                 across->setSizes({350, across->width() - 352});
         });
+        // The move of the panels widens the window for a moment: it goes back to the width it had.
+        QTimer::singleShot(0, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                if (ShownWorkspace() == TWorkspaceMode::wsmAlternative && width() > FClassicWidth && !isMaximized()
+                    && !isFullScreen())
+                    resize(std::max(FClassicWidth, minimumSizeHint().width()), height());
+            });
+        });
         ui->sptSplitterVideo->addWidget(ui->lyoVisual); // last: below the grid and editor
         ui->sptSplitterVideo->setStretchFactor(0, 1);
         ui->sptSplitterVideo->setStretchFactor(1, 0);
@@ -294,6 +303,9 @@ void TfrmMain::SetWorkspaceMode(TWorkspaceMode mode)
                 box->setMinimumWidth(box->property("classicMinimumWidth").toInt());
                 box->setMaximumWidth(box->property("classicMaximumWidth").toInt());
             }
+        // A window the other arrangement made wider goes back to the width it had.
+        if (FClassicWidth > 0 && width() > FClassicWidth && !isMaximized() && !isFullScreen())
+            resize(std::max(FClassicWidth, minimumSizeHint().width()), height());
     }
     ArrangeVisualPanels(video, waveform);
     for (const char* name : {"actViewWorkspaceClassic", "actViewWorkspaceAlternative"})

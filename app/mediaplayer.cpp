@@ -1,6 +1,8 @@
 #include "app/mediaplayer.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QUrl>
 
@@ -13,10 +15,13 @@ void TQtMediaPlayer::MakePlayer()
     if (FPlayer)
         return;
     FPlayer = new QMediaPlayer(this);
-    FAudio = new QAudioOutput(this);
-    FAudio->setVolume(FVolume);
-    // Without a sound device the audio sink discards the samples: playback runs silently.
-    FPlayer->setAudioOutput(FAudio);
+    // Without a sound device the player gets no audio output and plays the picture alone: an audio
+    // branch with no device to open holds the pipeline up for a long time before the media loads.
+    if (!QMediaDevices::audioOutputs().isEmpty()) {
+        FAudio = new QAudioOutput(this);
+        FAudio->setVolume(FVolume);
+        FPlayer->setAudioOutput(FAudio);
+    }
     FPlayer->setVideoOutput(FVideoOutput);
     connect(FPlayer, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         if (!FLoading)

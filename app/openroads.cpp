@@ -18,6 +18,7 @@
 #include "core/settings.h"
 #include "core/sourcefile.h"
 #include "util/log.h"
+#include "util/sysutils.h"
 #include "util/textfile.h"
 
 #include "ui_frmmain.h"
@@ -25,6 +26,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSignalBlocker>
 
 #include <sys/stat.h>
 
@@ -73,6 +75,24 @@ TFileStamp StampOf(const QString& fileName)
     return {true, st.st_dev, st.st_ino, st.st_size, ns};
 }
 
+// The frame rate a file states for itself, for the formats that carry one; nothing for the rest.
+std::optional<float> FileFrameRate(const QString& fileName, int32_t format)
+{
+    constexpr int32_t EbuStl = 17;
+    if (format != EbuStl)
+        return std::nullopt;
+    // The disk format code of the general subtitle information block: "STL25.01" or "STL30.01".
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = f.read(11);
+    if (head.size() < 11 || head.mid(3, 3) != "STL" || head.mid(8, 3) != ".01")
+        return std::nullopt;
+    bool ok = false;
+    const int rate = head.mid(6, 2).toInt(&ok);
+    return ok && rate > 0 ? std::optional<float>(float(rate)) : std::nullopt;
+}
+
 }  // namespace
 
 bool TfrmMain::LoadEngineSubtitles(const QString& fileName, int32_t formatIndex, int32_t encoding, TQVSubtitles& items,
@@ -95,8 +115,11 @@ void TfrmMain::FillDocument(TQVSubtitles&& items, int32_t format, int32_t codePa
 {
     SubtitleInfo.Original.Format = format;
     SelectFormatIndex(ui->cboFormat, format);
+    // A binary format has no text encoding: the box names none rather than the last file's.
     if (codePage > 0)
         SelectCodePage(ui->cboEncoding, codePage);
+    else if (codePage < 0)
+        ui->cboEncoding->setCurrentIndex(-1);
     SetStatusText(QString(), 0);
 
     TSubtitleGrid* grid = ui->grdSubtitles;
@@ -106,6 +129,17 @@ void TfrmMain::FillDocument(TQVSubtitles&& items, int32_t format, int32_t codePa
     grid->GetSelectedRows().Clear();
     grid->SelectRow(0);
     grid->EndUpdate();
+}
+
+void TfrmMain::ShowFrameRate(float rate)
+{
+    // The file's own rate is what both boxes hold: nothing is converted.
+    const QString text = SingleToStr(rate);
+    ui->cboInputFPS->setEditText(text);
+    Options.FPS = rate;
+    const QSignalBlocker blocker(ui->cboFPS);
+    ui->cboFPS->setEditText(text);
+    Options.NewFPS = rate;
 }
 
 bool TfrmMain::OpenSubtitleFile(const QString& fileName, int32_t formatIndex, int32_t encoding, bool focus, bool plainText)
@@ -137,6 +171,8 @@ bool TfrmMain::OpenSubtitleFile(const QString& fileName, int32_t formatIndex, in
     LoadedSource[1] = TSourceFile{};
     SubtitleInfo.Original.FileName = fileName;
     FillDocument(std::move(items), format, codePage);
+    if (const std::optional<float> rate = FileFrameRate(fileName, format))
+        ShowFrameRate(*rate);
     EnableWorkArea(true);
     grdSubtitlesSelChanged();
     grdSubtitlesClick();

@@ -369,7 +369,7 @@ void TSubtitleGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
     event->accept();
     if (event->button() == Qt::LeftButton && RowCount() > 0 && Selected() >= 0)
-        emit GridDblClick();
+        emit GridDblClick(event->modifiers());
 }
 
 void TSubtitleGrid::keyPressEvent(QKeyEvent* event)

@@ -112,7 +112,7 @@ signals:
     void SelChanged();                 // the current row changed
     void GridClick();                  // a row was clicked (the right button too, before its menu)
     void GridKeyUp(int key);
-    void GridDblClick();
+    void GridDblClick(Qt::KeyboardModifiers modifiers);
     void GridContextMenu(const QPoint& globalPos);
     void FilesDropped(const QStringList& files);
     void GridResized();

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSlider>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -73,6 +74,51 @@ protected:
 private:
     std::function<void()> FOnClick;
 };
+
+// Calls back after every resize of the watched widget.
+class TResizeFilter : public QObject
+{
+public:
+    TResizeFilter(QObject* parent, std::function<void()> onResize) : QObject(parent), FOnResize(std::move(onResize)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            FOnResize();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> FOnResize;
+};
+
+// The video buttons below the seek bar, left to right, at their x in the controls panel (y 30, 18 x 18).
+const struct TVideoButton {
+    const char* Name;
+    const char* Action;
+    int X;
+} VideoButtons[] = {
+    {"spdMediaPlay", "actVideoPlay", 2},
+    {"spdMediaStop", "actVideoStop", 20},
+    {"spdMediaScroll", "actVideoAutoScroll", 44},
+    {"spdMediaRewind", "actVideoRewind", 68},
+    {"spdMediaForward", "actVideoForward", 86},
+    {"spdMediaSetTimeInitial", "actSubtitleSetInitialTime", 110},
+    {"spdMediaSetTimeFinal", "actSubtitleSetFinalTime", 128},
+    {"spdMediaAddSub", "actVideoStartSubtitle", 152},
+    {"spdMediaEndSub", "actVideoEndSubtitle", 170},
+    {"spdMediaAddSync1", "actSyncPointFirst", 194},
+    {"spdMediaAddSync2", "actSyncPointLast", 212},
+    {"spdMediaAddSync", "actSyncPointAdd", 230},
+};
+
+// Wide enough for the longest time text the clock or the length label shows.
+int VideoLabelWidth(const QLabel* label, bool length)
+{
+    const QString sample = length ? QStringLiteral("(00:00:00.000)") : QStringLiteral("00:00:00.000");
+    return std::max(label->fontMetrics().horizontalAdvance(sample), label->fontMetrics().horizontalAdvance(label->text())) + 4;
+}
 
 }  // namespace
 
@@ -120,35 +166,49 @@ void TVideoPlayback::MakeControls()
     // The picture carries the subtitle itself: the plain label would be hidden by the video surface.
     ui->lblSubtitle->hide();
 
-    auto* bars = new QWidget(ui->lyoVisualControls);
-    auto* barsLayout = new QVBoxLayout(bars);
-    barsLayout->setContentsMargins(0, 0, 0, 0);
-    barsLayout->setSpacing(1);
-    FSeekBar = new TQVSeekBar(bars);
-    FSeekBar->setObjectName(QStringLiteral("sbrMediaTime"));
-    FSeekBar->setFixedHeight(18);
-    FSeekBar->SetMax(0);
-    FRuler = new TQVTickTime(bars);
+    QWidget* panel = ui->lyoVisualControls;
+    FRuler = new TQVTickTime(panel);
     FRuler->setObjectName(QStringLiteral("tttVideoTime"));
-    FRuler->setFixedHeight(24);
     FRuler->setCursor(Qt::PointingHandCursor);
-    barsLayout->addWidget(FSeekBar);
-    barsLayout->addWidget(FRuler);
-    FVolume = new QSlider(Qt::Horizontal, ui->lyoVisualControls);
+    FSeekBar = new TQVSeekBar(panel);
+    FSeekBar->setObjectName(QStringLiteral("sbrMediaTime"));
+    FSeekBar->SetMax(0);
+    for (const TVideoButton& b : VideoButtons) {
+        auto* button = new QToolButton(panel);
+        button->setObjectName(QLatin1String(b.Name));
+        if (QAction* action = FForm->Action(QLatin1String(b.Action)))
+            button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        button->setAutoRaise(true);
+        button->setIconSize(QSize(14, 14));
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setGeometry(b.X, 30, 18, 18);
+    }
+    FVolume = new QSlider(Qt::Horizontal, panel);
     FVolume->setObjectName(QStringLiteral("sbrMediaVolume"));
     FVolume->setRange(0, 100);
     FVolume->setValue(100);
-    FVolume->setFixedWidth(70);
+    FVolume->setFocusPolicy(Qt::NoFocus);
     FVolume->setToolTip(QStringLiteral("Volume"));
-    auto* controls = static_cast<QHBoxLayout*>(ui->lyoVisualControls->layout());
-    // The bars take the place of the stretch before the clock.
-    for (int i = 0; i < controls->count(); ++i)
-        if (controls->itemAt(i)->spacerItem()) {
-            delete controls->takeAt(i);
-            break;
-        }
-    controls->insertWidget(0, bars, 1);
-    controls->insertWidget(1, FVolume);
+    // A thin bar: the platform style's groove and handle do not fit in six points.
+    FVolume->setStyleSheet(QStringLiteral(
+        "QSlider::groove:horizontal { height: 4px; background: #b0b0b0; border-radius: 2px; }"
+        "QSlider::sub-page:horizontal { background: #5e96d5; border-radius: 2px; }"
+        "QSlider::handle:horizontal { width: 6px; margin: -1px 0; background: #505050; border-radius: 3px; }"));
+    auto* mute = new QToolButton(panel);
+    mute->setObjectName(QStringLiteral("spdMediaVolume"));
+    if (QAction* action = FForm->Action(QStringLiteral("actVideoVolume")))
+        mute->setDefaultAction(action);
+    mute->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    mute->setAutoRaise(true);
+    mute->setIconSize(QSize(14, 14));
+    mute->setFocusPolicy(Qt::NoFocus);
+    FMute = mute;
+    // Everything right of the buttons is placed from the right edge, so the panel never gets narrower.
+    panel->setMinimumWidth(VideoButtons[std::size(VideoButtons) - 1].X + 18 + 8 + 20 + 49 + 10 + 2 * 10
+                           + VideoLabelWidth(ui->lblVideoTime, false) + VideoLabelWidth(ui->lblVideoLength, true));
+    panel->installEventFilter(new TResizeFilter(this, [this] { PlaceControls(); }));
+    PlaceControls();
 
     FFakeStartPanel = new QFrame(ui->lyoVisual);
     FFakeStartPanel->setObjectName(QStringLiteral("copFakeStart"));
@@ -170,6 +230,20 @@ void TVideoPlayback::MakeControls()
     connect(FPanel, &TVideoPanel::Clicked, this, [this] { actVideoPlayExecute(); });
     connect(FPanel, &TVideoPanel::RightReleased, this, [this] { recVideoMouseUp(); });
     connect(FPanel, &TVideoPanel::FileDropped, this, [this](const QString& name) { recVideoDragDrop(name); });
+}
+
+void TVideoPlayback::PlaceControls()
+{
+    Ui::frmMain* ui = FForm->Form();
+    const int width = ui->lyoVisualControls->width();
+    FRuler->setGeometry(0, 0, width, 16);
+    FSeekBar->setGeometry(9, 16, std::max(width - 18, 0), 12);
+    QLabel* length = ui->lblVideoLength;
+    QLabel* clock = ui->lblVideoTime;
+    length->setGeometry(width - VideoLabelWidth(length, true), 30, VideoLabelWidth(length, true), 18);
+    clock->setGeometry(length->x() - 10 - VideoLabelWidth(clock, false), 30, VideoLabelWidth(clock, false), 18);
+    FVolume->setGeometry(clock->x() - 10 - 49, 36, 49, 6);
+    FMute->setGeometry(FVolume->x() - 20, 30, 18, 18);
 }
 
 void TVideoPlayback::ConnectActions()

@@ -105,6 +105,8 @@ private:
     void MediaFailed(const QString& reason);
     void ConnectActions();
     void MakeControls();
+    // The ruler, seek bar, buttons, clock, length, volume and mute in the controls panel's width.
+    void PlaceControls();
     void UpdateLengthLabel();
     bool DocumentOpen() const;
 
@@ -114,6 +116,7 @@ private:
     TQVSeekBar* FSeekBar = nullptr;
     TQVTickTime* FRuler = nullptr;
     QSlider* FVolume = nullptr;
+    QWidget* FMute = nullptr;
     QFrame* FFakeStartPanel = nullptr;
     TTimeBox* FFakeStartBox = nullptr;
     QTimer FTimer;

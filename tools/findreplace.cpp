@@ -80,6 +80,8 @@ void TfrmFindAndReplace::tabMainChange(int page)
 void TfrmFindAndReplace::SetCtrlsToTab(int page, bool goTo)
 {
     if (goTo) {
+        // Enter in the number box goes to the row.
+        ui->btnGoTo->setDefault(true);
         ui->numGoTo->setFocus();
         return;
     }

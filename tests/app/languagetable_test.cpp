@@ -140,7 +140,7 @@ TEST(LanguageTable, ShippedFilesHoldEveryKey)
         if (*d.LangKey)
             keys.append({d.LangOuter, d.LangSection, d.LangKey, QString::fromUtf8(d.Caption).replace("&&", "&")});
     // The loaders' keys, and this program's fields beyond them.
-    EXPECT_GE(keys.size(), 357);
+    EXPECT_GE(keys.size(), 362);
     for (const TMessageKey& m : MessageKeys())
         keys.append({"Language", m.Section, m.Key, QString::fromUtf8(m.English)});
 

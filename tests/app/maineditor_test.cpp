@@ -10,6 +10,7 @@
 #include "app/timebox.h"
 #include "common/testenv.h"
 #include "core/document.h"
+#include "core/documentstate.h"
 #include "core/enginebridge.h"
 #include "core/undo.h"
 
@@ -18,11 +19,22 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QComboBox>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <vector>
 
 namespace {
+
+QByteArray ReadAll(const QString& name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 QString ReadText(const QString& name)
 {
@@ -149,3 +161,87 @@ TEST_F(MainEditor, ClosingEmptiesTheTimeBoxesAndTheSpeedMarker)
 }
 
 }  // namespace
+
+// Tab goes round the grid, the free time boxes and the memo (the locked duration box and the hidden
+// translation memo are passed), Shift+Tab the other way; a tab never lands in the text.
+TEST_F(MainEditor, TabWalksTheGridTheTimeBoxesAndTheMemos)
+{
+    const std::vector<QString> ring = {"grdSubtitles", "tmdShow", "tmdHide", "tmdPause", "memSubtitle"};
+    const QString text = memo->toPlainText();
+    form->Grid()->setFocus();
+    for (size_t i = 1; i <= ring.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), ring[i % ring.size()]) << i;
+    }
+    for (size_t i = ring.size(); i-- > 0;) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), ring[i]) << i;
+    }
+    EXPECT_EQ(memo->toPlainText(), text);
+    EXPECT_FALSE(SubtitleInfo.Original.Changed);
+
+    // With the translation shown it joins the ring after the text.
+    form->Action("actTranslatorMode")->trigger();
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->Form()->memTranslation);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->Grid());
+}
+
+// Ctrl+G, a row number and Enter: the grid is on that row.
+TEST_F(MainEditor, EnterInTheGoToBoxGoesToTheRow)
+{
+    form->Grid()->setFocus();
+    bool typed = false;
+    QTimer::singleShot(0, [&typed] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        auto* box = dialog ? dialog->findChild<QSpinBox*>("numGoTo") : nullptr;
+        if (!box) {
+            if (dialog)
+                dialog->close();
+            return;
+        }
+        box->selectAll();
+        QTest::keyClicks(box, "3");
+        QTest::keyClick(box, Qt::Key_Return);
+        typed = true;
+    });
+    QTest::keyClick(form, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(form->Grid()->Selected(), 2);
+    EXPECT_EQ(memo->toPlainText(), QString((*Subtitles)[2].Text).replace('|', '\n'));
+}
+
+// The boxes show what the opened file has: a binary file names no text encoding, and a frame rate
+// the file states is the rate shown, without converting a time.
+TEST_F(MainEditor, EncodingAndFrameRateBoxesShowTheOpenedFile)
+{
+    const QByteArray reel = ReadAll(TestDataPath("engine/fidelity/reel.stl"));
+    ASSERT_EQ(reel.mid(3, 8), "STL25.01");
+    QByteArray reel30 = reel;
+    reel30.replace(3, 8, "STL30.01");
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        QString Encoding;   // the encoding box's text; empty: none selected
+        QString Rate;       // both frame-rate boxes
+    } cases[] = {
+        {"reel.stl", reel, "", "25"},
+        {"czech.srt", ReadAll(TestDataPath("engine/fidelity/czech_1250.srt")), "1250: windows-1250", "25"},
+        {"reel30.stl", reel30, "", "30"},
+        {"four.srt", ReadAll(TestDataPath("app/four.srt")), "65001: utf-8", "30"},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(c.Name);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.Bytes);
+        f.close();
+        ASSERT_TRUE(form->OpenSubtitleFile(path)) << c.Name;
+        EXPECT_EQ(form->Form()->cboEncoding->currentText(), c.Encoding) << c.Name;
+        EXPECT_EQ(form->Form()->cboInputFPS->currentText(), c.Rate) << c.Name;
+        EXPECT_EQ(form->Form()->cboFPS->currentText(), c.Rate) << c.Name;
+        EXPECT_FALSE(SubtitleInfo.Original.Changed) << c.Name;
+    }
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/actionicons.h"
 #include "app/audioextract.h"
 #include "app/mainform.h"
 #include "app/messages.h"
@@ -10,6 +11,7 @@
 #include "app/waveformpanel.h"
 #include "common/testenv.h"
 #include "controls/seekbar.h"
+#include "controls/ticktime.h"
 #include "controls/wavefixture.h"
 #include "controls/waveformdisplay.h"
 #include "core/document.h"
@@ -29,8 +31,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <array>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -570,6 +578,199 @@ TEST_F(WaveformTest, DroppedWaveformFileReplacesTheRanges)
     Form->WaveformPanel()->LoadWaveform(other);
     EXPECT_EQ(WaveformDisplay->LengthMS(), 5000);
     EXPECT_EQ(WaveformDisplay->TimeRangeList().Count(), 3);
+}
+
+// ---- the video buttons, the double-click modes and the times taken from the video
+
+TEST_F(WaveformTest, VideoButtonsSitBelowTheSeekBarAndDriveThePlayerAndTheRows)
+{
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+    QWidget* panel = Form->Form()->lyoVisualControls;
+    const struct {
+        const char* Name;
+        int X;
+    } places[] = {{"spdMediaPlay", 2}, {"spdMediaStop", 20}, {"spdMediaScroll", 44}, {"spdMediaRewind", 68},
+                  {"spdMediaForward", 86}, {"spdMediaSetTimeInitial", 110}, {"spdMediaSetTimeFinal", 128},
+                  {"spdMediaAddSub", 152}, {"spdMediaEndSub", 170}, {"spdMediaAddSync1", 194},
+                  {"spdMediaAddSync2", 212}, {"spdMediaAddSync", 230}};
+    for (const auto& p : places) {
+        auto* button = panel->findChild<QToolButton*>(QLatin1String(p.Name));
+        ASSERT_TRUE(button) << p.Name;
+        EXPECT_EQ(button->geometry(), QRect(p.X, 30, 18, 18)) << p.Name;
+        // A theme icon by name, with the shipped one for a desktop without it.
+        const QString icon = ActionIconName(button->defaultAction()->objectName());
+        EXPECT_TRUE(QFile::exists(BuildPath("Icons/" + icon + ".png"))) << p.Name << ' ' << icon.toStdString();
+        EXPECT_TRUE(button->isEnabled()) << p.Name;
+    }
+    // From the right: length label at the ruler's end, clock, volume bar, mute button.
+    QLabel* length = Form->Form()->lblVideoLength;
+    QLabel* clock = Form->Form()->lblVideoTime;
+    auto* volume = panel->findChild<QWidget*>("sbrMediaVolume");
+    auto* mute = panel->findChild<QToolButton*>("spdMediaVolume");
+    ASSERT_TRUE(volume && mute);
+    EXPECT_EQ(length->geometry().right(), Form->Video()->Ruler()->geometry().right());
+    EXPECT_EQ(clock->geometry().right() + 1 + 10, length->x());
+    EXPECT_EQ(volume->geometry(), QRect(clock->x() - 10 - 49, 36, 49, 6));
+    EXPECT_EQ(mute->geometry(), QRect(volume->x() - 20, 30, 18, 18));
+    EXPECT_EQ(Form->Video()->SeekBar()->geometry(), QRect(9, 16, panel->width() - 18, 12));
+    EXPECT_GT(mute->x(), 248) << "the right-hand controls never cover the buttons";
+
+    auto click = [&](const char* name) {
+        auto* button = panel->findChild<QToolButton*>(QLatin1String(name));
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(9, 9));
+    };
+    Form->Grid()->SelectRow(1); // 3000 … 5000
+    YesNo = TMessageAnswer::Yes;
+    const struct {
+        const char* Button;
+        int64_t AtMs;          // player position before the click
+        int64_t PositionMs;    // after it
+        bool Playing;
+        int Rows, Current;     // rows and current row after it
+        uint32_t Show, Hide;   // the times of the row that was current before the click
+    } cases[] = {
+        {"spdMediaPlay", 1000, 1000, false, 3, 1, 3000, 5000},    // playing since the open: pauses
+        {"spdMediaPlay", 1000, 1000, true, 3, 1, 3000, 5000},
+        {"spdMediaStop", 7000, 0, false, 3, 1, 3000, 5000},
+        {"spdMediaForward", 7000, 7100, false, 3, 1, 3000, 5000},
+        {"spdMediaRewind", 7000, 6900, false, 3, 1, 3000, 5000},
+        {"spdMediaSetTimeInitial", 3500, 3500, false, 3, 1, 3500, 5000},
+        {"spdMediaSetTimeFinal", 4800, 4800, false, 3, 2, 3500, 4800}, // moves on to the next row
+        {"spdMediaAddSub", 15000, 15000, false, 3, 2, 12000, 14000},
+        {"spdMediaEndSub", 16500, 16500, false, 4, 3, 12000, 14000},   // inserted after row 2, selected
+    };
+    for (const auto& c : cases) {
+        const int before = Form->Grid()->Selected();
+        Player->Pos = MSToMediaTime(static_cast<uint32_t>(c.AtMs));
+        click(c.Button);
+        EXPECT_EQ(MediaTimeToMS(Player->Pos), c.PositionMs) << c.Button;
+        EXPECT_EQ(Player->Playing, c.Playing) << c.Button;
+        EXPECT_EQ(Subtitles->Count(), c.Rows) << c.Button;
+        EXPECT_EQ(Form->Grid()->Selected(), c.Current) << c.Button;
+        EXPECT_EQ(Row(before).InitialTime, c.Show) << c.Button;
+        EXPECT_EQ(Row(before).FinalTime, c.Hide) << c.Button;
+    }
+    EXPECT_EQ(Row(3).InitialTime, 15000u);
+    EXPECT_EQ(Row(3).FinalTime, 16500u);
+    EXPECT_EQ(WaveformDisplay->TimeRangeList().Count(), 4);
+
+    // Auto scroll stays down while checked; mute silences and gives the bar's volume back.
+    click("spdMediaScroll");
+    const bool scroll = Act("actVideoAutoScroll")->isChecked();
+    EXPECT_EQ(panel->findChild<QToolButton*>("spdMediaScroll")->isChecked(), scroll);
+    QTest::mouseClick(mute, Qt::LeftButton, Qt::NoModifier, QPoint(9, 9));
+    EXPECT_EQ(Player->Volume, 0);
+    QTest::mouseClick(mute, Qt::LeftButton, Qt::NoModifier, QPoint(9, 9));
+    EXPECT_EQ(Player->Volume, 100);
+
+    // The two sync point buttons re-time the document from the rows they were pressed on.
+    Form->Grid()->SelectRow(0);
+    Player->Pos = MSToMediaTime(2000);
+    click("spdMediaAddSync1");
+    Form->Grid()->SelectRow(2);
+    Player->Pos = MSToMediaTime(13000);
+    click("spdMediaAddSync2");
+    ASSERT_FALSE(Messages.isEmpty());
+    EXPECT_TRUE(Messages.last().endsWith("Synchronize subtitles?"));
+    EXPECT_EQ(Row(0).InitialTime, 2000u);
+    EXPECT_EQ(Row(2).InitialTime, 13000u);
+
+    Act("actVideoClose")->trigger();
+    for (const auto& p : places)
+        EXPECT_FALSE(panel->findChild<QToolButton*>(QLatin1String(p.Name))->isEnabled()) << p.Name;
+}
+
+TEST_F(WaveformTest, JumpActionsAreInThePlaybackMenu)
+{
+    QMenu* playback = Form->findChild<QMenu*>("mnuVideoPlayback");
+    ASSERT_TRUE(playback);
+    for (const auto& [name, row, ms] : {std::tuple{"actVideoJumpToStartSubtitle", 1, 3000},
+                                        std::tuple{"actVideoJumpToEndSubtitle", 1, 5000},
+                                        std::tuple{"actVideoJumpToEndSubtitle", 2, 14000}}) {
+        QAction* action = Act(name);
+        ASSERT_TRUE(playback->actions().contains(action)) << name;
+        Form->Grid()->SelectRow(row);
+        action->trigger();
+        EXPECT_EQ(MediaTimeToMS(Player->Pos), ms) << name;
+    }
+}
+
+TEST_F(WaveformTest, DoubleClickModesMoveTheVideoAndSelectTheRowsRange)
+{
+    Form->show();
+    QApplication::setActiveWindow(Form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+    TSubtitleGrid* grid = Form->Grid();
+    const TDoubleClickMode go = TDoubleClickMode::dmGoSubtitleTime, before = TDoubleClickMode::dmGoNBeforeSubtitleTime,
+                           focus = TDoubleClickMode::dmFocusTextBox;
+    const struct {
+        TDoubleClickMode Plain, Shifted;
+        uint8_t N;
+        bool Shift;
+        int Row;
+        int64_t PositionMs; // -1: left where it was
+        bool MemoFocused;
+    } cases[] = {
+        {go, before, 1, false, 2, 12000, false},
+        {go, before, 3, true, 2, 9000, false},
+        {before, go, 3, false, 1, 0, false},       // 3 s before a row at 3 s: the start of the video
+        {before, go, 2, false, 2, 10000, false},
+        {focus, go, 1, true, 1, 3000, false},
+        {focus, go, 1, false, 2, -1, true},
+    };
+    for (const auto& c : cases) {
+        Options.DblClickMode = c.Plain;
+        Options.ShiftDblClickMode = c.Shifted;
+        Options.DblClickModeVal = Options.ShiftDblClickModeVal = c.N;
+        grid->setFocus();
+        Player->Pos = MSToMediaTime(7777);
+        const QRect r = grid->visualRect(grid->Model()->index(c.Row, scText));
+        const Qt::KeyboardModifiers mods = c.Shift ? Qt::ShiftModifier : Qt::NoModifier;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, mods, r.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, mods, r.center());
+        EXPECT_EQ(grid->Selected(), c.Row);
+        EXPECT_EQ(MediaTimeToMS(Player->Pos), c.PositionMs < 0 ? 7777 : c.PositionMs) << c.Row << ' ' << c.Shift;
+        EXPECT_EQ(Form->focusWidget() == Form->Form()->memSubtitle, c.MemoFocused) << c.Row;
+        // The waveform shows the row's range selected; the rows stay as they were.
+        ASSERT_TRUE(WaveformDisplay->SelectedRange()) << c.Row;
+        EXPECT_EQ(WaveformDisplay->SelectedRange(), WaveformDisplay->TimeRangeList()[c.Row]);
+        EXPECT_EQ(Subtitles->Count(), 3);
+        EXPECT_EQ(Row(c.Row).InitialTime, (std::array<uint32_t, 3>{1000, 3000, 12000}[c.Row]));
+    }
+    // Without a video every mode focuses the text.
+    Act("actVideoClose")->trigger();
+    Options.DblClickMode = go;
+    grid->setFocus();
+    const QRect r = grid->visualRect(grid->Model()->index(0, scText));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    EXPECT_EQ(Form->focusWidget(), Form->Form()->memSubtitle);
+}
+
+TEST_F(VideoTest, TimesFromTheVideoNeverPutTheHideTimeBeforeTheShowTime)
+{
+    OpenLoaded(20000);
+    const struct {
+        const char* Action;
+        int64_t AtMs;
+        uint32_t Show, Hide;
+    } cases[] = {
+        {"actSubtitleSetInitialTime", 4000, 4000, 5000},
+        {"actSubtitleSetInitialTime", 9000, 5000, 5000},   // past the hide time: stops at it
+        {"actSubtitleSetFinalTime", 8000, 3000, 8000},
+        {"actSubtitleSetFinalTime", 1000, 3000, 3000},     // before the show time: stops at it
+        {"actSubtitleSetInitialTime", 2500, 2500, 5000},
+    };
+    for (const auto& c : cases) {
+        TSubtitleItem& row = Row(1);
+        row.InitialTime = 3000;
+        row.FinalTime = 5000;
+        Form->Grid()->SelectRow(1);
+        Player->Pos = MSToMediaTime(static_cast<uint32_t>(c.AtMs));
+        Act(c.Action)->trigger();
+        EXPECT_EQ(row.InitialTime, c.Show) << c.Action << ' ' << c.AtMs;
+        EXPECT_EQ(row.FinalTime, c.Hide) << c.Action << ' ' << c.AtMs;
+    }
 }
 
 // ---- extraction

@@ -158,11 +158,23 @@ TEST(WorkspaceSetting, TheAlternativeWorkspaceComesBackAtTheNextStart)
 
 TEST_F(Workspace, FitsA1024By768Screen)
 {
-    Form->Action("actTranslatorMode")->trigger();
-    for (const char* workspace : {"actViewWorkspaceClassic", "actViewWorkspaceAlternative"}) {
+    // Every panel on: translator mode and all the columns beside the video and waveform already on.
+    for (const char* name : {"actTranslatorMode", "actViewColPause", "actViewColStyle", "actViewColActor"})
+        if (!Form->Action(name)->isChecked())
+            Form->Action(name)->trigger();
+    Form->resize(1024, 740);
+    QApplication::processEvents();
+    const int width = Form->width();
+    ASSERT_LE(width, 1024);
+    for (const char* workspace : {"actViewWorkspaceAlternative", "actViewWorkspaceClassic", "actViewWorkspaceAlternative",
+                                  "actViewWorkspaceClassic"}) {
         Form->Action(QLatin1String(workspace))->trigger();
-        QApplication::processEvents();
+        for (int i = 0; i < 4; ++i)
+            QApplication::processEvents();
         EXPECT_LE(Form->minimumSizeHint().width(), 1024) << workspace;
         EXPECT_LE(Form->minimumSizeHint().height(), 768) << workspace;
+        EXPECT_LE(Form->width(), 1024) << workspace;
     }
+    // Back in the classic workspace the window has the width it had.
+    EXPECT_EQ(Form->width(), width);
 }

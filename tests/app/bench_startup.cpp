@@ -1,0 +1,174 @@
+// What the user waits for at start and at a video's open, each run in a fresh process as the program
+// runs (first start, no settings file, no sound server):
+//   bench_startup [runs]          start-up to the window showing the rows of a 1,000-cue file, beside
+//                                 start-up with no file, interleaved
+//   bench_startup --video [runs]  a clip made by ffmpeg, from the open to the window's video controls
+// A child run ("--once FILE" or "--open-video CLIP") prints "ready" once the window is in that state.
+#include "app/mainform.h"
+#include "common/benchspread.h"
+#include "app/messages.h"
+#include "app/videoplayer.h"
+#include "core/document.h"
+#include "core/settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+QString TimeText(int64_t ms)
+{
+    return QString::asprintf("%02lld:%02lld:%02lld,%03lld", (long long)(ms / 3600000), (long long)(ms / 60000 % 60),
+                             (long long)(ms / 1000 % 60), (long long)(ms % 1000));
+}
+
+template <typename F>
+bool WaitFor(F condition, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// The child: the program's own start (window built, shown, command-line file opened).
+int RunOnce(int argc, char** argv, const QString& file, const QString& video)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("cuewright"));
+    SetMessageHook([](TMessageKind, const QString&) { return TMessageAnswer::No; });
+    Options.AskToExtractWav = false;
+    auto* form = new TfrmMain(file.isEmpty() ? QStringList() : QStringList{file});
+    if (!form->Started())
+        return 1;
+    form->show();
+    if (!WaitFor([&] { return file.isEmpty() || (Subtitles && Subtitles->Count() > 0); }, 60000))
+        return 2;
+    QApplication::processEvents();
+    if (video.isEmpty()) {
+        std::printf("ready\n");
+        std::fflush(stdout);
+        return 0;
+    }
+    QElapsedTimer t;
+    t.start();
+    form->OpenVideoFile(video, 0);
+    const bool loaded = WaitFor([&] { return form->Video()->HasMedia() && form->Action("actVideoPlay")->isEnabled(); }, 60000);
+    std::printf("%s %lld\n", loaded ? "loaded" : "failed", (long long)t.elapsed());
+    std::fflush(stdout);
+    return loaded ? 0 : 3;
+}
+
+void Print(const char* what, const TSpread& spread)
+{
+    std::printf("%-34s %s ms (%zu runs)\n", what, spread.Text("%.0f").c_str(), spread.Count());
+}
+
+
+// Milliseconds from the start of the child to the first line it prints; -1 when it failed.
+double TimeChild(const QStringList& arguments, const QProcessEnvironment& env, QByteArray* line = nullptr)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setStandardInputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!p.waitForStarted(10000))
+        return -1;
+    while (!p.canReadLine() && p.state() != QProcess::NotRunning)
+        p.waitForReadyRead(100);
+    const double ms = t.nsecsElapsed() / 1e6;
+    const QByteArray first = p.readLine().trimmed();
+    if (line)
+        *line = first;
+    p.waitForFinished(30000);
+    if (first.isEmpty())
+        std::fprintf(stderr, "child exit %d: %s\n", p.exitCode(), p.readAllStandardError().right(400).constData());
+    return first.isEmpty() ? -1 : ms;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc > 2 && QByteArray(argv[1]) == "--once")
+        return RunOnce(argc, argv, QString::fromLocal8Bit(argv[2]), {});
+    if (argc > 2 && QByteArray(argv[1]) == "--open-video")
+        return RunOnce(argc, argv, {}, QString::fromLocal8Bit(argv[2]));
+
+    QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    // Every run a first start: no settings file, and a runtime folder but no sound server in it. The
+    // cache stays the user's: GStreamer keeps its plugin registry there, built once per machine.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString path = home.filePath(QLatin1String(folder));
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(QLatin1String(folder), path);
+    }
+    env.remove(QStringLiteral("PULSE_SERVER"));
+
+    const bool video = argc > 1 && QByteArray(argv[1]) == "--video";
+    const int runs = std::max(1, std::atoi(argc > (video ? 2 : 1) ? argv[video ? 2 : 1] : "10"));
+    if (video) {
+        const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+        if (ffmpeg.isEmpty()) {
+            std::fprintf(stderr, "ffmpeg not found\n");
+            return 1;
+        }
+        const QString clip = home.filePath("clip.mp4");
+        QProcess p;
+        p.start(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=20", "-f", "lavfi",
+                         "-i", "sine=frequency=440:duration=20", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                         "-shortest", clip});
+        p.waitForFinished(120000);
+        TSpread open;
+        for (int i = 0; i < runs; ++i) {
+            QByteArray line;
+            if (TimeChild({"--open-video", clip}, env, &line) < 0 || !line.startsWith("loaded")) {
+                std::fprintf(stderr, "run %d: %s\n", i, line.constData());
+                continue;
+            }
+            open.Add(line.mid(7).toDouble());
+        }
+        Print("20 s clip, open to video controls", open);
+        return 0;
+    }
+
+    const QString srt = home.filePath("cues.srt");
+    {
+        QFile f(srt);
+        f.open(QIODevice::WriteOnly);
+        QByteArray out;
+        for (int i = 0; i < 1000; ++i)
+            out += QByteArray::number(i + 1) + "\r\n" + TimeText(i * 3000).toLatin1() + " --> " +
+                   TimeText(i * 3000 + 2500).toLatin1() + "\r\nSubtitle number " + QByteArray::number(i) + "\r\n\r\n";
+        f.write(out);
+    }
+    TSpread empty, withFile;
+    for (int i = 0; i < runs; ++i) {
+        for (auto& [spread, file] : {std::pair{&empty, QString()}, std::pair{&withFile, srt}})
+            if (const double ms = TimeChild({"--once", file}, env); ms >= 0)
+                spread->Add(ms);
+    }
+    Print("start-up, no file", empty);
+    Print("start-up, 1,000-cue SubRip file", withFile);
+    return 0;
+}
