@@ -1,5 +1,6 @@
-// Time of the spell-check dialog's walk over a clean 10,000-row document, with the system's en_US
-// dictionary: a program to run by hand, not a test.
+// The spell-check dialog's walk over a clean 10,000-row document, with the system's en_US
+// dictionary, beside `hunspell -l` on the same words: a program to run by hand, not a test.
+// bench_spellcheck [rows] [runs]
 #include "tools/spellcheckdialog.h"
 
 #include "core/fakeui.h"
@@ -7,44 +8,110 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <algorithm>
 #include <cstdio>
+#include <vector>
+
+namespace {
+
+struct TSeries {
+    const char* Name;
+    std::vector<double> Seconds;
+    double Median() const
+    {
+        std::vector<double> s = Seconds;
+        std::sort(s.begin(), s.end());
+        return s[s.size() / 2];
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     TQVHunSpell speller(QStringLiteral("en_US"));
     if (!speller.Ready() || speller.Language() != QLatin1String("en_US")) {
         std::fprintf(stderr, "the en_US dictionary is not installed (hunspell-en-us)\n");
         return 1;
     }
+    const QString hunspell = QStandardPaths::findExecutable(QStringLiteral("hunspell"));
+    if (hunspell.isEmpty()) {
+        std::fprintf(stderr, "hunspell is not installed\n");
+        return 1;
+    }
     const QString lines[] = {QStringLiteral("I told you we should have taken the other road.|{I}Nobody listens to me.{/I}"),
                              QStringLiteral("The house is quiet tonight, and the garden is dark."),
                              QStringLiteral("Where were you when the lights went out?|At home, reading a book.")};
-    double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        TFakeWindow window;
-        for (int i = 0; i < rows; ++i) {
-            TSubtitleItem item;
-            item.InitialTime = static_cast<uint32_t>(i * 3000);
-            item.FinalTime = item.InitialTime + 2500;
-            item.Text = lines[i % 3];
-            Subtitles->Add(item);
+
+    // The same words for hunspell: every row's lines, tags left out.
+    QTemporaryFile words;
+    if (!words.open())
+        return 1;
+    static const QRegularExpression Tag(QStringLiteral("\\{[^}]*\\}"));
+    for (int i = 0; i < rows; ++i)
+        words.write(QString(lines[i % 3]).remove(Tag).replace(QLatin1Char('|'), QLatin1Char('\n')).toUtf8() + '\n');
+    words.flush();
+
+    TSeries walk{"dialog walk", {}}, command{"hunspell -l", {}};
+    for (int run = 0; run < runs; ++run) {
+        // Interleaved, the order swapped every run.
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == (run % 2 == 0)) {
+                TFakeWindow window;
+                for (int i = 0; i < rows; ++i) {
+                    TSubtitleItem item;
+                    item.InitialTime = static_cast<uint32_t>(i * 3000);
+                    item.FinalTime = item.InitialTime + 2500;
+                    item.Text = lines[i % 3];
+                    Subtitles->Add(item);
+                }
+                window.Grid.SetRowCount(rows);
+                TfrmSpellCheck dialog(&speller);
+                dialog.ShowMessage = [](const QString&) {};
+                QElapsedTimer clock;
+                clock.start();
+                dialog.Start();
+                walk.Seconds.push_back(clock.nsecsElapsed() / 1e9);
+                if (!dialog.Ended()) {
+                    std::fprintf(stderr, "the walk stopped at row %d on \"%s\"\n", dialog.CurrentLine(),
+                                 qPrintable(dialog.OfferedWord()));
+                    return 1;
+                }
+            } else {
+                QProcess process;
+                process.setStandardInputFile(words.fileName());
+                QElapsedTimer clock;
+                clock.start();
+                process.start(hunspell, {QStringLiteral("-d"), QStringLiteral("en_US"), QStringLiteral("-l")});
+                process.waitForFinished(-1);
+                command.Seconds.push_back(clock.nsecsElapsed() / 1e9);
+                if (process.exitCode() != 0 || !process.readAllStandardOutput().trimmed().isEmpty()) {
+                    std::fprintf(stderr, "hunspell failed or found misspelled words\n");
+                    return 1;
+                }
+            }
         }
-        window.Grid.SetRowCount(rows);
-        TfrmSpellCheck dialog(&speller);
-        dialog.ShowMessage = [](const QString&) {};
-        QElapsedTimer clock;
-        clock.start();
-        dialog.Start();
-        const double seconds = clock.nsecsElapsed() / 1e9;
-        if (!dialog.Ended())
-            std::fprintf(stderr, "the walk stopped at row %d on \"%s\"\n", dialog.CurrentLine(),
-                         qPrintable(dialog.OfferedWord()));
-        best = std::min(best, seconds);
     }
-    std::printf("spell-check walk of %d clean rows: %.3f s (best of 3)\n", rows, best);
+    std::printf("Spell check of %d clean rows, %d interleaved runs (seconds)\n", rows, runs);
+    std::printf("%-12s %8s %8s %8s\n", "", "median", "min", "max");
+    for (const TSeries* s : {&walk, &command})
+        std::printf("%-12s %8.3f %8.3f %8.3f\n", s->Name, s->Median(), *std::min_element(s->Seconds.begin(), s->Seconds.end()),
+                    *std::max_element(s->Seconds.begin(), s->Seconds.end()));
+    std::vector<double> ratios;
+    for (int run = 0; run < runs; ++run)
+        ratios.push_back(walk.Seconds[run] / command.Seconds[run]);
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("walk / hunspell per run: median %.2f, min %.2f, max %.2f\n", ratios[ratios.size() / 2], ratios.front(),
+                ratios.back());
     return 0;
 }
