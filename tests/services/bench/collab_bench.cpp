@@ -1,5 +1,5 @@
 // Reading a large collaboration answer (every row a multi-reference value) at growing sizes, with the
-// values beside the array and nested one level deeper. Run by hand: bench_collab [runs].
+// values beside the array and nested one level deeper. Run by hand: bench_collab [runs] [largest rows].
 #include "services/knservice.h"
 
 #include <QCoreApplication>
@@ -41,6 +41,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const int largest = argc > 2 ? std::max(4, atoi(argv[2])) : 60000;
     struct TShape {
         int Rows;
         bool Nested;
@@ -48,7 +49,7 @@ int main(int argc, char** argv)
         std::vector<double> Seconds;
     };
     std::vector<TShape> shapes;
-    for (const int rows : {15000, 30000, 60000})
+    for (const int rows : {largest / 4, largest / 2, largest})
         for (const bool nested : {false, true})
             shapes.push_back({rows, nested, Answer(rows, nested), {}});
     // Interleaved: every shape once per round.
