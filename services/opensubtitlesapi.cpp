@@ -6,7 +6,6 @@
 
 #include "util/httpclient.h"
 
-#include <QHostAddress>
 #include <QUrl>
 
 #include <functional>
@@ -127,11 +126,7 @@ TQVOpenSubtitlesAPI::~TQVOpenSubtitlesAPI()
 
 bool TQVOpenSubtitlesAPI::SendsInClear()
 {
-    const QUrl url(DatabaseSettings().Address.trimmed());
-    if (url.scheme() != QLatin1String("http"))
-        return false;
-    const QHostAddress host(url.host());
-    return !(url.host() == QLatin1String("localhost") || (!host.isNull() && host.isLoopback()));
+    return THttpClient::SendsInClear(QUrl(DatabaseSettings().Address.trimmed()));
 }
 
 QByteArray TQVOpenSubtitlesAPI::MethodCall(const QString& method, const QStringList& params)

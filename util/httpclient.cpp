@@ -1,6 +1,7 @@
 #include "util/httpclient.h"
 
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -99,6 +100,14 @@ bool THttpClient::IsHttpAddress(const QUrl& url)
 {
     return url.isValid() && !url.host().isEmpty()
         && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+bool THttpClient::SendsInClear(const QUrl& url)
+{
+    if (url.scheme() != QLatin1String("http"))
+        return false;
+    const QHostAddress host(url.host());
+    return !(url.host() == QLatin1String("localhost") || (!host.isNull() && host.isLoopback()));
 }
 
 THttpCall* THttpClient::Send(const THttpRequest& request)

@@ -84,6 +84,9 @@ public:
     static THttpResult Wait(THttpCall* call, bool userInput);
 
     static bool IsHttpAddress(const QUrl& url);
+    // True when what goes to the address travels in clear over the network: plain http to a host
+    // that is not this machine.
+    static bool SendsInClear(const QUrl& url);
 
 private:
     QNetworkAccessManager* FManager;

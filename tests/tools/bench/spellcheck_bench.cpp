@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QSet>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -49,69 +51,109 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "hunspell is not installed\n");
         return 1;
     }
-    const QString lines[] = {QStringLiteral("I told you we should have taken the other road.|{I}Nobody listens to me.{/I}"),
-                             QStringLiteral("The house is quiet tonight, and the garden is dark."),
-                             QStringLiteral("Where were you when the lights went out?|At home, reading a book.")};
+    // Two clean documents: three sentences repeated, and rows of words taken from the dictionary
+    // itself, each row different, so an answer remembered per word helps little.
+    const QStringList repeated = {QStringLiteral("I told you we should have taken the other road.|{I}Nobody listens to me.{/I}"),
+                                  QStringLiteral("The house is quiet tonight, and the garden is dark."),
+                                  QStringLiteral("Where were you when the lights went out?|At home, reading a book.")};
+    QStringList varied;
+    {
+        QFile dic(QStringLiteral("/usr/share/hunspell/en_US.dic"));
+        if (!dic.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read /usr/share/hunspell/en_US.dic\n");
+            return 1;
+        }
+        static const QRegularExpression Plain(QStringLiteral("^[a-z]{3,}$"));
+        QStringList stems;
+        dic.readLine();
+        while (!dic.atEnd()) {
+            const QString stem = QString::fromUtf8(dic.readLine()).trimmed().section(QLatin1Char('/'), 0, 0);
+            if (Plain.match(stem).hasMatch())
+                stems << stem;
+        }
+        // Words hunspell itself would list are left out, so both sides see a clean text.
+        QProcess check;
+        check.start(hunspell, {QStringLiteral("-d"), QStringLiteral("en_US"), QStringLiteral("-l")});
+        check.write(stems.join(QLatin1Char('\n')).toUtf8());
+        check.closeWriteChannel();
+        check.waitForFinished(-1);
+        const QStringList flagged = QString::fromUtf8(check.readAllStandardOutput()).split(QLatin1Char('\n'));
+        const QSet<QString> refused(flagged.begin(), flagged.end());
+        QStringList clean;
+        for (const QString& stem : stems)
+            if (!refused.contains(stem))
+                clean << stem;
+        for (int i = 0; i < rows; ++i) {
+            QStringList words;
+            for (int w = 0; w < 8; ++w)
+                words << clean[(static_cast<qsizetype>(i) * 8 + w) % clean.size()];
+            varied << words.mid(0, 4).join(QLatin1Char(' ')) + QLatin1Char('|') + words.mid(4).join(QLatin1Char(' '));
+        }
+    }
 
-    // The same words for hunspell: every row's lines, tags left out.
-    QTemporaryFile words;
-    if (!words.open())
-        return 1;
-    static const QRegularExpression Tag(QStringLiteral("\\{[^}]*\\}"));
-    for (int i = 0; i < rows; ++i)
-        words.write(QString(lines[i % 3]).remove(Tag).replace(QLatin1Char('|'), QLatin1Char('\n')).toUtf8() + '\n');
-    words.flush();
+    const auto measure = [&](const char* title, const QStringList& lines) {
+        // The same words for hunspell: every row's lines, tags left out.
+        QTemporaryFile words;
+        if (!words.open())
+            return false;
+        static const QRegularExpression Tag(QStringLiteral("\\{[^}]*\\}"));
+        for (int i = 0; i < rows; ++i)
+            words.write(QString(lines[i % lines.size()]).remove(Tag).replace(QLatin1Char('|'), QLatin1Char('\n')).toUtf8() + '\n');
+        words.flush();
 
-    TSeries walk{"dialog walk", {}}, command{"hunspell -l", {}};
-    for (int run = 0; run < runs; ++run) {
-        // Interleaved, the order swapped every run.
-        for (int turn = 0; turn < 2; ++turn) {
-            if ((turn == 0) == (run % 2 == 0)) {
-                TFakeWindow window;
-                for (int i = 0; i < rows; ++i) {
-                    TSubtitleItem item;
-                    item.InitialTime = static_cast<uint32_t>(i * 3000);
-                    item.FinalTime = item.InitialTime + 2500;
-                    item.Text = lines[i % 3];
-                    Subtitles->Add(item);
-                }
-                window.Grid.SetRowCount(rows);
-                TfrmSpellCheck dialog(&speller);
-                dialog.ShowMessage = [](const QString&) {};
-                QElapsedTimer clock;
-                clock.start();
-                dialog.Start();
-                walk.Seconds.push_back(clock.nsecsElapsed() / 1e9);
-                if (!dialog.Ended()) {
-                    std::fprintf(stderr, "the walk stopped at row %d on \"%s\"\n", dialog.CurrentLine(),
-                                 qPrintable(dialog.OfferedWord()));
-                    return 1;
-                }
-            } else {
-                QProcess process;
-                process.setStandardInputFile(words.fileName());
-                QElapsedTimer clock;
-                clock.start();
-                process.start(hunspell, {QStringLiteral("-d"), QStringLiteral("en_US"), QStringLiteral("-l")});
-                process.waitForFinished(-1);
-                command.Seconds.push_back(clock.nsecsElapsed() / 1e9);
-                if (process.exitCode() != 0 || !process.readAllStandardOutput().trimmed().isEmpty()) {
-                    std::fprintf(stderr, "hunspell failed or found misspelled words\n");
-                    return 1;
+        TSeries walk{"dialog walk", {}}, command{"hunspell -l", {}};
+        for (int run = 0; run < runs; ++run) {
+            // Interleaved, the order swapped every run.
+            for (int turn = 0; turn < 2; ++turn) {
+                if ((turn == 0) == (run % 2 == 0)) {
+                    TFakeWindow window;
+                    for (int i = 0; i < rows; ++i) {
+                        TSubtitleItem item;
+                        item.InitialTime = static_cast<uint32_t>(i * 3000);
+                        item.FinalTime = item.InitialTime + 2500;
+                        item.Text = lines[i % lines.size()];
+                        Subtitles->Add(item);
+                    }
+                    window.Grid.SetRowCount(rows);
+                    TfrmSpellCheck dialog(&speller);
+                    dialog.ShowMessage = [](const QString&) {};
+                    QElapsedTimer clock;
+                    clock.start();
+                    dialog.Start();
+                    walk.Seconds.push_back(clock.nsecsElapsed() / 1e9);
+                    if (!dialog.Ended()) {
+                        std::fprintf(stderr, "the walk stopped at row %d on \"%s\"\n", dialog.CurrentLine(),
+                                     qPrintable(dialog.OfferedWord()));
+                        return false;
+                    }
+                } else {
+                    QProcess process;
+                    process.setStandardInputFile(words.fileName());
+                    QElapsedTimer clock;
+                    clock.start();
+                    process.start(hunspell, {QStringLiteral("-d"), QStringLiteral("en_US"), QStringLiteral("-l")});
+                    process.waitForFinished(-1);
+                    command.Seconds.push_back(clock.nsecsElapsed() / 1e9);
+                    if (process.exitCode() != 0 || !process.readAllStandardOutput().trimmed().isEmpty()) {
+                        std::fprintf(stderr, "hunspell failed or found misspelled words\n");
+                        return false;
+                    }
                 }
             }
         }
-    }
-    std::printf("Spell check of %d clean rows, %d interleaved runs (seconds)\n", rows, runs);
-    std::printf("%-12s %8s %8s %8s\n", "", "median", "min", "max");
-    for (const TSeries* s : {&walk, &command})
-        std::printf("%-12s %8.3f %8.3f %8.3f\n", s->Name, s->Median(), *std::min_element(s->Seconds.begin(), s->Seconds.end()),
-                    *std::max_element(s->Seconds.begin(), s->Seconds.end()));
-    std::vector<double> ratios;
-    for (int run = 0; run < runs; ++run)
-        ratios.push_back(walk.Seconds[run] / command.Seconds[run]);
-    std::sort(ratios.begin(), ratios.end());
-    std::printf("walk / hunspell per run: median %.2f, min %.2f, max %.2f\n", ratios[ratios.size() / 2], ratios.front(),
-                ratios.back());
-    return 0;
+        std::printf("Spell check of %d clean rows (%s), %d interleaved runs (seconds)\n", rows, title, runs);
+        std::printf("%-12s %8s %8s %8s\n", "", "median", "min", "max");
+        for (const TSeries* s : {&walk, &command})
+            std::printf("%-12s %8.3f %8.3f %8.3f\n", s->Name, s->Median(), *std::min_element(s->Seconds.begin(), s->Seconds.end()),
+                        *std::max_element(s->Seconds.begin(), s->Seconds.end()));
+        std::vector<double> ratios;
+        for (int run = 0; run < runs; ++run)
+            ratios.push_back(walk.Seconds[run] / command.Seconds[run]);
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("walk / hunspell per run: median %.2f, min %.2f, max %.2f\n\n", ratios[ratios.size() / 2], ratios.front(),
+                    ratios.back());
+        return true;
+    };
+    const bool ok = measure("three sentences repeated", repeated) && measure("dictionary words, every row different", varied);
+    return ok ? 0 : 1;
 }
