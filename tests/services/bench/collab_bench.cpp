@@ -2,6 +2,8 @@
 // values beside the array and nested one level deeper. Run by hand: bench_collab [runs] [largest rows].
 #include "services/knservice.h"
 
+#include "common/benchspread.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -46,7 +48,7 @@ int main(int argc, char** argv)
         int Rows;
         bool Nested;
         QByteArray Body;
-        std::vector<double> Seconds;
+        TSpread Seconds;
     };
     std::vector<TShape> shapes;
     for (const int rows : {largest / 4, largest / 2, largest})
@@ -58,18 +60,15 @@ int main(int argc, char** argv)
             QElapsedTimer clock;
             clock.start();
             const TSoapResult result = ParseSoapAnswer(shape.Body, TKNOperation::Subtitles_Total);
-            shape.Seconds.push_back(clock.nsecsElapsed() / 1e9);
+            shape.Seconds.Add(clock.nsecsElapsed() / 1e9);
             if (!result.Ok() || result.Subtitles.size() != shape.Rows) {
                 std::fprintf(stderr, "wrong result at %d rows: %s\n", shape.Rows, qPrintable(result.Error));
                 return 1;
             }
         }
     std::printf("Reading a Subtitles.Total answer of multi-reference rows, %d interleaved runs\n", runs);
-    std::printf("%8s %-8s %10s %10s %10s\n", "rows", "values", "median s", "min s", "max s");
-    for (TShape& shape : shapes) {
-        std::sort(shape.Seconds.begin(), shape.Seconds.end());
-        std::printf("%8d %-8s %10.3f %10.3f %10.3f\n", shape.Rows, shape.Nested ? "nested" : "beside",
-                    shape.Seconds[shape.Seconds.size() / 2], shape.Seconds.front(), shape.Seconds.back());
-    }
+    std::printf("%8s %-8s  %s\n", "rows", "values", "seconds: median (least-most)");
+    for (const TShape& shape : shapes)
+        std::printf("%8d %-8s  %s\n", shape.Rows, shape.Nested ? "nested" : "beside", shape.Seconds.Text().c_str());
     return 0;
 }

@@ -3,6 +3,7 @@
 // bench_spellcheck [rows] [runs]
 #include "tools/spellcheckdialog.h"
 
+#include "common/benchspread.h"
 #include "core/fakeui.h"
 #include "services/spellcheck.h"
 
@@ -19,20 +20,6 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-
-struct TSeries {
-    const char* Name;
-    std::vector<double> Seconds;
-    double Median() const
-    {
-        std::vector<double> s = Seconds;
-        std::sort(s.begin(), s.end());
-        return s[s.size() / 2];
-    }
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -101,7 +88,7 @@ int main(int argc, char** argv)
             words.write(QString(lines[i % lines.size()]).remove(Tag).replace(QLatin1Char('|'), QLatin1Char('\n')).toUtf8() + '\n');
         words.flush();
 
-        TSeries walk{"dialog walk", {}}, command{"hunspell -l", {}};
+        std::vector<double> walk, command;
         for (int run = 0; run < runs; ++run) {
             // Interleaved, the order swapped every run.
             for (int turn = 0; turn < 2; ++turn) {
@@ -120,7 +107,7 @@ int main(int argc, char** argv)
                     QElapsedTimer clock;
                     clock.start();
                     dialog.Start();
-                    walk.Seconds.push_back(clock.nsecsElapsed() / 1e9);
+                    walk.push_back(clock.nsecsElapsed() / 1e9);
                     if (!dialog.Ended()) {
                         std::fprintf(stderr, "the walk stopped at row %d on \"%s\"\n", dialog.CurrentLine(),
                                      qPrintable(dialog.OfferedWord()));
@@ -133,7 +120,7 @@ int main(int argc, char** argv)
                     clock.start();
                     process.start(hunspell, {QStringLiteral("-d"), QStringLiteral("en_US"), QStringLiteral("-l")});
                     process.waitForFinished(-1);
-                    command.Seconds.push_back(clock.nsecsElapsed() / 1e9);
+                    command.push_back(clock.nsecsElapsed() / 1e9);
                     if (process.exitCode() != 0 || !process.readAllStandardOutput().trimmed().isEmpty()) {
                         std::fprintf(stderr, "hunspell failed or found misspelled words\n");
                         return false;
@@ -141,17 +128,15 @@ int main(int argc, char** argv)
                 }
             }
         }
-        std::printf("Spell check of %d clean rows (%s), %d interleaved runs (seconds)\n", rows, title, runs);
-        std::printf("%-12s %8s %8s %8s\n", "", "median", "min", "max");
-        for (const TSeries* s : {&walk, &command})
-            std::printf("%-12s %8.3f %8.3f %8.3f\n", s->Name, s->Median(), *std::min_element(s->Seconds.begin(), s->Seconds.end()),
-                        *std::max_element(s->Seconds.begin(), s->Seconds.end()));
-        std::vector<double> ratios;
-        for (int run = 0; run < runs; ++run)
-            ratios.push_back(walk.Seconds[run] / command.Seconds[run]);
-        std::sort(ratios.begin(), ratios.end());
-        std::printf("walk / hunspell per run: median %.2f, min %.2f, max %.2f\n\n", ratios[ratios.size() / 2], ratios.front(),
-                    ratios.back());
+        std::printf("Spell check of %d clean rows (%s), %d interleaved runs (seconds: median (least-most))\n", rows, title, runs);
+        TSpread walkSpread, commandSpread;
+        for (int run = 0; run < runs; ++run) {
+            walkSpread.Add(walk[run]);
+            commandSpread.Add(command[run]);
+        }
+        std::printf("  dialog walk    %s\n", walkSpread.Text().c_str());
+        std::printf("  hunspell -l    %s\n", commandSpread.Text().c_str());
+        std::printf("  walk/hunspell  %s (paired per run)\n\n", PairedRatios(walk, command).Text("%.2f").c_str());
         return true;
     };
     const bool ok = measure("three sentences repeated", repeated) && measure("dictionary words, every row different", varied);
