@@ -153,13 +153,17 @@ TEST_F(DatabaseDialog, ImdbIdIsTheTextBeforeTheColon)
 
 TEST_F(DatabaseDialog, CloseDuringACallStopsIt)
 {
-    THttpStub silent([](const TStubRequest&) -> std::optional<TStubAnswer> { return std::nullopt; });
-    DatabaseSettings().Address = silent.Address();
-    auto dialog = Open(TfrmOpenSubtitles::TDirection::Import);
-    QTimer::singleShot(50, dialog.get(), [&] {
-        EXPECT_TRUE(dialog->Busy());
-        dialog->reject();
+    std::unique_ptr<TfrmOpenSubtitles> dialog;
+    // Close is pressed once the server holds the request, which it never answers.
+    THttpStub silent([&](const TStubRequest&) -> std::optional<TStubAnswer> {
+        QTimer::singleShot(0, dialog.get(), [&] {
+            EXPECT_TRUE(dialog->Busy());
+            dialog->reject();
+        });
+        return std::nullopt;
     });
+    DatabaseSettings().Address = silent.Address();
+    dialog = Open(TfrmOpenSubtitles::TDirection::Import);
     dialog->LogIn();
     EXPECT_FALSE(dialog->Busy());
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
@@ -201,12 +205,14 @@ TEST_F(DatabaseDialog, WhileTheLogOutOfACloseWaitsNothingElseStartsAndCloseRetur
         const qsizetype sent = Db.Server.Requests.size();
 
         bool pressedWhileWaiting = false;
-        QTimer::singleShot(100, dialog.get(), [&] {
-            pressedWhileWaiting = dialog->Busy();
-            c.Press(ui);
-            if (c.CloseAgain)
-                QTest::mouseClick(ui->btnCancel, Qt::LeftButton);
-        });
+        Db.Unanswered = [&] {
+            QTimer::singleShot(0, dialog.get(), [&] {
+                pressedWhileWaiting = dialog->Busy();
+                c.Press(ui);
+                if (c.CloseAgain)
+                    QTest::mouseClick(ui->btnCancel, Qt::LeftButton);
+            });
+        };
         QElapsedTimer clock;
         clock.start();
         QTest::mouseClick(ui->btnCancel, Qt::LeftButton);
