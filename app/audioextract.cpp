@@ -10,6 +10,55 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+namespace {
+
+// The template's arguments: blanks separate them; double quotes group blanks into one argument and
+// are not part of it, as on a command line.
+QStringList SplitTemplate(const QString& params)
+{
+    QStringList arguments;
+    QString current;
+    bool quoted = false, started = false;
+    for (const QChar c : params) {
+        if (c == u'"') {
+            quoted = !quoted;
+            started = true;
+        } else if (c == u' ' && !quoted) {
+            if (started)
+                arguments << current;
+            current.clear();
+            started = false;
+        } else {
+            current += c;
+            started = true;
+        }
+    }
+    if (started)
+        arguments << current;
+    return arguments;
+}
+
+// A name as the syntax around its place reads it. Inside the braces of a VLC stream-output chain
+// ("dst=%s}") it becomes a quoted option value; after "key=" in a colon-separated option list
+// ("pcm:file=%s") it gets MPlayer's length prefix; anywhere else it stands as it is.
+QString EscapedFor(const QString& before, const QString& name)
+{
+    if (!before.endsWith(u'='))
+        return name;
+    if (before.count(u'{') > before.count(u'}')) {
+        QString value = name;
+        value.replace(u'\\', QStringLiteral("\\\\"));
+        value.replace(u'"', QStringLiteral("\\\""));
+        value.replace(u'\'', QStringLiteral("\\'"));
+        return u'"' + value + u'"';
+    }
+    if (before.contains(u':'))
+        return QStringLiteral("%%1%").arg(name.toUtf8().size()) + name;
+    return name;
+}
+
+} // namespace
+
 std::optional<QStringList> BuildExtractArguments(const QString& params, const QString& videoFileName,
                                                  const QString& outputFileName, QString* error)
 {
@@ -19,16 +68,19 @@ std::optional<QStringList> BuildExtractArguments(const QString& params, const QS
             *error = QStringLiteral("The audio extraction parameters need two \"%s\": the video file, then the WAVE file.");
         return std::nullopt;
     }
-    QStringList arguments = params.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList arguments = SplitTemplate(params);
     int filled = 0;
     for (QString& argument : arguments) {
-        qsizetype at = 0;
-        while (filled < 2 && (at = argument.indexOf(Place, at)) >= 0) {
-            const QString& name = filled == 0 ? videoFileName : outputFileName;
-            argument.replace(at, Place.size(), name);
-            at += name.size();
+        QString built;
+        qsizetype from = 0, at = 0;
+        while (filled < 2 && (at = argument.indexOf(Place, from)) >= 0) {
+            built += QStringView(argument).mid(from, at - from);
+            built += EscapedFor(argument.left(at), filled == 0 ? videoFileName : outputFileName);
+            from = at + Place.size();
             ++filled;
         }
+        built += QStringView(argument).mid(from);
+        argument = built;
     }
     return arguments;
 }
@@ -53,10 +105,11 @@ QString TemporaryName(const QString& outputFileName)
     // Same folder (the rename stays atomic) and the same extension (programs pick the format from it).
     const QFileInfo fi(outputFileName);
     for (;;) {
-        const QString name = fi.dir().filePath(QStringLiteral(".%1.%2.part.%3")
-                                                   .arg(fi.completeBaseName())
-                                                   .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
-                                                   .arg(fi.suffix()));
+        // One pass of arg(): a name holding "%1" is not read as a place to fill.
+        const QString name = fi.dir().filePath(
+            QStringLiteral(".%1.%2.part.%3")
+                .arg(fi.completeBaseName(),
+                     QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')), fi.suffix()));
         if (!QFileInfo::exists(name))
             return name;
     }

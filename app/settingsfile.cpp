@@ -9,6 +9,7 @@
 #include "util/sysutils.h"
 
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -318,10 +319,19 @@ private:
     QStringList& FIgnored;
 };
 
+// Secrets an older settings file held that no keyring has taken yet, by name: they stay in the file,
+// as the file held them, until a keyring takes them.
+QHash<QString, QString>& SecretsLeftInFile()
+{
+    static QHash<QString, QString> left;
+    return left;
+}
+
 // A secret: a value still in the file (an older file held it Base64-encoded) moves into the store;
 // an empty one is taken from the store.
 QString ReadSecret(const QString& fileValue, const char* name, TReader& reader)
 {
+    SecretsLeftInFile().remove(QLatin1String(name));
     if (fileValue.isEmpty())
         return SecretStore().Read(QLatin1String(name)).value_or(QString());
     const std::optional<QString> decoded = DecodeBase64String(fileValue);
@@ -329,9 +339,32 @@ QString ReadSecret(const QString& fileValue, const char* name, TReader& reader)
         reader.Note(QStringLiteral("unreadable secret %1").arg(QLatin1String(name)));
         return SecretStore().Read(QLatin1String(name)).value_or(QString());
     }
-    if (!SecretStore().Write(QLatin1String(name), *decoded))
-        Debug(QStringLiteral("Settings: secret %1 kept for this session only").arg(QLatin1String(name)));
+    if (!SecretStore().Write(QLatin1String(name), *decoded)) {
+        SecretsLeftInFile().insert(QLatin1String(name), *decoded);
+        Debug(QStringLiteral("Settings: no keyring took secret %1; it stays in the settings file").arg(QLatin1String(name)));
+    }
     return *decoded;
+}
+
+// Stores the secret; false when the store refused it. One the file held and no keyring took stays
+// in the file while it is unchanged; a changed one lives for the session only.
+bool WriteSecret(const char* name, const QString& value)
+{
+    const QString key = QLatin1String(name);
+    if (SecretStore().Write(key, value)) {
+        SecretsLeftInFile().remove(key);
+        return true;
+    }
+    if (SecretsLeftInFile().value(key) != value)
+        SecretsLeftInFile().remove(key);
+    return false;
+}
+
+// The file's attribute for a secret: empty, or the value an older file held that no keyring took.
+QString SecretInFile(const char* name)
+{
+    const auto left = SecretsLeftInFile().constFind(QLatin1String(name));
+    return left == SecretsLeftInFile().cend() ? QString() : EncodeBase64String(left.value());
 }
 
 void ReadWorkspace(const pugi::xml_node& workspace, TWorkspaceLayout& layout, TReader& reader)
@@ -455,11 +488,11 @@ QByteArray SettingsFileBytes(const TWorkspaceLayout& layout)
 
     // Secrets live in the secret store; their attributes stay, empty, so the layout is unchanged.
     w.Open("CUDR.Network");
-    w.Empty("Login", {{"User", Network.User}, {"Key", QString()}, {"Poll", Num(int64_t{Network.Poll})}});
+    w.Empty("Login", {{"User", Network.User}, {"Key", SecretInFile(SecretNetworkKey)}, {"Poll", Num(int64_t{Network.Poll})}});
     w.Close("CUDR.Network");
 
     w.Open("CUDR.OpenSubtitles");
-    w.Empty("Login", {{"User", OpenSubtitles.User}, {"Pass", QString()}});
+    w.Empty("Login", {{"User", OpenSubtitles.User}, {"Pass", SecretInFile(SecretOpenSubtitlesPass)}});
     if (!DatabaseSettings().Address.isEmpty())
         w.Empty("Server", {{"Address", DatabaseSettings().Address}});
     w.Close("CUDR.OpenSubtitles");
@@ -491,10 +524,10 @@ QByteArray SettingsFileBytes(const TWorkspaceLayout& layout)
 bool SaveSettings(const QString& fileName, const TWorkspaceLayout& layout, QString* error)
 {
     Debug(QStringLiteral("Save settings"));
-    bool secretsKept = SecretStore().Write(QLatin1String(SecretNetworkKey), Network.Key);
-    secretsKept = SecretStore().Write(QLatin1String(SecretOpenSubtitlesPass), OpenSubtitles.Pass) && secretsKept;
+    bool secretsKept = WriteSecret(SecretNetworkKey, Network.Key);
+    secretsKept = WriteSecret(SecretOpenSubtitlesPass, OpenSubtitles.Pass) && secretsKept;
     if (!secretsKept && !(Network.Key.isEmpty() && OpenSubtitles.Pass.isEmpty()))
-        Debug(QStringLiteral("Save settings: the keyring did not take the secrets; they are not stored"));
+        Debug(QStringLiteral("Save settings: the keyring did not take the secrets; only what an older file held stays there"));
 
     QSaveFile file(fileName);
     QString why;
@@ -519,6 +552,7 @@ TSettingsLoadResult LoadSettings(const QString& fileName, TWorkspaceLayout& layo
     const QFileInfo info(fileName);
     if (!info.isFile())
         return result;
+    SecretsLeftInFile().clear();
     Debug(QStringLiteral("Load settings"));
     if (info.size() > MaxSettingsFileSize) {
         SetAside(fileName, QStringLiteral("%1 bytes, too large for a settings file").arg(info.size()), result);

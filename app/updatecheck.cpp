@@ -4,10 +4,8 @@
 #include "util/log.h"
 #include "util/xmlutils.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
+#include "util/httpclient.h"
+
 #include <QUrl>
 
 #include <pugixml.hpp>
@@ -82,32 +80,19 @@ bool IsUpdateAddress(const QString& address)
         && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
 }
 
-TUpdateCheck::TUpdateCheck(QObject* parent)
-    : QObject(parent)
-    , FManager(new QNetworkAccessManager(this))
-    , FDeadline(new QTimer(this))
+TUpdateCheck::TUpdateCheck(QObject* parent) : QObject(parent), FHttp(new THttpClient(this))
 {
-    FDeadline->setSingleShot(true);
-    // The transfer time-out restarts with every byte: a server trickling bytes is stopped by this.
-    connect(FDeadline, &QTimer::timeout, this, [this] {
-        FTimedOut = true;
-        if (FReply)
-            FReply->abort();
-    });
 }
 
 TUpdateCheck::~TUpdateCheck()
 {
-    if (FReply) {
-        FReply->disconnect(this);
-        FReply->abort();
-        delete FReply;
-    }
+    if (FCall)
+        FCall->disconnect(this);
 }
 
 bool TUpdateCheck::Start(const QString& address, int32_t engineVersion, int timeoutMs)
 {
-    if (FReply)
+    if (FCall)
         return false;
     if (!IsUpdateAddress(address)) {
         if (!address.trimmed().isEmpty())
@@ -116,51 +101,29 @@ bool TUpdateCheck::Start(const QString& address, int32_t engineVersion, int time
     }
     FAddress = address.trimmed();
     FEngineVersion = engineVersion;
-    FBody.clear();
-    FTimedOut = false;
-    FOverCap = false;
-
-    QNetworkRequest request{QUrl(FAddress)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(timeoutMs);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("%1/%2").arg(QLatin1String(ProductName), VersionText(ProgramVersion)));
-    FReply = FManager->get(request);
-    connect(FReply, &QNetworkReply::readyRead, this, [this] {
-        if (FOverCap || !FReply)
-            return;
-        FBody += FReply->readAll();
-        if (FBody.size() > MaxDocumentBytes) {
-            FOverCap = true;
-            FReply->abort();
-        }
-    });
-    connect(FReply, &QNetworkReply::finished, this, &TUpdateCheck::ReplyFinished);
-    FDeadline->start(timeoutMs);
+    THttpRequest request;
+    request.Url = QUrl(FAddress);
+    request.Limits = {timeoutMs, timeoutMs, MaxDocumentBytes};
+    request.Headers = {{"User-Agent", QStringLiteral("%1/%2").arg(QLatin1String(ProductName), VersionText(ProgramVersion)).toUtf8()}};
+    FCall = FHttp->Send(request);
+    connect(FCall, &THttpCall::Finished, this, &TUpdateCheck::ReplyFinished);
     return true;
 }
 
 void TUpdateCheck::ReplyFinished()
 {
-    FDeadline->stop();
-    QNetworkReply* reply = FReply;
-    FReply = nullptr;
-    if (!reply)
+    const THttpCall* call = FCall;
+    FCall = nullptr;
+    if (!call)
         return;
-    reply->deleteLater();
-    if (!FOverCap && reply->isOpen())
-        FBody += reply->readAll();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (FTimedOut)
-        return Fail(QStringLiteral("no answer in time"));
-    if (FOverCap || FBody.size() > MaxDocumentBytes)
-        return Fail(QStringLiteral("the document is larger than %1 bytes").arg(MaxDocumentBytes));
-    if (reply->error() != QNetworkReply::NoError)
-        return Fail(reply->errorString());
-    if (status < 200 || status > 299)
-        return Fail(QStringLiteral("HTTP status %1").arg(status));
+    const THttpResult& result = call->Result();
+    if (result.Outcome == THttpOutcome::TimedOut)
+        return Fail(QStringLiteral("no answer in time (%1)").arg(result.Error));
+    if (!result.Ok())
+        return Fail(result.Error);
 
     QString problem;
-    const TUpdateInfo info = ReadUpdateDocument(FBody, ProgramVersion, FEngineVersion, &problem);
+    const TUpdateInfo info = ReadUpdateDocument(result.Body, ProgramVersion, FEngineVersion, &problem);
     if (!problem.isEmpty())
         Debug(QStringLiteral("Update check: %1: %2").arg(FAddress, problem));
     emit Finished(info);

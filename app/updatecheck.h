@@ -7,9 +7,7 @@
 #include <QString>
 #include <cstdint>
 
-class QNetworkAccessManager;
-#include <QNetworkReply>
-class QTimer;
+#include "util/httpclient.h"
 
 struct TUpdateInfo
 {
@@ -44,7 +42,7 @@ public:
     // update, and the failure logged). False when the address is empty or not http/https: nothing
     // is sent and Finished does not follow.
     bool Start(const QString& address, int32_t engineVersion, int timeoutMs = DefaultTimeoutMs);
-    bool Running() const { return FReply != nullptr; }
+    bool Running() const { return FCall != nullptr; }
 
 signals:
     void Finished(const TUpdateInfo& info);
@@ -53,12 +51,8 @@ private:
     void ReplyFinished();
     void Fail(const QString& why);
 
-    QNetworkAccessManager* FManager;
-    QPointer<QNetworkReply> FReply;
-    QTimer* FDeadline;
-    QByteArray FBody;
+    THttpClient* FHttp;
+    QPointer<THttpCall> FCall;
     QString FAddress;
     int32_t FEngineVersion = -1;
-    bool FTimedOut = false;
-    bool FOverCap = false;
 };

@@ -2,16 +2,19 @@
 
 #include "core/settings.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
+#include "util/httpclient.h"
+
+#include <QFutureWatcher>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QXmlStreamWriter>
 
 #include <pugixml.hpp>
 
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -158,7 +161,7 @@ struct TReadError
 class TAnswerReader
 {
 public:
-    explicit TAnswerReader(const pugi::xml_node& body) : Body(body) {}
+    explicit TAnswerReader(const pugi::xml_node& body) : Body(body) { Index(); }
 
     // The element a value stands in: itself, or the element its "href" names.
     pugi::xml_node Resolve(pugi::xml_node node) const
@@ -231,18 +234,35 @@ public:
     }
 
 private:
-    pugi::xml_node FindId(const char* id) const
+    // Every element with an "id" in the body, indexed once: the body's own children first, then
+    // values some services nest deeper. The first element with a given id wins.
+    void Index()
     {
         for (pugi::xml_node node : Body.children())
-            if (node.type() == pugi::node_element && std::strcmp(node.attribute("id").value(), id) == 0)
-                return node;
-        // Some services nest multi-reference values deeper: search the whole body once.
-        return Body.find_node([id](const pugi::xml_node& n) {
-            return n.type() == pugi::node_element && std::strcmp(n.attribute("id").value(), id) == 0;
-        });
+            if (node.type() == pugi::node_element)
+                if (const pugi::xml_attribute id = node.attribute("id"))
+                    Ids.emplace(id.value(), node);
+        std::vector<pugi::xml_node> pending{Body};
+        while (!pending.empty()) {
+            const pugi::xml_node node = pending.back();
+            pending.pop_back();
+            if (node != Body)
+                if (const pugi::xml_attribute id = node.attribute("id"))
+                    Ids.emplace(id.value(), node);
+            // Children pushed last to first, so the walk goes in document order.
+            for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
+                if (child.type() == pugi::node_element)
+                    pending.push_back(child);
+        }
+    }
+    pugi::xml_node FindId(const char* id) const
+    {
+        const auto found = Ids.find(std::string_view(id));
+        return found == Ids.end() ? pugi::xml_node() : found->second;
     }
 
     pugi::xml_node Body;
+    std::unordered_map<std::string_view, pugi::xml_node> Ids;
 };
 
 }  // namespace
@@ -362,34 +382,35 @@ TSoapResult ParseSoapAnswer(const QByteArray& body, TKNOperation operation)
 
 // ---- TKNReply
 
-TKNReply::TKNReply(QNetworkReply* reply, TKNOperation operation, int timeoutMs, qint64 maxBytes, QObject* parent)
-    : QObject(parent), FReply(reply), FOperation(operation), FTimer(new QTimer(this))
+TKNReply::TKNReply(THttpCall* call, TKNOperation operation, QObject* parent)
+    : QObject(parent), FCall(call), FOperation(operation)
 {
-    FTimer->setSingleShot(true);
-    connect(FTimer, &QTimer::timeout, this, [this, timeoutMs] {
-        Finish(TSoapResult::Failure(QStringLiteral("The service did not answer within %1 seconds.").arg(timeoutMs / 1000.0)));
-    });
-    FTimer->start(timeoutMs);
-    if (!reply)
-        return;
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, maxBytes](qint64 received, qint64) {
-        if (received > maxBytes)
-            Finish(TSoapResult::Failure(QStringLiteral("The service's answer is larger than %1 MB.").arg(maxBytes / (1024 * 1024))));
-    });
-    connect(reply, &QNetworkReply::finished, this, [this] {
-        if (FDone || !FReply)
+    connect(call, &THttpCall::Finished, this, [this] {
+        if (FDone || !FCall)
             return;
-        const int status = FReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QByteArray body = FReply->readAll();
+        const THttpResult& http = FCall->Result();
+        FCall = nullptr;
         // A SOAP fault comes with status 500: its text says more than the status does. Redirects are
         // not followed: the configured address is the endpoint.
-        const bool fault = status == 500 && body.contains("Fault");
-        if ((FReply->error() != QNetworkReply::NoError || (status >= 300 && status != 500)) && !fault) {
-            Finish(TSoapResult::Failure(status > 0 ? QStringLiteral("The service answered HTTP %1: %2").arg(status).arg(FReply->errorString())
-                               : QStringLiteral("The service could not be reached: %1").arg(FReply->errorString())));
+        const bool fault = http.Status == 500 && http.Body.contains("Fault");
+        if (!http.Ok() && !fault) {
+            QString why;
+            switch (http.Outcome) {
+            case THttpOutcome::BadAddress: why = QStringLiteral("The collaboration service is not configured."); break;
+            case THttpOutcome::TimedOut: why = QStringLiteral("The service did not answer in time: %1.").arg(http.Error); break;
+            case THttpOutcome::TooLarge: why = QStringLiteral("The service's answer is larger than %1 MB.").arg(MaxAnswerBytes / (1024 * 1024)); break;
+            case THttpOutcome::Cancelled: why = QStringLiteral("The call was cancelled."); break;
+            case THttpOutcome::Redirected:
+            case THttpOutcome::HttpError: why = QStringLiteral("The service answered %1.").arg(http.Error); break;
+            default: why = QStringLiteral("The service could not be reached: %1").arg(http.Error); break;
+            }
+            Finish(TSoapResult::Failure(why));
             return;
         }
-        Finish(ParseSoapAnswer(body, FOperation));
+        // A large answer is read away from the window's thread, which keeps answering and can cancel.
+        auto* watcher = new QFutureWatcher<TSoapResult>(this);
+        connect(watcher, &QFutureWatcher<TSoapResult>::finished, this, [this, watcher] { Finish(watcher->result()); });
+        watcher->setFuture(QtConcurrent::run(ParseSoapAnswer, http.Body, FOperation));
     });
 }
 
@@ -403,11 +424,9 @@ void TKNReply::Finish(TSoapResult result)
     if (FDone)
         return;
     FDone = true;
-    FTimer->stop();
-    if (FReply) {
-        FReply->disconnect(this);
-        FReply->abort();
-        FReply->deleteLater();
+    if (FCall) {
+        FCall->disconnect(this);
+        FCall->Abort();
     }
     FResult = std::move(result);
     emit Finished();
@@ -417,7 +436,7 @@ void TKNReply::Finish(TSoapResult result)
 // ---- KNServicePortType
 
 KNServicePortType::KNServicePortType(const QString& address, const QString& nameSpace, QObject* parent)
-    : QObject(parent), FAddress(address.trimmed()), FNameSpace(nameSpace.trimmed()), FManager(new QNetworkAccessManager(this))
+    : QObject(parent), FAddress(address.trimmed()), FNameSpace(nameSpace.trimmed()), FHttp(new THttpClient(this))
 {
 }
 
@@ -429,8 +448,7 @@ KNServicePortType::~KNServicePortType()
 bool KNServicePortType::Configured() const
 {
     const QUrl url(FAddress, QUrl::StrictMode);
-    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
-           !url.host().isEmpty() && !FNameSpace.isEmpty();
+    return THttpClient::IsHttpAddress(url) && !FNameSpace.isEmpty();
 }
 
 void KNServicePortType::AbortAll()
@@ -444,18 +462,18 @@ void KNServicePortType::AbortAll()
 TKNReply* KNServicePortType::Call(TKNOperation operation, const QList<TSoapParam>& params)
 {
     FReplies.removeAll(nullptr);
-    QNetworkReply* network = nullptr;
+    THttpRequest request;
+    // Not configured: no address, which the client refuses without sending anything.
     if (Configured()) {
-        QNetworkRequest request{QUrl(FAddress)};
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=utf-8"));
-        request.setRawHeader("SOAPAction", '"' + (FAddress + QLatin1Char('/') + WireName(operation)).toUtf8() + '"');
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        network = FManager->post(request, SoapEnvelope(FNameSpace, operation, params));
+        request.Url = QUrl(FAddress);
+        request.Post = true;
+        request.Body = SoapEnvelope(FNameSpace, operation, params);
+        request.Headers = {{"Content-Type", "text/xml; charset=utf-8"},
+                           {"SOAPAction", '"' + (FAddress + QLatin1Char('/') + WireName(operation)).toUtf8() + '"'}};
     }
-    auto* reply = new TKNReply(network, operation, FTimeoutMs, MaxAnswerBytes, this);
+    request.Limits = {FTimeoutMs, FTimeoutMs, MaxAnswerBytes};
+    auto* reply = new TKNReply(FHttp->Send(request), operation, this);
     FReplies.append(reply);
-    if (!network)
-        QTimer::singleShot(0, reply, [reply] { reply->Finish(TSoapResult::Failure(QStringLiteral("The collaboration service is not configured."))); });
     return reply;
 }
 

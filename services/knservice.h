@@ -11,9 +11,7 @@
 #include <cstdint>
 #include <variant>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-class QTimer;
+#include "util/httpclient.h"
 
 struct TUser
 {
@@ -114,13 +112,12 @@ signals:
 
 private:
     friend class KNServicePortType;
-    TKNReply(QNetworkReply* reply, TKNOperation operation, int timeoutMs, qint64 maxBytes, QObject* parent);
+    TKNReply(THttpCall* call, TKNOperation operation, QObject* parent);
     void Finish(TSoapResult result);
 
-    QPointer<QNetworkReply> FReply;
+    QPointer<THttpCall> FCall;
     TKNOperation FOperation;
     TSoapResult FResult;
-    QTimer* FTimer = nullptr;
     bool FDone = false;
 };
 
@@ -160,7 +157,7 @@ private:
     QString FAddress;
     QString FNameSpace;
     int FTimeoutMs = 30000;
-    QNetworkAccessManager* FManager;
+    THttpClient* FHttp;
     QList<QPointer<TKNReply>> FReplies;
 };
 

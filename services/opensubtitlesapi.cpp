@@ -4,12 +4,8 @@
 #include "util/textfile.h"
 #include "util/zlibutils.h"
 
-#include <QEventLoop>
-#include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
+#include "util/httpclient.h"
+
 #include <QUrl>
 
 #include <functional>
@@ -119,7 +115,7 @@ std::optional<QString> XmlRpcStringValue(const QString& text)
 }
 
 TQVOpenSubtitlesAPI::TQVOpenSubtitlesAPI(const QString& userAgent, QObject* parent)
-    : QObject(parent), UserAgent(userAgent), FManager(new QNetworkAccessManager(this))
+    : QObject(parent), UserAgent(userAgent), FHttp(new THttpClient(this))
 {
 }
 
@@ -130,11 +126,7 @@ TQVOpenSubtitlesAPI::~TQVOpenSubtitlesAPI()
 
 bool TQVOpenSubtitlesAPI::SendsInClear()
 {
-    const QUrl url(DatabaseSettings().Address.trimmed());
-    if (url.scheme() != QLatin1String("http"))
-        return false;
-    const QHostAddress host(url.host());
-    return !(url.host() == QLatin1String("localhost") || (!host.isNull() && host.isLoopback()));
+    return THttpClient::SendsInClear(QUrl(DatabaseSettings().Address.trimmed()));
 }
 
 QByteArray TQVOpenSubtitlesAPI::MethodCall(const QString& method, const QStringList& params)
@@ -159,75 +151,48 @@ std::optional<QString> TQVOpenSubtitlesAPI::CheckedString(const QString& text)
 
 void TQVOpenSubtitlesAPI::Abort()
 {
-    if (FReply) {
-        FAborted = true;
-        FReply->abort();
-    }
+    if (FCall)
+        FCall->Abort();
 }
 
 std::optional<QByteArray> TQVOpenSubtitlesAPI::Exchange(const QString& address, const QByteArray* body)
 {
-    const TDatabaseSettings& settings = DatabaseSettings();
-    const QUrl url(address);
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
-        LastStatus = QStringLiteral("Not an http or https address: %1").arg(address);
+    // One call at a time: a second one started while the first waits is refused, not nested.
+    if (FCall) {
+        LastStatus = QStringLiteral("Another request to the subtitle database is still running.");
         return std::nullopt;
     }
-    QNetworkRequest request(url);
-    // Calls carry the password: they go only where the settings say. A download may be redirected.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         body ? QNetworkRequest::ManualRedirectPolicy : QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setHeader(QNetworkRequest::UserAgentHeader, UserAgent);
-    request.setRawHeader("Accept", "*/*");
-    request.setRawHeader("Connection", "Keep-Alive");
-    if (body)
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/xml"));
-
-    QByteArray answer;
-    bool overCap = false;
-    bool timedOut = false;
-    FAborted = false;
-    FReply = body ? FManager->post(request, *body) : FManager->get(request);
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    connect(&deadline, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        FReply->abort();
-    });
-    connect(FReply, &QNetworkReply::readyRead, &loop, [&] {
-        answer += FReply->readAll();
-        if (answer.size() > settings.MaxAnswerBytes) {
-            overCap = true;
-            FReply->abort();
-        }
-    });
-    connect(FReply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    deadline.start(settings.TimeoutMs);
-    if (!FReply->isFinished())
-        loop.exec();
-    deadline.stop();
-    QNetworkReply* reply = FReply;
-    FReply = nullptr;
-    if (!overCap && !timedOut && !FAborted && reply->isOpen())
-        answer += reply->readAll();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QString error = reply->errorString();
-    const QNetworkReply::NetworkError code = reply->error();
-    reply->deleteLater();
-
-    if (FAborted)
-        LastStatus = QStringLiteral("Cancelled.");
-    else if (timedOut)
-        LastStatus = QStringLiteral("The subtitle database did not answer within %1 seconds.").arg(settings.TimeoutMs / 1000);
-    else if (overCap)
+    const TDatabaseSettings& settings = DatabaseSettings();
+    THttpRequest request;
+    request.Url = QUrl(address);
+    request.Limits = {FDeadlineMs > 0 ? FDeadlineMs : settings.TimeoutMs, settings.TimeoutMs, settings.MaxAnswerBytes};
+    request.Headers = {{"User-Agent", UserAgent.toUtf8()}, {"Accept", "*/*"}, {"Connection", "Keep-Alive"}};
+    if (body) {
+        request.Post = true;
+        request.Body = *body;
+        request.Headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "text/xml"));
+    }
+    FCall = FHttp->Send(request);
+    const THttpResult result = THttpClient::Wait(FCall, true);
+    FCall = nullptr;
+    switch (result.Outcome) {
+    case THttpOutcome::Ok: return result.Body;
+    case THttpOutcome::Cancelled: LastStatus = QStringLiteral("Cancelled."); break;
+    case THttpOutcome::BadAddress: LastStatus = QStringLiteral("Not an http or https address: %1").arg(address); break;
+    case THttpOutcome::TimedOut:
+        LastStatus = QStringLiteral("The subtitle database did not answer in time: %1.").arg(result.Error);
+        break;
+    case THttpOutcome::TooLarge:
         LastStatus = QStringLiteral("The subtitle database sent more than %1 MB.").arg(settings.MaxAnswerBytes / (1024 * 1024));
-    else if (status != 0 && (status < 200 || status > 299))
-        LastStatus = QStringLiteral("The subtitle database answered HTTP %1.").arg(status);
-    else if (code != QNetworkReply::NoError)
-        LastStatus = QStringLiteral("No answer from the subtitle database: %1").arg(error);
-    else
-        return answer;
+        break;
+    case THttpOutcome::Redirected:
+    case THttpOutcome::HttpError:
+        LastStatus = QStringLiteral("The subtitle database answered %1.").arg(result.Error);
+        break;
+    case THttpOutcome::NetworkError:
+        LastStatus = QStringLiteral("No answer from the subtitle database: %1").arg(result.Error);
+        break;
+    }
     return std::nullopt;
 }
 

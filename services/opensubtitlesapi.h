@@ -8,8 +8,9 @@
 #include <QString>
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+#include <QPointer>
+
+#include "util/httpclient.h"
 
 // Where the service is: an empty address means not configured, and nothing is sent.
 struct TDatabaseSettings {
@@ -68,9 +69,11 @@ public:
     // The exact request text of a call, for tests and logs (the password is in it: never logged).
     static QByteArray MethodCall(const QString& method, const QStringList& params);
 
-    bool Busy() const { return FReply != nullptr; }
+    bool Busy() const { return FCall != nullptr; }
     // Stops the request in flight; the call returns failure with status "Cancelled.".
     void Abort();
+    // A deadline for the next calls shorter than the settings' (0: the settings' own).
+    void SetDeadline(int milliseconds) { FDeadlineMs = milliseconds; }
 
 private:
     // One POST (or GET for a download) waited for; nothing on failure, LastStatus set.
@@ -82,7 +85,7 @@ private:
                                           const char* second);
     std::optional<QString> CheckedString(const QString& text);
 
-    QNetworkAccessManager* FManager;
-    QNetworkReply* FReply = nullptr;
-    bool FAborted = false;
+    THttpClient* FHttp;
+    QPointer<THttpCall> FCall;
+    int FDeadlineMs = 0;
 };

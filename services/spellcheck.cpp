@@ -57,6 +57,7 @@ bool TQVHunSpell::SelectLanguage(const QString& language)
     UnloadDictionary();
     FDict = dict;
     FLanguage = language;
+    FAnswers.clear();
     return true;
 }
 
@@ -71,6 +72,7 @@ void TQVHunSpell::UnloadDictionary()
         enchant_broker_free_dict(FBroker, FDict);
     FDict = nullptr;
     FLanguage.clear();
+    FAnswers.clear();
 }
 
 bool TQVHunSpell::Spell(const QString& text) const
@@ -79,8 +81,13 @@ bool TQVHunSpell::Spell(const QString& text) const
         return false;
     if (text.isEmpty())
         return true;
+    const auto known = FAnswers.constFind(text);
+    if (known != FAnswers.cend())
+        return known.value();
     const QByteArray word = text.toUtf8();
-    return enchant_dict_check(FDict, word.constData(), word.size()) == 0;
+    const bool correct = enchant_dict_check(FDict, word.constData(), word.size()) == 0;
+    FAnswers.insert(text, correct);
+    return correct;
 }
 
 bool TQVHunSpell::Suggest(const QString& text, QStringList& suggests) const
@@ -111,5 +118,6 @@ bool TQVHunSpell::Add(const QString& text)
         return false;
     const QByteArray word = text.toUtf8();
     enchant_dict_add(FDict, word.constData(), word.size());
+    FAnswers.insert(text, true);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The one spell checker of the program, on Enchant with its hunspell dictionaries (the system's and
 // the user's). Answers are Enchant's; a dictionary is chosen by its language tag ("en_US").
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -36,11 +37,15 @@ public:
     QStringList Suggestions(const QString& text) const;
     // Adds the word to the user's own word list, kept by Enchant across runs.
     bool Add(const QString& text);
+    // Answers are remembered per word (Enchant stats its word-list files on every check); this
+    // forgets them, so words added to the lists by another program count again.
+    void ForgetAnswers() { FAnswers.clear(); }
 
 private:
     str_enchant_broker* FBroker = nullptr;
     str_enchant_dict* FDict = nullptr;
     QString FLanguage;
+    mutable QHash<QString, bool> FAnswers;
 };
 
 // The program's instance, created and freed by the main window; null outside its life.

@@ -1,10 +1,8 @@
 #include "services/translateapi.h"
 
+#include "util/httpclient.h"
+
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
 #include <QUrl>
 
 #include <pugixml.hpp>
@@ -57,20 +55,14 @@ std::optional<QString> ParseTranslateAnswer(const QByteArray& answer)
     return text;
 }
 
-TTranslateClient::TTranslateClient(QObject* parent)
-    : QObject(parent), FManager(new QNetworkAccessManager(this)), FDeadline(new QTimer(this))
+TTranslateClient::TTranslateClient(QObject* parent) : QObject(parent), FHttp(new THttpClient(this))
 {
-    FDeadline->setSingleShot(true);
-    connect(FDeadline, &QTimer::timeout, this, &TTranslateClient::Abort);
 }
 
 TTranslateClient::~TTranslateClient()
 {
-    if (FReply) {
-        FReply->disconnect(this);
-        FReply->abort();
-        delete FReply;
-    }
+    if (FCall)
+        FCall->disconnect(this);
 }
 
 void TTranslateClient::Start(const QString& text, const QString& from, const QString& to)
@@ -79,50 +71,29 @@ void TTranslateClient::Start(const QString& text, const QString& from, const QSt
     const TTranslatorSettings& settings = TranslatorSettings();
     QString sent = text;
     sent.replace(QLatin1Char('|'), QLatin1String("\r\n"));
-    const QUrl url(TranslateRequestURL(settings.Address, settings.AppId, sent, from, to), QUrl::StrictMode);
-    if (!Configured() || !url.isValid()
-        || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
-        QTimer::singleShot(0, this, [this] { emit Finished(false, QString()); });
-        return;
-    }
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/xml; charset=utf-8"));
-    request.setRawHeader("Content-Encoding", "utf-8");
-    FBody.clear();
-    FOverCap = false;
-    FReply = FManager->get(request);
-    connect(FReply, &QNetworkReply::readyRead, this, [this] {
-        FBody += FReply->readAll();
-        if (FBody.size() > TranslatorSettings().MaxAnswerBytes) {
-            FOverCap = true;
-            FReply->abort();
-        }
-    });
-    connect(FReply, &QNetworkReply::finished, this, &TTranslateClient::Done);
-    FDeadline->start(settings.TimeoutMs);
+    THttpRequest request;
+    // Not configured: an empty address, which the client refuses without sending anything.
+    if (Configured())
+        request.Url = QUrl(TranslateRequestURL(settings.Address, settings.AppId, sent, from, to), QUrl::StrictMode);
+    request.Limits = {settings.TimeoutMs, settings.TimeoutMs, settings.MaxAnswerBytes};
+    request.Headers = {{"Content-Type", "text/xml; charset=utf-8"}, {"Content-Encoding", "utf-8"}};
+    FCall = FHttp->Send(request);
+    connect(FCall, &THttpCall::Finished, this, &TTranslateClient::Done);
 }
 
 void TTranslateClient::Abort()
 {
-    if (FReply)
-        FReply->abort(); // finished follows at once and reports the failure
+    if (FCall)
+        FCall->Abort(); // Finished follows at once and reports the failure
 }
 
 void TTranslateClient::Done()
 {
-    FDeadline->stop();
-    QNetworkReply* reply = FReply;
-    FReply = nullptr;
-    if (!reply)
+    const THttpCall* call = FCall;
+    FCall = nullptr;
+    if (!call)
         return;
-    if (!FOverCap && reply->isOpen())
-        FBody += reply->readAll();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool transferred = !FOverCap && reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299;
-    reply->deleteLater();
-    const std::optional<QString> text = transferred ? ParseTranslateAnswer(FBody) : std::nullopt;
-    FBody.clear();
+    const std::optional<QString> text = call->Result().Ok() ? ParseTranslateAnswer(call->Result().Body) : std::nullopt;
     emit Finished(text.has_value(), text.value_or(QString()));
 }
 

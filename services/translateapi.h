@@ -6,9 +6,9 @@
 #include <QString>
 #include <array>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-class QTimer;
+#include <QPointer>
+
+#include "util/httpclient.h"
 
 // The service's 35 languages, code and display name index for index.
 extern const std::array<const char*, 35> MsLangCodes;
@@ -43,7 +43,7 @@ public:
     void Start(const QString& text, const QString& from, const QString& to);
     // Stops the request in flight; Finished reports it as failed.
     void Abort();
-    bool Busy() const { return FReply != nullptr; }
+    bool Busy() const { return FCall != nullptr; }
 
     // Waits for one translation in a local event loop; nothing on any failure or abort.
     std::optional<QString> TranslateText(const QString& text, const QString& from, const QString& to);
@@ -55,9 +55,6 @@ signals:
 private:
     void Done();
 
-    QNetworkAccessManager* FManager;
-    QNetworkReply* FReply = nullptr;
-    QTimer* FDeadline;
-    QByteArray FBody;
-    bool FOverCap = false;
+    THttpClient* FHttp;
+    QPointer<THttpCall> FCall;
 };

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -28,6 +29,10 @@ TfrmNetwork::TfrmNetwork(TCollabSession& session, QWidget* parent)
     Confirm = [this](const QString& question) {
         return QMessageBox::question(this, ToolMessageTitle(), question, QMessageBox::Retry | QMessageBox::Cancel,
                                      QMessageBox::Retry) == QMessageBox::Retry;
+    };
+    ConfirmInClear = [this](const QString& question) {
+        return QMessageBox::warning(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes;
     };
     connect(ui->btnRefresh, &QPushButton::clicked, this, &TfrmNetwork::btnRefreshClick);
     connect(ui->btnJoin, &QPushButton::clicked, this, &TfrmNetwork::btnJoinClick);
@@ -55,6 +60,20 @@ void TfrmNetwork::FormCreate()
     if (!FConfigured) {
         const QString text = QStringLiteral("The collaboration service is not configured: enter its address in Settings, "
                                             "page \"Network\", fields \"Service address\" and \"Service namespace\".");
+        ui->lblState->setText(text);
+        ui->lblStatus->setText(text);
+        UpdateButtons();
+        return;
+    }
+    // Every call but the project list carries the key: over plain http to another host only when
+    // the user agrees.
+    const QUrl address(FSession.Service()->Address());
+    if (THttpClient::SendsInClear(address)
+        && !ConfirmInClear(QStringLiteral("The collaboration service's address is not encrypted (%1): your key would "
+                                          "travel in clear text. Connect anyway?")
+                               .arg(address.host()))) {
+        FConfigured = false;
+        const QString text = QStringLiteral("Not connected: the key would have been sent unencrypted.");
         ui->lblState->setText(text);
         ui->lblStatus->setText(text);
         UpdateButtons();

@@ -29,6 +29,8 @@ public:
     // Hooks for the boxes the dialog shows, so tests can answer them.
     std::function<void(const QString&)> ShowMessage;
     std::function<bool(const QString& question)> Confirm;
+    // Asked before the key is sent unencrypted; true lets it go.
+    std::function<bool(const QString& question)> ConfirmInClear;
 
     void btnRefreshClick();
     void btnJoinClick();

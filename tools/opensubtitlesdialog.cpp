@@ -17,6 +17,8 @@
 namespace {
 
 constexpr int EnglishRow = 119;
+// The log-out on closing is a courtesy to the service: the window does not wait longer for it.
+constexpr int LogOutDeadlineMs = 800;
 
 } // namespace
 
@@ -85,8 +87,9 @@ void TfrmOpenSubtitles::showEvent(QShowEvent* event)
         QTimer::singleShot(0, this, &TfrmOpenSubtitles::LogIn);
 }
 
-bool TfrmOpenSubtitles::RunCall(const QString& status, const std::function<void()>& call)
+void TfrmOpenSubtitles::Wait(const QString& status, const std::function<void()>& call)
 {
+    // Everything that would start another call is off until this one has returned; Close stays live.
     SetStatus(status);
     FBusy = true;
     ui->tabMain->setEnabled(false);
@@ -96,6 +99,11 @@ bool TfrmOpenSubtitles::RunCall(const QString& status, const std::function<void(
     FBusy = false;
     ui->tabMain->setEnabled(true);
     ui->btnApply->setEnabled(applyEnabled);
+}
+
+bool TfrmOpenSubtitles::RunCall(const QString& status, const std::function<void()>& call)
+{
+    Wait(status, call);
     if (FCloseRequested) {
         QDialog::reject();
         return false;
@@ -270,10 +278,16 @@ void TfrmOpenSubtitles::reject()
 
 void TfrmOpenSubtitles::done(int result)
 {
-    // A session closed by a cancelled call is not logged out: the service may be gone.
+    if (FBusy) {
+        reject();
+        return;
+    }
+    // A session closed by a cancelled call is not logged out: the service may be gone. The log-out
+    // has a short deadline, and a second Close stops it at once.
     if (FLoggedIn && !FCloseRequested) {
         FLoggedIn = false;
-        FClient.LogOut();
+        FClient.SetDeadline(LogOutDeadlineMs);
+        Wait(QStringLiteral("Logging out..."), [this] { FClient.LogOut(); });
     }
     QDialog::done(result);
 }

@@ -47,7 +47,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Runs one call with the window kept painting and only Close live; false when Close cancelled it.
+    // Runs one call with the window kept painting and only Close live.
+    void Wait(const QString& status, const std::function<void()>& call);
+    // Wait, then closes the dialog when Close was pressed meanwhile; false then.
     bool RunCall(const QString& status, const std::function<void()>& call);
     void SetStatus(const QString& text);
     void Import();

@@ -34,6 +34,8 @@ TfrmSpellCheck::TfrmSpellCheck(TQVHunSpell* speller, QWidget* parent)
 void TfrmSpellCheck::Start()
 {
     FEnded = false;
+    if (FSpeller)
+        FSpeller->ForgetAnswers();
     InitializeSpellAtLine(0);
     ContinueSpell();
 }
@@ -75,7 +77,16 @@ void TfrmSpellCheck::InitializeSpellAtLine(int line)
     }
     FText = (*Subtitles)[line].Text;
     PopulateWordDictionary(FText, FWords);
+    // The row is laid out in the memo only when one of its words is offered.
+    FShownLine = -1;
+}
+
+void TfrmSpellCheck::ShowRow()
+{
+    if (FShownLine == FLine)
+        return;
     ui->memNotFound->setPlainText(QString(FText).replace(QLatin1Char('|'), QLatin1Char('\n')));
+    FShownLine = FLine;
 }
 
 bool TfrmSpellCheck::InTag(int position) const
@@ -93,7 +104,8 @@ void TfrmSpellCheck::ContinueSpell()
 {
     // Iterative: clean subtitles are passed over in this loop, never by recursion.
     while (!FEnded) {
-        ui->lstSuggestions->clear();
+        if (ui->lstSuggestions->count() > 0)
+            ui->lstSuggestions->clear();
         FOffered.clear();
         bool offered = false;
         int cursor = FLastPosition;
@@ -116,6 +128,7 @@ void TfrmSpellCheck::ContinueSpell()
             }
             FLastPosition = position;
             FOffered = word;
+            ShowRow();
             QTextCursor caret = ui->memNotFound->textCursor();
             caret.setPosition(position - 1);
             caret.setPosition(position - 1 + static_cast<int>(word.size()), QTextCursor::KeepAnchor);
@@ -145,7 +158,8 @@ void TfrmSpellCheck::ReplaceAt(int position, const QString& word, const QString&
     item.Text.replace(position - 1, word.size(), replacement);
     FText = item.Text;
     PopulateWordDictionary(FText, FWords);
-    ui->memNotFound->setPlainText(QString(FText).replace(QLatin1Char('|'), QLatin1Char('\n')));
+    FShownLine = -1;
+    ShowRow();
     SubtitleChanged(0, true);
     RefreshSubtitleGrid(false);
     if (GridUI().Selected() == FLine)

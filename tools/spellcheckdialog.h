@@ -50,6 +50,8 @@ private:
     // Replaces the word at its 1-based position in the current subtitle and records the change.
     void ReplaceAt(int position, const QString& word, const QString& replacement);
     void Finish();
+    // Shows the current subtitle in the memo, once per subtitle.
+    void ShowRow();
 
     Ui::frmSpellCheck* ui;
     TQVHunSpell* FSpeller;
@@ -57,6 +59,7 @@ private:
     QString FText;          // the current subtitle's text as the words were taken from it
     int FLastPosition = 0;  // the word offered last; later words come after it
     int FLine = 0;
+    int FShownLine = -1;    // the subtitle the memo holds
     QString FOffered;
     QSet<QString> FSkipAll;
     QHash<QString, QString> FChangeAll;

@@ -132,6 +132,26 @@ TEST_F(NetworkTest, StartsOfflineAndAnUnconfiguredServiceSendsNothing)
     EXPECT_TRUE(Stub.Requests.isEmpty());
 }
 
+TEST_F(NetworkTest, PlainHttpToAnotherHostAsksBeforeSendingTheKey)
+{
+    Options.NetworkAddress = QStringLiteral("http://collab.invalid/soap");
+    Options.NetworkNamespace = TCollabStub::NameSpace();
+    QStringList questions;
+    WithManager([&](TfrmNetwork& d) {
+        d.ConfirmInClear = [&](const QString& question) {
+            questions << question;
+            return false;
+        };
+        EXPECT_TRUE(WaitFor([&] { return !Ctl<QLabel>(d, "lblState")->text().isEmpty(); }, 2000));
+        EXPECT_TRUE(Ctl<QLabel>(d, "lblState")->text().startsWith(QLatin1String("Not connected")));
+        EXPECT_FALSE(Ctl<QPushButton>(d, "btnRefresh")->isEnabled());
+        EXPECT_FALSE(Ctl<QPushButton>(d, "btnJoin")->isEnabled());
+        EXPECT_FALSE(Ctl<QPushButton>(d, "btnStart")->isEnabled());
+    });
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(QLatin1String("collab.invalid")));
+}
+
 TEST_F(NetworkTest, AnInvalidLoginIsShownAndJoinAndNewStayOff)
 {
     Configure();

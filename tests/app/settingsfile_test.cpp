@@ -311,13 +311,28 @@ TEST_F(SettingsFile, SecretsLiveInTheKeyring)
     EXPECT_EQ(Network.Key, "s3cr3t");
     EXPECT_EQ(OpenSubtitles.Pass, "pass");
 
-    // No keyring: the secret is used this session, and the file still never holds it.
+    // No keyring: what the older file held stays where it was, save after save, until a keyring
+    // takes it; a secret changed meanwhile lives for the session only and never reaches the file.
     Secrets->Stored.clear();
     Secrets->Broken = true;
     DefaultValues();
     ASSERT_EQ(LoadSettings(Write(older), l).Status, TSettingsLoad::Loaded);
     EXPECT_EQ(Network.Key, "s3cr3t");
     ASSERT_TRUE(SaveSettings(path, l));
+    DefaultValues();
+    ASSERT_EQ(LoadSettings(path, l).Status, TSettingsLoad::Loaded);
+    ASSERT_TRUE(SaveSettings(path, l));
+    EXPECT_TRUE(Read(path).contains("<Login User=\"u\" Key=\"czNjcjN0\" Poll=\"7\"/>"));
+    EXPECT_TRUE(Read(path).contains("<Login User=\"o\" Pass=\"cGFzcw==\"/>"));
+    OpenSubtitles.Pass = "new one";
+    ASSERT_TRUE(SaveSettings(path, l));
+    EXPECT_TRUE(Read(path).contains("<Login User=\"o\" Pass=\"\"/>"));
+    EXPECT_TRUE(Read(path).contains("Key=\"czNjcjN0\""));
+
+    Secrets->Broken = false;
+    ASSERT_TRUE(SaveSettings(path, l));
+    EXPECT_EQ(Secrets->Stored[SecretNetworkKey], "s3cr3t");
+    EXPECT_EQ(Secrets->Stored[SecretOpenSubtitlesPass], "new one");
     EXPECT_FALSE(Read(path).contains("czNjcjN0"));
 }
 

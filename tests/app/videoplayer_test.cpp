@@ -775,16 +775,31 @@ TEST_F(VideoTest, TimesFromTheVideoNeverPutTheHideTimeBeforeTheShowTime)
 
 // ---- extraction
 
-TEST(AudioExtractArguments, TemplateFilledLiterallyAsSeparateArguments)
+TEST(AudioExtractArguments, EachNameIsEscapedForTheSyntaxItLandsIn)
 {
-    const QString video = "/films/My Film %1 \"x\".mp4", out = "/w/My Film-1a2b.wav";
-    auto args = BuildExtractArguments("-i %s -vn -ac 1 %s", video, out);
-    ASSERT_TRUE(args);
-    EXPECT_EQ(*args, QStringList({"-i", video, "-vn", "-ac", "1", out}));
-    // "%s" inside a quoted option keeps the quotes in that one argument.
-    args = BuildExtractArguments("%s --sout=\"#transcode{acodec=s16l}:std{dst=%s}\" vlc://quit", video, out);
-    ASSERT_TRUE(args);
-    EXPECT_EQ(*args, QStringList({video, "--sout=\"#transcode{acodec=s16l}:std{dst=" + out + "}\"", "vlc://quit"}));
+    const QString video = "/films/My \"Film\" %1, {x}'s.mp4", out = "/w/My Film%s-1a2b.wav";
+    const struct {
+        const char* Template;
+        QStringList Arguments;
+    } cases[] = {
+        // A whole argument: the name as it is.
+        {"-i %s -vn -ac 1 %s", {"-i", video, "-vn", "-ac", "1", out}},
+        // Quotes group a blank into one argument and do not reach the program.
+        {"\"%s\" -o \"a b\" %s", {video, "-o", "a b", out}},
+        // Inside a VLC chain's braces: a quoted option value, backslash before \\, " and '.
+        {"%s --sout \"#transcode{acodec=s16l}:std{access=file,dst=%s}\" vlc://quit",
+         {video, "--sout", "#transcode{acodec=s16l}:std{access=file,dst=\"" + out + "\"}", "vlc://quit"}},
+        {"%s --sout=#std{dst=%s}", {video, "--sout=#std{dst=\"/films/My \\\"Film\\\" %1, {x}\\'s.mp4\"}"}},
+        // After key= in a colon-separated option list: MPlayer's byte-length prefix.
+        {"%s -ao pcm:fast:file=%s", {video, "-ao", "pcm:fast:file=%21%" + out}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Template);
+        const QString second = QString::fromLatin1(c.Template).contains(QLatin1String("--sout=")) ? video : out;
+        const auto args = BuildExtractArguments(QString::fromLatin1(c.Template), video, second);
+        ASSERT_TRUE(args);
+        EXPECT_EQ(*args, c.Arguments);
+    }
     QString error;
     EXPECT_FALSE(BuildExtractArguments("-i %s out.wav", video, out, &error));
     EXPECT_FALSE(error.isEmpty());

@@ -30,6 +30,8 @@ class TFakeDatabase
 public:
     QByteArray Packed;
     bool Known = false;
+    QList<QByteArray> Silent; // methods the database never answers
+    std::function<void()> Unanswered; // called when it receives one of them
     THttpStub Server{[this](const TStubRequest& request) -> std::optional<TStubAnswer> { return Answer(request); }};
 
     std::optional<TStubAnswer> Answer(const TStubRequest& request)
@@ -37,6 +39,11 @@ public:
         if (request.Method == "GET" && request.Target == "/sub/1.gz")
             return TStubAnswer{200, Packed, "application/octet-stream"};
         const QByteArray method = MethodOf(request.Body);
+        if (Silent.contains(method)) {
+            if (Unanswered)
+                Unanswered();
+            return std::nullopt;
+        }
         const QByteArray ok = StringMember("status", "200 OK");
         if (method == "LogIn") {
             // Members in another order than usual, the token's value without a type element.

@@ -7,6 +7,8 @@
 #include "services/fakedatabase.h"
 #include "util/zlibutils.h"
 
+#include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -151,17 +153,79 @@ TEST_F(DatabaseDialog, ImdbIdIsTheTextBeforeTheColon)
 
 TEST_F(DatabaseDialog, CloseDuringACallStopsIt)
 {
-    THttpStub silent([](const TStubRequest&) -> std::optional<TStubAnswer> { return std::nullopt; });
-    DatabaseSettings().Address = silent.Address();
-    auto dialog = Open(TfrmOpenSubtitles::TDirection::Import);
-    QTimer::singleShot(50, dialog.get(), [&] {
-        EXPECT_TRUE(dialog->Busy());
-        dialog->reject();
+    std::unique_ptr<TfrmOpenSubtitles> dialog;
+    // Close is pressed once the server holds the request, which it never answers.
+    THttpStub silent([&](const TStubRequest&) -> std::optional<TStubAnswer> {
+        QTimer::singleShot(0, dialog.get(), [&] {
+            EXPECT_TRUE(dialog->Busy());
+            dialog->reject();
+        });
+        return std::nullopt;
     });
+    DatabaseSettings().Address = silent.Address();
+    dialog = Open(TfrmOpenSubtitles::TDirection::Import);
     dialog->LogIn();
     EXPECT_FALSE(dialog->Busy());
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     EXPECT_EQ(silent.Requests.size(), 1); // no log-out sent after a cancelled call
+}
+
+TEST_F(DatabaseDialog, WhileTheLogOutOfACloseWaitsNothingElseStartsAndCloseReturnsSoon)
+{
+    Db.Silent = {"LogOut"};
+    using TDirection = TfrmOpenSubtitles::TDirection;
+    // Each way the user has of starting another call, tried while the log-out waits for a server
+    // that never answers; with and without a second Close.
+    const struct {
+        const char* Name;
+        TDirection Direction;
+        std::function<void(Ui::frmOpenSubtitles*)> Press;
+        bool CloseAgain;
+    } cases[] = {
+        {"Find", TDirection::Import, [](Ui::frmOpenSubtitles* ui) { QTest::mouseClick(ui->btnFind, Qt::LeftButton); }, false},
+        {"Enter", TDirection::Import, [](Ui::frmOpenSubtitles* ui) { QTest::keyClick(ui->edtSubtitle, Qt::Key_Return); }, true},
+        {"Import", TDirection::Import, [](Ui::frmOpenSubtitles* ui) { QTest::mouseClick(ui->btnApply, Qt::LeftButton); }, false},
+        {"Export", TDirection::Export, [](Ui::frmOpenSubtitles* ui) { QTest::mouseClick(ui->btnApply, Qt::LeftButton); }, true},
+        {"...", TDirection::Export, [](Ui::frmOpenSubtitles* ui) { QTest::mouseClick(ui->btnExIMDB, Qt::LeftButton); }, false},
+    };
+    for (const auto& c : cases) {
+        auto dialog = Open(c.Direction);
+        Ui::frmOpenSubtitles* ui = dialog->Form();
+        dialog->show();
+        dialog->LogIn();
+        ASSERT_TRUE(ui->btnApply->isEnabled()) << c.Name;
+        ui->edtSubtitle->setText(QStringLiteral("film"));
+        ui->cbeExIMDB->setEditText(QStringLiteral("movie"));
+        ui->edtExMovie->setText(QStringLiteral("/films/My Film.mkv"));
+        if (c.Direction == TDirection::Import) {
+            QTest::mouseClick(ui->btnFind, Qt::LeftButton);
+            ASSERT_EQ(ui->grdInfo->rowCount(), 2) << c.Name;
+            ui->grdInfo->setCurrentCell(0, 0);
+        }
+        const qsizetype sent = Db.Server.Requests.size();
+
+        bool pressedWhileWaiting = false;
+        Db.Unanswered = [&] {
+            QTimer::singleShot(0, dialog.get(), [&] {
+                pressedWhileWaiting = dialog->Busy();
+                c.Press(ui);
+                if (c.CloseAgain)
+                    QTest::mouseClick(ui->btnCancel, Qt::LeftButton);
+            });
+        };
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(ui->btnCancel, Qt::LeftButton);
+        // The settings' time-out is 30 s: the window does not wait for it.
+        EXPECT_LT(clock.elapsed(), 5000) << c.Name;
+        EXPECT_TRUE(pressedWhileWaiting) << c.Name;
+        EXPECT_FALSE(dialog->isVisible()) << c.Name;
+        EXPECT_EQ(dialog->result(), QDialog::Rejected) << c.Name;
+        ASSERT_EQ(Db.Server.Requests.size(), sent + 1) << c.Name;
+        EXPECT_EQ(MethodOf(Db.Server.Requests.last().Body), QByteArray("LogOut")) << c.Name;
+        EXPECT_TRUE(Opened.isEmpty()) << c.Name;
+        EXPECT_TRUE(Messages.isEmpty()) << c.Name;
+    }
 }
 
 } // namespace
