@@ -84,7 +84,7 @@ bool SetMemoText(QPlainTextEdit* memo, const QString& text)
 QString WholeMemoText(const QPlainTextEdit* memo)
 {
     if (std::optional<QString> full = ClippedText(memo))
-        return ToMemo(*full);
+        return *full;
     return Memo_Text(memo);
 }
 

@@ -292,7 +292,8 @@ TEST_P(MemoReadByActions, KeepsEveryCharacter)
 {
     const TMemoReadCase& c = GetParam();
     Options.TextColor = 0xFF12AB34;
-    Form->Action("actTranslatorMode")->setChecked(true);
+    if (!Form->Action("actTranslatorMode")->isChecked())
+        Form->Action("actTranslatorMode")->trigger();
     (*Subtitles)[2].Text = c.text;
     SelectRows({2});
     QPlainTextEdit* memo = Focus(c.focus);
@@ -318,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MemoReadByActions,
         TMemoReadCase{"Italic", "actSetFormatItalic", TFocus::Memo, 4, 3, Nbsp, "Mon\u00A0{I}ami{/I},|10\u00A0km"},
         TMemoReadCase{"Colour", "actSetFormatColor", TFocus::Memo, 0, 3, Nbsp,
                       "{C:#12AB34}Mon{/C}\u00A0ami,|10\u00A0km"},
-        TMemoReadCase{"Sing", "actSetSing", TFocus::Memo, 0, 16, Nbsp, "\u266A Mon\u00A0ami,|10\u00A0km \u266A"},
+        TMemoReadCase{"Sing", "actSetSing", TFocus::Memo, 0, 14, Nbsp, "\u266A Mon\u00A0ami,|10\u00A0km \u266A"},
         TMemoReadCase{"Clear", "actSetFormatClear", TFocus::Memo, -1, 0, "{I}Mon\u00A0ami,{/I}|10\u00A0km", Nbsp},
         TMemoReadCase{"Break", "actTextBreak", TFocus::Memo, -1, 0, "Mon\u00A0ami, 10\u00A0km", "Mon\u00A0ami, 10\u00A0km"},
         TMemoReadCase{"Unbreak", "actTextUnbreak", TFocus::Memo, -1, 0, Nbsp, "Mon\u00A0ami, 10\u00A0km"},

@@ -214,8 +214,9 @@ TEST_P(ManagerFonts, UnchangedStylesKeepTheirFonts)
         FFont = QFontDatabase::addApplicationFontFromData(font);
         ASSERT_GE(FFont, 0);
     }
-    if (!c.listedAs.isEmpty())
+    if (!c.listedAs.isEmpty()) {
         ASSERT_TRUE(QFontDatabase::families().contains(c.listedAs)) << QFontDatabase::families().join(", ").toStdString();
+    }
     WriteAll(StylesFileName(), c.styles);
     const TStyleList read = TQVStylesFile(StylesFileName()).Styles();
     auto dialog = Open();
@@ -228,17 +229,21 @@ TEST_P(ManagerFonts, UnchangedStylesKeepTheirFonts)
     }
     ui->btnOk->click();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
-    EXPECT_EQ(ReadAll(StylesFileName()), c.styles);
+    EXPECT_EQ(ReadAll(StylesFileName()).toStdString(), c.styles.toStdString());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join("; ").toStdString();
 }
+
+const QByteArray InstalledFonts =
+    "Default,DejaVu Sans,24,0,0,0,0,-1,-256,-16777216,-16777216,2,2,100,100,0,0,10,10,10,2\n"
+    "Top,DejaVu Serif,30,1,1,0,0,-65536,-256,-16777216,-16777216,3,1,90,110,5,1,20,20,20,8\n";
 
 INSTANTIATE_TEST_SUITE_P(Cases, ManagerFonts, ::testing::Values(
     TFontCase{"NotInstalled",
               "Default,Cuewright Missing Sans,24,0,0,0,0,-1,-256,-16777216,-16777216,2,2,100,100,0,0,10,10,10,2\n"
               "Top,DejaVu Serif,30,1,1,0,0,-65536,-256,-16777216,-16777216,3,1,90,110,5,1,20,20,20,8\n",
               {}, {}, {}},
-    TFontCase{"ListedWithAFoundry", TwoStyles, {}, "CWTS", QStringLiteral("DejaVu Sans [PfEd]")},
-    TFontCase{"ArialInstalled", TwoStyles, "Arial", {}, QStringLiteral("Arial")},
+    TFontCase{"ListedWithAFoundry", InstalledFonts, {}, "CWTS", QStringLiteral("DejaVu Sans [PfEd]")},
+    TFontCase{"ArialInstalled", InstalledFonts, "Arial", {}, QStringLiteral("Arial")},
     TFontCase{"EmptyName", ",,24,0,0,0,0,-1,-256,-16777216,-16777216,2,2,100,100,0,0,10,10,10,2\n", {}, {}, {}}));
 
 // A font picked from the list is stored by its family name, never with Qt's foundry mark.
