@@ -80,6 +80,7 @@ int main(int argc, char** argv)
         }
         dialog.Form()->cboEncoding->setCurrentIndex(latin1);
         dialog.Form()->mmoBody->setPlainText(body);
+        dialog.Form()->edtExtension->setText("*.txt");
         asked.clear();
         QElapsedTimer timer;
         timer.start();
