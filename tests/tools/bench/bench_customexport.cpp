@@ -2,6 +2,7 @@
 // the dialog's save of 100,000 rows into an encoding that cannot hold one of their characters, up to
 // the question that names the characters (answered No), the wait the user has before that question.
 // Usage: bench_customexport [rows=100000] [runs=5]   (QT_QPA_PLATFORM=offscreen where no display)
+#include "common/benchspread.h"
 #include "core/subtitles.h"
 #include "tools/customexport.h"
 #include "tools/customformat.h"
@@ -13,9 +14,7 @@
 #include <QElapsedTimer>
 #include <QStringEncoder>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -70,7 +69,7 @@ int main(int argc, char** argv)
         return false;
     });
     QTemporaryDir dir;
-    std::vector<qint64> times;
+    TSpread times;
     for (int run = 0; run < runs; ++run) {
         TfrmCustomFormat dialog(greek);
         const int latin1 = dialog.Form()->cboEncoding->findText("1252", Qt::MatchStartsWith);
@@ -85,16 +84,14 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         dialog.SaveToFile(dir.filePath("out.txt"));
-        times.push_back(timer.elapsed());
+        times.Add(double(timer.elapsed()));
         if (!asked.contains(QString::fromUtf8("\xCE\xB1"))) {
             std::printf("the question did not name the character: %s\n", qPrintable(asked));
             return 1;
         }
     }
-    std::sort(times.begin(), times.end());
-    std::printf("%7d rows, save into 1252 up to the question: median %lld ms (min %lld, max %lld, %d runs)\n", rows,
-                static_cast<long long>(times[times.size() / 2]), static_cast<long long>(times.front()),
-                static_cast<long long>(times.back()), runs);
+    std::printf("%7d rows, save into 1252 up to the question: %s ms (median, least-most of %d runs)\n", rows,
+                times.Text("%.0f").c_str(), runs);
     SetToolMessageHook({});
     return 0;
 }
