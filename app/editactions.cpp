@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
 
 namespace {
@@ -87,8 +88,10 @@ TEditActions::TEditActions(TfrmMain* form, TEditorPanel* panel) : QObject(form),
         On(name, [this, value = value] {
             if (FPanel->GetMemoFocused()) {
                 const int row = GridUI().Selected();
-                if (Subtitles && row >= 0 && row < Subtitles->Count())
+                if (Subtitles && row >= 0 && row < Subtitles->Count() && (*Subtitles)[row].Align != value) {
                     (*Subtitles)[row].Align = value;
+                    SubtitlesChanged(); // a format that stores the alignment saves it
+                }
                 return;
             }
             const bool left = Action("actSubtitleAlignLeft")->isChecked();
@@ -102,7 +105,7 @@ TEditActions::TEditActions(TfrmMain* form, TEditorPanel* panel) : QObject(form),
     auto memoOrLoop = [this](const char* name, std::function<QString(const QString&)> rewrite, TSubtitleItemProc proc) {
         On(name, [this, rewrite, proc] {
             if (QPlainTextEdit* memo = FPanel->GetMemoFocused())
-                RewriteMemo(memo, rewrite(memo->toPlainText()));
+                RewriteMemo(memo, rewrite(FPanel->MemoText(memo)));
             else
                 GridDoLoop(proc, lsSelected, true);
         });
@@ -116,7 +119,7 @@ TEditActions::TEditActions(TfrmMain* form, TEditorPanel* panel) : QObject(form),
     On("actTextCopyTo", [this] {
         Ui::frmMain* ui = FForm->Form();
         if (FPanel->GetMemoFocused() == ui->memTranslation)
-            RewriteMemo(ui->memTranslation, ui->memSubtitle->toPlainText());
+            RewriteMemo(ui->memTranslation, FPanel->MemoText(ui->memSubtitle));
         else
             GridDoLoop(ApplyCopyTextToTranslation, lsSelected, true);
     });
@@ -256,7 +259,7 @@ void TEditActions::RewriteMemo(QPlainTextEdit* memo, const QString& text, int ca
         if (caret < 0)
             return;
         QTextCursor c = m->textCursor();
-        c.setPosition(std::min(caret, static_cast<int>(m->toPlainText().size())));
+        c.setPosition(std::min(caret, m->document()->characterCount() - 1));
         m->setTextCursor(c);
     });
 }
@@ -269,7 +272,7 @@ void TEditActions::WrapSelection(const QString& open, const QString& close)
     const QTextCursor cursor = memo->textCursor();
     const int start = cursor.selectionStart();
     const int end = cursor.selectionEnd();
-    const QString text = memo->toPlainText();
+    const QString text = FPanel->MemoText(memo);
     RewriteMemo(memo, text.left(start) + open + text.mid(start, end - start) + close + text.mid(end),
         start + static_cast<int>(open.size()));
 }
@@ -392,7 +395,10 @@ void TEditActions::actExtendToPreviousExecute()
     const int row = SingleCurrentRow();
     if (row <= 0)
         return;
-    (*Subtitles)[row].InitialTime = ClampTime(int64_t((*Subtitles)[row - 1].FinalTime) + Options.SubtitlePause);
+    TSubtitleItem& item = (*Subtitles)[row];
+    // Never a show time after the row's own hide time.
+    item.InitialTime = ClampTime(std::min<int64_t>(int64_t((*Subtitles)[row - 1].FinalTime) + Options.SubtitlePause,
+        item.FinalTime));
     CurrentRowTimesChanged(row);
 }
 

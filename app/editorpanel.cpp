@@ -79,19 +79,24 @@ bool SetMemoText(QPlainTextEdit* memo, const QString& text)
     return false;
 }
 
-QString FromMemo(const QPlainTextEdit* memo)
+// The whole text a memo stands for, lines ended by LF, every character as typed (non-breaking spaces
+// stay what they are).
+QString WholeMemoText(const QPlainTextEdit* memo)
 {
     if (std::optional<QString> full = ClippedText(memo))
-        return full->replace(QLatin1Char('\n'), QLatin1Char('|'));
-    return Memo_Text(memo).replace(QLatin1Char('\n'), QLatin1Char('|'));
+        return *full;
+    return Memo_Text(memo);
+}
+
+QString FromMemo(const QPlainTextEdit* memo)
+{
+    return WholeMemoText(memo).replace(QLatin1Char('\n'), QLatin1Char('|'));
 }
 
 // The measures count CR LF as the line break.
 QString MeasuredText(const QPlainTextEdit* memo)
 {
-    if (std::optional<QString> full = ClippedText(memo))
-        return full->replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return Memo_Text(memo).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return WholeMemoText(memo).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
 
 uint32_t ToTime(int64_t ms)
@@ -485,7 +490,7 @@ void TEditorPanel::ReplaceMemoText(QPlainTextEdit* memo, const QString& text, co
         return;
     {
         const TFilling filling;
-        memo->setPlainText(text);
+        memo->setReadOnly(!SetMemoText(memo, text));
         if (place)
             place(memo);
     }
@@ -789,6 +794,11 @@ void TEditorPanel::mnuPopDictionaryClick(QAction* item)
 }
 
 // ---- focus and selections
+
+QString TEditorPanel::MemoText(const QPlainTextEdit* memo) const
+{
+    return WholeMemoText(memo);
+}
 
 QPlainTextEdit* TEditorPanel::GetMemoFocused() const
 {

@@ -60,6 +60,9 @@ public:
     // Code that rewrites a memo counts as one user edit of it: the caret is placed by place().
     void ReplaceMemoText(QPlainTextEdit* memo, const QString& text, const std::function<void(QPlainTextEdit*)>& place = {});
 
+    // What every action that rewrites a memo reads: the memo's whole text (also when only its start is
+    // shown), lines ended by LF, non-breaking spaces kept.
+    QString MemoText(const QPlainTextEdit* memo) const;
     QPlainTextEdit* GetMemoFocused() const;
     QComboBox* GetComboFocused() const;
 

@@ -2,16 +2,6 @@
 
 #include <QFileInfo>
 
-bool isVideoFile(const QString& extension)
-{
-    static const char* const Extensions[] = {".asf", ".avi", ".avs", ".divx", ".flv", ".m1v", ".mov", ".mp3", ".mp4",
-                                             ".mpeg", ".mpg", ".mkv", ".ogg", ".ogm", ".qt", ".vob", ".wav", ".wmv"};
-    for (const char* e : Extensions)
-        if (extension == QLatin1String(e))
-            return true;
-    return false;
-}
-
 QString MediaExists(const QString& subtitleFileName)
 {
     static const char* const Candidates[] = {".avi", ".mp4", ".mpg", ".mpeg", ".mkv"};

@@ -1,9 +1,8 @@
 #pragma once
 // Recognising media files and finding the video that belongs to a subtitle file.
-#include <QString>
+#include "util/mediaext.h" // isVideoFile
 
-// True for one of the media extensions (with its dot, compared exactly: callers lower-case it).
-bool isVideoFile(const QString& extension);
+#include <QString>
 
 // A media file beside the subtitle file: its name cut at each dot from the right, tried with .avi,
 // .mp4, .mpg, .mpeg and .mkv in turn. Empty when none exists.

@@ -94,8 +94,15 @@ bool TSaveRoads::HasRows() const
 TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, int32_t formatIndex, int32_t encoding,
                                          bool autoBackup)
 {
-    if (fileName.isEmpty() || !HasRows() || Options.CCORBusy || !Engine)
+    if (fileName.isEmpty() || !HasRows() || !Engine)
         return {};
+    if (Options.CCORBusy) {
+        // A backup simply waits for its next turn; a save the user asked for says why it did not happen.
+        if (!autoBackup)
+            ShowMessage(FWindow, QStringLiteral("\"%1\" was not saved: another save or a join is using the "
+                                                "subtitle engine. Save again once it has ended.").arg(fileName));
+        return {};
+    }
     const TSourceFile& source = LoadedSource[column == 1 ? 1 : 0];
     const bool keepSource = !source.IsEmpty() && formatIndex == source.Format && Subtitles->HasOrigins(column);
     // Characters the code page cannot hold would be written as substitutes: ask first (a backup

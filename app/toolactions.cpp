@@ -103,6 +103,7 @@ void ConnectOutputToolActions(TfrmMain* form)
             frmSceneChanges, TLanguageLoader::SceneChanges, -1,
             [form] { return new TfrmSceneChanges(WaveformDisplay, form->Form()->cboInputFPS->currentText(), form); },
             [form](TfrmSceneChanges* dialog) {
+                dialog->SetOpenVideo(form->VideoFileName());
                 // Without a waveform there is nothing to draw imported marks on: only extraction is offered.
                 if (!form->IsPeakDataLoaded()) {
                     dialog->Form()->tabMain->setTabEnabled(0, false);

@@ -267,8 +267,12 @@ TAdjustResult DoAdjustSubtitles(const TAdjustSubtitles& points)
         const long double factor = static_cast<long double>(delta[k + 1] - delta[k]) / (old[k + 1] - old[k]);
         for (int row = anchors[k].SubtitleIndex; row < anchors[k + 1].SubtitleIndex; ++row) {
             const int64_t from = int64_t((*Subtitles)[row].InitialTime) - old[k];
-            // Halves go to the even neighbour (the default rounding mode).
-            shiftRow(row, static_cast<int64_t>(std::nearbyintl(from * factor)) + delta[k]);
+            // Halves go to the even neighbour (the default rounding mode). A row far outside its span
+            // (rows out of time order) can be sent beyond any time: it stops at the nearer end of the
+            // time range instead of overflowing the conversion.
+            constexpr long double limit = 2.0L * UINT32_MAX;
+            const long double shift = std::clamp(std::nearbyintl(from * factor) + delta[k], -limit, limit);
+            shiftRow(row, static_cast<int64_t>(shift));
         }
     }
     shiftRow(anchors.back().SubtitleIndex, delta.back());

@@ -133,6 +133,7 @@ void TQVSubtitleCustomFormat::ReadTemplate(bool readOnlyHeader)
     NewLineChar = ini.ReadRawString(kInformation, QStringLiteral("New line char"), QStringLiteral("|"));
     SubPadding = uint8_t(std::clamp(ini.ReadInteger(kInformation, QStringLiteral("SubPadding"), 0), 0, 255));
     FPSPadding = uint8_t(std::clamp(ini.ReadInteger(kInformation, QStringLiteral("FPSPadding"), 0), 0, 255));
+    EscapeHTML = ini.ReadString(kInformation, QStringLiteral("Escape")).compare(QLatin1String("HTML"), Qt::CaseInsensitive) == 0;
     if (Name.isEmpty())
         return;
     TQVSubtitleTemplate::ReadTemplate(readOnlyHeader);
@@ -158,6 +159,8 @@ bool TQVSubtitleCustomFormat::SaveToFile(const QString& fileName)
     for (const auto& [key, value] : information)
         if (!ini.WriteString(kInformation, QLatin1String(key), value))
             return false;
+    if (EscapeHTML && !ini.WriteString(kInformation, QStringLiteral("Escape"), QStringLiteral("HTML")))
+        return false;
 
     // Parts hold CR LF between their lines; the file gets one line end per line.
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));

@@ -56,4 +56,7 @@ public:
 
     float FPS = 25.0f;
     QString NewLineChar = QStringLiteral("|"); // "[enter]" stands for a real line break
+    // "Escape=HTML": texts taken from the document are written as HTML text (<, >, &, " escaped), so a
+    // markup template keeps its own structure whatever the subtitles hold.
+    bool EscapeHTML = false;
 };

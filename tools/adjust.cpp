@@ -11,6 +11,7 @@
 #include "ui_frmadjust.h"
 
 #include <QHeaderView>
+#include <QTimer>
 #include <algorithm>
 
 TfrmAdjust* frmAdjust = nullptr;
@@ -69,6 +70,12 @@ TfrmAdjust::TfrmAdjust(QWidget* parent) : QDialog(parent), ui(new Ui::frmAdjust)
     connect(ui->btnApply, &QPushButton::clicked, this, &TfrmAdjust::btnApplyClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     SetPage(pgSimple);
+    // Rows inserted or deleted in the main window while this window is open: the points follow their
+    // subtitles and the "#" column shows where they are now.
+    auto* follow = new QTimer(this);
+    follow->setInterval(250);
+    connect(follow, &QTimer::timeout, this, &TfrmAdjust::FollowRows);
+    follow->start();
 }
 
 TfrmAdjust::~TfrmAdjust()
@@ -95,12 +102,36 @@ void TfrmAdjust::numSubtitleChange()
         ui->tmdNewTime->SetValue((*Subtitles)[row].InitialTime);
 }
 
+void TfrmAdjust::FollowRows()
+{
+    const uint64_t layout = DocumentLayout();
+    const int count = DocumentCount();
+    if (ui->numSubtitle->maximum() != std::max(count, 1)) {
+        ui->numSubtitle->setMaximum(std::max(count, 1));
+        for (QWidget* w : std::initializer_list<QWidget*>{ui->numSubtitle, ui->tmdNewTime, ui->btnAdd})
+            w->setEnabled(count > 0);
+    }
+    bool moved = false;
+    for (TAdjustItem& p : FList) {
+        if (p.Layout == layout)
+            continue;
+        // A point whose subtitle is gone keeps no row: Adjust names it.
+        const int row = p.Index >= 0 && Subtitles ? Subtitles->MapIndex(p.Index, p.Layout) : -1;
+        moved = moved || row != p.Index;
+        p.Index = row;
+        p.Layout = layout;
+    }
+    if (moved)
+        RefreshGrid();
+}
+
 void TfrmAdjust::RefreshGrid()
 {
     ui->grdAdjust->setRowCount(int(FList.size()));
     for (int k = 0; k < FList.size(); ++k) {
         const TAdjustItem& p = FList[k];
-        const QString cells[] = {QString::number(p.Index + 1), TimeText(p.OldTime), TimeText(p.NewTime)};
+        const QString number = p.Index >= 0 ? QString::number(p.Index + 1) : QStringLiteral("-");
+        const QString cells[] = {number, TimeText(p.OldTime), TimeText(p.NewTime)};
         for (int c = 0; c < 3; ++c)
             ui->grdAdjust->setItem(k, c, new QTableWidgetItem(cells[c]));
     }
@@ -108,6 +139,8 @@ void TfrmAdjust::RefreshGrid()
 
 void TfrmAdjust::AddSyncPoint(uint32_t oldTime, uint32_t newTime, int32_t index)
 {
+    // The index names a row of the document as it is now; so must the points it is compared with.
+    FollowRows();
     for (const TAdjustItem& p : FList)
         if (p.Index == index)
             return;
@@ -117,6 +150,7 @@ void TfrmAdjust::AddSyncPoint(uint32_t oldTime, uint32_t newTime, int32_t index)
 
 void TfrmAdjust::btnAddClick()
 {
+    FollowRows();
     const int row = ui->numSubtitle->value() - 1;
     if (row < 0 || row >= DocumentCount())
         return;

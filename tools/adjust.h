@@ -54,6 +54,8 @@ private:
     void SetCtrlsToTab(int page);
     void numSubtitleChange();
     void RefreshGrid();
+    // Moves the points to the rows their subtitles have now.
+    void FollowRows();
 
     Ui::frmAdjust* ui;
     TAdjustList FList;

@@ -5,6 +5,7 @@
 #include "core/documentstate.h"
 #include "core/enginebridge.h"
 #include "core/enginebusy.h"
+#include "util/mediaext.h"
 #include "tools/toolmessages.h"
 #include "util/sysutils.h"
 #include "util/textfile.h"
@@ -22,6 +23,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 TfrmBatchConvert* frmBatchConvert = nullptr;
 
@@ -30,9 +32,8 @@ namespace {
 // Media files are never taken for subtitles, whatever the engine's detection would say.
 bool IsMediaFile(const QString& fileName)
 {
-    static const QSet<QString> extensions = {"asf", "avi", "avs", "divx", "flv", "m1v", "mov", "mp3", "mp4", "mpeg",
-                                             "mpg", "mkv", "ogg", "ogm", "qt", "vob", "wav", "wmv", "webm", "m4v"};
-    return extensions.contains(QFileInfo(fileName).suffix().toLower());
+    const QString suffix = QFileInfo(fileName).suffix();
+    return !suffix.isEmpty() && isVideoFile(u'.' + suffix.toLower());
 }
 
 QString SamePath(const QString& fileName)
@@ -509,8 +510,10 @@ void TfrmBatchConvert::RunJoin()
         return;
 
     // The joined document stays in the engine across processed events: the automatic backup must wait.
-    const TEngineBusy busy;
-    if (!busy.Acquired()) {
+    // Released as soon as the engine document is closed: opening the joined file may ask to save the
+    // open one first, and that save needs the engine.
+    std::optional<TEngineBusy> busy(std::in_place);
+    if (!busy->Acquired()) {
         ToolMessage(this, QStringLiteral("A save is running; join once it has ended."));
         return;
     }
@@ -536,6 +539,7 @@ void TfrmBatchConvert::RunJoin()
         saved = true;
     }
     Engine->CloseSubtitle();
+    busy.reset();
     SetRunning(false, false);
     if (!saved)
         return;

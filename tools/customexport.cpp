@@ -107,8 +107,8 @@ public:
             case tgDuration: out += BodyTime(item.FinalTime > item.InitialTime ? item.FinalTime - item.InitialTime : 0); break;
             case tgText: AppendText(item.Text, out); break;
             case tgTranslation: AppendText(item.Translation, out); break;
-            case tgStyle: out += item.Style; break;
-            case tgActor: out += item.Actor; break;
+            case tgStyle: AppendPlain(item.Style, out); break;
+            case tgActor: AppendPlain(item.Actor, out); break;
             case tgX1: out += QString::number(item.R.Left); break;
             case tgX2: out += QString::number(item.R.Right); break;
             case tgY1: out += QString::number(item.R.Top); break;
@@ -131,15 +131,23 @@ private:
         return HeaderTime(time);
     }
 
+    void AppendPlain(QStringView text, QString& out) const
+    {
+        if (S.EscapeHTML)
+            out += text.toString().toHtmlEscaped();
+        else
+            out += text;
+    }
+
     void AppendText(const QString& text, QString& out) const
     {
         qsizetype from = 0;
         for (qsizetype bar = text.indexOf(u'|'); bar >= 0; bar = text.indexOf(u'|', from)) {
-            out += QStringView(text).mid(from, bar - from);
+            AppendPlain(QStringView(text).mid(from, bar - from), out);
             out += FNewLine;
             from = bar + 1;
         }
-        out += QStringView(text).mid(from);
+        AppendPlain(QStringView(text).mid(from), out);
     }
 
     const TCustomExportSettings& S;

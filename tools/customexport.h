@@ -12,6 +12,7 @@ struct TCustomExportSettings {
     QString FPSText;     // the frame-rate box as typed, for the {FPS} tag
     float FPS = 25.0f;   // frame numbers and the frame field of times
     bool Frames = false; // body times as frame numbers
+    bool EscapeHTML = false; // texts from the document as HTML text; the new-line text stays as it is
 };
 
 // Product texts of the header tags.

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QSet>
 #include <QStringEncoder>
 
 #include <map>
@@ -37,28 +38,31 @@ bool HasByteOrderMark(int32_t codePage)
     return codePage == 65001 || codePage == 1200 || codePage == 1201 || codePage == 12000 || codePage == 12001;
 }
 
-// The characters of the text the encoding cannot hold, each listed once.
+// The characters of the text the encoding cannot hold, each listed once (at most 20). One round trip
+// of the whole text; when it differs, one pass probes each distinct character once.
 QString Unencodable(const QString& text, const QByteArray& converter)
 {
     QString missing;
     QStringEncoder encoder(converter.constData());
     QStringDecoder decoder(converter.constData());
-    const QString back = decoder.decode(encoder.encode(text));
-    if (back == text)
+    if (QString(decoder.decode(encoder.encode(text))) == text)
         return missing;
-    // Only the differing characters are probed one by one.
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QString c = text.mid(i, length);
+    QSet<char32_t> probed;
+    int found = 0;
+    for (qsizetype i = 0; i < text.size() && found < 20; ++i) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        const QStringView c = QStringView(text).mid(i, length);
         i += length - 1;
-        if (missing.contains(c) || c == u"\n")
+        const char32_t code = length == 2 ? QChar::surrogateToUcs4(c[0], c[1]) : c[0].unicode();
+        if (code == u'\n' || probed.contains(code))
             continue;
+        probed.insert(code);
         QStringEncoder one(converter.constData());
         QStringDecoder oneBack(converter.constData());
-        if (QString(oneBack.decode(one.encode(c))) != c)
+        if (QString(oneBack.decode(one.encode(c))) != c) {
             missing += c;
-        if (missing.size() >= 20)
-            break;
+            ++found;
+        }
     }
     return missing;
 }
@@ -180,6 +184,7 @@ std::optional<QString> TfrmCustomFormat::ExportText(int bodyRows)
     settings.NewLineChar = ui->edtNewLineChar->text();
     settings.FPSText = ui->cbeFPS->currentText();
     settings.Frames = ui->rdoFrames->isChecked();
+    settings.EscapeHTML = FFormat->EscapeHTML;
     const float fps = StrToSingle(settings.FPSText, 0.0f);
     const bool usesRate = settings.Frames || settings.TimeFormat.contains(u'f', Qt::CaseInsensitive);
     if (usesRate && !(fps > 0.0f)) {

@@ -16,6 +16,9 @@
 
 namespace {
 
+// Marks the font-box entry of a style's font that is not installed.
+constexpr int NotInstalledRole = Qt::UserRole + 1;
+
 bool NameFitsFile(const QString& name)
 {
     return !name.contains(QLatin1Char(',')) && !name.contains(QLatin1Char('\n')) && !name.contains(QLatin1Char('\r'));
@@ -87,11 +90,12 @@ TfrmManager::TfrmManager(QComboBox* styleBox, QComboBox* actorBox, QWidget* pare
     if (ui->cboStyle->count() > 0) {
         ui->cboStyle->setCurrentIndex(0);
         cboStyleChange();
+    } else {
+        // Nothing to show yet: a first new style starts on Arial where that family is installed.
+        const int arial = ui->cboFonts->findText(QStringLiteral("Arial"));
+        if (arial >= 0)
+            ui->cboFonts->setCurrentIndex(arial);
     }
-    // As the window layout has it, the font box opens on Arial where that family is installed.
-    const int arial = ui->cboFonts->findText(QStringLiteral("Arial"));
-    if (arial >= 0)
-        ui->cboFonts->setCurrentIndex(arial);
 
     if (FActorBox)
         ui->lstActors->addItems(ComboItems(FActorBox));
@@ -159,9 +163,7 @@ void TfrmManager::cboStyleChange()
     if (position < 0 || position >= FStyles->Styles().size())
         return;
     const TStyleItem& style = FStyles->Styles()[position];
-    const int font = ui->cboFonts->findText(style.FontName);
-    if (font >= 0)
-        ui->cboFonts->setCurrentIndex(font);
+    SelectFont(style.FontName);
     ui->numFontSize->setValue(style.FontSize);
     ui->chkFontBold->setChecked(style.Bold);
     ui->chkFontItalic->setChecked(style.Italic);
@@ -182,6 +184,22 @@ void TfrmManager::cboStyleChange()
     ui->numMarginVert->setValue(style.MarginVert);
     SetAlignValue(style.Align);
     UpdatePreviewFont();
+}
+
+void TfrmManager::SelectFont(const QString& name)
+{
+    // A family that is not installed is still the style's font: it heads the list while its style is
+    // shown, so the box shows it and Apply writes it back unchanged.
+    if (ui->cboFonts->count() > 0 && ui->cboFonts->itemData(0, NotInstalledRole).toBool())
+        ui->cboFonts->removeItem(0);
+    int index = ui->cboFonts->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0) {
+        ui->cboFonts->insertItem(0, name);
+        ui->cboFonts->setItemData(0, true, NotInstalledRole);
+        ui->cboFonts->setItemData(0, QStringLiteral("This font is not installed."), Qt::ToolTipRole);
+        index = 0;
+    }
+    ui->cboFonts->setCurrentIndex(index);
 }
 
 TStyleItem TfrmManager::ControlsToStyle(const QString& title) const

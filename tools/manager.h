@@ -54,6 +54,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void SelectFont(const QString& name);
     TStyleItem ControlsToStyle(const QString& title) const;
     bool UpdateStyle(int position, const QString& title);
     void UpdatePreview();

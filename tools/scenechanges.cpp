@@ -29,7 +29,7 @@ TfrmSceneChanges::TfrmSceneChanges(TQVWaveformDisplay* waveform, const QString& 
             LoadFile(name);
     });
     connect(ui->btnExtract, &QPushButton::clicked, this, [this] {
-        const QString name = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.* (*)"));
+        const QString name = QFileDialog::getOpenFileName(this, QString(), FOpenVideo, QStringLiteral("*.* (*)"));
         if (!name.isEmpty())
             ExtractFromVideo(name);
     });
@@ -101,6 +101,8 @@ bool TfrmSceneChanges::ExtractFromVideo(const QString& videoFileName)
         // A second extraction adds its times after the first ones.
         if (!lines.isEmpty())
             ui->memSC->appendPlainText(lines.join(u'\n'));
+        else
+            ToolMessage(this, QStringLiteral("No scene changes were found in %1.").arg(videoFileName));
     } else if (!result.Cancelled) {
         ToolMessage(this, QStringLiteral("No scene changes were extracted from %1.\n%2").arg(videoFileName, result.ErrorText));
     }

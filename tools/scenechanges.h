@@ -19,6 +19,8 @@ public:
     ~TfrmSceneChanges() override;
 
     Ui::frmSceneChanges* Form() const { return ui; }
+    // The video open in the main window: "Extract from video..." offers it first.
+    void SetOpenVideo(const QString& fileName) { FOpenVideo = fileName; }
 
     // The chosen file's lines replace the import box.
     bool LoadFile(const QString& fileName);
@@ -38,6 +40,7 @@ private:
     Ui::frmSceneChanges* ui;
     TQVWaveformDisplay* FWaveform;
     QString FInputFPS;
+    QString FOpenVideo;
     std::vector<int> FImported;
 };
 

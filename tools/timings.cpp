@@ -30,7 +30,12 @@ uint32_t EndAfter(uint32_t initialTime, uint32_t duration)
 
 void ApplyTimings(TSubtitleItem& item, const TTimingsParams& params)
 {
-    const uint32_t duration = uint32_t(CalcDuration(item.InitialTime, item.FinalTime));
+    const int32_t signedDuration = CalcDuration(item.InitialTime, item.FinalTime);
+    // A row that hides before it shows has no duration to limit, compute or stretch: the three duration
+    // pages leave it as it is (the user mends it by hand); a delay moves both of its times alike.
+    if (signedDuration < 0 && params.Page != pgSetDelay)
+        return;
+    const uint32_t duration = uint32_t(signedDuration);
     switch (params.Page) {
     case pgDurationLimits:
         item.FinalTime = EndAfter(item.InitialTime, SetDurationLimits(duration, params.MaxDuration, params.MinDuration));
@@ -41,7 +46,7 @@ void ApplyTimings(TSubtitleItem& item, const TTimingsParams& params)
         break;
     case pgExpandReduce: {
         // A reduction down to nothing or below would leave an item that never shows: keep it as it is.
-        if (!params.Expand && (CalcDuration(item.InitialTime, item.FinalTime) <= 0 || params.Step >= duration))
+        if (!params.Expand && (duration == 0 || params.Step >= duration))
             break;
         item.FinalTime = EndAfter(item.InitialTime, TimeExpander(item.Text, duration, params.Step,
                                                         params.MinCharacters, params.DurationLimit, params.Expand));

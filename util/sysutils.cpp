@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <cmath>
 #if defined(__linux__)
@@ -197,7 +199,17 @@ void GetSystemFonts(QStringList& list)
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
-    list += QFontDatabase::families();
+    // Qt tells apart a family several foundries make as "Family [foundry]"; a renderer knows only the
+    // family, so each is listed once by its plain name.
+    static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
+    QSet<QString> seen;
+    for (const QString& qtName : QFontDatabase::families()) {
+        const QString family = QString(qtName).remove(foundry);
+        if (!seen.contains(family)) {
+            seen.insert(family);
+            list << family;
+        }
+    }
 }
 
 bool IsShiftKeyPressed()

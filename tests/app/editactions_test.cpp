@@ -239,6 +239,14 @@ TEST_F(EditActionsWindow, TimingStepsOnTheCurrentRow)
     Form->Action("actExtendToNext")->trigger();
     EXPECT_EQ((*Subtitles)[1].FinalTime, 3700u);
 
+    // A previous row that ends after this one: the show time stops at the hide time.
+    (*Subtitles)[0].FinalTime = 5000;
+    (*Subtitles)[1].InitialTime = 3000;
+    (*Subtitles)[1].FinalTime = 3700;
+    Form->Action("actExtendToPrevious")->trigger();
+    EXPECT_EQ((*Subtitles)[1].InitialTime, 3700u);
+    EXPECT_EQ((*Subtitles)[1].FinalTime, 3700u);
+
     SelectRows({3});
     Form->Action("actExtendToNext")->trigger(); // the last row: nothing
     EXPECT_EQ((*Subtitles)[3].FinalTime, 10500u);
@@ -248,6 +256,76 @@ TEST_F(EditActionsWindow, TimingStepsOnTheCurrentRow)
     EXPECT_NE((*Subtitles)[3].FinalTime, 10500u);
     EXPECT_TRUE(SubtitleInfo.Original.Changed);
 }
+
+// An alignment set while the memo has the focus is a change the save must know of.
+TEST_F(EditActionsWindow, AlignmentFromTheMemoMarksModified)
+{
+    SelectRows({2});
+    Focus(TFocus::Memo);
+    const std::pair<const char*, int> aligns[] = {{"actSubtitleAlignLeft", 1}, {"actSubtitleAlignRight", 3},
+                                                  {"actSubtitleAlignNone", 0}};
+    for (const auto& [action, value] : aligns) {
+        SubtitleInfo.Original.Changed = false;
+        Form->Action(action)->trigger();
+        EXPECT_EQ((*Subtitles)[2].Align, value) << action;
+        EXPECT_TRUE(SubtitleInfo.Original.Changed) << action;
+    }
+}
+
+struct TMemoReadCase {
+    const char* name;
+    const char* action;
+    TFocus focus;
+    int selStart;
+    int selLength;
+    QString text;     // the row's text before
+    QString expected; // the row's text (or translation, from the translation memo) afterwards
+};
+
+void PrintTo(const TMemoReadCase& c, std::ostream* os) { *os << c.name; }
+
+class MemoReadByActions : public EditActionsWindow, public ::testing::WithParamInterface<TMemoReadCase> {};
+
+// Every action that rewrites a memo reads the text as it is: non-breaking spaces stay, and a text too
+// long for the memo to show is taken whole.
+TEST_P(MemoReadByActions, KeepsEveryCharacter)
+{
+    const TMemoReadCase& c = GetParam();
+    Options.TextColor = 0xFF12AB34;
+    if (!Form->Action("actTranslatorMode")->isChecked())
+        Form->Action("actTranslatorMode")->trigger();
+    (*Subtitles)[2].Text = c.text;
+    SelectRows({2});
+    QPlainTextEdit* memo = Focus(c.focus);
+    ASSERT_TRUE(memo && memo->hasFocus());
+    if (c.selStart >= 0) {
+        QTextCursor cursor = memo->textCursor();
+        cursor.setPosition(c.selStart);
+        cursor.setPosition(c.selStart + c.selLength, QTextCursor::KeepAnchor);
+        memo->setTextCursor(cursor);
+    }
+    Form->Action(QLatin1String(c.action))->trigger();
+    const TSubtitleItem& item = (*Subtitles)[2];
+    EXPECT_EQ(c.focus == TFocus::Translation ? item.Translation : item.Text, c.expected);
+    EXPECT_EQ(item.Text, c.focus == TFocus::Translation ? c.text : c.expected);
+}
+
+const QString Nbsp = QStringLiteral("Mon\u00A0ami,|10\u00A0km");
+const QString Long = QString(6000, QLatin1Char('a')) + QStringLiteral("|\u00A0") + QString(6000, QLatin1Char('b'));
+
+INSTANTIATE_TEST_SUITE_P(Table, MemoReadByActions,
+    ::testing::Values(
+        TMemoReadCase{"Bold", "actSetFormatBold", TFocus::Memo, 0, 3, Nbsp, "{B}Mon{/B}\u00A0ami,|10\u00A0km"},
+        TMemoReadCase{"Italic", "actSetFormatItalic", TFocus::Memo, 4, 3, Nbsp, "Mon\u00A0{I}ami{/I},|10\u00A0km"},
+        TMemoReadCase{"Colour", "actSetFormatColor", TFocus::Memo, 0, 3, Nbsp,
+                      "{C:#12AB34}Mon{/C}\u00A0ami,|10\u00A0km"},
+        TMemoReadCase{"Sing", "actSetSing", TFocus::Memo, 0, 14, Nbsp, "\u266A Mon\u00A0ami,|10\u00A0km \u266A"},
+        TMemoReadCase{"Clear", "actSetFormatClear", TFocus::Memo, -1, 0, "{I}Mon\u00A0ami,{/I}|10\u00A0km", Nbsp},
+        TMemoReadCase{"Break", "actTextBreak", TFocus::Memo, -1, 0, "Mon\u00A0ami, 10\u00A0km", "Mon\u00A0ami, 10\u00A0km"},
+        TMemoReadCase{"Unbreak", "actTextUnbreak", TFocus::Memo, -1, 0, Nbsp, "Mon\u00A0ami, 10\u00A0km"},
+        TMemoReadCase{"CopyToTranslation", "actTextCopyTo", TFocus::Translation, -1, 0, Nbsp, Nbsp},
+        TMemoReadCase{"CopyLongToTranslation", "actTextCopyTo", TFocus::Translation, -1, 0, Long, Long}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EditActionsWindow, SortOrdersByEndOnEqualStartsAndMarksModified)
 {

@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QTimer>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -129,6 +130,58 @@ TEST_F(EditToolActions, FindThenFindNextStepsThroughTheGrid)
     EXPECT_TRUE(Form->Action("actFindNext")->isEnabled());
     Form->Action("actFindNext")->trigger();
     EXPECT_EQ(Form->Grid()->Selected(), 2);
+}
+
+// Rows inserted and deleted in the window while the points wait: each point stays with its subtitle,
+// a point for the row now at a point's old number is a new point, and the "#" column follows.
+TEST_F(EditToolActions, SyncPointsFollowTheirSubtitlesWhileRowsChange)
+{
+    Open();
+    QAction* add = Form->Action("actSyncPointAdd");
+    add->setEnabled(true);
+    uint32_t position = 3300;
+    Tools->PlayerPosition = [&position] { return std::optional<uint32_t>(position); };
+    Form->Grid()->SelectRow(1); // "No"
+    add->trigger();
+    ASSERT_NE(frmAdjust, nullptr);
+    Ui::frmAdjust* ui = frmAdjust->Form();
+    auto numbers = [ui] {
+        QStringList column;
+        for (int k = 0; k < ui->grdAdjust->rowCount(); ++k)
+            column << ui->grdAdjust->item(k, 0)->text();
+        return column;
+    };
+    auto waitFor = [&numbers](const QStringList& expected) {
+        for (int k = 0; k < 40 && numbers() != expected; ++k)
+            QTest::qWait(50);
+        return numbers();
+    };
+
+    Form->Grid()->SelectRow(0);
+    Form->Action("actSubtitleInsertBefore")->trigger();
+    ASSERT_EQ(Subtitles->Count(), 4);
+    EXPECT_EQ(waitFor({"3"}), QStringList{"3"});
+    Form->Grid()->SelectRow(1); // "One wolf", where "No" was
+    position = 1200;
+    add->trigger();
+    ASSERT_EQ(frmAdjust->Points().size(), 2);
+    EXPECT_EQ(numbers(), (QStringList{"3", "2"}));
+    Form->Grid()->SelectRow(2); // "No" again: already has its point
+    position = 100;
+    add->trigger();
+    EXPECT_EQ(frmAdjust->Points().size(), 2);
+
+    Form->Grid()->SelectRow(0);
+    Form->Grid()->setFocus();
+    Form->Action("actSubtitleDelete")->trigger();
+    ASSERT_EQ(Subtitles->Count(), 3);
+    EXPECT_EQ(waitFor({"2", "1"}), (QStringList{"2", "1"}));
+
+    ui->btnApply->click();
+    EXPECT_EQ(frmAdjust, nullptr);
+    EXPECT_EQ((*Subtitles)[0].InitialTime, 1200u);
+    EXPECT_EQ((*Subtitles)[1].InitialTime, 3300u);
+    EXPECT_EQ((*Subtitles)[1].Text, QStringLiteral("No"));
 }
 
 TEST_F(EditToolActions, SyncPointsKeepOneModelessWindowAndAFreshOneAfterClosing)

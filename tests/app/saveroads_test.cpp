@@ -257,9 +257,15 @@ TEST_F(SaveRoads, NothingIsWrittenOrShownWithoutNameRowsOrAFreeEngine)
 {
     const QString name = dir.filePath("x.srt");
     {
+        // A save the user asked for while the engine is taken says why it was not made; a backup waits.
         const TEngineBusy save;
+        EXPECT_FALSE(roads->SaveSubtitleFile(name, 0, fmtSubRip, -1, true).Written);
+        EXPECT_TRUE(Messages.isEmpty());
         EXPECT_FALSE(roads->SaveSubtitleFile(name, 0, fmtSubRip, -1, false).Written);
         EXPECT_TRUE(Options.CCORBusy); // still the other holder's
+        ASSERT_EQ(Messages.size(), 1);
+        EXPECT_TRUE(Messages[0].contains("not saved") && Messages[0].contains("x.srt")) << Messages[0].toStdString();
+        Messages.clear();
     }
     EXPECT_FALSE(Options.CCORBusy);
     EXPECT_FALSE(roads->SaveSubtitleFile(QString(), 0, fmtSubRip, -1, false).Written);

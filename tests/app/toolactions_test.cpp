@@ -3,6 +3,7 @@
 #include "app/languagetable.h"
 #include "app/mainform.h"
 #include "app/messages.h"
+#include "app/saveroads.h"
 #include "common/testenv.h"
 #include "controls/listfill.h"
 #include "core/document.h"
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -134,6 +136,54 @@ TEST_F(ToolActions, AJoinedFileOpensInTheMainWindow)
     EXPECT_TRUE(ToolMessages.isEmpty()) << ToolMessages.join('\n').toStdString();
     EXPECT_EQ(Subtitles->Count(), 6);
     EXPECT_EQ(SubtitleInfo.Original.FileName, output);
+}
+
+// Opening the joined file over a changed document asks to save that first; the join is over by then,
+// so the save is made and the joined file opens.
+TEST_F(ToolActions, AJoinedFileOpensAfterTheChangedDocumentIsSaved)
+{
+    QTemporaryDir dir;
+    const QString open = dir.filePath("open.srt");
+    ASSERT_TRUE(QFile::copy(TestDataPath("app/four.srt"), open));
+    ASSERT_TRUE(Form->OpenSubtitleFile(open));
+    Form->Action("actSubtitleInsert")->trigger();
+    ASSERT_TRUE(SubtitleInfo.Original.Changed);
+    QStringList asked;
+    SetMessageHook([&asked](TMessageKind kind, const QString& text) {
+        asked << text;
+        return kind == TMessageKind::Information ? TMessageAnswer::No : TMessageAnswer::Yes;
+    });
+    // The save dialog of that save: the user keeps the name and format it offers.
+    QString offered;
+    SetSaveDialogHook([&offered](const TSaveDialogRequest& request) -> std::optional<TSaveDialogChoice> {
+        offered = request.FileName;
+        return TSaveDialogChoice{request.FileName, request.FilterIndex};
+    });
+    const QString output = dir.filePath("joined.srt");
+    WhileOpen("actJoinSubtitles", [&] {
+        ASSERT_NE(frmBatchConvert, nullptr);
+        Ui::frmBatchConvert* ui = frmBatchConvert->Form();
+        ui->tabMain->setCurrentWidget(ui->tabJoin);
+        frmBatchConvert->PrepareJoinList({TestDataPath("app/two.srt"), TestDataPath("app/four.srt")});
+        ui->edtOutputFileName->setText(output);
+        SelectFormatIndex(ui->cboFormat, 25);
+        ui->chkLoadAfterJoin->setChecked(true);
+        ui->btnApply->click();
+        if (frmBatchConvert && frmBatchConvert->isVisible())
+            frmBatchConvert->reject();
+    });
+    SetSaveDialogHook({});
+    EXPECT_TRUE(ToolMessages.isEmpty()) << ToolMessages.join('\n').toStdString();
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(asked[0].contains("open.srt")) << asked.join('\n').toStdString(); // save the changes?
+    EXPECT_EQ(QFileInfo(offered), QFileInfo(open));
+    for (const QString& text : asked)
+        EXPECT_FALSE(text.contains("not saved")) << text.toStdString();
+    QFile saved(open);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll().count("-->"), 5); // the inserted row was saved
+    EXPECT_EQ(SubtitleInfo.Original.FileName, output);
+    EXPECT_EQ(Subtitles->Count(), 6);
 }
 
 TEST_F(ToolActions, LanguageFilesReachTheDialogsCaptions)

@@ -196,6 +196,26 @@ TEST(AdjustAdvanced, RefusalsNameThePointsAndChangeNothing)
     }
 }
 
+// Points one millisecond apart moved far apart, with a row between them that starts near the end of
+// time: its interpolated shift lies beyond any time and stops there, never wrapping round to 0.
+TEST(AdjustAdvanced, ExtremePointsClampTheRowsBetween)
+{
+    TDocumentFixture f;
+    f.Load({{0, 500, "a"}, {4294960000u, 4294960500u, "b"}, {1, 501, "c"}});
+    TfrmAdjust dialog;
+    dialog.SetPage(1);
+    Ui::frmAdjust* ui = dialog.Form();
+    const std::pair<int, int64_t> points[] = {{1, 0}, {3, 4294967000LL}};
+    for (const auto& [number, time] : points) {
+        ui->numSubtitle->setValue(number);
+        ui->tmdNewTime->SetValue(time);
+        ui->btnAdd->click();
+    }
+    ui->btnApply->click();
+    EXPECT_TRUE(f.Messages.isEmpty()) << f.Messages.join("; ").toStdString();
+    EXPECT_EQ(f.Rows(), (std::vector<TRow>{{0, 500, "a"}, {UINT32_MAX, UINT32_MAX, "b"}, {4294967000u, UINT32_MAX, "c"}}));
+}
+
 TEST(AdjustEmptyDocument, RowPickersAndAdjustAreDisabled)
 {
     TDocumentFixture f;

@@ -3,6 +3,7 @@
 #include "controls/listfill.h"
 #include "core/settings.h"
 #include "tools/batchconvert.h"
+#include "util/mediaext.h"
 
 #include "ui_frmbatchconvert.h"
 
@@ -64,6 +65,19 @@ TEST_F(BatchConvert, OnlySubtitleFilesAreQueued)
     EXPECT_FALSE(dialog.Queue()[0].Format.isEmpty());
     EXPECT_EQ(dialog.Form()->grdBatch->rowCount(), 2);
     EXPECT_TRUE(dialog.Form()->lblStatus->text().contains("left out"));
+}
+
+// The batch lists leave out exactly the names the video area takes for media, whatever their case.
+TEST_F(BatchConvert, MediaNamesAreTheVideoAreasOwn)
+{
+    const char* names[] = {"clip.avi", "clip.AVI", "clip.Mkv", "clip.avs", "clip.qt", "clip.webm", "clip.m4v",
+                           "clip.srt", "clip"};
+    TfrmBatchConvert dialog;
+    for (const char* name : names) {
+        const QString path = Make(QString::fromLatin1(name), SubRipText(2));
+        const bool media = isVideoFile(u'.' + QFileInfo(path).suffix().toLower());
+        EXPECT_EQ(dialog.PrepareQueueList({path}), media ? 0 : 1) << name;
+    }
 }
 
 TEST_F(BatchConvert, ListButtonsAndDropsWorkOnThePageShown)

@@ -183,6 +183,33 @@ TEST_F(CustomFormat, ATemplateThatFailsToLoadKeepsThePreviousOne)
     EXPECT_TRUE(Messages[0].contains("Zbroken"));
 }
 
+// The shipped HTML table keeps its own markup whatever the subtitles hold.
+TEST_F(CustomFormat, TheHtmlTableEscapesTheDocumentsTexts)
+{
+    TQVSubtitles rows;
+    TSubtitleItem item = Item(1000, 2000, "a < b & \"c\"|<i>x</i></td></tr>");
+    item.Actor = "Tom & Jerry";
+    item.Translation = "<script>";
+    rows.Add(item);
+    const QString shipped = QStringLiteral(CW_TEST_DATA "/../../data/CustomFormats/HTML table.cfp");
+    ASSERT_TRUE(QFile::copy(shipped, UserTemplates() + "HTML table.cfp"));
+    TfrmCustomFormat dialog(rows);
+    dialog.Form()->cboScript->setCurrentText("HTML table");
+    ASSERT_EQ(dialog.Form()->cboScript->currentText(), "HTML table");
+    ASSERT_TRUE(dialog.SaveToFile(dir.filePath("table.html")));
+    const QByteArray html = ReadAll(dir.filePath("table.html"));
+    EXPECT_TRUE(html.contains("<td>Tom &amp; Jerry</td><td>a &lt; b &amp; &quot;c&quot;<br>&lt;i&gt;x&lt;/i&gt;"
+                              "&lt;/td&gt;&lt;/tr&gt;</td><td>&lt;script&gt;</td></tr>"))
+        << html.toStdString();
+    EXPECT_EQ(html.count("<tr>"), 2) << html.toStdString(); // the heading and the one subtitle
+
+    // A template without the setting writes the texts as they are.
+    const QByteArray plain = Export([](Ui::frmCustomFormat* ui) {
+        ui->cboScript->setCurrentText("Simple");
+    }, rows);
+    EXPECT_TRUE(plain.contains("1: a < b & \"c\" / <i>x</i></td></tr>")) << plain.toStdString();
+}
+
 TEST_F(CustomFormat, CharactersTheEncodingCannotHoldAreReportedFirst)
 {
     TQVSubtitles greek;

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,6 +32,44 @@ void WriteAll(const QString& path, const QByteArray& data)
 
 const QByteArray TwoStyles = "Default,DejaVu Sans,24,0,0,0,0,-1,-256,-16777216,-16777216,2,2,100,100,0,0,10,10,10,2\n"
                              "Top,DejaVu Serif,30,1,1,0,0,-65536,-256,-16777216,-16777216,3,1,90,110,5,1,20,20,20,0\n";
+
+// DejaVu Sans (a test package) under another family name or another maker: installs, as far as the
+// font database can tell, a font the machine may lack ("Arial") or a second foundry of a family, which
+// Qt then lists as "Family [foundry]".
+QByteArray PatchedDejaVu(const QByteArray& family, const QByteArray& vendor)
+{
+    QFile file(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray font = file.readAll();
+    auto u16 = [&font](qsizetype at) { return qFromBigEndian<quint16>(font.constData() + at); };
+    auto u32 = [&font](qsizetype at) { return qFromBigEndian<quint32>(font.constData() + at); };
+    for (int t = 0; t < u16(4); ++t) {
+        const qsizetype record = 12 + 16 * t;
+        const QByteArray tag = font.mid(record, 4);
+        const qsizetype table = u32(record + 8);
+        if (tag == "OS/2" && !vendor.isEmpty()) {
+            font.replace(table + 58, 4, vendor.leftJustified(4, ' ', true));
+        } else if (tag == "name" && !family.isEmpty()) {
+            const qsizetype strings = table + u16(table + 4);
+            for (int n = 0; n < u16(table + 2); ++n) {
+                const qsizetype name = table + 6 + 12 * n;
+                const quint16 id = u16(name + 6);
+                if (id != 1 && id != 4 && id != 16)
+                    continue;
+                const bool wide = u16(name) == 0 || u16(name) == 3;
+                QByteArray text;
+                for (char c : family)
+                    text += wide ? QByteArray(1, '\0') + c : QByteArray(1, c);
+                if (text.size() > u16(name + 8))
+                    return {};
+                font.replace(strings + u16(name + 10), text.size(), text);
+                qToBigEndian<quint16>(quint16(text.size()), font.data() + name + 8);
+            }
+        }
+    }
+    return font;
+}
 
 class Manager : public ::testing::Test
 {
@@ -137,6 +177,95 @@ TEST_F(Manager, ActorsApplyWritesTheListAndRefillsTheBox)
     ASSERT_EQ(Actors.count(), 2);
     EXPECT_EQ(Actors.itemText(1), QStringLiteral("Cleo"));
     EXPECT_EQ(ReadAll(StylesFileName()), QByteArray("<missing>")); // the styles tab was not applied
+}
+
+} // namespace
+
+namespace {
+
+struct TFontCase {
+    const char* name;
+    QByteArray styles;
+    QByteArray installFamily; // a font made available for the case, or none
+    QByteArray installVendor;
+    QString listedAs; // how the font box lists the style's font, empty when it must not be listed
+};
+
+void PrintTo(const TFontCase& c, std::ostream* os) { *os << c.name; }
+
+class ManagerFonts : public Manager, public ::testing::WithParamInterface<TFontCase> {
+protected:
+    void TearDown() override
+    {
+        if (FFont >= 0)
+            QFontDatabase::removeApplicationFont(FFont);
+    }
+    int FFont = -1;
+};
+
+// Whatever font a style names, the box shows it, and a style the user did not change is written back
+// byte for byte.
+TEST_P(ManagerFonts, UnchangedStylesKeepTheirFonts)
+{
+    const TFontCase& c = GetParam();
+    if (!c.installFamily.isEmpty() || !c.installVendor.isEmpty()) {
+        const QByteArray font = PatchedDejaVu(c.installFamily, c.installVendor);
+        ASSERT_FALSE(font.isEmpty()) << "DejaVu Sans is needed (fonts-dejavu-core)";
+        FFont = QFontDatabase::addApplicationFontFromData(font);
+        ASSERT_GE(FFont, 0);
+    }
+    if (!c.listedAs.isEmpty()) {
+        ASSERT_TRUE(QFontDatabase::families().contains(c.listedAs)) << QFontDatabase::families().join(", ").toStdString();
+    }
+    WriteAll(StylesFileName(), c.styles);
+    const TStyleList read = TQVStylesFile(StylesFileName()).Styles();
+    auto dialog = Open();
+    Ui::frmManager* ui = dialog->Form();
+    for (int k = 0; k < read.size(); ++k) {
+        if (k > 0) // the dialog opens on the first style
+            ui->cboStyle->setCurrentIndex(k);
+        EXPECT_EQ(ui->cboFonts->currentText(), read[k].FontName) << "style " << k;
+        ui->btnApply->click();
+    }
+    ui->btnOk->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(ReadAll(StylesFileName()).toStdString(), c.styles.toStdString());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join("; ").toStdString();
+}
+
+const QByteArray InstalledFonts =
+    "Default,DejaVu Sans,24,0,0,0,0,-1,-256,-16777216,-16777216,2,2,100,100,0,0,10,10,10,2\n"
+    "Top,DejaVu Serif,30,1,1,0,0,-65536,-256,-16777216,-16777216,3,1,90,110,5,1,20,20,20,8\n";
+
+INSTANTIATE_TEST_SUITE_P(Cases, ManagerFonts, ::testing::Values(
+    TFontCase{"NotInstalled",
+              "Default,Cuewright Missing Sans,24,0,0,0,0,-1,-256,-16777216,-16777216,2,2,100,100,0,0,10,10,10,2\n"
+              "Top,DejaVu Serif,30,1,1,0,0,-65536,-256,-16777216,-16777216,3,1,90,110,5,1,20,20,20,8\n",
+              {}, {}, {}},
+    TFontCase{"ListedWithAFoundry", InstalledFonts, {}, "CWTS", QStringLiteral("DejaVu Sans [PfEd]")},
+    TFontCase{"ArialInstalled", InstalledFonts, "Arial", {}, QStringLiteral("Arial")},
+    TFontCase{"EmptyName", ",,24,0,0,0,0,-1,-256,-16777216,-16777216,2,2,100,100,0,0,10,10,10,2\n", {}, {}, {}}));
+
+// A font picked from the list is stored by its family name, never with Qt's foundry mark.
+TEST_F(Manager, PickedFontIsStoredByItsFamily)
+{
+    const int id = QFontDatabase::addApplicationFontFromData(PatchedDejaVu({}, "CWTS"));
+    ASSERT_GE(id, 0);
+    WriteAll(StylesFileName(), TwoStyles);
+    auto dialog = Open();
+    Ui::frmManager* ui = dialog->Form();
+    ui->cboStyle->setCurrentIndex(1);
+    for (int i = 0; i < ui->cboFonts->count(); ++i)
+        EXPECT_FALSE(ui->cboFonts->itemText(i).contains(QLatin1Char('['))) << ui->cboFonts->itemText(i).toStdString();
+    const int sans = ui->cboFonts->findText(QStringLiteral("DejaVu Sans"));
+    ASSERT_GE(sans, 0);
+    ui->cboFonts->setCurrentIndex(sans);
+    ui->btnOk->click();
+    QFontDatabase::removeApplicationFont(id);
+    const TStyleList saved = TQVStylesFile(StylesFileName()).Styles();
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(saved[1].FontName, QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(saved[0].FontName, QStringLiteral("DejaVu Sans"));
 }
 
 } // namespace

@@ -7,10 +7,14 @@
 
 #include "ui_frmscenechanges.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -105,12 +109,14 @@ protected:
         AudioExtract.SC.clear();
     }
 
-    QString MakeClip(const QString& name)
+    // cut false: three seconds of black, no cut at all.
+    QString MakeClip(const QString& name, bool cut = true)
     {
         const QString path = dir.filePath(name);
         QProcess ffmpeg;
         ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=2", "-f", "lavfi", "-i",
-                                "color=c=white:s=64x48:r=25:d=1", "-filter_complex", "[0][1]concat=n=2:v=1:a=0", "-c:v",
+                                cut ? "color=c=white:s=64x48:r=25:d=1" : "color=c=black:s=64x48:r=25:d=1",
+                                "-filter_complex", "[0][1]concat=n=2:v=1:a=0", "-c:v",
                                 "mpeg4", "-f", "mp4", "-y", path});
         EXPECT_TRUE(ffmpeg.waitForFinished(60000));
         EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
@@ -133,6 +139,39 @@ TEST_F(SceneExtract, FindsTheCutAndAddsEachRunsTimes)
     dialog.Form()->tabMain->setCurrentIndex(1);
     dialog.btnImportClick();
     EXPECT_EQ(dialog.Imported(), (Times{2000, 2000}));
+}
+
+// "Extract from video..." opens its file chooser on the video open in the window; a video without
+// cuts says so.
+TEST_F(SceneExtract, StartsFromTheOpenVideoAndSaysWhenThereAreNoCuts)
+{
+    const QString clip = MakeClip("clip.mp4");
+    const QString still = MakeClip("still.mp4", false);
+    TfrmSceneChanges dialog(&waveform, "25");
+    dialog.SetOpenVideo(clip);
+    dialog.Form()->tabMain->setCurrentIndex(1);
+    QString offered;
+    auto extract = [&](const QString& choose) {
+        offered.clear();
+        QTimer::singleShot(0, &dialog, [&offered, choose] {
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(chooser, nullptr);
+            offered = chooser->selectedFiles().value(0);
+            if (choose != offered)
+                chooser->selectFile(choose);
+            static_cast<QDialog*>(chooser)->accept();
+        });
+        dialog.Form()->btnExtract->click();
+    };
+    extract(clip);
+    EXPECT_EQ(QFileInfo(offered), QFileInfo(clip));
+    EXPECT_EQ(dialog.Form()->memSC->toPlainText(), "2000") << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Messages.isEmpty());
+
+    extract(still);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains("No scene changes")) << Messages[0].toStdString();
+    EXPECT_EQ(dialog.Form()->memSC->toPlainText(), "2000");
 }
 
 TEST_F(SceneExtract, AHostileNameAddsNoFilter)

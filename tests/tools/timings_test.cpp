@@ -62,6 +62,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimingsDialog, ::testing::Values(
                      ui->numExpandReduce->setValue(3000);
                  },
                  {0, 3000, "a"}, {0, 3000, "a"}},
+    // A row that hides before it shows is left as it is by every duration page; a delay moves it whole.
+    TTimingsCase{"ReversedKeptByLimits", 0, nullptr, {5200, 3000, "a"}, {5200, 3000, "a"}},
+    TTimingsCase{"ReversedKeptByAutomaticWhenGreater", 1, [](Ui::frmTimings* ui) { ui->cboApplyIf->setCurrentIndex(1); },
+                 {5200, 3000, "Hello world"}, {5200, 3000, "Hello world"}},
+    TTimingsCase{"ReversedKeptByAutomaticInAllCases", 1, nullptr, {5200, 3000, "Hello world"},
+                 {5200, 3000, "Hello world"}},
+    TTimingsCase{"ReversedKeptByExpander", 2, nullptr, {5200, 3000, Long41}, {5200, 3000, Long41}},
+    TTimingsCase{"ReversedKeptByReducer", 2, [](Ui::frmTimings* ui) { ui->cboExpandReduce->setCurrentIndex(1); },
+                 {5200, 3000, "a"}, {5200, 3000, "a"}},
+    TTimingsCase{"ReversedMovedByDelay", 3, [](Ui::frmTimings* ui) { ui->tmdDelay->SetValue(1000); },
+                 {5200, 3000, "a"}, {6200, 4000, "a"}},
     TTimingsCase{"DelayBackStopsAtZero", 3,
                  [](Ui::frmTimings* ui) {
                      ui->cboDelay->setCurrentIndex(1);
