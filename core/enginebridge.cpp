@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <dlfcn.h>
 #include <iterator>
 
@@ -151,7 +152,10 @@ bool TCaptionCore::SaveSubtitle(const QString& fileName, int32_t formatIndex, fl
     int32_t fromIndex, int32_t toIndex, const void* header)
 {
     auto f = Entry<TCC_SaveSubtitleFile>(epSaveSubtitleFile);
-    return f && f(Utf16(fileName), formatIndex, fps, encoding, fromIndex, toIndex, header) != 0;
+    errno = 0;
+    const bool saved = f && f(Utf16(fileName), formatIndex, fps, encoding, fromIndex, toIndex, header) != 0;
+    FLastSaveError = saved ? 0 : errno;
+    return saved;
 }
 
 bool TCaptionCore::CloseSubtitle()

@@ -40,6 +40,8 @@ public:
     int32_t GetFileFormat(const QString& fileName);
     bool SaveSubtitle(const QString& fileName, int32_t formatIndex, float fps, int32_t encoding, int32_t fromIndex,
         int32_t toIndex, const void* header);
+    // Why the last SaveSubtitle failed, as the file system said it (an errno value; 0: not the file system).
+    int LastSaveError() const { return FLastSaveError; }
     bool CloseSubtitle();
     int32_t AddSubtitle(int32_t initialTime, int32_t finalTime, const QString& text, const void* extraInfo);
     bool InsertSubtitle(int32_t index, int32_t initialTime, int32_t finalTime, const QString& text);
@@ -120,6 +122,7 @@ private:
     }
 
     void* FHandle = nullptr;
+    int FLastSaveError = 0;
     std::vector<char16_t> FScratch = std::vector<char16_t>(1024);
     // Looked up once per load, so a call costs no name lookup; all null while no library is loaded.
     void* FEntries[epCount] = {};
