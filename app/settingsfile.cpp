@@ -190,9 +190,12 @@ QString Escape(const QString& text, bool elementText)
         case '\n': out += elementText ? QStringLiteral("\n") : QStringLiteral("&#10;"); break;
         case '\t': out += elementText ? QStringLiteral("\t") : QStringLiteral("&#9;"); break;
         default:
-            // Control characters cannot stand in XML 1.0 at all.
+            // Other control characters cannot stand in XML 1.0 as they are; as references the
+            // reader takes them back.
             if (c.unicode() >= 0x20)
                 out += c;
+            else
+                out += QStringLiteral("&#%1;").arg(c.unicode());
         }
     }
     return out;
@@ -503,7 +506,9 @@ TSettingsLoadResult LoadSettings(const QString& fileName, TWorkspaceLayout& layo
     }
     const QByteArray bytes = file.readAll();
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()));
+    // A text of blanks alone (a search for two spaces) is a value like any other.
+    const pugi::xml_parse_result parsed = doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
+                                                          pugi::parse_default | pugi::parse_ws_pcdata_single);
     if (!parsed || !doc.first_child()) {
         SetAside(fileName,
                  parsed ? QStringLiteral("no element") : QStringLiteral("%1 at byte %2").arg(QLatin1String(parsed.description())).arg(parsed.offset),

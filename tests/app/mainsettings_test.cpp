@@ -118,6 +118,29 @@ TEST_F(MainSettings, WhatTheUserLeftComesBackAtTheNextStart)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// Texts that are all blanks or hold control characters (a search for two spaces, a tab) come back
+// from the close's save through the next start's load as they were.
+TEST_F(MainSettings, BlankAndControlCharacterTextsComeBackAtTheNextStart)
+{
+    const QString texts[] = {
+        QStringLiteral("  "), QStringLiteral(" "), QStringLiteral("\t"), QStringLiteral("\n"), QStringLiteral("\r\n"),
+        QStringLiteral(" \t \r "), QStringLiteral("  two  "), QStringLiteral("a\x01b\x1f"), QStringLiteral("\x1b[1m"),
+    };
+    for (const QString& text : texts) {
+        const QString shown = QString(text).toUtf8().toPercentEncoding();
+        TfrmMain* form = Start();
+        Options.SearchedText = text;
+        Options.ProhibitedChars = text;
+        Stop(form);
+        DefaultValues();
+        form = Start();
+        EXPECT_EQ(Options.SearchedText, text) << shown.toStdString();
+        EXPECT_EQ(Options.ProhibitedChars, text) << shown.toStdString();
+        Stop(form);
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 TEST_F(MainSettings, AMalformedFileNeverStopsTheStart)
 {
     {
