@@ -78,7 +78,8 @@ TSaveRoads::TSaveRoads(QWidget* window, QComboBox* cboFormat, QComboBox* cboEnco
 
 bool TSaveRoads::DocumentFitsCodePage(int column, int32_t codePage) const
 {
-    if (codePage <= 0)
+    // Most saves are in a Unicode form: no row needs reading then.
+    if (CodePageHoldsAnyText(codePage))
         return true;
     QString all;
     for (const TSubtitleItem& item : *Subtitles) {

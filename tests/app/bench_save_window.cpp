@@ -1,7 +1,7 @@
 // Ctrl+S in the main window after one typed edit of a 100,000-cue ASS script, from the key to the file
-// on disk, beside the engine writing the same rows into a fresh file and beside the automatic backup
-// of the same document. The three are taken in turn, round after round, so a busy machine weighs on
-// each alike; every figure is printed as its median with the lowest and highest round.
+// on disk, taken in turn with the floor (the same bytes written and synced by themselves), so a busy
+// machine weighs on both alike; then the automatic backup, the save after it, and the engine writing
+// the rows afresh. Every figure is the median of its rounds with the lowest and highest.
 #include "app/autobackup.h"
 #include "app/maineditor.h"
 #include "app/mainform.h"
@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,7 +79,7 @@ TSpread Spread(std::vector<double> ms)
 void Print(const char* what, const std::vector<double>& ms)
 {
     const TSpread s = Spread(ms);
-    std::printf("%-44s median %7.1f ms   (%6.1f - %6.1f)\n", what, s.Median, s.Low, s.High);
+    std::printf("%-52s %7.1f ms   (%6.1f - %6.1f)\n", what, s.Median, s.Low, s.High);
 }
 
 }  // namespace
@@ -121,36 +122,59 @@ int main(int argc, char** argv)
         QTest::keyClicks(memo, "x");
         app.processEvents();
     };
-    std::vector<double> keyMs, engineMs, backupMs, ratios;
+    std::vector<double> firstMs, keyMs, floorMs, ratios, backupMs, afterBackupMs, engineMs;
     bool allWritten = true;
     QElapsedTimer timer;
-    for (int round = 0; round < rounds; ++round) {
+    const auto pressCtrlS = [&] {
         edit();
         timer.start();
         QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
-        keyMs.push_back(timer.nsecsElapsed() / 1e6);
-        allWritten = allWritten && !SubtitleInfo.Original.Changed && QFileInfo(file).size() > 0;
+        const double ms = timer.nsecsElapsed() / 1e6;
+        allWritten = allWritten && !SubtitleInfo.Original.Changed;
         app.processEvents();
-
-        timer.restart();
-        allWritten = SaveEngineSubtitles(*Subtitles, fresh, 0, SubtitleInfo.Original.Format, Options.FPS, -1).Saved &&
-                     allWritten;
-        engineMs.push_back(timer.nsecsElapsed() / 1e6);
-        ratios.push_back(keyMs.back() / engineMs.back());
-
+        return ms;
+    };
+    // The floor: the same bytes written to a file of their own and synced, with no program around them.
+    const auto writeFloor = [&] {
+        QFile source(file);
+        source.open(QIODevice::ReadOnly);
+        const QByteArray bytes = source.readAll();
+        timer.start();
+        QSaveFile out(fresh);
+        allWritten = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit() && allWritten;
+        return timer.nsecsElapsed() / 1e6;
+    };
+    // The first save after opening starts from the file itself.
+    firstMs.push_back(pressCtrlS());
+    for (int round = 0; round < rounds; ++round) {
+        keyMs.push_back(pressCtrlS());
+        floorMs.push_back(writeFloor());
+        ratios.push_back(keyMs.back() / floorMs.back());
+    }
+    // The backup, and the save after it, which the backup's use of the engine leaves to start from the file.
+    for (int round = 0; round < rounds; ++round) {
         edit();
-        timer.restart();
+        timer.start();
         allWritten = form->Editor()->Backup()->tmrAutoBackupTimer(clock.addSecs(round)) && allWritten;
         backupMs.push_back(timer.nsecsElapsed() / 1e6);
         QDir(home.filePath("cuewright/AutoBackup")).removeRecursively();
-        app.processEvents();
+        afterBackupMs.push_back(pressCtrlS());
     }
-    std::printf("%d cues, %d rounds taken in turn; the machine's load: see uptime\n", cues, rounds);
+    for (int round = 0; round < rounds; ++round) {
+        timer.start();
+        allWritten = SaveEngineSubtitles(*Subtitles, fresh, 0, SubtitleInfo.Original.Format, Options.FPS, -1).Saved &&
+                     allWritten;
+        engineMs.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::printf("%d cues, %d rounds; the machine's load: see uptime\n", cues, rounds);
+    std::printf("%-52s %7.1f ms\n", "first Ctrl+S after opening, key to disk", firstMs[0]);
     Print("Ctrl+S after one typed edit, key to disk", keyMs);
-    Print("the engine writing the same rows afresh", engineMs);
-    Print("automatic backup after one typed edit", backupMs);
+    Print("the same bytes written and synced alone (in turn)", floorMs);
     const TSpread r = Spread(ratios);
-    std::printf("Ctrl+S / engine alone, per round: %.2f (%.2f - %.2f)\n", r.Median, r.Low, r.High);
+    std::printf("Ctrl+S / bytes alone, per round: %.2f (%.2f - %.2f)\n", r.Median, r.Low, r.High);
+    Print("automatic backup after one typed edit", backupMs);
+    Print("Ctrl+S after one typed edit right after a backup", afterBackupMs);
+    Print("the engine writing the same rows afresh", engineMs);
     std::printf("Aegisub 3.2 on the same kind of file, Ctrl+S key to disk: 60 - 100 ms (measured elsewhere; not "
                 "installable here)\n");
     if (!allWritten)

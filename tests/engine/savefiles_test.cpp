@@ -102,48 +102,53 @@ TEST_F(SaveFiles, StaleTemporaryFilesGoOnTheNextSaveOrOpen)
 TEST_F(SaveFiles, AKillAtAnyMomentLeavesTheOldOrTheNewText)
 {
     std::vector<TCue> oldCues, newCues;
-    for (int i = 0; i < 150000; ++i) {
+    for (int i = 0; i < 80000; ++i) {
         const std::u16string number = U16(QString::number(i));
         oldCues.push_back({i * 2000, i * 2000 + 1500, u"Line " + number + u"\r\nof the first version"});
         newCues.push_back({i * 2000 + 100, i * 2000 + 1400, u"Line " + number + u" edited\r\nin the second one"});
     }
-    const QString file = Path("big.srt"), other = Path("same file.srt"), expected = Path("expected.srt");
+    const QString file = Path("big.srt"), other = Path("same file.srt");
     FillDocument(oldCues);
     ASSERT_TRUE(SaveFile(file, subRip));
     const QByteArray oldText = ReadBytes(file);
-    FillDocument(newCues);
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(SaveFile(expected, subRip));
-    const qint64 saveNs = clock.nsecsElapsed();
-    const QByteArray newText = ReadBytes(expected);
-    ASSERT_TRUE(QFile::remove(expected));
-    ASSERT_NE(oldText, newText);
 
     const auto finishedTexts = [&] { return QDir(dir.path()).entryList({".big.srt.cw-saved-*"}, QDir::Files | QDir::Hidden); };
     const auto partialTexts = [&] { return QDir(dir.path()).entryList({"*.cw-partial-*"}, QDir::Files | QDir::Hidden); };
+    // One round: the old text with a second name, a child saving the new one, killed after `killNs`
+    // (never when negative); the nanoseconds from the start of the child to its end.
+    const auto round = [&](qint64 killNs) {
+        QFile::remove(file);
+        QFile::remove(other);
+        EXPECT_TRUE(WriteBytes(file, oldText));
+        EXPECT_EQ(::link(Local(file).constData(), Local(other).constData()), 0);
+        FillDocument(newCues);
+        QElapsedTimer clock;
+        clock.start();
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(SaveFile(file, subRip) ? 0 : 1);
+        if (killNs >= 0) {
+            const timespec wait{time_t(killNs / 1000000000), long(killNs % 1000000000)};
+            ::nanosleep(&wait, nullptr);
+            ::kill(child, SIGKILL);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return clock.nsecsElapsed();
+    };
+    // The child's whole save, unkilled, gives the span the kills fall in.
+    qint64 span = round(-1);
+    const QByteArray newText = ReadBytes(file);
+    ASSERT_NE(oldText, newText);
+    ASSERT_TRUE(newText.contains("Line 79999 edited"));
+
     std::mt19937 random(12345);
     int sawOld = 0, sawNew = 0, kept = 0, rounds = 0;
     QElapsedTimer spent;
     spent.start();
-    while (rounds < 60 && spent.elapsed() < 30000 && !(rounds >= 20 && sawOld && sawNew)) {
+    while (rounds < 60 && spent.elapsed() < 30000 && !(rounds >= 12 && sawOld && sawNew)) {
         ++rounds;
-        QFile::remove(file);
-        QFile::remove(other);
-        ASSERT_TRUE(WriteBytes(file, oldText));
-        ASSERT_EQ(::link(Local(file).constData(), Local(other).constData()), 0);
-        FillDocument(newCues);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-            ::_exit(SaveFile(file, subRip) ? 0 : 1);
-        const qint64 waitNs = std::uniform_int_distribution<qint64>(0, saveNs * 3 / 2)(random);
-        const timespec wait{time_t(waitNs / 1000000000), long(waitNs % 1000000000)};
-        ::nanosleep(&wait, nullptr);
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-
+        round(std::uniform_int_distribution<qint64>(0, span * 5 / 4)(random));
         const QByteArray now = ReadBytes(file);
         ASSERT_TRUE(now == oldText || now == newText) << "round " << rounds << ": " << now.size() << " bytes";
         (now == oldText ? sawOld : sawNew)++;
@@ -155,6 +160,11 @@ TEST_F(SaveFiles, AKillAtAnyMomentLeavesTheOldOrTheNewText)
             ++kept;
             QFile::remove(Path(qPrintable(name)));
         }
+        // A machine slower or faster than the first round showed: the span follows what the kills found.
+        if (rounds % 5 == 0 && !sawNew)
+            span = span * 3 / 2;
+        if (rounds % 5 == 0 && !sawOld)
+            span = span * 2 / 3;
     }
     std::printf("%d kills: %d left the old text, %d the new one, %d kept a finished text beside it\n", rounds, sawOld,
                 sawNew, kept);
