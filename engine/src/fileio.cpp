@@ -295,7 +295,10 @@ int OpenSaveFile(const std::string& folder, const std::string& base, std::string
 {
     partial.clear();
 #ifdef O_TMPFILE
-    const int nameless = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    // Named later through /proc, which must be there.
+    static const bool canName = ::access("/proc/self/fd", X_OK) == 0;
+    const int nameless =
+        canName ? ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
     if (nameless >= 0)
         return nameless;
 #endif

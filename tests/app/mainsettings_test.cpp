@@ -141,6 +141,43 @@ TEST_F(MainSettings, BlankAndControlCharacterTextsComeBackAtTheNextStart)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// Numbers far past what any setting means start the window as well: times and lengths are held to
+// what a time holds, the window to somewhere on a screen.
+TEST_F(MainSettings, AbsurdNumbersAreHeldOnReading)
+{
+    {
+        QFile f(SettingsFileName());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<CUDR.Settings>\n"
+                "  <FakeStart>99999999999999</FakeStart>\n  <ShiftTime>-5</ShiftTime>\n"
+                "  <MaxLineLength>9223372036854775807</MaxLineLength>\n  <SeekValue>4294967295</SeekValue>\n"
+                "  <NewSubtitleMS>-9223372036854775808</NewSubtitleMS>\n  <SubtitlePause>3000000000</SubtitlePause>\n"
+                "  <AutoBackup>300</AutoBackup>\n</CUDR.Settings>\n"
+                "<CUDR.Workspace style=\"0\" r=\"100\">\n"
+                "  <Main x=\"2147483647\" y=\"-2147483648\" w=\"2147483647\" h=\"99999999999\" simple=\"0\"/>\n"
+                "</CUDR.Workspace>\n");
+    }
+    DefaultValues();
+    TfrmMain* form = Start();
+    form->show();
+    EXPECT_EQ(Options.FakeStart, uint32_t(INT32_MAX));
+    EXPECT_EQ(Options.ShiftTime, 0u);
+    EXPECT_EQ(Options.MaxLineLength, uint32_t(INT32_MAX));
+    EXPECT_EQ(Options.SeekValue, uint32_t(INT32_MAX));
+    EXPECT_EQ(Options.NewSubtitleMS, 0u);
+    EXPECT_EQ(Options.SubtitlePause, uint32_t(INT32_MAX));
+    EXPECT_EQ(Options.AutoBackup, 44);  // an 8-bit field keeps the low bits
+    bool onAScreen = false;
+    for (QScreen* s : QGuiApplication::screens())
+        onAScreen = onAScreen || s->availableGeometry().intersects(form->frameGeometry());
+    EXPECT_TRUE(onAScreen);
+    // The new row and the time shift work from the held values.
+    form->Action("actSubtitleNew")->trigger();
+    form->Action("actSubtitleInsert")->trigger();
+    Stop(form);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 TEST_F(MainSettings, AMalformedFileNeverStopsTheStart)
 {
     {

@@ -13,10 +13,13 @@
 #include "ui_frmmain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -141,6 +144,32 @@ TEST_F(SavesInARow, AFileChangedOnDiskBetweenSavesIsNotTakenFromTheEngine)
     EXPECT_TRUE(Form->StatusText(0).startsWith(QStringLiteral("Formatting from the original file could not be kept")))
         << Form->StatusText(0).toStdString();
     EXPECT_TRUE(ReadAll(file).contains("First of all"));
+}
+
+// Ctrl+S on a file with a second name replaces it whole, as any save does, and says that the second
+// name keeps the previous text.
+TEST_F(SavesInARow, AHardLinkedFileIsSavedAsAFileOfItsOwnAndSaysSo)
+{
+    const QString file = Dir.filePath(QStringLiteral("styled.ass")), other = Dir.filePath(QStringLiteral("other.ass"));
+    ASSERT_TRUE(QFile::copy(TestDataPath(QStringLiteral("engine/fidelity/styled.ass")), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()), 0);
+    const QByteArray before = ReadAll(file);
+    ASSERT_TRUE(Form->OpenSubtitleFile(file));
+    QApplication::setActiveWindow(Form);
+    TypeAtEnd(0, QStringLiteral("X"));
+    QTest::keyClick(Form->Form()->memSubtitle, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(SubtitleInfo.Original.Changed);
+    EXPECT_EQ(Form->StatusText(0),
+              QStringLiteral("Saved styled.ass as a file of its own: its other hard links keep the previous text"));
+    EXPECT_NE(ReadAll(file), before);
+    EXPECT_EQ(ReadAll(other), before);
+    // Now a file of its own, the next save says nothing of links.
+    TypeAtEnd(0, QStringLiteral("Y"));
+    QTest::keyClick(Form->Form()->memSubtitle, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(SubtitleInfo.Original.Changed);
+    EXPECT_NE(Form->StatusText(0).left(6), QStringLiteral("Saved "));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
 }
 
 }  // namespace
