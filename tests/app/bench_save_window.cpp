@@ -6,6 +6,7 @@
 #include "app/maineditor.h"
 #include "app/mainform.h"
 #include "app/messages.h"
+#include "common/benchspread.h"
 #include "core/document.h"
 #include "core/documentstate.h"
 #include "core/enginebridge.h"
@@ -25,7 +26,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -66,20 +66,12 @@ void WriteScript(const QString& path, int cues)
     f.write(out);
 }
 
-struct TSpread {
-    double Median = 0, Low = 0, High = 0;
-};
-
-TSpread Spread(std::vector<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.front(), ms.back()};
-}
-
 void Print(const char* what, const std::vector<double>& ms)
 {
-    const TSpread s = Spread(ms);
-    std::printf("%-52s %7.1f ms   (%6.1f - %6.1f)\n", what, s.Median, s.Low, s.High);
+    TSpread s;
+    for (double v : ms)
+        s.Add(v);
+    std::printf("%-52s %s ms\n", what, s.Text("%.1f").c_str());
 }
 
 }  // namespace
@@ -122,7 +114,7 @@ int main(int argc, char** argv)
         QTest::keyClicks(memo, "x");
         app.processEvents();
     };
-    std::vector<double> firstMs, keyMs, floorMs, ratios, backupMs, afterBackupMs, engineMs;
+    std::vector<double> firstMs, keyMs, floorMs, backupMs, afterBackupMs, engineMs;
     bool allWritten = true;
     QElapsedTimer timer;
     const auto pressCtrlS = [&] {
@@ -149,7 +141,6 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds; ++round) {
         keyMs.push_back(pressCtrlS());
         floorMs.push_back(writeFloor());
-        ratios.push_back(keyMs.back() / floorMs.back());
     }
     // The backup, and the save after it, which the backup's use of the engine leaves to start from the file.
     for (int round = 0; round < rounds; ++round) {
@@ -170,8 +161,7 @@ int main(int argc, char** argv)
     std::printf("%-52s %7.1f ms\n", "first Ctrl+S after opening, key to disk", firstMs[0]);
     Print("Ctrl+S after one typed edit, key to disk", keyMs);
     Print("the same bytes written and synced alone (in turn)", floorMs);
-    const TSpread r = Spread(ratios);
-    std::printf("Ctrl+S / bytes alone, per round: %.2f (%.2f - %.2f)\n", r.Median, r.Low, r.High);
+    std::printf("Ctrl+S / bytes alone, per round: %s\n", PairedRatios(keyMs, floorMs).Text("%.2f").c_str());
     Print("automatic backup after one typed edit", backupMs);
     Print("Ctrl+S after one typed edit right after a backup", afterBackupMs);
     Print("the engine writing the same rows afresh", engineMs);
