@@ -1,6 +1,6 @@
 // Ctrl+S in the main window after one typed edit of a 100,000-cue ASS script, from the key to the file
-// on disk, taken in turn with the floor (the same bytes written and synced by themselves), so a busy
-// machine weighs on both alike; then the automatic backup, the save after it, and the engine writing
+// on disk, taken in turn with the floor (the same bytes written and synced by themselves) and with the
+// save that must read and parse the file again, so a busy machine weighs on all alike; then the automatic backup, the save after it, and the engine writing
 // the rows afresh. Every figure is the median of its rounds with the lowest and highest.
 #include "app/autobackup.h"
 #include "app/maineditor.h"
@@ -114,7 +114,7 @@ int main(int argc, char** argv)
         QTest::keyClicks(memo, "x");
         app.processEvents();
     };
-    std::vector<double> firstMs, keyMs, floorMs, backupMs, afterBackupMs, engineMs;
+    std::vector<double> firstMs, keyMs, floorMs, reloadMs, backupMs, afterBackupMs, engineMs;
     bool allWritten = true;
     QElapsedTimer timer;
     const auto pressCtrlS = [&] {
@@ -141,6 +141,9 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds; ++round) {
         keyMs.push_back(pressCtrlS());
         floorMs.push_back(writeFloor());
+        // With nothing of the file left in the engine, the save reads and parses the file again.
+        Engine->CloseSubtitle();
+        reloadMs.push_back(pressCtrlS());
     }
     // The backup, and the save after it, which the backup's use of the engine leaves to start from the file.
     for (int round = 0; round < rounds; ++round) {
@@ -162,6 +165,7 @@ int main(int argc, char** argv)
     Print("Ctrl+S after one typed edit, key to disk", keyMs);
     Print("the same bytes written and synced alone (in turn)", floorMs);
     std::printf("Ctrl+S / bytes alone, per round: %s\n", PairedRatios(keyMs, floorMs).Text("%.2f").c_str());
+    Print("Ctrl+S after one typed edit, the file read again", reloadMs);
     Print("automatic backup after one typed edit", backupMs);
     Print("Ctrl+S after one typed edit right after a backup", afterBackupMs);
     Print("the engine writing the same rows afresh", engineMs);

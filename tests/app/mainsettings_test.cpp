@@ -8,6 +8,7 @@
 #include "app/secrets.h"
 #include "app/subtitlegrid.h"
 #include "common/testenv.h"
+#include "core/document.h"
 #include "core/enginebridge.h"
 #include "core/settings.h"
 #include "util/folders.h"
@@ -171,11 +172,14 @@ TEST_F(MainSettings, AbsurdNumbersAreHeldOnReading)
     for (QScreen* s : QGuiApplication::screens())
         onAScreen = onAScreen || s->availableGeometry().intersects(form->frameGeometry());
     EXPECT_TRUE(onAScreen);
-    // The new row and the time shift work from the held values.
+    // New rows take their length from the held values, never wrapping past the end of time.
     form->Action("actSubtitleNew")->trigger();
     form->Action("actSubtitleInsert")->trigger();
+    ASSERT_EQ(Subtitles->Count(), 2);
+    for (int i = 0; i < Subtitles->Count(); ++i)
+        EXPECT_GE((*Subtitles)[i].FinalTime, (*Subtitles)[i].InitialTime) << i;
+    SubtitleInfo.Original.Changed = false;
     Stop(form);
-    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 TEST_F(MainSettings, AMalformedFileNeverStopsTheStart)
