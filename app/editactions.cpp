@@ -377,16 +377,6 @@ void TEditActions::actSubtitleSortExecute()
     SubtitlesChanged();
     RefreshSubtitleGrid(false);
     GridUI().SetTag(0);
-    // Range i stands for row i: every range takes its row's times afresh.
-    if (WaveformUI().IsPeakDataLoaded()) {
-        QList<int> rows;
-        QList<TWaveformUI::TRangeTimes> times;
-        for (int i = 0; i < Subtitles->Count(); ++i) {
-            rows.append(i);
-            times.append({(*Subtitles)[i].InitialTime, (*Subtitles)[i].FinalTime});
-        }
-        WaveformUI().SetRangeTimes(rows, times, true);
-    }
 }
 
 int TEditActions::SingleCurrentRow() const

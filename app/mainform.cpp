@@ -30,6 +30,7 @@
 #include "core/document.h"
 #include "core/documentstate.h"
 #include "core/enginebridge.h"
+#include "core/rowloops.h"
 #include "core/settings.h"
 #include "core/undo.h"
 #include "services/spellcheck.h"
@@ -49,6 +50,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+
+#include <numeric>
 
 TQVMRU* MRU = nullptr;
 TQVWaveformDisplay* WaveformDisplay = nullptr;
@@ -130,6 +133,7 @@ void TfrmMain::FormCreate()
 
     Debug(QStringLiteral("Initialize Subtitle Manager"));
     Subtitles = new TQVSubtitles;
+    Subtitles->SetRowsListener(RangesFollowRows);
     ui->grdSubtitles->SetSubtitles(Subtitles);
     SetDocumentUI({ui->grdSubtitles, this, this, this, &FClipboard});
 
@@ -456,6 +460,21 @@ void TfrmMain::InsertRanges(int index, const QList<TRangeTimes>& ranges, bool up
     for (const TRangeTimes& r : ranges)
         times.push_back({static_cast<int>(r.InitialTime), static_cast<int>(r.FinalTime)});
     WaveformDisplay->InsertRanges(index, times, updateDisplay);
+}
+
+void TfrmMain::ResetRanges(const QList<TRangeTimes>& times, bool updateDisplay)
+{
+    if (!WaveformDisplay)
+        return;
+    const int count = WaveformDisplay->TimeRangeList().Count();
+    QList<int> rows(count);
+    std::iota(rows.begin(), rows.end(), 0);
+    QList<QList<TRangeTimes>> runs(count);
+    if (count > 0)
+        runs.first() = times;
+    else
+        return InsertRanges(0, times, updateDisplay);
+    ReplaceRanges(rows, runs, updateDisplay);
 }
 
 // ---- TDocumentHostUI

@@ -117,6 +117,7 @@ public:
     void SetRangeTimes(const QList<int>& rows, const QList<TRangeTimes>& times, bool updateDisplay) override;
     void ReplaceRanges(const QList<int>& rows, const QList<QList<TRangeTimes>>& runs, bool updateDisplay) override;
     void InsertRanges(int index, const QList<TRangeTimes>& ranges, bool updateDisplay) override;
+    void ResetRanges(const QList<TRangeTimes>& times, bool updateDisplay) override;
 
     // TDocumentHostUI
     bool TranslatorMode() const override;

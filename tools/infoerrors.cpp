@@ -217,6 +217,7 @@ TFindingsApplied ApplyFindings(const QList<TSubtitleInfoItem>& findings, const Q
     if (!Subtitles || findings.size() != before.size())
         return result;
     QList<int> removals;
+    QList<int> timed;
     // Findings come by subtitle, in check order within each: one group per row.
     for (qsizetype first = 0; first < findings.size();) {
         qsizetype last = first;
@@ -260,6 +261,8 @@ TFindingsApplied ApplyFindings(const QList<TSubtitleInfoItem>& findings, const Q
             }
         }
         if (work != checked) {
+            if (work.InitialTime != item.InitialTime || work.FinalTime != item.FinalTime)
+                timed.append(row);
             item.InitialTime = work.InitialTime;
             item.FinalTime = work.FinalTime;
             item.Text = work.Text;
@@ -274,12 +277,10 @@ TFindingsApplied ApplyFindings(const QList<TSubtitleInfoItem>& findings, const Q
     // While a collaboration project is online the row count is fixed: the rows stay (the guard says why).
     if (!removals.isEmpty() && !RowCountChangeAllowed())
         removals.clear();
-    // One pass over the list and the waveform's ranges, however many rows go.
-    if (!removals.isEmpty()) {
+    RangesFollowTimes(timed);
+    // One pass over the list (and, through it, the waveform's ranges), however many rows go.
+    if (!removals.isEmpty())
         Subtitles->ReplaceRows(removals, QList<QList<TSubtitleItem>>(removals.size()));
-        if (WaveformUI().IsPeakDataLoaded())
-            WaveformUI().ReplaceRanges(removals, QList<QList<TWaveformUI::TRangeTimes>>(removals.size()), true);
-    }
     result.Deleted = int(removals.size());
     return result;
 }
