@@ -2,6 +2,9 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 // The engine reads no file past this size.
@@ -25,7 +28,7 @@ QString LoadFailureReason(const QString& fileName)
     return QStringLiteral("The file is not in a subtitle format the engine knows.");
 }
 
-QString SaveFailureReason(const QString& fileName)
+QString SaveFailureReason(const QString& fileName, int writeError)
 {
     const QFileInfo info(fileName);
     const QFileInfo folder(info.absolutePath());
@@ -37,5 +40,20 @@ QString SaveFailureReason(const QString& fileName)
         return QStringLiteral("The file is read-only.");
     if (!folder.isWritable())
         return QStringLiteral("You have no permission to write in the folder %1.").arg(folder.absoluteFilePath());
+    switch (writeError) {
+    case 0:
+        break;
+    case ENOSPC:
+        return QStringLiteral("The disk holding the folder %1 is full.").arg(folder.absoluteFilePath());
+    case EDQUOT:
+        return QStringLiteral("Your disk quota on the folder %1 is used up.").arg(folder.absoluteFilePath());
+    case EROFS:
+        return QStringLiteral("The folder %1 is on a read-only file system.").arg(folder.absoluteFilePath());
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("You have no permission to write in the folder %1.").arg(folder.absoluteFilePath());
+    default:
+        return QStringLiteral("The file could not be written: %1.").arg(QString::fromLocal8Bit(std::strerror(writeError)));
+    }
     return QStringLiteral("The engine could not write the file in this format and encoding.");
 }

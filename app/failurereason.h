@@ -5,5 +5,6 @@
 
 // Missing, a folder, unreadable, larger than the engine reads, or else not a format the engine knows.
 QString LoadFailureReason(const QString& fileName);
-// A folder, a read-only file, a missing or read-only folder, or else what the engine reported.
-QString SaveFailureReason(const QString& fileName);
+// A folder, a read-only file, a missing or read-only folder, the file system's own reason for a
+// failed write (an errno value, as TCaptionCore::LastSaveError gives it), or else what the engine reported.
+QString SaveFailureReason(const QString& fileName, int writeError = 0);

@@ -59,6 +59,8 @@ void OpenManager(TfrmMain* window, int tab)
 
 void InitializeSpellChecker(TfrmMain* window)
 {
+    // A window made again (a window destroyed without its close) takes the checker's place.
+    delete HunSpell;
     HunSpell = new TQVHunSpell(Options.HunspellLang);
     Debug(HunSpell->Ready() ? QStringLiteral("Spell checking in ") + HunSpell->Language()
                             : QStringLiteral("No spelling dictionary found"));

@@ -107,7 +107,7 @@ bool TfrmMain::LoadEngineSubtitles(const QString& fileName, int32_t formatIndex,
     codePage = Engine->CodePage();
     items = NewDocumentList();
     ReadEngineSubtitles(items);
-    Engine->CloseSubtitle();
+    // Left open: the first save into this file starts from it (KeepLoadedDocument).
     return true;
 }
 
@@ -156,19 +156,25 @@ bool TfrmMain::OpenSubtitleFile(const QString& fileName, int32_t formatIndex, in
     int32_t format = 0, codePage = 0;
     if (!LoadEngineSubtitles(fileName, formatIndex, encoding, items, format, codePage))
         return false;
-    if (!CloseSubtitle())
+    quint64 loaded = Engine->DocumentChanges();
+    if (!CloseSubtitle(true)) {
+        if (Engine->DocumentChanges() == loaded)
+            Engine->CloseSubtitle();
         return false;
+    }
     // The close's save question may have written this very file: what opens is what it saved.
     if (!(StampOf(fileName) == before)) {
         items = TQVSubtitles();
         if (!LoadEngineSubtitles(fileName, formatIndex, encoding, items, format, codePage))
             return false;
+        loaded = Engine->DocumentChanges();
     }
     Debug(QStringLiteral("Open subitle: ") + fileName);
 
     items.SetLoadedOrigins();
     LoadedSource[0] = RecordSourceFile(fileName, format, codePage);
     LoadedSource[1] = TSourceFile{};
+    KeepLoadedDocument(LoadedSource[0], 0, Options.FPS, loaded);
     SubtitleInfo.Original.FileName = fileName;
     FillDocument(std::move(items), format, codePage);
     if (const std::optional<float> rate = FileFrameRate(fileName, format))

@@ -21,6 +21,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace {
 
 TSaveDialogHook& DialogHook()
@@ -76,7 +78,8 @@ TSaveRoads::TSaveRoads(QWidget* window, QComboBox* cboFormat, QComboBox* cboEnco
 
 bool TSaveRoads::DocumentFitsCodePage(int column, int32_t codePage) const
 {
-    if (codePage <= 0)
+    // Most saves are in a Unicode form: no row needs reading then.
+    if (CodePageHoldsAnyText(codePage))
         return true;
     QString all;
     for (const TSubtitleItem& item : *Subtitles) {
@@ -90,6 +93,19 @@ bool TSaveRoads::HasRows() const
 {
     return Subtitles && !Subtitles->IsEmpty();
 }
+
+namespace {
+
+// Whether the file (through symbolic links) has other names that a save by rename leaves behind.
+bool HasOtherHardLinks(const QString& fileName)
+{
+    const QString target = QFileInfo(fileName).canonicalFilePath();
+    struct stat st {};
+    return !target.isEmpty() && ::stat(QFile::encodeName(target).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_nlink > 1;
+}
+
+}  // namespace
 
 TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, int32_t formatIndex, int32_t encoding,
                                          bool autoBackup)
@@ -125,6 +141,7 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
     const TEngineBusy busy;
     bool engineAsked = false;
     bool declined = false;
+    bool splitsHardLink = false;
     const auto beforeWrite = [&](const QString& finalName) {
         if (!autoBackup && !ConfirmRedirectedSave(fileName, finalName)) {
             declined = true;
@@ -143,6 +160,7 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
         const QFileInfo target(finalName);
         if (target.exists() && (!target.isWritable() || !(target.permissions() & QFileDevice::WriteOwner)))
             return false;
+        splitsHardLink = HasOtherHardLinks(finalName);
         engineAsked = true;
         return true;
     };
@@ -182,7 +200,14 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
         if (saved.Saved)
             SubtitleChanged(column, false);
         else
-            ShowWarning(FWindow, QStringLiteral("Unable to save: ") + saved.FileName, SaveFailureReason(saved.FileName));
+            ShowWarning(FWindow, QStringLiteral("Unable to save: ") + saved.FileName,
+                        SaveFailureReason(saved.FileName, Engine->LastSaveError()));
+        // The file is replaced whole, never rewritten in place, so its other names keep the old text.
+        if (saved.Saved && splitsHardLink)
+            HostUI().SetStatusText(QStringLiteral("Saved %1 as a file of its own: its other hard links keep the "
+                                                  "previous text")
+                                       .arg(QFileInfo(saved.FileName).fileName()),
+                                   0);
     }
     Debug(QStringLiteral("END Save subtitle file: ") + fileName);
     return {saved.Saved, saved.FileName};

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -108,8 +109,12 @@ TKey Int(const char* key, T TOptions::* field)
                 if (v) {
                     if constexpr (std::is_enum_v<T>)
                         Options.*field = static_cast<T>(static_cast<std::underlying_type_t<T>>(*v));
-                    else
+                    else if constexpr (sizeof(T) == 1)
                         Options.*field = static_cast<T>(*v);
+                    else
+                        // Times and lengths: a value past what a time holds would overflow wherever
+                        // it is added to one.
+                        Options.*field = static_cast<T>(std::clamp<int64_t>(*v, 0, INT32_MAX));
                 }
                 return v.has_value();
             }};
@@ -191,9 +196,12 @@ QString Escape(const QString& text, bool elementText)
         case '\n': out += elementText ? QStringLiteral("\n") : QStringLiteral("&#10;"); break;
         case '\t': out += elementText ? QStringLiteral("\t") : QStringLiteral("&#9;"); break;
         default:
-            // Control characters cannot stand in XML 1.0 at all.
+            // Other control characters cannot stand in XML 1.0 as they are; as references the
+            // reader takes them back.
             if (c.unicode() >= 0x20)
                 out += c;
+            else
+                out += QStringLiteral("&#%1;").arg(c.unicode());
         }
     }
     return out;
@@ -286,13 +294,15 @@ public:
         return v.value_or(defaultValue);
     }
 
+    // 8-bit fields keep the low bits; others are held to [low, high].
     template <typename T>
-    void Int(const pugi::xml_node& node, const char* name, T& field)
+    void Int(const pugi::xml_node& node, const char* name, T& field, int64_t low = std::numeric_limits<T>::min(),
+             int64_t high = std::numeric_limits<T>::max())
     {
         if (!node.attribute(name))
             return;
         if (auto v = ReadInt(Attr(node, name)))
-            field = static_cast<T>(*v);
+            field = static_cast<T>(sizeof(T) == 1 ? *v : std::clamp(*v, low, high));
         else
             Note(QStringLiteral("unreadable %1/@%2").arg(QLatin1String(node.name()), QLatin1String(name)));
     }
@@ -386,10 +396,12 @@ void ReadWorkspace(const pugi::xml_node& workspace, TWorkspaceLayout& layout, TR
                 reader.Int(child, QStringLiteral("id%1").arg(i + 1).toLatin1().constData(), layout.Colors[i]);
         } else if (name == QLatin1String("Main")) {
             layout.HasMain = true;
-            reader.Int(child, "x", layout.MainX);
-            reader.Int(child, "y", layout.MainY);
-            reader.Int(child, "w", layout.MainW);
-            reader.Int(child, "h", layout.MainH);
+            // Far past any screen, yet clear of overflow where the window's edges are worked out.
+            constexpr int64_t Far = int64_t(1) << 24;
+            reader.Int(child, "x", layout.MainX, -Far, Far);
+            reader.Int(child, "y", layout.MainY, -Far, Far);
+            reader.Int(child, "w", layout.MainW, 0, Far);
+            reader.Int(child, "h", layout.MainH, 0, Far);
             layout.Simple = reader.Bool(child, "simple", true);
         } else if (name == QLatin1String("Editor")) {
             layout.HasEditor = true;
@@ -567,7 +579,9 @@ TSettingsLoadResult LoadSettings(const QString& fileName, TWorkspaceLayout& layo
     }
     const QByteArray bytes = file.readAll();
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()));
+    // A text of blanks alone (a search for two spaces) is a value like any other.
+    const pugi::xml_parse_result parsed = doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
+                                                          pugi::parse_default | pugi::parse_ws_pcdata_single);
     if (!parsed || !doc.first_child()) {
         SetAside(fileName,
                  parsed ? QStringLiteral("no element") : QStringLiteral("%1 at byte %2").arg(QLatin1String(parsed.description())).arg(parsed.offset),

@@ -55,7 +55,7 @@ bool ConfirmColumn(int column, const TSubtitleFileInfo& info)
 
 } // namespace
 
-bool CloseSubtitle()
+bool CloseSubtitle(bool keepEngineDocument)
 {
     Debug(QStringLiteral("Close subtitle"));
     if (GridUI().Enabled()) {
@@ -65,7 +65,7 @@ bool CloseSubtitle()
         if (!ConfirmColumn(1, SubtitleInfo.Translation))
             return false;
     }
-    if (Engine)
+    if (Engine && !keepEngineDocument)
         Engine->CloseSubtitle();
     // A step kept from this document would restore into the same row of the next one.
     ClearUndoList(ulUndo);

@@ -16,7 +16,8 @@ TSaveAnswer MsgSaveSubtitle(const QString& fileName);
 
 // Closes the document after asking to save each modified file. False means the user cancelled, or
 // chose to save and the save did not happen: the caller stops with the document untouched.
-[[nodiscard]] bool CloseSubtitle();
+// keepEngineDocument: the engine document is the next one's, loaded before this close (the open road).
+[[nodiscard]] bool CloseSubtitle(bool keepEngineDocument = false);
 
 // The list and both file records emptied (the project name is kept).
 void ResetDocument();

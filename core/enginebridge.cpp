@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <dlfcn.h>
 #include <iterator>
 
@@ -70,6 +71,7 @@ TCaptionCore::~TCaptionCore()
 
 bool TCaptionCore::Initialize(const QString& libraryPath)
 {
+    ++FDocumentChanges;
     if (libraryPath.isEmpty() || !QFileInfo(libraryPath).isFile())
         return false;
     UnInitialize();
@@ -83,6 +85,7 @@ bool TCaptionCore::Initialize(const QString& libraryPath)
 
 bool TCaptionCore::UnInitialize()
 {
+    ++FDocumentChanges;
     if (!FHandle)
         return false;
     CloseSubtitle();
@@ -122,6 +125,7 @@ int32_t TCaptionCore::FormatsCount()
 
 bool TCaptionCore::LoadSubtitleFromString(const QString& text, float fps, int32_t formatIndex, bool, bool)
 {
+    ++FDocumentChanges;
     auto f = Entry<TCC_LoadSubtitleFromText>(epLoadSubtitleFromText);
     return f && f(Utf16(text), fps, formatIndex) != 0;
 }
@@ -129,6 +133,7 @@ bool TCaptionCore::LoadSubtitleFromString(const QString& text, float fps, int32_
 bool TCaptionCore::LoadSubtitle(const QString& fileName, float fps, int32_t formatIndex, int32_t encoding, bool append,
     bool)
 {
+    ++FDocumentChanges;
     if (fileName.isEmpty() || !QFileInfo::exists(fileName))
         return false;
     auto f = Entry<TCC_LoadSubtitleFile>(epLoadSubtitleFile);
@@ -137,6 +142,7 @@ bool TCaptionCore::LoadSubtitle(const QString& fileName, float fps, int32_t form
 
 void TCaptionCore::CreateNewSubtitle()
 {
+    ++FDocumentChanges;
     if (auto f = Entry<TCC_CreateNewSubtitle>(epCreateNewSubtitle))
         f();
 }
@@ -151,11 +157,15 @@ bool TCaptionCore::SaveSubtitle(const QString& fileName, int32_t formatIndex, fl
     int32_t fromIndex, int32_t toIndex, const void* header)
 {
     auto f = Entry<TCC_SaveSubtitleFile>(epSaveSubtitleFile);
-    return f && f(Utf16(fileName), formatIndex, fps, encoding, fromIndex, toIndex, header) != 0;
+    errno = 0;
+    const bool saved = f && f(Utf16(fileName), formatIndex, fps, encoding, fromIndex, toIndex, header) != 0;
+    FLastSaveError = saved ? 0 : errno;
+    return saved;
 }
 
 bool TCaptionCore::CloseSubtitle()
 {
+    ++FDocumentChanges;
     auto f = Entry<TCC_CloseSubtitleFile>(epCloseSubtitleFile);
     if (!f)
         return false;
@@ -165,30 +175,35 @@ bool TCaptionCore::CloseSubtitle()
 
 int32_t TCaptionCore::AddSubtitle(int32_t initialTime, int32_t finalTime, const QString& text, const void* extraInfo)
 {
+    ++FDocumentChanges;
     auto f = Entry<TCC_AddSubtitle>(epAddSubtitle);
     return f ? f(initialTime, finalTime, Utf16(text), extraInfo) : -1;
 }
 
 bool TCaptionCore::InsertSubtitle(int32_t index, int32_t initialTime, int32_t finalTime, const QString& text)
 {
+    ++FDocumentChanges;
     auto f = Entry<TCC_InsertSubtitle>(epInsertSubtitle);
     return f && f(index, initialTime, finalTime, Utf16(text)) != 0;
 }
 
 bool TCaptionCore::MoveSubtitle(int32_t oldIndex, int32_t newIndex)
 {
+    ++FDocumentChanges;
     auto f = Entry<TCC_MoveSubtitle>(epMoveSubtitle);
     return f && f(oldIndex, newIndex) != 0;
 }
 
 bool TCaptionCore::DeleteSubtitle(int32_t index)
 {
+    ++FDocumentChanges;
     auto f = Entry<TCC_DeleteSubtitle>(epDeleteSubtitle);
     return f && f(index) != 0;
 }
 
 bool TCaptionCore::ClearSubtitles()
 {
+    ++FDocumentChanges;
     auto f = Entry<TCC_ClearSubtitles>(epClearSubtitles);
     if (!f)
         return false;
@@ -297,6 +312,7 @@ const void* TCaptionCore::GetExtraInfo(int32_t index)
 
 bool TCaptionCore::SetSubtitle(int32_t index, int32_t initialTime, int32_t finalTime, const QString& text)
 {
+    ++FDocumentChanges;
     auto f = Entry<TCC_SetSubtitle>(epSetSubtitle);
     return f && f(index, initialTime, finalTime, Utf16(text)) != 0;
 }
@@ -348,6 +364,7 @@ int32_t TCaptionCore::CodePage()
 
 void TCaptionCore::SetAbsoluteDelay(int32_t time, int32_t fromIndex, int32_t toIndex)
 {
+    ++FDocumentChanges;
     if (auto f = Entry<TCC_SetAbsoluteDelay>(epSetAbsoluteDelay))
         f(time, fromIndex, toIndex);
 }
@@ -360,6 +377,7 @@ bool TCaptionCore::WorkWithTags()
 
 void TCaptionCore::SetWorkWithTags(bool value)
 {
+    ++FDocumentChanges;
     if (auto f = Entry<TCC_SetSubtitleWorkWithTags>(epSetSubtitleWorkWithTags))
         f(value ? 1 : 0);
 }

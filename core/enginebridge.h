@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,11 @@ public:
     int32_t GetFileFormat(const QString& fileName);
     bool SaveSubtitle(const QString& fileName, int32_t formatIndex, float fps, int32_t encoding, int32_t fromIndex,
         int32_t toIndex, const void* header);
+    // Counts every call that makes, changes or closes the engine document: a caller that leaves a
+    // document open knows it is still its own while the count stays where it left it.
+    quint64 DocumentChanges() const { return FDocumentChanges; }
+    // Why the last SaveSubtitle failed, as the file system said it (an errno value; 0: not the file system).
+    int LastSaveError() const { return FLastSaveError; }
     bool CloseSubtitle();
     int32_t AddSubtitle(int32_t initialTime, int32_t finalTime, const QString& text, const void* extraInfo);
     bool InsertSubtitle(int32_t index, int32_t initialTime, int32_t finalTime, const QString& text);
@@ -120,6 +126,9 @@ private:
     }
 
     void* FHandle = nullptr;
+    int FLastSaveError = 0;
+    // Shared by every bridge made in the run, so no count repeats when the engine is loaded anew.
+    inline static quint64 FDocumentChanges = 0;
     std::vector<char16_t> FScratch = std::vector<char16_t>(1024);
     // Looked up once per load, so a call costs no name lookup; all null while no library is loaded.
     void* FEntries[epCount] = {};

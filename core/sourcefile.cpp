@@ -12,6 +12,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 TSourceFile LoadedSource[2];
@@ -122,7 +123,9 @@ const QString& EngineText(const TSubtitleItem& item, int column, QString& buffer
 
 // Brings the engine document, loaded from the source, to the list. Costs one pass plus the
 // distance each row moved: a list sorted after a few edits stays linear.
-void BringEngineToList(const TQVSubtitles& list, int column, int32_t formatIndex, TPositionRecords& records)
+// added: the records of cues made anew, which the engine keeps pointing at.
+void BringEngineToList(const TQVSubtitles& list, int column, int32_t formatIndex, TPositionRecords& records,
+    TPositionRecords& added)
 {
     const int32_t loaded = Engine->SubtitleCount();
     const int count = list.Count();
@@ -196,9 +199,9 @@ void BringEngineToList(const TQVSubtitles& list, int column, int32_t formatIndex
             Engine->InsertSubtitle(i, initial, final, EngineText(item, column, buffer));
             continue;
         }
-        const int32_t added = Engine->AddSubtitle(initial, final, EngineText(item, column, buffer), record);
-        if (added >= 0 && added != i)
-            Engine->MoveSubtitle(added, i);
+        const int32_t at = Engine->AddSubtitle(initial, final, EngineText(item, column, buffer), added.Add(formatIndex, item));
+        if (at >= 0 && at != i)
+            Engine->MoveSubtitle(at, i);
     }
 }
 
@@ -230,6 +233,20 @@ private:
     TEBU_Info FRecord{};
 };
 
+// The engine document the last kept save leaves open: the file it wrote, brought to the rows (engine
+// cue i is row i, as the rows' origins say once the save is recorded). The next save from that file
+// starts there instead of reading and parsing it again; any other use of the engine ends it.
+struct TOpenDocument {
+    QString WrittenName;
+    int Column = 0;
+    float Fps = 0;
+    int32_t Format = 0;
+    int32_t CodePage = 0;
+    TPositionRecords Added;
+    quint64 EngineChanges = 0;
+};
+std::unique_ptr<TOpenDocument> OpenDocument;
+
 } // namespace
 
 TSourceFile RecordSourceFile(const QString& fileName, int32_t format, int32_t codePage)
@@ -258,6 +275,26 @@ bool SourceFileUnchanged(const TSourceFile& source)
         HashOf(source.FileName) == source.Hash;
 }
 
+void KeepLoadedDocument(const TSourceFile& source, int column, float fps, quint64 engineChanges)
+{
+    OpenDocument.reset();
+    if (!Engine)
+        return;
+    if (source.IsEmpty() || Engine->DocumentChanges() != engineChanges) {
+        if (Engine->DocumentChanges() == engineChanges)
+            Engine->CloseSubtitle();
+        return;
+    }
+    auto open = std::make_unique<TOpenDocument>();
+    open->WrittenName = source.FileName;
+    open->Column = column;
+    open->Fps = fps;
+    open->Format = source.Format;
+    open->CodePage = source.CodePage;
+    open->EngineChanges = engineChanges;
+    OpenDocument = std::move(open);
+}
+
 TKeptSaveResult SaveKeepingSource(const TQVSubtitles& list, int column, const TSourceFile& source, const QString& fileName,
     float fps, int32_t encoding, const std::function<bool(const QString& finalName)>& beforeWrite)
 {
@@ -265,16 +302,23 @@ TKeptSaveResult SaveKeepingSource(const TQVSubtitles& list, int column, const TS
     result.FileName = fileName;
     if (!Engine || source.IsEmpty() || !SourceFileUnchanged(source))
         return result;
-    Debug(QStringLiteral("CaptionCore.LoadSubtitle ") + source.FileName);
-    if (!Engine->LoadSubtitle(source.FileName, fps, source.Format, source.CodePage) ||
-        Engine->CurrentFormatIndex() != source.Format) {
-        Engine->CloseSubtitle();
-        return result;
+    std::unique_ptr<TOpenDocument> open = std::move(OpenDocument);
+    const bool reuse = open && open->WrittenName == source.FileName && open->EngineChanges == Engine->DocumentChanges() &&
+        open->Column == column && open->Fps == fps && open->Format == source.Format && open->CodePage == source.CodePage;
+    if (!reuse) {
+        Debug(QStringLiteral("CaptionCore.LoadSubtitle ") + source.FileName);
+        const bool loaded = Engine->LoadSubtitle(source.FileName, fps, source.Format, source.CodePage) &&
+            Engine->CurrentFormatIndex() == source.Format;
+        open = std::make_unique<TOpenDocument>();
+        if (!loaded) {
+            Engine->CloseSubtitle();
+            return result;
+        }
     }
     TPositionRecords records;
     const THeaderRecord header(source.Format);
     const TChosenEbuHeader ebuHeader;
-    BringEngineToList(list, column, source.Format, records);
+    BringEngineToList(list, column, source.Format, records, open->Added);
     Debug(QStringLiteral("CaptionCore.@Info"));
     result.FileName = FixFileName(fileName, source.Format);
     result.Outcome = TKeptSave::Failed;
@@ -284,7 +328,18 @@ TKeptSaveResult SaveKeepingSource(const TQVSubtitles& list, int column, const TS
         if (Engine->SaveSubtitle(result.FileName, source.Format, fps, encoding, -1, -1, headerRecord))
             result.Outcome = TKeptSave::Saved;
     }
-    Debug(QStringLiteral("CaptionCore.CloseSubtitle"));
-    Engine->CloseSubtitle();
+    if (result.Outcome != TKeptSave::Saved) {
+        Debug(QStringLiteral("CaptionCore.CloseSubtitle"));
+        Engine->CloseSubtitle();
+        return result;
+    }
+    // Left open for the next save into the file written.
+    open->WrittenName = result.FileName;
+    open->Column = column;
+    open->Fps = fps;
+    open->Format = source.Format;
+    open->CodePage = source.CodePage;
+    open->EngineChanges = Engine->DocumentChanges();
+    OpenDocument = std::move(open);
     return result;
 }

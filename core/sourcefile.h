@@ -48,3 +48,8 @@ struct TKeptSaveResult {
 // inserted, and every row's times, text and position set. beforeWrite as in SaveEngineSubtitles.
 TKeptSaveResult SaveKeepingSource(const TQVSubtitles& list, int column, const TSourceFile& source, const QString& fileName,
     float fps, int32_t encoding, const std::function<bool(const QString& finalName)>& beforeWrite = {});
+
+// The engine document of a file just opened (column 0 or 1), left open by the open road: the first
+// save into that file starts from it. `engineChanges`: the engine's count right after the load; any
+// use of the engine since makes it no longer the file's, and it is closed.
+void KeepLoadedDocument(const TSourceFile& source, int column, float fps, quint64 engineChanges);

@@ -5,5 +5,10 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/deps.sh"
 dir="$("$here/build.sh")"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+if [ "${CW_SANITIZE:-0}" = "1" ]; then
+  # Leaks inside third-party libraries are not ours to mend: listed in lsan.supp, and only those.
+  export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+fi
 cd "$dir"
 ctest --output-on-failure -j "$(nproc)" "$@"

@@ -34,14 +34,17 @@ QByteArray CodePageConverterName(int codePage)
     return {};
 }
 
+bool CodePageHoldsAnyText(int codePage)
+{
+    return codePage <= 0 || codePage == 65001 || codePage == 1200 || codePage == 1201 || codePage == 12000 ||
+           codePage == 12001 || CodePageConverterName(codePage).isEmpty();
+}
+
 bool CodePageCanHold(int codePage, const QString& text)
 {
-    if (codePage <= 0 || codePage == 65001 || codePage == 1200 || codePage == 1201 || codePage == 12000 ||
-        codePage == 12001)
+    if (CodePageHoldsAnyText(codePage))
         return true;
     const QByteArray name = CodePageConverterName(codePage);
-    if (name.isEmpty())
-        return true;
     QStringEncoder encoder(name.constData());
     const QByteArray bytes = encoder.encode(text);
     QStringDecoder decoder(name.constData());

@@ -6,6 +6,10 @@
 // 0 stands for UTF-8; an empty result means no converter on this system.
 QByteArray CodePageConverterName(int codePage);
 
+// Whether the code page holds any text whatever, without looking at it: Unicode forms, and a code
+// page with no converter here (the writer refuses it).
+bool CodePageHoldsAnyText(int codePage);
+
 // Whether the code page can hold every character of the text (encoded and decoded back unchanged).
 // Unicode forms always can; a code page with no converter here counts as able (the writer refuses it).
 bool CodePageCanHold(int codePage, const QString& text);

@@ -14,6 +14,7 @@
 #include "timetext.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -405,7 +406,9 @@ CC_API int32_t GetFileFormat(const char16_t* fileName)
 CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, float fps, int32_t encoding,
     int32_t fromIndex, int32_t toIndex, const void* header)
 {
-    return Guarded(0, [&]() -> int32_t {
+    // A write that fails leaves the file system's reason in errno for the caller (0 for any other failure).
+    int writeError = 0;
+    const int32_t saved = Guarded(0, [&]() -> int32_t {
         const TFormatInfo* info = FormatAt(formatIndex);
         const std::string path = PathOf(fileName);
         if (!gDocument || !info || !info->writer || path.empty())
@@ -513,6 +516,8 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
                     return kept.Spill(true) && (!first || cc::EncodePiece(u"", encoding, true, unmarked));
                 return cc::EncodeTextTo(kept.text, encoding, unmarked);
             });
+            if (!written)
+                writeError = errno;
             if (how == cc::TLayoutWrite::Written)
                 return written ? 1 : 0;
             if (how == cc::TLayoutWrite::Failed)
@@ -540,11 +545,16 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
                 return output.Spill(true) && (!first || cc::EncodePiece(u"", encoding, true, sink));
             return cc::EncodeTextTo(output.text, encoding, sink);
         });
+        if (!ok)
+            writeError = errno;
         if (ok && cc::UnwritableCount())
             cc::EngineLog("saved " + path + ": " + std::to_string(cc::UnwritableCount()) + " character(s) the " +
                 cc::Utf16ToUtf8(info->name) + " character table cannot hold were written as '?'");
         return ok ? 1 : 0;
     });
+    if (!saved)
+        errno = writeError;
+    return saved;
 }
 
 CC_API int32_t CloseSubtitleFile(void)

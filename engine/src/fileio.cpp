@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace cc {
@@ -65,18 +67,38 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// A temporary file of ours for `base`: "." + base + "." + six characters of mkstemp.
-bool IsTemporaryName(const std::string& name, const std::string& base)
+// Names of a save's temporary files beside the file it replaces: the text while it is being written
+// (where the file system cannot keep it nameless), and the finished text waiting to be renamed over
+// the file.
+constexpr std::string_view kPartialTag = ".cw-partial-", kFinishedTag = ".cw-saved-";
+constexpr size_t kRandomChars = 6;
+
+bool IsRandomTail(std::string_view tail)
 {
-    const std::string prefix = "." + base + ".";
-    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
-        return false;
-    return std::all_of(name.begin() + std::ptrdiff_t(prefix.size()), name.end(),
+    return tail.size() == kRandomChars && std::all_of(tail.begin(), tail.end(),
         [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
 }
 
-// Temporary files left by a save that was killed: a running save holds a lock on its own, so only
-// those nobody holds are removed.
+// ".<any name>" + tag + six characters of mkstemp.
+bool IsTaggedName(std::string_view name, std::string_view tag)
+{
+    if (name.size() < 1 + 1 + tag.size() + kRandomChars || name[0] != '.')
+        return false;
+    const size_t at = name.size() - kRandomChars - tag.size();
+    return name.substr(at, tag.size()) == tag && IsRandomTail(name.substr(at + tag.size()));
+}
+
+// What earlier versions left for `base`: "." + base + "." + six characters of mkstemp.
+bool IsOlderTemporaryName(const std::string& name, const std::string& base)
+{
+    const std::string prefix = "." + base + ".";
+    return name.size() == prefix.size() + kRandomChars && name.compare(0, prefix.size(), prefix) == 0 &&
+        IsRandomTail(std::string_view(name).substr(prefix.size()));
+}
+
+// Partial texts left in the folder by saves that were killed (of any file there: a Save As names a
+// file that may never have come to be). A running save holds a lock on its own, so only those
+// nobody holds are removed. A finished text is never removed: it may be newer than the file.
 void RemoveStaleTemporaries(const std::string& path)
 {
     const std::string folder = FolderOf(path);
@@ -89,7 +111,7 @@ void RemoveStaleTemporaries(const std::string& path)
     std::vector<std::string> stale;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name(entry->d_name);
-        if (!IsTemporaryName(name, base))
+        if (!IsTaggedName(name, kPartialTag) && !IsOlderTemporaryName(name, base))
             continue;
         const std::string full = folder + name;
         const int fd = ::open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -127,46 +149,6 @@ bool TakeOwnershipAndMode(int fd, const std::string& path)
     }
     // After chown, which may clear the set-id bits.
     return ::fchmod(fd, NewFileMode(path)) == 0;
-}
-
-// A file with other hard links is rewritten in place once the new bytes are safe in the temporary
-// file: renaming over it would split it from its other names. The temporary file is removed only
-// after the copy, so a crash meanwhile leaves the whole new text on disk.
-bool CopyIntoLinkedFile(const std::string& temp, const std::string& path)
-{
-    const int in = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
-    const int out = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    bool ok = true;
-    std::vector<char> buffer(size_t(1) << 20);
-    for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        if (!WriteAll(out, std::string_view(buffer.data(), size_t(n)))) {
-            ok = false;
-            break;
-        }
-    }
-    ok = ok && ::fsync(out) == 0;
-    ok = ::close(out) == 0 && ok;
-    ::close(in);
-    return ok;
-}
-
-bool HasOtherLinks(const std::string& path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1;
 }
 
 } // namespace
@@ -295,31 +277,95 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes)
     return WriteFileAtomic(path, [&](const TByteSink& sink) { return sink(bytes); });
 }
 
+namespace {
+
+std::string RandomTail()
+{
+    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::mt19937_64 generator{std::random_device{}()};
+    std::string tail(kRandomChars, 'x');
+    for (char& c : tail)
+        c = kChars[generator() % (sizeof kChars - 1)];
+    return tail;
+}
+
+// The file a save fills: nameless where the file system allows it (a kill then leaves nothing
+// behind), else under a partial name, locked while it is written.
+int OpenSaveFile(const std::string& folder, const std::string& base, std::string& partial)
+{
+    partial.clear();
+#ifdef O_TMPFILE
+    // Named later through /proc, which must be there.
+    static const bool canName = ::access("/proc/self/fd", X_OK) == 0;
+    const int nameless =
+        canName ? ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
+    if (nameless >= 0)
+        return nameless;
+#endif
+    std::string name = folder + "." + base + std::string(kPartialTag) + "XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    partial = name;
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
+    return fd;
+}
+
+// Gives the finished text its own name beside the file, never over another file: from the moment
+// it holds the whole text, a kill leaves it on disk for the user, and no later open removes it.
+bool NameFinishedText(int fd, const std::string& partial, const std::string& folder, const std::string& base,
+    std::string& finished)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        finished = folder + "." + base + std::string(kFinishedTag) + RandomTail();
+        int linked = -1;
+        if (partial.empty()) {
+            const std::string self = "/proc/self/fd/" + std::to_string(fd);
+            linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, finished.c_str(), AT_SYMLINK_FOLLOW);
+        } else {
+            linked = ::link(partial.c_str(), finished.c_str());
+        }
+        if (linked == 0) {
+            if (!partial.empty())
+                ::unlink(partial.c_str());
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    finished.clear();
+    // A file system without links: the partial text goes straight over the file.
+    return !partial.empty();
+}
+
+} // namespace
+
 bool WriteFileAtomic(const std::string& namedPath, const std::function<bool(const TByteSink&)>& produce)
 {
     if (namedPath.empty())
         return false;
     const std::string path = SaveTarget(namedPath);
     RemoveStaleTemporaries(path);
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string folder = FolderOf(path);
+    const std::string base = path.substr(folder.size());
     if (base.empty())
         return false;
-    std::string temp = folder + "." + base + ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
+    std::string partial;
+    const int fd = OpenSaveFile(folder, base, partial);
     if (fd < 0)
         return false;
-    temp.assign(name.data());
-    // Held until the temporary file is gone: another save's clean-up leaves it alone meanwhile.
-    (void)::flock(fd, LOCK_EX | LOCK_NB);
+    // The first failure's reason is what errno says when this returns false.
+    int error = 0;
+    const auto failed = [&](bool ok) {
+        if (!ok && error == 0)
+            error = errno;
+        return ok;
+    };
     // Large files start going to disk while the rest is still being made, so the sync before the
     // rename has little left to wait for.
     off_t written = 0, flushed = 0;
     const TByteSink sink = [&](std::string_view piece) {
-        if (!WriteAll(fd, piece))
+        if (!failed(WriteAll(fd, piece)))
             return false;
         written += off_t(piece.size());
 #ifdef SYNC_FILE_RANGE_WRITE
@@ -331,30 +377,34 @@ bool WriteFileAtomic(const std::string& namedPath, const std::function<bool(cons
 #endif
         return true;
     };
+    const auto discard = [&](const std::string& name) {
+        ::close(fd);
+        if (!name.empty())
+            ::unlink(name.c_str());
+    };
     bool ok = false;
     try {
         ok = produce(sink);
     } catch (...) {
         // A producer that throws leaves no temporary file behind either.
-        ::close(fd);
-        ::unlink(temp.c_str());
+        discard(partial);
         throw;
     }
-    ok = ok && TakeOwnershipAndMode(fd, path) && ::fsync(fd) == 0;
-    if (ok && HasOtherLinks(path)) {
-        ok = CopyIntoLinkedFile(temp, path);
-        ::unlink(temp.c_str());
-        ::close(fd);
-        return ok;
+    ok = ok && failed(TakeOwnershipAndMode(fd, path));
+    std::string finished;
+    ok = ok && failed(NameFinishedText(fd, partial, folder, base, finished));
+    const std::string& ours = finished.empty() ? partial : finished;
+    // The file is the old text or the new one at every moment: a file with other hard links is
+    // split from them rather than rewritten in place, which a kill would leave half done.
+    ok = ok && failed(::fsync(fd) == 0) && failed(::rename(ours.c_str(), path.c_str()) == 0);
+    if (!ok) {
+        discard(ours);
+        errno = error;
+        return false;
     }
-    if (ok)
-        ok = ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
     ::close(fd);
-    if (ok)
-        SyncFolder(path);
-    return ok;
+    SyncFolder(path);
+    return true;
 }
 
 std::string LowerExtension(const std::string& path)

@@ -38,11 +38,12 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxSize =
 // Reads the file into the upper half of a block twice its size (at Data() + size), leaving the lower
 // half for its text decoded in place.
 bool ReadFileForDecoding(const std::string& path, TBigBuffer& buffer, size_t& size, size_t maxSize = kMaxFileSize);
-// Writes a temporary file in the same folder and renames it over the target; on failure the
-// target is left untouched and the temporary file removed. A symbolic link is written through to
-// its target; the replaced file's group and mode are kept; a file with other hard links is
-// rewritten in place from the finished temporary file. Stale temporary files of earlier, killed
-// saves of the same file (and of a file opened) are removed.
+// Writes a temporary file in the same folder and renames it over the target, so the file is the old
+// text or the new one at every moment; on failure the target is left untouched, the temporary file
+// removed and errno tells why (0 when the producer gave up). A symbolic link is written through to
+// its target; the replaced file's group and mode are kept; a file with other hard links is split
+// from them. Partial texts that killed saves left in the folder are removed; a finished text that a
+// kill kept from its rename stays (".name.cw-saved-XXXXXX").
 bool WriteFileAtomic(const std::string& path, std::string_view bytes);
 // The same, the bytes coming in pieces: produce calls sink for each piece and returns false to
 // give up (nothing is then left behind).

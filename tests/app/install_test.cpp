@@ -43,6 +43,10 @@ TEST(Install, RunsFromATemporaryPrefix)
                                 prefix.filePath("share/icons/hicolor/scalable/apps/cuewright.svg")})
         EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
     EXPECT_FALSE(QFileInfo::exists(prefix.filePath("bin/Languages")));
+    // The toolbar's own icons, for desktops whose theme lacks them: every one shipped is installed.
+    const QStringList icons = QDir(BuildPath(QStringLiteral("Icons"))).entryList(QDir::Files);
+    ASSERT_FALSE(icons.isEmpty());
+    EXPECT_EQ(QDir(prefix.filePath("share/cuewright/Icons")).entryList(QDir::Files), icons);
 
     const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     ASSERT_FALSE(validator.isEmpty()) << "desktop-file-validate (desktop-file-utils) is not installed";

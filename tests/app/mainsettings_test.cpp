@@ -8,6 +8,7 @@
 #include "app/secrets.h"
 #include "app/subtitlegrid.h"
 #include "common/testenv.h"
+#include "core/document.h"
 #include "core/enginebridge.h"
 #include "core/settings.h"
 #include "util/folders.h"
@@ -116,6 +117,69 @@ TEST_F(MainSettings, WhatTheUserLeftComesBackAtTheNextStart)
     EXPECT_TRUE(form->Action("actSettings")->isEnabled());
     Stop(form);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Texts that are all blanks or hold control characters (a search for two spaces, a tab) come back
+// from the close's save through the next start's load as they were.
+TEST_F(MainSettings, BlankAndControlCharacterTextsComeBackAtTheNextStart)
+{
+    const QString texts[] = {
+        QStringLiteral("  "), QStringLiteral(" "), QStringLiteral("\t"), QStringLiteral("\n"), QStringLiteral("\r\n"),
+        QStringLiteral(" \t \r "), QStringLiteral("  two  "), QStringLiteral("a\x01b\x1f"), QStringLiteral("\x1b[1m"),
+    };
+    for (const QString& text : texts) {
+        const QString shown = QString(text).toUtf8().toPercentEncoding();
+        TfrmMain* form = Start();
+        Options.SearchedText = text;
+        Options.ProhibitedChars = text;
+        Stop(form);
+        DefaultValues();
+        form = Start();
+        EXPECT_EQ(Options.SearchedText, text) << shown.toStdString();
+        EXPECT_EQ(Options.ProhibitedChars, text) << shown.toStdString();
+        Stop(form);
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Numbers far past what any setting means start the window as well: times and lengths are held to
+// what a time holds, the window to somewhere on a screen.
+TEST_F(MainSettings, AbsurdNumbersAreHeldOnReading)
+{
+    {
+        QFile f(SettingsFileName());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<CUDR.Settings>\n"
+                "  <FakeStart>99999999999999</FakeStart>\n  <ShiftTime>-5</ShiftTime>\n"
+                "  <MaxLineLength>9223372036854775807</MaxLineLength>\n  <SeekValue>4294967295</SeekValue>\n"
+                "  <NewSubtitleMS>-9223372036854775808</NewSubtitleMS>\n  <SubtitlePause>3000000000</SubtitlePause>\n"
+                "  <AutoBackup>300</AutoBackup>\n</CUDR.Settings>\n"
+                "<CUDR.Workspace style=\"0\" r=\"100\">\n"
+                "  <Main x=\"2147483647\" y=\"-2147483648\" w=\"2147483647\" h=\"99999999999\" simple=\"0\"/>\n"
+                "</CUDR.Workspace>\n");
+    }
+    DefaultValues();
+    TfrmMain* form = Start();
+    form->show();
+    EXPECT_EQ(Options.FakeStart, uint32_t(INT32_MAX));
+    EXPECT_EQ(Options.ShiftTime, 0u);
+    EXPECT_EQ(Options.MaxLineLength, uint32_t(INT32_MAX));
+    EXPECT_EQ(Options.SeekValue, uint32_t(INT32_MAX));
+    EXPECT_EQ(Options.NewSubtitleMS, 0u);
+    EXPECT_EQ(Options.SubtitlePause, uint32_t(INT32_MAX));
+    EXPECT_EQ(Options.AutoBackup, 44);  // an 8-bit field keeps the low bits
+    bool onAScreen = false;
+    for (QScreen* s : QGuiApplication::screens())
+        onAScreen = onAScreen || s->availableGeometry().intersects(form->frameGeometry());
+    EXPECT_TRUE(onAScreen);
+    // New rows take their length from the held values, never wrapping past the end of time.
+    form->Action("actSubtitleNew")->trigger();
+    form->Action("actSubtitleInsert")->trigger();
+    ASSERT_EQ(Subtitles->Count(), 2);
+    for (int i = 0; i < Subtitles->Count(); ++i)
+        EXPECT_GE((*Subtitles)[i].FinalTime, (*Subtitles)[i].InitialTime) << i;
+    SubtitleInfo.Original.Changed = false;
+    Stop(form);
 }
 
 TEST_F(MainSettings, AMalformedFileNeverStopsTheStart)

@@ -267,7 +267,7 @@ TEST_F(SettingsFile, BadFilesAreSetAsideAndChangeNothing)
     const std::pair<const char*, QByteArray> files[] = {
         {"empty", QByteArray()},
         {"truncated", SettingsOnly("<FPS>25</FPS>").left(60)},
-        {"binary", QByteArray("\x00\x01\x02\xFF\xFE garbage", 15)},
+        {"binary", QByteArray("\x00\x01\x02\xFF\xFE garbage", 13)},
         {"huge", big},
         {"not xml", "FPS=25\n"},
     };
