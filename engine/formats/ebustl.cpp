@@ -365,6 +365,13 @@ int AppendEditedBlocks(std::string& blocks, const TEbuCue& cue, const TEbuLayout
             std::string was;
             EbuEncodeTextInto(EbuDecodeText(reinterpret_cast<const uint8_t*>(field.data()), field.size(), layout.table),
                 layout.table, layout.teletext, was);
+            // A style the file left to run to the end of the cue is closed there, as the writer closes
+            // it: text added after it must not take that style on.
+            if (was.size() > field.size() && was.starts_with(field) &&
+                std::all_of(was.begin() + std::ptrdiff_t(field.size()), was.end(), [](char c) {
+                    return uint8_t(c) == 0x81 || uint8_t(c) == 0x83 || uint8_t(c) == 0x85;
+                }))
+                field = was;
             textBytes = SpliceEdit<char>(field, was, textBytes);
         }
         size_t pos = 0;
