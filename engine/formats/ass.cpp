@@ -350,8 +350,8 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
     u16& header = out.formatHeader;
     // Reused by every event.
     u16 keptJoined, sysText, blockTags, blockRest;
-    // Where the lines stood, for a save that writes the rest of the script back: edited cues are
-    // written in the usual field order, so only a script in that order keeps its layout.
+    // Where the lines stood, for a save that writes the rest of the script back; the writer makes
+    // lines in the usual field order.
     bool usualOrder = true;
     const std::vector<std::u16string> usual = format;
     const auto pastLine = [&](u16v raw) { return PastLineEnd(in.text, size_t(raw.data() - in.text.data()) + raw.size()); };
@@ -394,6 +394,9 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
                 u16 name(Trim(rest.substr(pos, comma - pos)));
                 for (char16_t& c : name)
                     c = LowerAscii(c);
+                // Aegisub's and libass's name for the speaker field.
+                if (name == u"actor")
+                    name = u"name";
                 format.push_back(std::move(name));
                 pos = comma + 1;
             }
@@ -466,8 +469,8 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
         sub.formatData = out.texts.Keep(keptJoined);
         out.spans.push_back({size_t(raw.data() - in.text.data()), pastLine(raw)});
     }
-    if (!usualOrder)
-        out.spans.clear();
+    // A script whose fields stand in another order keeps its lines; only the writer cannot make one.
+    out.writerFitsLayout = usualOrder;
     out.extraInfoType = CC_EXTRAINFO_XY;
     return sawScript || !out.subtitles.empty();
 }

@@ -114,6 +114,8 @@ struct TEngineDocument {
 std::mutex gLock;
 std::optional<TEngineDocument> gDocument;
 bool gWorkWithTags = true;
+// Cues the last save wrote anew rather than as the loaded file had them; -1 before a save or after a failed one.
+int32_t gSavedAnew = -1;
 
 constexpr int32_t kVersion = 0x100;
 constexpr char16_t kDescription[] = u"Cuewright subtitle format engine";
@@ -326,6 +328,7 @@ bool LoadFileBlock(std::unique_ptr<cc::TBigBuffer> block, size_t size, const std
     TSourceLayout layout;
     const bool keepsLayout = !info->binary && !append && cc::TakeLayout(original, info, result, layout);
     layout.bom = markedFile;
+    layout.unmarked = !markedFile && !info->binary;
     if (!result.borrowsInput && !keepsLayout)
         pool = TTextPool(); // no text points into the decoded file: it goes now
     else if (inPlace)
@@ -490,6 +493,7 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
             if (!doc.layout.bom && encoding == doc.codePage)
                 skip = encoding == 65001 ? 3 : (encoding == 1200 || encoding == 1201) ? 2 : 0;
             cc::TLayoutWrite how = cc::TLayoutWrite::NotPossible;
+            TWriteOutput keptOutput;
             const bool written = cc::WriteFileAtomic(path, [&](const cc::TByteSink& sink) {
                 const cc::TByteSink unmarked = [&](std::string_view piece) {
                     const size_t drop = std::min(skip, piece.size());
@@ -498,7 +502,7 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
                     return piece.empty() || sink(piece);
                 };
                 // Unicode text goes to the file piece by piece as it is written.
-                TWriteOutput kept;
+                TWriteOutput& kept = keptOutput;
                 bool first = true;
                 if (cc::CanEncodeInPieces(encoding))
                     kept.spill = [&](std::u16string_view piece) {
@@ -513,8 +517,10 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
                     return kept.Spill(true) && (!first || cc::EncodePiece(u"", encoding, true, unmarked));
                 return cc::EncodeTextTo(kept.text, encoding, unmarked);
             });
-            if (how == cc::TLayoutWrite::Written)
+            if (how == cc::TLayoutWrite::Written) {
+                gSavedAnew = written ? int32_t(keptOutput.rewrittenCues) : -1;
                 return written ? 1 : 0;
+            }
             if (how == cc::TLayoutWrite::Failed)
                 return 0;
             // Written the plain way: every cue's text is.
@@ -523,7 +529,20 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
         }
         TWriteOutput output;
         cc::ResetUnwritable();
-        bool ok = cc::WriteFileAtomic(path, [&](const cc::TByteSink& sink) {
+        // In the loaded file's format and code page, a file that had no byte-order mark gets none.
+        size_t skip = 0;
+        if (formatIndex == doc.formatIndex && doc.layout.unmarked && encoding == doc.codePage && !info->binary)
+            skip = encoding == 65001 ? 3 : (encoding == 1200 || encoding == 1201) ? 2 : 0;
+        const auto unmarkedSink = [&](const cc::TByteSink& sink) {
+            return cc::TByteSink([&skip, &sink](std::string_view piece) {
+                const size_t drop = std::min(skip, piece.size());
+                skip -= drop;
+                piece.remove_prefix(drop);
+                return piece.empty() || sink(piece);
+            });
+        };
+        bool ok = cc::WriteFileAtomic(path, [&](const cc::TByteSink& fileSink) {
+            const cc::TByteSink sink = unmarkedSink(fileSink);
             bool first = true;
             if (!info->binary && cc::CanEncodeInPieces(encoding))
                 output.spill = [&](std::u16string_view piece) {
@@ -540,6 +559,7 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
                 return output.Spill(true) && (!first || cc::EncodePiece(u"", encoding, true, sink));
             return cc::EncodeTextTo(output.text, encoding, sink);
         });
+        gSavedAnew = ok ? int32_t(range.size()) : -1;
         if (ok && cc::UnwritableCount())
             cc::EngineLog("saved " + path + ": " + std::to_string(cc::UnwritableCount()) + " character(s) the " +
                 cc::Utf16ToUtf8(info->name) + " character table cannot hold were written as '?'");
@@ -708,6 +728,7 @@ CC_API int32_t SetSubtitle(int32_t index, int32_t initialTime, int32_t finalTime
         const std::u16string_view normalized = clean ? given : std::u16string_view(joined);
         if (s.initialTime == initialTime && s.finalTime == finalTime && SameText(s.text, normalized))
             return 1;
+        cc::KeepLoaded(gDocument->layout, s);
         s.textEdited = s.textEdited || !SameText(s.text, normalized);
         s.initialTime = initialTime;
         s.finalTime = finalTime;
@@ -797,6 +818,11 @@ CC_API int32_t GetFormatName(int32_t formatIndex, char16_t* buffer, int32_t* len
             return 0;
         return PutText(info->name, buffer, length);
     });
+}
+
+CC_API int32_t GetSavedAnewCount(void)
+{
+    return gSavedAnew;
 }
 
 CC_API int32_t GetFormatIndex(const char16_t* name)
