@@ -178,10 +178,10 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
         HostUI().DocumentStateChanged();  // the file's name may have changed with its format
         if (engineAsked && MRU)
             MRU->Add(saved.FileName);
-        if (saved.Saved)
-            SubtitleChanged(column, false);
         if (saved.Saved && !keptNote.isEmpty())
             HostUI().SetStatusText(keptNote, 0);
+        if (saved.Saved)
+            SubtitleChanged(column, false);
         else
             ShowWarning(FWindow, QStringLiteral("Unable to save: ") + saved.FileName, SaveFailureReason(saved.FileName));
     }

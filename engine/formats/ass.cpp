@@ -208,7 +208,9 @@ u16v Trimmed(u16v s) { return !s.empty() && (IsSpace(s.front()) || IsSpace(s.bac
 // An event's text in system form into `out`; `tags` and `rest` are scratch for its override blocks.
 // All three are the caller's, reused from event to event. False when the text holds no markup at
 // all, `out` then left empty: its system form is the text itself.
-bool EventTextToSys(u16v text, bool tagsOn, TExtraInfoKind3& pos, bool& hasPos, u16& out, u16& tags, u16& rest)
+// `softBreaks`: a script with WrapStyle 2, where libass breaks the line at \n as at \N.
+bool EventTextToSys(u16v text, bool tagsOn, bool softBreaks, TExtraInfoKind3& pos, bool& hasPos, u16& out, u16& tags,
+    u16& rest)
 {
     out.clear();
     TNextChar nextClose(text, u'}');
@@ -225,7 +227,7 @@ bool EventTextToSys(u16v text, bool tagsOn, TExtraInfoKind3& pos, bool& hasPos, 
             continue;
         }
         const char16_t c = text[i];
-        if (c == u'\\' && i + 1 < text.size() && text[i + 1] == u'N') {
+        if (c == u'\\' && i + 1 < text.size() && (text[i + 1] == u'N' || (softBreaks && text[i + 1] == u'n'))) {
             out.append(kCrLf);
             i += 2;
             continue;
@@ -345,6 +347,7 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
     setRoles();
     std::vector<u16v> keptValues(kept.size());
     bool inEvents = false;
+    bool softBreaks = false;
     bool sawSection = false;
     bool sawScript = false; // [Script Info] or [Events]: a script, though it may hold no event
     u16& header = out.formatHeader;
@@ -377,6 +380,8 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
             continue;
         }
         if (!inEvents) {
+            if ((first == u'W' || first == u'w') && StartsWithNoCase(line, "WrapStyle:"))
+                softBreaks = Trim(line.substr(10)) == u"2";
             if (sawSection) {
                 header.append(raw);
                 header.append(kCrLf);
@@ -449,7 +454,7 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
         sub.finalTime = ClampTime(end);
         TExtraInfoKind3 pos{};
         bool hasPos = false;
-        const bool marked = EventTextToSys(text, in.tags, pos, hasPos, sysText, blockTags, blockRest);
+        const bool marked = EventTextToSys(text, in.tags, softBreaks, pos, hasPos, sysText, blockTags, blockRest);
         if (!marked && in.editableText) {
             // Plain text is borrowed from the loaded text, which the document keeps.
             sub.text = TEngineText::Borrow(text);
@@ -470,7 +475,7 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
         out.spans.push_back({size_t(raw.data() - in.text.data()), pastLine(raw)});
     }
     // A script whose fields stand in another order keeps its lines; only the writer cannot make one.
-    out.writerFitsLayout = usualOrder;
+    out.writerFitsLayout = usualOrder && out.headerEnd > 0;
     out.extraInfoType = CC_EXTRAINFO_XY;
     return sawScript || !out.subtitles.empty();
 }

@@ -559,7 +559,7 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
                 return output.Spill(true) && (!first || cc::EncodePiece(u"", encoding, true, sink));
             return cc::EncodeTextTo(output.text, encoding, sink);
         });
-        gSavedAnew = ok ? int32_t(range.size()) : -1;
+        gSavedAnew = ok ? int32_t(std::count_if(range.begin(), range.end(), [](const TEngineSubtitle& s) { return !s.source.empty(); })) : -1;
         if (ok && cc::UnwritableCount())
             cc::EngineLog("saved " + path + ": " + std::to_string(cc::UnwritableCount()) + " character(s) the " +
                 cc::Utf16ToUtf8(info->name) + " character table cannot hold were written as '?'");

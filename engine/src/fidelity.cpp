@@ -3,6 +3,7 @@
 #include "cueedits.h"
 #include "formats/ass.h"
 #include "formats/ebustl.h"
+#include "formats/microdvd.h"
 #include "formats/sami.h"
 #include "formats/ssa.h"
 #include "formats/subrip.h"
@@ -78,6 +79,10 @@ bool EndsWithLineEnd(u16v s) { return !s.empty() && (s.back() == u'\n' || s.back
 // until it stands once in the source. False when it stands nowhere there.
 bool ApplyWriterEdit(u16v source, u16v before, u16v after, u16& out)
 {
+    if (before == after) {
+        out.assign(source);
+        return true;
+    }
     size_t prefix = 0;
     const size_t least = std::min(before.size(), after.size());
     while (prefix < least && before[prefix] == after[prefix])
@@ -123,7 +128,11 @@ size_t PastLineEnd(u16v text, size_t from)
 bool TakeLayout(u16v text, const TFormatInfo* info, TReadResult& result, TSourceLayout& layout)
 {
     const std::vector<TCueSpan>& spans = result.spans;
-    if (spans.empty() || spans.size() != result.subtitles.size() || result.headerEnd > text.size())
+    // A file of these formats without a cue is its header and what follows it.
+    const bool lines = info->reader == &ReadSubRip || info->reader == &ReadWebVtt || info->reader == &ReadMicroDvd ||
+        info->reader == &ReadAdvancedSubStationAlpha || info->reader == &ReadSubStationAlpha;
+    if ((spans.empty() && !(lines && result.subtitles.empty())) || spans.size() != result.subtitles.size() ||
+        result.headerEnd > text.size())
         return false;
     size_t previous = result.headerEnd;
     for (const TCueSpan& s : spans) {
@@ -397,9 +406,8 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
     out.rewrittenCues = 0;
     for (size_t i = 0; i < subs.size(); ++i) {
         const TEngineSubtitle& s = subs[i];
-        if (pieceOf[i] == SIZE_MAX || layout.elements) {
+        if (pieceOf[i] == SIZE_MAX || layout.elements)
             continue;
-        }
         if (s.source.empty()) {
             if (!layout.writerFits)
                 return TLayoutWrite::NotPossible;
@@ -462,7 +470,10 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
         // Between two cues there is at least the format's separator; before the first cue of a file
         // without a header, nothing but what the file had there.
         const bool between = i > 0 || !layout.prefix.empty();
-        if (IsBlank(lead)) {
+        // A loaded cue that still follows what it followed in the file keeps what stood between them.
+        const bool asBefore = !s.source.empty() &&
+            (i == 0 ? s.loadIndex == 0 : !subs[i - 1].source.empty() && subs[i - 1].loadIndex + 1 == s.loadIndex);
+        if (IsBlank(lead) && !asBefore) {
             if (layout.elements && s.source.empty())
                 lead = elementLead;
             else if (!between)

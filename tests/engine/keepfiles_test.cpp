@@ -143,4 +143,90 @@ TEST_P(KeepFiles, ADeleteTakesOutThatCueAlone)
 INSTANTIATE_TEST_SUITE_P(RealShapes, KeepFiles, ::testing::ValuesIn(kCases),
     [](const auto& info) { return QString::fromLatin1(info.param.file).replace(u'.', u'_').toStdString(); });
 
+// Timing lines as the WebVTT parsing rules read them: what they refuse makes no cue.
+TEST(WebVttTimestamps, OnlyWhatTheParsingRulesAcceptIsACue)
+{
+    const struct {
+        const char* line;
+        bool cue;
+    } cases[] = {
+        {"00:00:01.000 --> 00:00:02.000", true},
+        {"00:01.000 --> 00:02.000", true},
+        {"0:00:01.000 --> 0:00:02.000", true},
+        {"100:00:01.000 --> 100:00:02.000", true},
+        {"00:00:01.000-->00:00:02.000 align:start", true},
+        {"00:00:60.000 --> 00:01:01.000", false},
+        {"00:60:00.000 --> 01:00:01.000", false},
+        {"00:60.000 --> 01:01.000", false},
+        {"00:00:01,000 --> 00:00:02,000", false},
+        {"00:00:01.00 --> 00:00:02.000", false},
+        {"00:00:01.0000 --> 00:00:02.000", false},
+        {"00:00:1.000 --> 00:00:02.000", false},
+        {"00:0a:01.000 --> 00:00:02.000", false},
+        {"00:00:01 --> 00:00:02", false},
+        {"-00:00:01.000 --> 00:00:02.000", false},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const QString path = dir.filePath(QStringLiteral("t.vtt"));
+        const QByteArray file = QByteArray("WEBVTT\n\n") + c.line + "\nText\n\n00:00:09.000 --> 00:00:10.000\nLast\n";
+        ASSERT_TRUE(WriteBytes(path, file));
+        ASSERT_TRUE(LoadFile(path, 32));
+        EXPECT_EQ(GetSubtitleCount(), c.cue ? 2 : 1);
+        // Whatever the reader made of it, a save keeps the block.
+        ASSERT_TRUE(SetSubtitle(GetSubtitleCount() - 1, 9000, 10500, u"Last"));
+        const QString out = dir.filePath(QStringLiteral("out.vtt"));
+        ASSERT_TRUE(SaveFile(out, 32));
+        QByteArray expected = file;
+        expected.replace("00:00:10.000", "00:00:10.500");
+        EXPECT_EQ(ReadBytes(out), expected);
+        CloseSubtitleFile();
+    }
+}
+
+// Inline timestamps and ruby: the engine's text is what a SubRip file gets.
+TEST(WebVttTimestamps, InlineTimestampsAndRubyReadAsASubRipFileGetsThem)
+{
+    SetSubtitleWorkWithTags(1);
+    ASSERT_TRUE(LoadFile(Fixture("youtube.vtt"), 32));
+    const std::u16string first = CueText(0), second = CueText(1);
+    EXPECT_EQ(second, u"\u6F22(kan) reading");
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.srt"));
+    ASSERT_TRUE(SaveFile(out, 25));
+    const QByteArray srt = ReadBytes(out);
+    EXPECT_FALSE(srt.contains("<00:") || srt.contains("ruby") || srt.contains("<rt>")) << srt.toStdString();
+    ASSERT_TRUE(LoadFile(out, 25));
+    EXPECT_EQ(CueText(0), u"Hello there");
+    EXPECT_EQ(CueText(1), second);
+    CloseSubtitleFile();
+}
+
+// libass breaks a line at \n only under WrapStyle 2; elsewhere it is a space. The engine's text and
+// a SubRip file made from it agree.
+TEST(AssSoftBreaks, ReadAndWrittenIntoSubRipAsLibassShowsThem)
+{
+    SetSubtitleWorkWithTags(1);
+    QTemporaryDir dir;
+    for (const char* wrap : {"0", "2"}) {
+        SCOPED_TRACE(wrap);
+        const QString in = dir.filePath(QStringLiteral("in.ass")), out = dir.filePath(QStringLiteral("out.srt"));
+        ASSERT_TRUE(WriteBytes(in, QByteArray("[Script Info]\nScriptType: v4.00+\nWrapStyle: ") + wrap +
+                "\n\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+                "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,one\\ntwo\n"
+                "Dialogue: 0,0:00:03.00,0:00:04.00,Default,,0,0,0,,{\\i1}three\\nfour{\\i0}\n"));
+        ASSERT_TRUE(LoadFile(in, 27));
+        const bool hard = *wrap == '2';
+        ASSERT_TRUE(SaveFile(out, 25));
+        const QByteArray srt = ReadBytes(out);
+        EXPECT_EQ(srt.contains("one two") && srt.contains("three four"), !hard) << srt.toStdString();
+        EXPECT_EQ(srt.contains("one\r\ntwo") && srt.contains("three\r\nfour"), hard) << srt.toStdString();
+        if (hard) {
+            EXPECT_EQ(CueText(0), u"one\r\ntwo");
+        }
+        CloseSubtitleFile();
+    }
+}
+
 } // namespace
