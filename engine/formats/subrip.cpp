@@ -162,7 +162,16 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
         ++arrows;
     out.subtitles.reserve(arrows);
     out.spans.reserve(arrows);
+    // Each simple tag rewritten in place notes what it was: at most one note per "<".
+    if (in.editableText && in.tags) {
+        size_t tags = 0;
+        for (size_t p = FindChar(in.text, u'<'); p != u16v::npos; p = FindChar(in.text, u'<', p + 1))
+            ++tags;
+        out.rewritten.reserve(tags);
+        AdviseHugePages(out.rewritten.data(), out.rewritten.capacity() * sizeof(TReadResult::TRewritten));
+    }
     AdviseHugePages(out.subtitles.data(), out.subtitles.capacity() * sizeof(TEngineSubtitle));
+    AdviseHugePages(out.spans.data(), out.spans.capacity() * sizeof(TCueSpan));
     TLineReader reader(in.text);
     u16v line;
     bool pending = false;

@@ -2,7 +2,7 @@
 // overlay), against a fake player, offscreen; and, given a media file, audio extraction plus peaks
 // beside ffmpeg alone doing the same extraction.
 //   bench_media [rows]                 the tick
-//   bench_media --extract FILE         extraction of FILE's audio track
+//   bench_media --extract FILE [N]     extraction of FILE's audio track beside ffmpeg alone, N rounds (5)
 #include "app/audioextract.h"
 #include "app/mainform.h"
 #include "app/messages.h"
@@ -13,6 +13,7 @@
 #include "core/enginebridge.h"
 #include "core/settings.h"
 #include "fakeplayer.h"
+#include "common/benchspread.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,7 +23,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -104,43 +107,80 @@ int BenchTick(QApplication& app, const QTemporaryDir& home, int rows)
     return 0;
 }
 
-int BenchExtract(const QTemporaryDir& home, const QString& media)
+// ffmpeg alone and the program's extraction plus peaks, in turns (the order swapped every round), so a
+// busy spell of the machine weighs on both; the ratio is taken round by round. The program runs the
+// same ffmpeg and then reads the result, so a ratio below 1 is noise.
+int BenchExtract(const QTemporaryDir& home, const QString& media, int rounds)
 {
     const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
     if (ffmpeg.isEmpty()) {
         std::fprintf(stderr, "ffmpeg not found\n");
         return 1;
     }
-    QElapsedTimer timer;
-    QProcess p;
-    p.setStandardInputFile(QProcess::nullDevice());
     const QString alone = home.filePath("alone.wav");
-    timer.start();
-    p.start(ffmpeg, {"-i", media, "-vn", "-ac", "1", "-ar", "44100", "-acodec", "pcm_s16le", alone});
-    p.waitForFinished(-1);
-    const double aloneMs = timer.nsecsElapsed() / 1e6;
-    if (p.exitCode() != 0) {
-        std::fprintf(stderr, "ffmpeg failed: %s\n", p.readAllStandardError().constData());
-        return 1;
-    }
     const QString output = home.filePath("Waveforms/extracted.wav");
-    timer.restart();
-    const TExtractResult r = RunAudioExtraction(ffmpeg, AudioExtractParamsFFmpeg, media, output, 0, [](int) { return true; });
-    const double extractMs = timer.nsecsElapsed() / 1e6;
-    if (r.Outcome != TExtractOutcome::Done) {
-        std::fprintf(stderr, "extraction failed: %s\n", qPrintable(r.Error));
-        return 1;
+    const auto runAlone = [&]() -> double {
+        QFile::remove(alone);
+        QElapsedTimer timer;
+        QProcess p;
+        p.setStandardInputFile(QProcess::nullDevice());
+        timer.start();
+        p.start(ffmpeg, {"-i", media, "-vn", "-ac", "1", "-ar", "44100", "-acodec", "pcm_s16le", alone});
+        p.waitForFinished(-1);
+        if (p.exitCode() != 0) {
+            std::fprintf(stderr, "ffmpeg failed: %s\n", p.readAllStandardError().constData());
+            return -1;
+        }
+        return timer.nsecsElapsed() / 1e6;
+    };
+    int lengthMs = 0;
+    const auto runProgram = [&](double& extractMs, double& peaksMs) {
+        QFile::remove(output);
+        QFile::remove(output.left(output.size() - 4) + ".qvp");
+        QElapsedTimer timer;
+        timer.start();
+        const TExtractResult r =
+            RunAudioExtraction(ffmpeg, AudioExtractParamsFFmpeg, media, output, 0, [](int) { return true; });
+        extractMs = timer.nsecsElapsed() / 1e6;
+        if (r.Outcome != TExtractOutcome::Done) {
+            std::fprintf(stderr, "extraction failed: %s\n", qPrintable(r.Error));
+            return false;
+        }
+        TQVWaveformDisplay display;
+        display.SetSavePeakToFile(true);
+        timer.restart();
+        display.LoadWaveFromFile(output);
+        peaksMs = timer.nsecsElapsed() / 1e6;
+        lengthMs = display.LengthMS();
+        return true;
+    };
+    std::vector<double> aloneMs, extractMs, peaksMs, totalMs;
+    for (int round = 0; round < rounds; ++round) {
+        double a = -1, e = 0, p = 0;
+        bool ok = true;
+        if (round % 2 == 0)
+            a = runAlone();
+        ok = runProgram(e, p);
+        if (round % 2 == 1)
+            a = runAlone();
+        if (a < 0 || !ok)
+            return 1;
+        aloneMs.push_back(a), extractMs.push_back(e), peaksMs.push_back(p), totalMs.push_back(e + p);
     }
-    TQVWaveformDisplay display;
-    display.SetSavePeakToFile(true);
-    timer.restart();
-    display.LoadWaveFromFile(output);
-    const double peaksMs = timer.nsecsElapsed() / 1e6;
-    std::printf("audio: %d ms, WAVE %lld MB\n", display.LengthMS(), (long long)(QFile(output).size() >> 20));
-    std::printf("ffmpeg alone: %.0f ms\n", aloneMs);
-    std::printf("extraction (ffmpeg through the program's runner): %.0f ms\n", extractMs);
-    std::printf("peaks and cache: %.0f ms\n", peaksMs);
-    std::printf("extraction plus peaks: %.0f ms (%.2fx ffmpeg alone)\n", extractMs + peaksMs, (extractMs + peaksMs) / aloneMs);
+    const auto spread = [](const std::vector<double>& v) {
+        TSpread s;
+        for (double x : v)
+            s.Add(x);
+        return s.Text("%.0f");
+    };
+    const TSpread ratio = PairedRatios(totalMs, aloneMs);
+    std::printf("audio: %d ms, WAVE %lld MB; %d rounds in turns; figures: median (least-most)\n", lengthMs,
+                (long long)(QFile(output).size() >> 20), rounds);
+    std::printf("ffmpeg alone: %s ms\n", spread(aloneMs).c_str());
+    std::printf("extraction (ffmpeg through the program's runner): %s ms\n", spread(extractMs).c_str());
+    std::printf("peaks and cache: %s ms\n", spread(peaksMs).c_str());
+    std::printf("extraction plus peaks: %s ms, %s x ffmpeg alone%s\n", spread(totalMs).c_str(), ratio.Text("%.2f").c_str(),
+                ratio.Least() <= 1 && ratio.Most() >= 1 ? " (within noise of it)" : "");
     return 0;
 }
 
@@ -159,6 +199,6 @@ int main(int argc, char** argv)
         return TMessageAnswer::No;
     });
     if (argc > 2 && QByteArray(argv[1]) == "--extract")
-        return BenchExtract(home, QString::fromLocal8Bit(argv[2]));
+        return BenchExtract(home, QString::fromLocal8Bit(argv[2]), argc > 3 ? std::max(1, std::atoi(argv[3])) : 5);
     return BenchTick(app, home, argc > 1 ? std::atoi(argv[1]) : 100000);
 }

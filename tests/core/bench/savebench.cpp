@@ -1,11 +1,13 @@
 // Saving a large ASS script after a few edits: the road that keeps the loaded file (load it again,
 // bring it to the rows, write) beside the road that writes a fresh document, at two sizes, with and
 // without a re-sort of the rows. The time per cue must stay about the same when the script grows
-// tenfold, and the keeping road under twice the fresh one. Each figure is the best of a few saves.
+// tenfold, and the keeping road under twice the fresh one. The roads save in turns, five times each;
+// figures are medians with the least and most, the ratio taken save by save.
 #include "core/document.h"
 #include "core/enginebridge.h"
 #include "core/engineio.h"
 #include "core/sourcefile.h"
+#include "common/benchspread.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -89,25 +92,37 @@ void Run(const QString& folder, int cues, bool sort)
     const TSourceFile recorded = RecordSourceFile(source, 27, 65001);
     Edit(list, sort);
 
-    // The best of a few saves of each road, taken in turn: one save on a busy machine says little.
+    // The two roads in turns, the order swapped every round: one save on a busy machine says little.
     constexpr int kRounds = 5;
-    double freshMs = 1e30, keptMs = 1e30;
+    std::vector<double> freshMs, keptMs;
     bool fresh = true;
     TKeptSaveResult kept;
     for (int round = 0; round < kRounds; ++round) {
         QElapsedTimer timer;
+        const auto freshSave = [&] {
+            timer.start();
+            fresh = SaveEngineSubtitles(list, folder + QStringLiteral("/fresh.ass"), 0, 27, 25, -1).Saved && fresh;
+            freshMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        };
+        if (round % 2 == 0)
+            freshSave();
         timer.start();
-        fresh = SaveEngineSubtitles(list, folder + QStringLiteral("/fresh.ass"), 0, 27, 25, -1).Saved && fresh;
-        freshMs = std::min(freshMs, double(timer.nsecsElapsed()) / 1e6);
-        timer.restart();
         kept = SaveKeepingSource(list, 0, recorded, folder + QStringLiteral("/kept.ass"), 25, -1);
-        keptMs = std::min(keptMs, double(timer.nsecsElapsed()) / 1e6);
+        keptMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (round % 2 == 1)
+            freshSave();
         if (kept.Outcome != TKeptSave::Saved)
             break;
     }
-    std::printf("%7d cues %-9s fresh road %8.1f ms (%.2f us/cue)   keeping road %8.1f ms (%.2f us/cue)   ratio %.2f%s\n",
-                cues, sort ? "re-sorted" : "in place", freshMs, freshMs * 1000 / cues, keptMs, keptMs * 1000 / cues,
-                keptMs / freshMs, fresh && kept.Outcome == TKeptSave::Saved ? "" : "   (a save failed)");
+    TSpread f, k;
+    for (const double v : freshMs)
+        f.Add(v);
+    for (const double v : keptMs)
+        k.Add(v);
+    std::printf("%7d cues %-9s fresh road %s ms (%.2f us/cue)   keeping road %s ms (%.2f us/cue)   ratio %s%s\n",
+                cues, sort ? "re-sorted" : "in place", f.Text("%.1f").c_str(), f.Median() * 1000 / cues,
+                k.Text("%.1f").c_str(), k.Median() * 1000 / cues, PairedRatios(keptMs, freshMs).Text("%.2f").c_str(),
+                fresh && kept.Outcome == TKeptSave::Saved ? "" : "   (a save failed)");
 }
 
 } // namespace

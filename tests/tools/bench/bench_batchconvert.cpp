@@ -1,7 +1,7 @@
 // Batch conversion of SubRip files into ASS through the batch dialog, offscreen, next to a shell
 // loop of "ffmpeg -i a.srt a.ass" over the same files.
 // First a folder of 10,000 entries (subtitles, media names, binary and text garbage, folders) is scanned.
-// Usage: bench_batchconvert [files=1000] [cues=1000]
+// Usage: bench_batchconvert [files=1000] [cues=1000] [rounds=3]
 #include "controls/listfill.h"
 #include "core/document.h"
 #include "core/enginebridge.h"
@@ -9,6 +9,7 @@
 #include "tools/toolmessages.h"
 
 #include "ui_frmbatchconvert.h"
+#include "common/benchspread.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,7 +18,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -45,6 +48,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int files = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int cues = argc > 2 ? std::atoi(argv[2]) : 1000;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
 
     InitializeDocument(QCoreApplication::applicationDirPath() + "/../CaptionCore/" + EngineLibraryFileName());
     if (!Engine->Initialized()) {
@@ -90,30 +94,59 @@ int main(int argc, char** argv)
                     qPrintable(scan.LastResult()));
     }
 
-    TfrmBatchConvert dialog;
-    timer.start();
-    dialog.PrepareQueueList(names);
-    const double queued = timer.elapsed() / 1000.0;
-    dialog.Form()->edtFolder->setText(dir.filePath("out"));
-    SelectFormatIndex(dialog.Form()->cboFormat, 27);
-    timer.restart();
-    dialog.btnApplyClick();
-    const double converted = timer.elapsed() / 1000.0;
-    std::printf("queue:    %.2f s\nconvert:  %.2f s, %.1f files/s (%s)\n", queued, converted, files / converted,
-                qPrintable(dialog.LastResult()));
-
-    if (QStandardPaths::findExecutable("ffmpeg").isEmpty()) {
+    // The dialog's conversion and the ffmpeg loop in turns (the order swapped every round), each into an
+    // emptied folder; the ratio is taken round by round.
+    const bool haveFfmpeg = !QStandardPaths::findExecutable("ffmpeg").isEmpty();
+    std::vector<double> queued, converted, looped;
+    QString result;
+    int exitCode = 0;
+    const auto convert = [&] {
+        QDir(dir.filePath("out")).removeRecursively();
+        TfrmBatchConvert dialog;
+        timer.start();
+        dialog.PrepareQueueList(names);
+        queued.push_back(timer.elapsed() / 1000.0);
+        dialog.Form()->edtFolder->setText(dir.filePath("out"));
+        SelectFormatIndex(dialog.Form()->cboFormat, 27);
+        timer.restart();
+        dialog.btnApplyClick();
+        converted.push_back(timer.elapsed() / 1000.0);
+        result = dialog.LastResult();
+    };
+    const auto loop = [&] {
+        QDir(dir.filePath("ff")).removeRecursively();
+        QDir().mkpath(dir.filePath("ff"));
+        timer.restart();
+        QProcess shell;
+        shell.setWorkingDirectory(dir.filePath("in"));
+        shell.start("sh", {"-c", "for f in *.srt; do ffmpeg -nostdin -v error -y -i \"$f\" \"../ff/${f%.srt}.ass\"; done"});
+        shell.waitForFinished(-1);
+        looped.push_back(timer.elapsed() / 1000.0);
+        exitCode = shell.exitCode();
+    };
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 && haveFfmpeg)
+            loop();
+        convert();
+        if (round % 2 == 0 && haveFfmpeg)
+            loop();
+    }
+    const auto spread = [](const std::vector<double>& v) {
+        TSpread s;
+        for (double x : v)
+            s.Add(x);
+        return s;
+    };
+    std::printf("%d rounds in turns; figures: median (least-most)\n", rounds);
+    std::printf("queue:    %s s\nconvert:  %s s, %.1f files/s (%s)\n", spread(queued).Text("%.2f").c_str(),
+                spread(converted).Text("%.2f").c_str(), files / spread(converted).Median(), qPrintable(result));
+    if (!haveFfmpeg) {
         std::printf("ffmpeg: not installed\n");
         return 0;
     }
-    QDir().mkpath(dir.filePath("ff"));
-    timer.restart();
-    QProcess shell;
-    shell.setWorkingDirectory(dir.filePath("in"));
-    shell.start("sh", {"-c", "for f in *.srt; do ffmpeg -nostdin -v error -y -i \"$f\" \"../ff/${f%.srt}.ass\"; done"});
-    shell.waitForFinished(-1);
-    const double ffmpeg = timer.elapsed() / 1000.0;
-    std::printf("ffmpeg loop: %.2f s, %.1f files/s (exit %d)\n", ffmpeg, files / ffmpeg, shell.exitCode());
+    std::printf("ffmpeg loop: %s s, %.1f files/s (exit %d)\n", spread(looped).Text("%.2f").c_str(),
+                files / spread(looped).Median(), exitCode);
+    std::printf("ratio ffmpeg loop / dialog: %s\n", PairedRatios(looped, converted).Text("%.1f").c_str());
     FinalizeDocument();
     return 0;
 }
