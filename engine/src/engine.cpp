@@ -228,6 +228,17 @@ bool ReadWith(int32_t formatIndex, std::string_view bytes, std::u16string_view t
     return true;
 }
 
+// The sink with the first `mark` bytes written to it left out (an encoder's byte-order mark).
+cc::TByteSink WithoutMark(size_t mark, const cc::TByteSink& sink)
+{
+    return [mark, &sink](std::string_view piece) mutable {
+        const size_t drop = std::min(mark, piece.size());
+        mark -= drop;
+        piece.remove_prefix(drop);
+        return piece.empty() || sink(piece);
+    };
+}
+
 void Install(TReadResult&& result, int32_t formatIndex, int32_t codePage, bool append, TSourceLayout&& layout = {})
 {
     if (!append || !gDocument)
@@ -327,7 +338,6 @@ bool LoadFileBlock(std::unique_ptr<cc::TBigBuffer> block, size_t size, const std
     }
     TSourceLayout layout;
     const bool keepsLayout = !info->binary && !append && cc::TakeLayout(original, info, result, layout);
-    layout.bom = markedFile;
     layout.unmarked = !markedFile && !info->binary;
     if (!result.borrowsInput && !keepsLayout)
         pool = TTextPool(); // no text points into the decoded file: it goes now
@@ -487,20 +497,16 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
         std::string probe;
         if (!info->binary && !cc::EncodeText(u"", encoding, probe))
             return 0;
+        // Encoders mark Unicode text; a file read without a mark, saved in its format and code page,
+        // gets none.
+        const size_t mark = formatIndex == doc.formatIndex && doc.layout.unmarked && encoding == doc.codePage
+            ? (encoding == 65001 ? 3 : (encoding == 1200 || encoding == 1201) ? 2 : 0)
+            : 0;
         if (keepLayout) {
-            // Encoders mark Unicode text; a file that had no mark gets none.
-            size_t skip = 0;
-            if (!doc.layout.bom && encoding == doc.codePage)
-                skip = encoding == 65001 ? 3 : (encoding == 1200 || encoding == 1201) ? 2 : 0;
             cc::TLayoutWrite how = cc::TLayoutWrite::NotPossible;
             TWriteOutput keptOutput;
             const bool written = cc::WriteFileAtomic(path, [&](const cc::TByteSink& sink) {
-                const cc::TByteSink unmarked = [&](std::string_view piece) {
-                    const size_t drop = std::min(skip, piece.size());
-                    skip -= drop;
-                    piece.remove_prefix(drop);
-                    return piece.empty() || sink(piece);
-                };
+                const cc::TByteSink unmarked = WithoutMark(mark, sink);
                 // Unicode text goes to the file piece by piece as it is written.
                 TWriteOutput& kept = keptOutput;
                 bool first = true;
@@ -529,20 +535,8 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
         }
         TWriteOutput output;
         cc::ResetUnwritable();
-        // In the loaded file's format and code page, a file that had no byte-order mark gets none.
-        size_t skip = 0;
-        if (formatIndex == doc.formatIndex && doc.layout.unmarked && encoding == doc.codePage && !info->binary)
-            skip = encoding == 65001 ? 3 : (encoding == 1200 || encoding == 1201) ? 2 : 0;
-        const auto unmarkedSink = [&](const cc::TByteSink& sink) {
-            return cc::TByteSink([&skip, &sink](std::string_view piece) {
-                const size_t drop = std::min(skip, piece.size());
-                skip -= drop;
-                piece.remove_prefix(drop);
-                return piece.empty() || sink(piece);
-            });
-        };
         bool ok = cc::WriteFileAtomic(path, [&](const cc::TByteSink& fileSink) {
-            const cc::TByteSink sink = unmarkedSink(fileSink);
+            const cc::TByteSink sink = WithoutMark(mark, fileSink);
             bool first = true;
             if (!info->binary && cc::CanEncodeInPieces(encoding))
                 output.spill = [&](std::u16string_view piece) {

@@ -18,8 +18,7 @@ struct TSourceLayout {
     TEngineText prefix;         // the file up to the first cue's lead (header, signature line)
     std::u16string tail;        // the file after the last cue
     std::u16string newline;     // the file's line end
-    bool bom = false;           // the file began with a byte-order mark
-    bool unmarked = false;      // a text file read without one
+    bool unmarked = false;      // a text file read without a byte-order mark
     bool numbered = false;      // cues start with a counter line the writer renumbers
     size_t separatorLines = 0;  // empty lines a format puts between cues
     bool stamped = false;
