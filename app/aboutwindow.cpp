@@ -2,6 +2,7 @@
 
 #include "app/languagetable.h"
 #include "app/mainform.h"
+#include "app/toolactions.h"
 #include "app/version.h"
 #include "util/inetutils.h"
 
@@ -33,7 +34,5 @@ TfrmAbout::~TfrmAbout()
 
 void actAboutExecute(TfrmMain& form)
 {
-    TfrmAbout window(&form);
-    ReadLanguageFor(TLanguageLoader::About, &window);
-    window.exec();
+    OpenToolDialog(OpenInstance<TfrmAbout>(), TLanguageLoader::About, -1, [&form] { return new TfrmAbout(&form); });
 }

@@ -2,6 +2,7 @@
 
 #include "app/mainform.h"
 #include "app/messages.h"
+#include "app/toolactions.h"
 
 #include "core/settings.h"
 #include "tools/opensubtitlesdialog.h"
@@ -13,12 +14,13 @@ namespace {
 void OpenDatabase(TfrmMain* window, TfrmOpenSubtitles::TDirection direction)
 {
     if (OpenSubtitles.User.isEmpty() || OpenSubtitles.Pass.isEmpty()) {
-        ShowMessage(window, QStringLiteral("Please configure your user account in settings!"));
+        ShowMessage(window, MessageText("ConfigureAccount"));
         return;
     }
-    TfrmOpenSubtitles dialog(direction, window);
-    dialog.OpenText = [window](const QString& text) { return window->OpenSubtitleFromText(text, 0, true); };
-    dialog.exec();
+    OpenToolDialog(OpenInstance<TfrmOpenSubtitles>(), std::nullopt, -1, [window, direction] { return new TfrmOpenSubtitles(direction, window); },
+                   [window](TfrmOpenSubtitles* dialog) {
+                       dialog->OpenText = [window](const QString& text) { return window->OpenSubtitleFromText(text, 0, true); };
+                   });
 }
 
 } // namespace

@@ -125,18 +125,6 @@ TEditActions::TEditActions(TfrmMain* form, TEditorPanel* panel) : QObject(form),
         {"actShiftMore", ApplyShiftTimeMore}, {"actShiftLess", ApplyShiftTimeLess}};
     for (const auto& [name, proc] : loops)
         On(name, [proc = proc] { GridDoLoop(proc, lsSelected, true); });
-    // The shift captions carry the setting's value wherever their text (or a language file's) has "%d".
-    if (QMenu* timings = form->findChild<QMenu*>(QStringLiteral("mnuMainEditTimings")))
-        connect(timings, &QMenu::aboutToShow, this, [this] {
-            for (const char* name : {"actShiftMore", "actShiftLess"})
-                if (QAction* a = Action(name); a && a->text().contains(QLatin1String("%d"))) {
-                    a->setProperty("captionFormat", a->text());
-                    a->setText(a->text().replace(QLatin1String("%d"), QString::number(Options.ShiftTime)));
-                } else if (a && a->property("captionFormat").isValid()) {
-                    a->setText(a->property("captionFormat").toString().replace(QLatin1String("%d"),
-                        QString::number(Options.ShiftTime)));
-                }
-        });
     On("actExtendLength", [] { GridDoLoopEx(ApplyExtendLength, lsSelected, true); });
 
     On("actSetDefaultPause", [] { DoSetDefautPause(); });
@@ -377,16 +365,6 @@ void TEditActions::actSubtitleSortExecute()
     SubtitlesChanged();
     RefreshSubtitleGrid(false);
     GridUI().SetTag(0);
-    // Range i stands for row i: every range takes its row's times afresh.
-    if (WaveformUI().IsPeakDataLoaded()) {
-        QList<int> rows;
-        QList<TWaveformUI::TRangeTimes> times;
-        for (int i = 0; i < Subtitles->Count(); ++i) {
-            rows.append(i);
-            times.append({(*Subtitles)[i].InitialTime, (*Subtitles)[i].FinalTime});
-        }
-        WaveformUI().SetRangeTimes(rows, times, true);
-    }
 }
 
 int TEditActions::SingleCurrentRow() const

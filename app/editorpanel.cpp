@@ -550,6 +550,7 @@ void TEditorPanel::tmdShowChange(TTimeBox* sender)
     }
     // A new time is a change the document's files do not hold yet.
     SubtitlesChanged();
+    RangesFollowTimes({row});
     if (sender != tmdPause) {
         const QSignalBlocker blocker(tmdPause);
         tmdPause->SetValue(GetPauseTime(row));

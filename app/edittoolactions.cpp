@@ -1,6 +1,7 @@
 #include "app/edittoolactions.h"
 
 #include "app/mainform.h"
+#include "app/toolactions.h"
 #include "app/videoplayer.h"
 #include "core/document.h"
 #include "core/documentui.h"
@@ -12,42 +13,6 @@
 #include "tools/timings.h"
 
 #include <QAction>
-
-namespace {
-
-// Brings an open dialog to the front; false when there is none.
-bool BringToFront(QWidget* dialog)
-{
-    if (!dialog)
-        return false;
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
-    return true;
-}
-
-// The opening pattern of the modal tools: create, choose the page, show modally, and free the dialog
-// and clear its reference whatever happens.
-template <typename TDialog>
-void ShowModalTool(TDialog*& instance, QWidget* parent, int page)
-{
-    if (BringToFront(instance))
-        return;
-    instance = new TDialog(parent);
-    struct TRelease {
-        TDialog*& Instance;
-        ~TRelease()
-        {
-            delete Instance;
-            Instance = nullptr;
-        }
-    } release{instance};
-    if constexpr (requires { instance->SetPage(page); })
-        instance->SetPage(page);
-    instance->exec();
-}
-
-} // namespace
 
 TEditToolActions::TEditToolActions(TfrmMain* form) : QObject(form), FForm(form)
 {
@@ -76,7 +41,7 @@ TEditToolActions::TEditToolActions(TfrmMain* form) : QObject(form), FForm(form)
 
 void TEditToolActions::actFindExecute(int page)
 {
-    ShowModalTool(frmFindAndReplace, FForm, page);
+    OpenToolDialog(frmFindAndReplace, TLanguageLoader::FindAndReplace, page, [this] { return new TfrmFindAndReplace(FForm); });
 }
 
 void TEditToolActions::actFindNextExecute()
@@ -87,18 +52,17 @@ void TEditToolActions::actFindNextExecute()
 
 void TEditToolActions::actTimingsExecute(int page)
 {
-    ShowModalTool(frmTimings, FForm, page);
+    OpenToolDialog(frmTimings, TLanguageLoader::Timings, page, [this] { return new TfrmTimings(FForm); });
 }
 
 void TEditToolActions::actInfoAndErrorsExecute()
 {
-    ShowModalTool(frmInfoAndErrors, FForm, -1);
+    OpenToolDialog(frmInfoAndErrors, TLanguageLoader::InfoAndErrors, -1, [this] { return new TfrmInfoAndErrors(FForm); });
 }
-
 
 void TEditToolActions::actAdjustSubtitlesExecute()
 {
-    ShowModalTool(frmAdjust, FForm, 0);
+    OpenToolDialog(frmAdjust, std::nullopt, 0, [this] { return new TfrmAdjust(FForm); });
 }
 
 void TEditToolActions::actSyncPointAddExecute(uint32_t playerPosition)
@@ -106,7 +70,7 @@ void TEditToolActions::actSyncPointAddExecute(uint32_t playerPosition)
     const int row = GridUI().Selected();
     if (!Subtitles || row < 0 || row >= Subtitles->Count())
         return;
-    if (!BringToFront(frmAdjust)) {
+    if (!ToolDialog::BringToFront(frmAdjust)) {
         // Freed when closed, so a later point opens a fresh window with a list of its own.
         // The reference is dropped as soon as the window closes: its deletion comes later, and a point
         // added meanwhile must not land in a list on its way out.

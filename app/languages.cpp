@@ -4,16 +4,20 @@
 #include "app/languagetable.h"
 #include "app/subtitlegrid.h"
 #include "core/settings.h"
+#include "util/folders.h"
 #include "util/log.h"
 #include "util/xmlutils.h"
 
 #include <QAction>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QMainWindow>
 #include <QMenu>
+
+#include <memory>
 
 TLanguage::TLanguage(const QString& fileName)
     : FFileName(fileName)
@@ -78,14 +82,12 @@ QString TLanguage::ReadChildText(const QString& nodeText, const QString& default
 
 namespace {
 
-QString ActionText(const TActionDef& d, const QString& text)
+const char* const CaptionFormatProperty = "captionFormat";
+
+// The shift actions' texts carry the shift setting in place of "%d".
+QString ActionText(QString text)
 {
-    // The shift actions' texts carry the shift setting in place of "%d".
-    if (QLatin1String(d.Name) == QLatin1String("actShiftMore") || QLatin1String(d.Name) == QLatin1String("actShiftLess")) {
-        QString t = text;
-        return t.replace(QLatin1String("%d"), QString::number(Options.ShiftTime));
-    }
-    return text;
+    return text.replace(QLatin1String("%d"), QString::number(Options.ShiftTime));
 }
 
 // "&&" is a shown ampersand, a single "&" marks a mnemonic.
@@ -102,51 +104,98 @@ QString WithoutMnemonics(const QString& text)
 
 }  // namespace
 
-void ReadLanguageForMain(QMainWindow* window, TSubtitleGridModel* grid, const QString& fileName)
+QStringList ReadLanguageForMain(QMainWindow* window, TSubtitleGridModel* grid, const QString& fileName)
 {
     Debug(QStringLiteral("Read language for Main"));
     // A chosen language whose file is missing (or a data folder not found) is worth a line.
     if (!QFileInfo(fileName).isFile())
         Debug(QStringLiteral("Language file %1 not found: English texts kept").arg(fileName));
     TLanguage lang(fileName);
+    QStringList unreached;
     auto read = [&](const char* outer, const char* section, const char* key, const QString& def) {
         if (!lang.Ready() || !*key)
             return def;
         lang.SetNodeParent(QLatin1String(outer), QLatin1String(section));
         return lang.ReadChildText(QLatin1String(key), def);
     };
+    auto missing = [&](const char* section, const char* key, const QString& target) {
+        if (lang.Ready())
+            unreached << QLatin1String(section) + QLatin1Char('/') + QLatin1String(key) + QLatin1String(" -> ") + target;
+    };
 
-    if (lang.Ready())
-        for (const TLanguageEntry& t : LanguageTable())
-            if (t.Loader == TLanguageLoader::Main)
-                if (QMenu* menu = window->findChild<QMenu*>(QLatin1String(t.Target)))
-                    menu->setTitle(read(t.Outer, t.Section, t.Key, QString::fromUtf8(t.Default)));
+    for (const TLanguageEntry& t : LanguageTable()) {
+        if (t.Loader != TLanguageLoader::Main || !lang.Ready())
+            continue;
+        const QString target = QLatin1String(t.Target);
+        const QString text = read(t.Outer, t.Section, t.Key, QString::fromUtf8(t.Default));
+        if (QMenu* menu = window->findChild<QMenu*>(target)) {
+            menu->setTitle(text);
+            continue;
+        }
+        int column = 0;
+        while (column < GridColumnCount && GridColumnName(column) != target)
+            ++column;
+        if (grid && column < GridColumnCount)
+            grid->SetHeader(column, text);
+        else
+            missing(t.Section, t.Key, target);
+    }
 
     for (const TActionDef& d : MainActionTable()) {
         const QString name = QLatin1String(d.Name);
         const QString english = QString::fromUtf8(d.Caption);
         if (d.Flags & afSubmenu) {
             QMenu* menu = window->findChild<QMenu*>(name);
+            if (!menu && *d.LangKey)
+                missing(d.LangSection, d.LangKey, name);
             if (menu && lang.Ready())
                 menu->setTitle(read(d.LangOuter, d.LangSection, d.LangKey, english));
             continue;
         }
         QAction* action = window->findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
-        if (!action)
+        if (!action) {
+            if (*d.LangKey)
+                missing(d.LangSection, d.LangKey, name);
             continue;
+        }
         if (lang.Ready() || english.contains(QLatin1String("%d"))) {
             QString text = read(d.LangOuter, d.LangSection, d.LangKey, english);
             // Files write a shown ampersand once ("Info & Errors..."): before a blank it is no mnemonic.
             if (text != english)
                 text.replace(QLatin1String("& "), QLatin1String("&& "));
-            action->setText(ActionText(d, text));
+            // The shift actions keep their format text, so a changed shift setting can be shown again.
+            if (text.contains(QLatin1String("%d")))
+                action->setProperty(CaptionFormatProperty, text);
+            action->setText(ActionText(text));
         }
         action->setToolTip(WithoutMnemonics(action->text()));
     }
+    for (const QString& u : unreached)
+        Debug(QStringLiteral("Language key without a target in the main window: ") + u);
+    return unreached;
+}
 
-    if (grid && lang.Ready())
-        for (const TLanguageEntry& t : LanguageTable())
-            for (int c = 0; c < GridColumnCount; ++c)
-                if (t.Loader == TLanguageLoader::Main && GridColumnName(c) == QLatin1String(t.Target))
-                    grid->SetHeader(c, read(t.Outer, t.Section, t.Key, grid->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()));
+void RefreshShiftCaptions(QMainWindow* window)
+{
+    for (QAction* action : window->findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+        if (const QString format = action->property(CaptionFormatProperty).toString(); !format.isEmpty()) {
+            action->setText(ActionText(format));
+            action->setToolTip(WithoutMnemonics(action->text()));
+        }
+}
+
+QString LanguageText(const char* section, const char* key, const QString& english)
+{
+    static std::unique_ptr<TLanguage> cached;
+    static QDateTime cachedTime;
+    const QString fileName = LanguageFileName(Options.Language);
+    const QDateTime modified = QFileInfo(fileName).lastModified();
+    if (!cached || cached->FileName() != fileName || cachedTime != modified) {
+        cached = std::make_unique<TLanguage>(fileName);
+        cachedTime = modified;
+    }
+    if (!cached->Ready())
+        return english;
+    cached->SetNodeParent(QStringLiteral("Language"), QLatin1String(section));
+    return cached->ReadChildText(QLatin1String(key), english);
 }

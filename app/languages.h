@@ -1,6 +1,7 @@
 #pragma once
 // Interface language files: XML with sections of keys whose texts replace the windows' English texts.
 #include <QString>
+#include <QStringList>
 
 #include <pugixml.hpp>
 
@@ -29,5 +30,13 @@ private:
 };
 
 // Applies the language file to the main window's actions, menus and grid headers; with no file the
-// English texts stay. Every action's tooltip becomes its text either way.
-void ReadLanguageForMain(QMainWindow* window, TSubtitleGridModel* grid, const QString& fileName);
+// English texts stay. Every action's tooltip becomes its text either way. Returns the keys whose
+// target the window lacks ("Section/Key -> target"), each also logged.
+QStringList ReadLanguageForMain(QMainWindow* window, TSubtitleGridModel* grid, const QString& fileName);
+// Shows the current shift setting in the shift actions' texts.
+void RefreshShiftCaptions(QMainWindow* window);
+
+// A text of the current interface language that the program reads when it builds a message: the key
+// in section `section` of "Language", else the English text. The file is read again only when the
+// language or the file changes.
+QString LanguageText(const char* section, const char* key, const QString& english);

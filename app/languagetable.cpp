@@ -6,10 +6,14 @@
 #include "util/log.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QMetaProperty>
+#include <QTableWidget>
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
 #include <QWidget>
@@ -37,6 +41,8 @@ const TLanguageEntry Table[] = {
     {Main, "Main", "Columns", "Translation", "Translation", "scTranslation"},
     {Main, "Main", "Columns", "Actor", "Actor", "scActor"},
     {Main, "Main", "Columns", "Style", "Style", "scStyle"},
+    {Main, "Main", "Columns", "Pause", "Pause", "scPause"},
+    {Main, "Main", "Columns", "User", "User", "scUser"},
 
     // ---- about
     {About, "Language", "About", "Title", "About", "(caption)|tabAbout"},
@@ -79,11 +85,51 @@ const TLanguageEntry Table[] = {
     {Settings, "Language", "Settings", "ImportExport", "Import/Export", "tabOS"},
     {Settings, "Language", "Settings", "Pass", "Pass", "lblOSPass"},
     {Settings, "Language", "Settings", "ClickToRegister", "Click to register...", "lblOSRegister"},
+    // the service and update fields of this program
+    {Settings, "Language", "Settings", "ServiceAddress", "Service address", "lblNetAddress"},
+    {Settings, "Language", "Settings", "ServiceNamespace", "Service namespace", "lblNetNamespace"},
+    {Settings, "Language", "Settings", "UpdateAddress", "Update address", "lblUpdateURL"},
+    {Settings, "Language", "Settings", "ServerAddress", "Server address", "lblOSAddress|lblTranslatorAddress"},
+    {Settings, "Language", "Settings", "Translator", "Translator", "grpTranslator"},
+    {Settings, "Language", "Settings", "ApplicationKey", "Application key", "lblTranslatorKey"},
+    {Settings, "Language", "Settings", "ServiceAddressHint", "http://host/knservice.php (not configured when empty)", "edtNetAddress"},
+    {Settings, "Language", "Settings", "UpdateAddressHint", "https://host/knupdate.xml (not configured when empty)", "edtUpdateURL"},
+    {Settings, "Language", "Settings", "ServerAddressHint", "http://host (not configured when empty)", "edtOSAddress|edtTranslatorAddress"},
     {Settings, "Language", "General", "Apply", "Apply", "btnApply"},
     {Settings, "Language", "General", "Cancel", "Cancel", "btnCancel"},
 
     // ---- output settings
     {OutputSettings, "Language", "OutputSettings", "Title", "Output settings", "(caption)"},
+    {OutputSettings, "Language", "OutputSettings", "DiskFormatCode", "Disk Format Code", "lblDiskFormatCode"},
+    {OutputSettings, "Language", "OutputSettings", "CodePageNumber", "Code Page Number", "lblCodePageNumber"},
+    {OutputSettings, "Language", "OutputSettings", "DisplayStandardCode", "Display Standard Code", "lblDisplayStandardCode"},
+    {OutputSettings, "Language", "OutputSettings", "Undefined", "Undefined", "cboDisplayStandardCode#0"},
+    {OutputSettings, "Language", "OutputSettings", "OpenSubtitling", "Open subtitling", "cboDisplayStandardCode#1"},
+    {OutputSettings, "Language", "OutputSettings", "Level1Teletext", "Level-1 teletext", "cboDisplayStandardCode#2"},
+    {OutputSettings, "Language", "OutputSettings", "Level2Teletext", "Level-2 teletext", "cboDisplayStandardCode#3"},
+    {OutputSettings, "Language", "OutputSettings", "CharCodeTable", "Character Code Table", "lblCharCodeTable"},
+    {OutputSettings, "Language", "OutputSettings", "Latin", "Latin", "cboCharCodeTable#0"},
+    {OutputSettings, "Language", "OutputSettings", "LatinCyrillic", "Latin/Cyrillic", "cboCharCodeTable#1"},
+    {OutputSettings, "Language", "OutputSettings", "LatinArabic", "Latin/Arabic", "cboCharCodeTable#2"},
+    {OutputSettings, "Language", "OutputSettings", "LatinGreek", "Latin/Greek", "cboCharCodeTable#3"},
+    {OutputSettings, "Language", "OutputSettings", "LatinHebrew", "Latin/Hebrew", "cboCharCodeTable#4"},
+    {OutputSettings, "Language", "OutputSettings", "LanguageCode", "Language Code", "lblLanguageCode"},
+    {OutputSettings, "Language", "OutputSettings", "CountryOrigin", "Country Origin", "lblCountryOrigin"},
+    {OutputSettings, "Language", "OutputSettings", "MaxChars", "Max. Number Displayable Chars", "lblMaxChars"},
+    {OutputSettings, "Language", "OutputSettings", "MaxRows", "Max. Number Displayable Rows", "lblMaxRows"},
+    {OutputSettings, "Language", "OutputSettings", "AdvancedSubtitles", "Advanced Subtitles", "tabAdvancedSubtitles"},
+    {OutputSettings, "Language", "OutputSettings", "Font", "Font", "lblFont"},
+    {OutputSettings, "Language", "OutputSettings", "Language", "Language", "lblLanguage"},
+    {OutputSettings, "Language", "OutputSettings", "FontSize", "Font size (px)", "lblFontSize"},
+    {OutputSettings, "Language", "OutputSettings", "FontColor", "Font color", "lblFontColor"},
+    {OutputSettings, "Language", "OutputSettings", "PositionX", "Position X (%)", "lblX"},
+    {OutputSettings, "Language", "OutputSettings", "PositionY", "Position Y (%)", "lblY"},
+    {OutputSettings, "Language", "OutputSettings", "Width", "Width (%)", "lblW"},
+    {OutputSettings, "Language", "OutputSettings", "Height", "Height (%)", "lblH"},
+    {OutputSettings, "Language", "OutputSettings", "Alignment", "Alignment", "lblAlignment"},
+    {OutputSettings, "Language", "OutputSettings", "Center", "Center", "cboAlignment#0"},
+    {OutputSettings, "Language", "OutputSettings", "Left", "Left", "cboAlignment#1"},
+    {OutputSettings, "Language", "OutputSettings", "Right", "Right", "cboAlignment#2"},
     {OutputSettings, "Language", "General", "Apply", "Apply", "btnApply"},
     {OutputSettings, "Language", "General", "Cancel", "Cancel", "btnCancel"},
 
@@ -112,14 +158,17 @@ const TLanguageEntry Table[] = {
     // ---- network
     {Network, "Language", "Network", "Title", "Network", "(caption)"},
     {Network, "Language", "Network", "General", "Network", "tabNetwork"},
-    {Network, "Language", "Network", "Id", "id", "scId"},
-    {Network, "Language", "Network", "Project", "Project", "scSubtitle"},
-    {Network, "Language", "Network", "User", "User", "scUser"},
-    {Network, "Language", "Network", "Comment", "Comment", "scComment"},
-    {Network, "Language", "Network", "Date", "Date", "scDate"},
+    {Network, "Language", "Network", "Id", "id", "grdInfo@0"},
+    {Network, "Language", "Network", "Project", "Project", "grdInfo@1"},
+    {Network, "Language", "Network", "User", "User", "grdInfo@2"},
+    {Network, "Language", "Network", "Comment", "Comment", "grdInfo@3"},
+    {Network, "Language", "Network", "Date", "Date", "grdInfo@4"},
     {Network, "Language", "Network", "Refresh", "Refresh", "btnRefresh"},
     {Network, "Language", "Network", "Start", "New", "btnStart"},
     {Network, "Language", "Network", "Join", "Join", "btnJoin"},
+    {Network, "Language", "Network", "NewProject", "New network project", "tabNew"},
+    {Network, "Language", "Network", "ProjectName", "Project name", "lblName"},
+    {Network, "Language", "Network", "Comments", "Comments", "lblComments"},
     {Network, "Language", "General", "Close", "Close", "btnCancel"},
 
     // ---- spell check
@@ -132,11 +181,12 @@ const TLanguageEntry Table[] = {
     {SpellCheck, "Language", "SpellCheck", "Add", "Add", "btnAdd"},
     {SpellCheck, "Language", "SpellCheck", "Change", "Change", "btnChange"},
     {SpellCheck, "Language", "SpellCheck", "ChangeAll", "Change all", "btnChangeAll"},
+    {SpellCheck, "Language", "SpellCheck", "Finished", "Finished!", "sFinished"},
     {SpellCheck, "Language", "General", "Close", "Close", "btnCancel"},
 
     // ---- texts
     {Texts, "Language", "Texts", "Title", "Texts", "(caption)"},
-    {Texts, "Language", "Texts", "ConvertCase", "Convert case", "tabCase"},
+    {Texts, "Language", "Texts", "ConvertCase", "Convert case", "tabConvertCase"},
     {Texts, "Language", "Texts", "SentenceType", "Sentence type", "rdoSentence"},
     {Texts, "Language", "Texts", "LowercaseType", "lowercase", "rdoLowercase"},
     {Texts, "Language", "Texts", "UppercaseType", "UPPERCASE", "rdoUppercase"},
@@ -147,37 +197,41 @@ const TLanguageEntry Table[] = {
     {Texts, "Language", "Texts", "Input", "Input:", "lblInput"},
     {Texts, "Language", "Texts", "Translation", "Translation language:", "lblTranslation"},
     {Texts, "Language", "Texts", "Output", "Output:", "lblOutput"},
+    {Texts, "Language", "Texts", "OriginalColumn", "Original", "cboInput#0|cboOutput#0"},
+    {Texts, "Language", "Texts", "TranslationColumn", "Translation", "cboInput#1|cboOutput#1"},
     {Texts, "Language", "General", "Cancel", "Cancel", "sCancel"},
     {Texts, "Language", "General", "Close", "Close", "sClose|btnCancel"},
     {Texts, "Language", "General", "ErrNetwork", "No internet connection found!", "sNoInternet"},
-    {Texts, "Language", "General", "ApplyIn", "Apply in:", "lblApply"},
-    {Texts, "Language", "General", "AllSubtitles", "All the subtitles", "rdoAll"},
-    {Texts, "Language", "General", "SelectedSubtitles", "Only selected subtitles", "rdoSelected"},
-    {Texts, "Language", "General", "FromCurrentToLast", "From current to last", "rdoFrom"},
+    {Texts, "Language", "Texts", "NotConfigured", "The translation service is not configured: enter its address in Settings, page \"Import/Export\", field \"Server address\" under \"Translator\".", "sNotConfigured"},
+    {Texts, "Language", "Texts", "NotTranslated", "%d of %d rows could not be translated.", "sNotTranslated"},
+    {Texts, "Language", "General", "ApplyIn", "Apply in:", "grpApplyIn"},
+    {Texts, "Language", "General", "AllSubtitles", "All the subtitles", "rdoAllSubtitles"},
+    {Texts, "Language", "General", "SelectedSubtitles", "Only selected subtitles", "rdoSelectedSubtitles"},
+    {Texts, "Language", "General", "FromCurrentToLast", "From current to last", "rdoFromCurrent"},
     {Texts, "Language", "General", "Apply", "Apply", "btnApply"},
 
     // ---- timings
     {Timings, "Language", "Timings", "Title", "Timings", "(caption)"},
-    {Timings, "Language", "Timings", "DurationLimits", "Duration limits", "tabDuration"},
+    {Timings, "Language", "Timings", "DurationLimits", "Duration limits", "tabDurationLimits"},
     {Timings, "Language", "Timings", "SetMaximumDuration", "Set maximum duration (ms)", "chkSetMax"},
     {Timings, "Language", "Timings", "SetMinimumDuration", "Set minimum duration (ms)", "chkSetMin"},
-    {Timings, "Language", "Timings", "AutomaticDurations", "Automatic durations", "tabAutomatic"},
+    {Timings, "Language", "Timings", "AutomaticDurations", "Automatic durations", "tabAutomaticDurations"},
     {Timings, "Language", "Timings", "ApplyIf", "Apply if (condition):", "lblApplyIf"},
-    {Timings, "Language", "Timings", "AllCases", "New duration in all cases", "lbiNewAll"},
-    {Timings, "Language", "Timings", "Greater", "New duration is greater than original", "lbiNewGreater"},
-    {Timings, "Language", "Timings", "Smaller", "New duration is smaller than original", "lblNewSmaller"},
+    {Timings, "Language", "Timings", "AllCases", "New duration in all cases", "cboApplyIf#0"},
+    {Timings, "Language", "Timings", "Greater", "New duration is greater than original", "cboApplyIf#1"},
+    {Timings, "Language", "Timings", "Smaller", "New duration is smaller than original", "cboApplyIf#2"},
     {Timings, "Language", "Timings", "PerCharacter", "per character", "lblPerChar"},
     {Timings, "Language", "Timings", "PerWord", "per word", "lblPerWord"},
     {Timings, "Language", "Timings", "PerLine", "per line", "lblPerLine"},
-    {Timings, "Language", "Timings", "TimeExpanderReducer", "Time expander/reducer", "tabTime"},
-    {Timings, "Language", "Timings", "Expand", "Expand", "lbiExpand"},
-    {Timings, "Language", "Timings", "Reduce", "Reduce", "lbiReduce"},
+    {Timings, "Language", "Timings", "TimeExpanderReducer", "Time expander/reducer", "tabExpandReduce"},
+    {Timings, "Language", "Timings", "Expand", "Expand", "cboExpandReduce#0"},
+    {Timings, "Language", "Timings", "Reduce", "Reduce", "cboExpandReduce#1"},
     {Timings, "Language", "Timings", "SubtitleLonger", "Only if subtitle is longer than", "chkSubtitleLonger"},
     {Timings, "Language", "Timings", "DurationLonger", "Only if duration is longer than", "chkDurationLonger"},
-    {Timings, "Language", "Timings", "SetDelay", "Set delay", "tabDelay"},
+    {Timings, "Language", "Timings", "SetDelay", "Set delay", "tabSetDelay"},
     {Timings, "Language", "General", "Characters", "characters", "lblSubtitleLonger"},
     {Timings, "Language", "General", "Milliseconds", "milliseconds", "lblDurationLonger"},
-    {Timings, "Language", "General", "ApplyIn", "Apply in:", "lblApplyTimings"},
+    {Timings, "Language", "General", "ApplyIn", "Apply in:", "lblApplyIn"},
     {Timings, "Language", "General", "AllSubtitles", "All the subtitles", "rdoAll"},
     {Timings, "Language", "General", "SelectedSubtitles", "Only selected subtitles", "rdoSelected"},
     {Timings, "Language", "General", "FromCurrentToLast", "From current to last", "rdoFrom"},
@@ -198,6 +252,12 @@ const TLanguageEntry Table[] = {
     {CustomFormat, "Language", "CustomFormat", "Time", "Time", "rdoTime"},
     {CustomFormat, "Language", "CustomFormat", "Frames", "Frames", "rdoFrames"},
     {CustomFormat, "Language", "CustomFormat", "Editor", "Editor", "tabEditor"},
+    {CustomFormat, "Language", "CustomFormat", "Times", "Times:", "lblTimeMode"},
+    {CustomFormat, "Language", "CustomFormat", "Header", "Header:", "lblHeader"},
+    {CustomFormat, "Language", "CustomFormat", "Body", "Body:", "lblBody"},
+    {CustomFormat, "Language", "CustomFormat", "Footer", "Footer:", "lblFooter"},
+    {CustomFormat, "Language", "CustomFormat", "Preview", "Preview", "tabPreview"},
+    {CustomFormat, "Language", "CustomFormat", "Copy", "Copy", "btnCopy"},
     {CustomFormat, "Language", "General", "SaveAs", "Save as...", "btnSave"},
     {CustomFormat, "Language", "General", "Cancel", "Cancel", "btnCancel"},
     {CustomFormat, "Language", "General", "More", "More >", "sMore"},
@@ -205,27 +265,27 @@ const TLanguageEntry Table[] = {
 
     // ---- info and errors
     {InfoAndErrors, "Language", "InfoAndErrors", "Title", "Information & Errors", "(caption)"},
-    {InfoAndErrors, "Language", "InfoAndErrors", "Check", "Check", "ccFix"},
-    {InfoAndErrors, "Language", "InfoAndErrors", "Fix", "Fix", "scFix"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "Check", "Check", "grdInfo@0"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "Fix", "Fix", "grdInfo@1"},
     {InfoAndErrors, "Language", "InfoAndErrors", "OCRScript", "OCR Script", "lblOCR"},
-    {InfoAndErrors, "Language", "InfoAndErrors", "Apply", "Apply", "ccApply"},
-    {InfoAndErrors, "Language", "InfoAndErrors", "Function", "Function", "scFunction"},
-    {InfoAndErrors, "Language", "InfoAndErrors", "Before", "Before", "scBefore"},
-    {InfoAndErrors, "Language", "InfoAndErrors", "After", "After", "scAfter"},
-    {InfoAndErrors, "Language", "InfoAndErrors", "RemoveUnnecessarySpaces", "Remove unnecessary spaces", "ErrorFix0"},
-    {InfoAndErrors, "Language", "InfoAndErrors", "RemoveUnnecessaryDots", "Remove unnecessary dots", "ErrorFix1"},
-    {InfoAndErrors, "Language", "InfoAndErrors", "FixInvalidTags", "Fix invalid tags", "ErrorFix2"},
-    {InfoAndErrors, "Language", "InfoAndErrors", "FixDurationTooShort", "Fix duration too short", "ErrorFix3"},
-    {InfoAndErrors, "Language", "InfoAndErrors", "FixDurationTooLong", "Fix duration too long", "ErrorFix4"},
-    {InfoAndErrors, "Language", "InfoAndErrors", "FixOverlappingDisplayTime", "Fix overlapping display time", "ErrorFix5"},
-    {InfoAndErrors, "Language", "InfoAndErrors", "FixBadTimingsValues", "Fix bad timings values", "ErrorFix6"},
-    {InfoAndErrors, "Language", "InfoAndErrors", "BreakLongLines", "Break long lines", "ErrorFix7"},
-    {InfoAndErrors, "Language", "InfoAndErrors", "RemoveEmptySubtitles", "Remove empty subtitles", "ErrorFix8"},
-    {InfoAndErrors, "Language", "InfoAndErrors", "RemoveSubtitlesWith", "Remove subtitles with", "ErrorFix9", lsProhibitedChars},
-    {InfoAndErrors, "Language", "InfoAndErrors", "RemoveHearingImpaired", "Remove hearing impaired", "ErrorFix10"},
-    {InfoAndErrors, "Language", "InfoAndErrors", "RemoveRepeatedSubtitles", "Remove repeated subtitles", "ErrorFix11"},
-    {InfoAndErrors, "Language", "InfoAndErrors", "RemoveRepeatedChars", "Remove repeated chars", "ErrorFix12", lsRepeatableChars},
-    {InfoAndErrors, "Language", "InfoAndErrors", "OCRScript", "OCR Script", "ErrorFix13"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "Apply", "Apply", "grdFix@0"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "Function", "Function", "grdFix@2"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "Before", "Before", "grdFix@3"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "After", "After", "grdFix@4"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "RemoveUnnecessarySpaces", "Remove unnecessary spaces", "grdInfo@0,1"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "RemoveUnnecessaryDots", "Remove unnecessary dots", "grdInfo@1,1"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "FixInvalidTags", "Fix invalid tags", "grdInfo@2,1"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "FixDurationTooShort", "Fix duration too short", "grdInfo@3,1"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "FixDurationTooLong", "Fix duration too long", "grdInfo@4,1"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "FixOverlappingDisplayTime", "Fix overlapping display time", "grdInfo@5,1"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "FixBadTimingsValues", "Fix bad timings values", "grdInfo@6,1"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "BreakLongLines", "Break long lines", "grdInfo@7,1"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "RemoveEmptySubtitles", "Remove empty subtitles", "grdInfo@8,1"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "RemoveSubtitlesWith", "Remove subtitles with", "grdInfo@9,1", lsProhibitedChars},
+    {InfoAndErrors, "Language", "InfoAndErrors", "RemoveHearingImpaired", "Remove hearing impaired", "grdInfo@10,1"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "RemoveRepeatedSubtitles", "Remove repeated subtitles", "grdInfo@11,1"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "RemoveRepeatedChars", "Remove repeated chars", "grdInfo@12,1", lsRepeatableChars},
+    {InfoAndErrors, "Language", "InfoAndErrors", "OCRScript", "OCR Script", "grdInfo@13,1"},
     {InfoAndErrors, "Language", "General", "SelectAll", "Select all", "btnSelectAll"},
     {InfoAndErrors, "Language", "General", "Invert", "Invert", "btnInvert"},
     {InfoAndErrors, "Language", "General", "Cancel", "Cancel", "btnCancel"},
@@ -282,27 +342,74 @@ const TLanguageEntry Table[] = {
     {SceneChanges, "Language", "General", "Close", "Close", "btnClose"},
 };
 
-void SetTarget(QWidget* window, const QString& target, const QString& text)
+// The language files carry no mnemonics: a control keeps its letter when the new text has it.
+QString KeepMnemonic(const QString& text, const QString& old)
+{
+    QString shown = text;
+    shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+    for (qsizetype i = 0; i + 1 < old.size(); ++i) {
+        if (old[i] != QLatin1Char('&'))
+            continue;
+        if (old[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        const qsizetype at = shown.indexOf(old[i + 1], 0, Qt::CaseInsensitive);
+        if (at >= 0 && shown[at] != QLatin1Char('&'))
+            shown.insert(at, QLatin1Char('&'));
+        break;
+    }
+    return shown;
+}
+
+// "view@c" is the header of column c, "view@r,c" the cell of row r and column c.
+bool SetCell(QWidget* window, const QString& target, qsizetype at, const QString& text)
+{
+    auto* view = window->findChild<QAbstractItemView*>(target.left(at));
+    if (!view || !view->model())
+        return false;
+    const QStringList numbers = target.mid(at + 1).split(QLatin1Char(','));
+    if (numbers.size() == 1) {
+        const int column = numbers[0].toInt();
+        if (auto* table = qobject_cast<QTableWidget*>(view)) {
+            if (column >= table->columnCount())
+                return false;
+            if (!table->horizontalHeaderItem(column))
+                table->setHorizontalHeaderItem(column, new QTableWidgetItem);
+            table->horizontalHeaderItem(column)->setText(text);
+            return true;
+        }
+        return view->model()->setHeaderData(column, Qt::Horizontal, text);
+    }
+    const QModelIndex index = view->model()->index(numbers[0].toInt(), numbers[1].toInt());
+    return index.isValid() && view->model()->setData(index, text);
+}
+
+// Sets one target; false when the window has nothing of that name to show the text.
+bool SetTarget(QWidget* window, const QString& target, const QString& text)
 {
     if (target == QLatin1String("(caption)")) {
         window->setWindowTitle(text);
-        return;
+        return true;
     }
-    const qsizetype hash = target.indexOf(QLatin1Char('#'));
-    if (hash > 0) {
-        if (auto* combo = window->findChild<QComboBox*>(target.left(hash))) {
-            const int item = target.mid(hash + 1).toInt();
-            if (item < combo->count())
-                combo->setItemText(item, text);
-        }
-        return;
+    if (const qsizetype at = target.indexOf(QLatin1Char('@')); at > 0)
+        return SetCell(window, target, at, text);
+    if (const qsizetype hash = target.indexOf(QLatin1Char('#')); hash > 0) {
+        auto* combo = window->findChild<QComboBox*>(target.left(hash));
+        const int item = target.mid(hash + 1).toInt();
+        if (!combo || item >= combo->count())
+            return false;
+        combo->setItemText(item, text);
+        return true;
     }
     QObject* object = window->findChild<QObject*>(target);
     if (auto* label = qobject_cast<QLabel*>(object)) {
         label->setTextFormat(Qt::PlainText);
-        label->setText(text);
+        label->setText(label->buddy() ? KeepMnemonic(text, label->text()) : text);
     } else if (auto* button = qobject_cast<QAbstractButton*>(object)) {
-        button->setText(text);
+        button->setText(KeepMnemonic(text, button->text()));
+    } else if (auto* edit = qobject_cast<QLineEdit*>(object)) {
+        edit->setPlaceholderText(text);
     } else if (auto* group = qobject_cast<QGroupBox*>(object)) {
         group->setTitle(text);
     } else if (auto* menu = qobject_cast<QMenu*>(object)) {
@@ -314,13 +421,19 @@ void SetTarget(QWidget* window, const QString& target, const QString& text)
         for (QWidget* p = page->parentWidget(); p; p = p->parentWidget())
             if (auto* tabs = qobject_cast<QTabWidget*>(p)) {
                 const int index = tabs->indexOf(page);
-                if (index >= 0)
-                    tabs->setTabText(index, text);
-                break;
+                if (index < 0)
+                    return false;
+                tabs->setTabText(index, KeepMnemonic(text, tabs->tabText(index)));
+                return true;
             }
+        return false;
     } else {
-        window->setProperty(target.toLatin1().constData(), text);
+        // A text the dialog keeps for later: only a property the dialog declares, never a new one.
+        const QByteArray name = target.toLatin1();
+        const int index = window->metaObject()->indexOfProperty(name.constData());
+        return index >= 0 && window->metaObject()->property(index).write(window, text);
     }
+    return true;
 }
 
 }  // namespace
@@ -330,11 +443,12 @@ std::span<const TLanguageEntry> LanguageTable()
     return Table;
 }
 
-void ReadLanguageFor(TLanguageLoader loader, QWidget* window, const QString& fileName)
+QStringList ReadLanguageFor(TLanguageLoader loader, QWidget* window, const QString& fileName)
 {
+    QStringList unreached;
     TLanguage lang(fileName);
     if (!lang.Ready())
-        return;
+        return unreached;
     for (const TLanguageEntry& e : Table) {
         if (e.Loader != loader)
             continue;
@@ -345,11 +459,15 @@ void ReadLanguageFor(TLanguageLoader loader, QWidget* window, const QString& fil
         else if (e.Suffix == lsRepeatableChars)
             text += QLatin1Char(' ') + Options.RepeatableChars;
         for (const QString& target : QString::fromLatin1(e.Target).split(QLatin1Char('|')))
-            SetTarget(window, target, text);
+            if (!SetTarget(window, target, text))
+                unreached << QLatin1String(e.Section) + QLatin1Char('/') + QLatin1String(e.Key) + QLatin1String(" -> ") + target;
     }
+    for (const QString& u : unreached)
+        Debug(QStringLiteral("Language key without a target in %1: %2").arg(window->objectName(), u));
+    return unreached;
 }
 
-void ReadLanguageFor(TLanguageLoader loader, QWidget* window)
+QStringList ReadLanguageFor(TLanguageLoader loader, QWidget* window)
 {
-    ReadLanguageFor(loader, window, LanguageFileName(Options.Language));
+    return ReadLanguageFor(loader, window, LanguageFileName(Options.Language));
 }

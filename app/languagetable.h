@@ -3,6 +3,7 @@
 // table: which loader reads it, where it stands in the language file, its English text and what it
 // sets. The main window's action texts come from the action table (actions.h) in the same way.
 #include <QString>
+#include <QStringList>
 #include <span>
 
 class QWidget;
@@ -34,9 +35,9 @@ struct TLanguageEntry
     const char* Key;
     const char* Default; // English text
     // What it sets, "|" between several: "(caption)" is the window title; "name#i" is item i of a
-    // combo box; otherwise the object of that name (button, label, check box, group box, tab page,
-    // menu, action). A name no child carries becomes a property of the window, for the dialog's own
-    // fields and column headers (sMore, scFileName, ErrorFix0 ...).
+    // combo box; "name@c" the header of column c of a list and "name@r,c" its cell; otherwise the
+    // object of that name (button, label, check box, edit's hint, group box, tab page, menu, action) or, for a text
+    // the dialog shows later (sMore, scFileName ...), a property the window declares.
     const char* Target;
     TLanguageSuffix Suffix = lsNone; // a blank and that setting appended
 };
@@ -44,7 +45,8 @@ struct TLanguageEntry
 std::span<const TLanguageEntry> LanguageTable();
 
 // Applies the loader's entries of the language file to a window; with no usable file nothing changes.
-// Texts are set as plain text, never as rich text or a format string.
-void ReadLanguageFor(TLanguageLoader loader, QWidget* window, const QString& fileName);
+// Texts are set as plain text, never as rich text or a format string. Returns the entries whose
+// target the window lacks ("Section/Key -> target"), each also logged.
+QStringList ReadLanguageFor(TLanguageLoader loader, QWidget* window, const QString& fileName);
 // The same with the file of the current interface language.
-void ReadLanguageFor(TLanguageLoader loader, QWidget* window);
+QStringList ReadLanguageFor(TLanguageLoader loader, QWidget* window);

@@ -4,9 +4,8 @@
 #include "app/maineditor.h"
 #include "app/messages.h"
 #include "app/mainform.h"
+#include "app/toolactions.h"
 #include "ui_frmmain.h"
-#include "ui_frmmanager.h"
-#include "ui_frmtexts.h"
 
 #include "core/documentui.h"
 #include "core/rowloops.h"
@@ -33,22 +32,18 @@ void TickDictionaryMenu(TfrmMain* window)
 
 void OpenTexts(TfrmMain* window, int tab)
 {
-    TfrmTexts dialog(window);
-    dialog.Form()->tabMain->setCurrentIndex(tab);
-    dialog.exec();
+    OpenToolDialog(OpenInstance<TfrmTexts>(), TLanguageLoader::Texts, tab, [window] { return new TfrmTexts(window); });
     EditorUI().UpdateSubtitlesValue();
 }
 
 void OpenSpellCheck(TfrmMain* window)
 {
     if (!HunSpell || !HunSpell->Ready()) {
-        ShowMessage(window, QStringLiteral("No spelling dictionary is available. Install a hunspell dictionary "
-                                           "(for example the package hunspell-en-us) and try again."));
+        ShowMessage(window, MessageText("NoDictionary"));
         return;
     }
-    TfrmSpellCheck dialog(HunSpell, window);
-    dialog.Start();
-    dialog.exec();
+    OpenToolDialog(OpenInstance<TfrmSpellCheck>(), TLanguageLoader::SpellCheck, 0,
+                   [window] { return new TfrmSpellCheck(HunSpell, window); }, [](TfrmSpellCheck* dialog) { dialog->Start(); });
     TickDictionaryMenu(window);
     RefreshSubtitleGrid(false);
     EditorUI().UpdateSubtitlesValue();
@@ -56,9 +51,8 @@ void OpenSpellCheck(TfrmMain* window)
 
 void OpenManager(TfrmMain* window, int tab)
 {
-    TfrmManager dialog(window->Form()->cboStyle, window->Form()->cboActor, window);
-    dialog.Form()->tabManager->setCurrentIndex(tab);
-    dialog.exec();
+    OpenToolDialog(OpenInstance<TfrmManager>(), std::nullopt, tab,
+                   [window] { return new TfrmManager(window->Form()->cboStyle, window->Form()->cboActor, window); });
 }
 
 } // namespace

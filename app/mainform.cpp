@@ -30,6 +30,7 @@
 #include "core/document.h"
 #include "core/documentstate.h"
 #include "core/enginebridge.h"
+#include "core/rowloops.h"
 #include "core/settings.h"
 #include "core/undo.h"
 #include "services/spellcheck.h"
@@ -49,6 +50,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+
+#include <numeric>
 
 TQVMRU* MRU = nullptr;
 TQVWaveformDisplay* WaveformDisplay = nullptr;
@@ -130,6 +133,7 @@ void TfrmMain::FormCreate()
 
     Debug(QStringLiteral("Initialize Subtitle Manager"));
     Subtitles = new TQVSubtitles;
+    Subtitles->SetRowsListener(RangesFollowRows);
     ui->grdSubtitles->SetSubtitles(Subtitles);
     SetDocumentUI({ui->grdSubtitles, this, this, this, &FClipboard});
 
@@ -235,6 +239,7 @@ void TfrmMain::LoadSettingsAtStart()
     resize(1024, 720);
     TWorkspaceLayout layout;
     const TSettingsLoadResult loaded = LoadSettings(SettingsFileName(), layout);
+    FLoadedSettings = SettingsValues();
     ApplyLoadedOptions(*this);
     if (loaded.Status == TSettingsLoad::Loaded) {
         ApplyLayout(*this, layout);
@@ -253,6 +258,7 @@ void TfrmMain::LoadSettingsAtStart()
 void TfrmMain::SaveSettingsAtClose()
 {
     QString error;
+    KeepHandEdits(SettingsFileName(), FLoadedSettings);
     if (!SaveSettings(SettingsFileName(), CaptureLayout(*this), &error))
         ShowMessage(this, QStringLiteral("Unable to save the settings to %1: %2").arg(SettingsFileName(), error));
 }
@@ -458,6 +464,21 @@ void TfrmMain::InsertRanges(int index, const QList<TRangeTimes>& ranges, bool up
     WaveformDisplay->InsertRanges(index, times, updateDisplay);
 }
 
+void TfrmMain::ResetRanges(const QList<TRangeTimes>& times, bool updateDisplay)
+{
+    if (!WaveformDisplay)
+        return;
+    const int count = WaveformDisplay->TimeRangeList().Count();
+    QList<int> rows(count);
+    std::iota(rows.begin(), rows.end(), 0);
+    QList<QList<TRangeTimes>> runs(count);
+    if (count > 0)
+        runs.first() = times;
+    else
+        return InsertRanges(0, times, updateDisplay);
+    ReplaceRanges(rows, runs, updateDisplay);
+}
+
 // ---- TDocumentHostUI
 
 bool TfrmMain::TranslatorMode() const
@@ -474,7 +495,9 @@ bool TfrmMain::VideoAutoScroll() const
 
 TSaveAnswer TfrmMain::MsgSaveSubtitle(const QString& fileName)
 {
-    switch (AskYesNoCancel(this, SaveQuestionText(fileName))) {
+    // An untitled document is named as the title bar names it.
+    const QString name = fileName.isEmpty() ? MessageText("Untitled") : fileName;
+    switch (AskYesNoCancel(this, MessageText("SaveChanges").arg(name, QStringLiteral("\r\n")))) {
     case TMessageAnswer::Yes:
         return TSaveAnswer::Yes;
     case TMessageAnswer::No:

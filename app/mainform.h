@@ -7,6 +7,7 @@
 #include "core/documentui.h"
 
 #include <QHash>
+#include <QMap>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -117,6 +118,7 @@ public:
     void SetRangeTimes(const QList<int>& rows, const QList<TRangeTimes>& times, bool updateDisplay) override;
     void ReplaceRanges(const QList<int>& rows, const QList<QList<TRangeTimes>>& runs, bool updateDisplay) override;
     void InsertRanges(int index, const QList<TRangeTimes>& ranges, bool updateDisplay) override;
+    void ResetRanges(const QList<TRangeTimes>& times, bool updateDisplay) override;
 
     // TDocumentHostUI
     bool TranslatorMode() const override;
@@ -153,6 +155,8 @@ private:
     // The settings file (mainsettings.h): read over the defaults at start, written at close.
     void LoadSettingsAtStart();
     void SaveSettingsAtClose();
+    // The settings as read at start, to tell the program's changes from the file's.
+    QMap<QString, QString> FLoadedSettings;
     void SetEnabledUnlessLater(const QString& name, bool value);
     void CreateNetwork();
     // When the document closes: disconnects and frees the connection's list and service.

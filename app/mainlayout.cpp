@@ -4,6 +4,7 @@
 #include "app/editorpanel.h"
 #include "app/maineditor.h"
 #include "app/mainform.h"
+#include "app/messages.h"
 #include "app/subtitlegrid.h"
 #include "app/version.h"
 #include "controls/waveformdisplay.h"
@@ -86,7 +87,7 @@ void TfrmMain::UpdateWindowTitle()
         return;
     }
     const QString& fileName = SubtitleInfo.Original.FileName;
-    const QString name = fileName.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(fileName).fileName();
+    const QString name = fileName.isEmpty() ? MessageText("Untitled") : QFileInfo(fileName).fileName();
     setWindowTitle(name + QStringLiteral("[*] - ") + QString::fromLatin1(ProductName));
     setWindowModified(SubtitleInfo.Original.Changed || SubtitleInfo.Translation.Changed);
 }

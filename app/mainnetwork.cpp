@@ -3,6 +3,7 @@
 // project is online.
 #include "app/languagetable.h"
 #include "app/mainform.h"
+#include "app/toolactions.h"
 #include "app/messages.h"
 #include "app/subtitlegrid.h"
 #include "core/document.h"
@@ -51,15 +52,15 @@ void TfrmMain::CreateNetwork()
 
 void TfrmMain::actNetworkManagerExecute()
 {
-    TfrmNetwork dialog(*FNetwork, this);
-    ReadLanguageFor(TLanguageLoader::Network, &dialog);
-    dialog.LoadProject = [this](TQVSubtitles&& rows) {
-        Engine->CreateNewSubtitle();
-        EnableWorkArea(true);
-        FillDocument(std::move(rows), 0, 0);
-        UpdateSubtitlesValue();
-    };
-    dialog.exec();
+    OpenToolDialog(OpenInstance<TfrmNetwork>(), TLanguageLoader::Network, -1, [this] { return new TfrmNetwork(*FNetwork, this); },
+                   [this](TfrmNetwork* dialog) {
+                       dialog->LoadProject = [this](TQVSubtitles&& rows) {
+                           Engine->CreateNewSubtitle();
+                           EnableWorkArea(true);
+                           FillDocument(std::move(rows), 0, 0);
+                           UpdateSubtitlesValue();
+                       };
+                   });
 }
 
 void TfrmMain::actNetworkDisconnectExecute()

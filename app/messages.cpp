@@ -1,8 +1,43 @@
 #include "app/messages.h"
 
+#include "app/languages.h"
+
+#include <QAbstractButton>
 #include <QMessageBox>
 
+#include <cstring>
+
 namespace {
+
+const TMessageKey Keys[] = {
+    {"Messages", "SaveChanges", "File \"%1\" has changed.%2Do you want to save the changes?."},
+    {"Messages", "Untitled", "Untitled"},
+    {"Messages", "NoDictionary", "No spelling dictionary is available. Install a hunspell dictionary (for example the "
+                                 "package hunspell-en-us) and try again."},
+    {"Messages", "ConfigureAccount", "Please configure your user account in settings!"},
+    {"Messages", "UpdatesNotConfigured", "Updates are not configured."},
+    {"Messages", "UpdatesNotConfiguredHelp", "Enter the address of the update document in Settings, page \"Network\", "
+                                             "field \"Update address\"."},
+    {"General", "Yes", "Yes"},
+    {"General", "No", "No"},
+    {"General", "Cancel", "Cancel"},
+};
+
+// A question in the interface language: its buttons read the language's Yes, No and Cancel.
+QMessageBox::StandardButton Ask(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton escape)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Cuewright"), text, buttons, parent);
+    box.setDefaultButton(escape);
+    box.setEscapeButton(escape);
+    const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
+        {QMessageBox::Yes, "Yes"}, {QMessageBox::No, "No"}, {QMessageBox::Cancel, "Cancel"}};
+    for (const auto& [button, key] : captions)
+        if (QAbstractButton* b = box.button(button))
+            b->setText(MessageText(key));
+    box.exec();
+    return box.standardButton(box.clickedButton());
+}
 
 TMessageHook& Hook()
 {
@@ -56,8 +91,7 @@ TMessageAnswer AskYesNoCancel(QWidget* parent, const QString& text)
 {
     if (Hook())
         return Hook()(TMessageKind::YesNoCancel, text);
-    switch (QMessageBox::question(parent, QStringLiteral("Cuewright"), text,
-                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel)) {
+    switch (Ask(parent, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel)) {
     case QMessageBox::Yes:
         return TMessageAnswer::Yes;
     case QMessageBox::No:
@@ -71,6 +105,18 @@ bool AskYesNo(QWidget* parent, const QString& text)
 {
     if (Hook())
         return Hook()(TMessageKind::YesNo, text) == TMessageAnswer::Yes;
-    return QMessageBox::question(parent, QStringLiteral("Cuewright"), text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    return Ask(parent, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::span<const TMessageKey> MessageKeys()
+{
+    return Keys;
+}
+
+QString MessageText(const char* key)
+{
+    for (const TMessageKey& k : Keys)
+        if (std::strcmp(k.Key, key) == 0)
+            return LanguageText(k.Section, k.Key, QString::fromUtf8(k.English));
+    return QString::fromLatin1(key);
 }

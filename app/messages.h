@@ -2,6 +2,7 @@
 // The message boxes of the main window. Tests install a hook that answers instead of a modal box.
 #include <QString>
 #include <functional>
+#include <span>
 
 class QWidget;
 
@@ -22,3 +23,15 @@ void ShowWarning(QWidget* parent, const QString& text, const QString& reason);
 TMessageAnswer AskYesNoCancel(QWidget* parent, const QString& text);
 // A confirmation with Yes and No: true only for Yes.
 bool AskYesNo(QWidget* parent, const QString& text);
+
+// The texts of the main window's messages that the interface language replaces: key `Key` of section
+// `Section` under "Language".
+struct TMessageKey
+{
+    const char* Section;
+    const char* Key;
+    const char* English;
+};
+std::span<const TMessageKey> MessageKeys();
+// The text of a key of MessageKeys in the current interface language.
+QString MessageText(const char* key);

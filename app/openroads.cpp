@@ -204,6 +204,8 @@ bool TfrmMain::ReadSubtitleFile(const QString& fileName, int column, int32_t for
     }
     Engine->CloseSubtitle();
     grid->EndUpdate();
+    if (timingsOnly)
+        RangesFollowAllTimes();
     UpdateSubtitlesValue();
     SubtitlesChanged();
     return true;

@@ -5,6 +5,7 @@
 #include "app/languagetable.h"
 #include "app/maineditor.h"
 #include "app/mainform.h"
+#include "app/toolactions.h"
 #include "app/menumnemonics.h"
 #include "app/subtitlegrid.h"
 #include "controls/listfill.h"
@@ -74,6 +75,7 @@ void TfrmSettings::FormCreate()
     ui->numNetPollSecs->setValue(Network.Poll);
     ui->edtNetAddress->setText(Options.NetworkAddress);
     ui->edtNetNamespace->setText(Options.NetworkNamespace);
+    ui->edtUpdateURL->setText(Options.UpdateURL);
     ui->edtOSUser->setText(OpenSubtitles.User);
     ui->edtOSPass->setText(OpenSubtitles.Pass);
     ui->edtOSAddress->setText(DatabaseSettings().Address);
@@ -149,6 +151,7 @@ void TfrmSettings::Bind()
         {ui->numNetPollSecs, number(Network.Poll)},
         {ui->edtNetAddress, text(Options.NetworkAddress)},
         {ui->edtNetNamespace, text(Options.NetworkNamespace)},
+        {ui->edtUpdateURL, text(Options.UpdateURL)},
         {ui->edtOSUser, text(OpenSubtitles.User)},
         {ui->edtOSPass, text(OpenSubtitles.Pass)},
         {ui->edtOSAddress, text(DatabaseSettings().Address)},
@@ -222,14 +225,21 @@ bool TfrmSettings::eventFilter(QObject* watched, QEvent* event)
 
 void actSettingsExecute(TfrmMain& form)
 {
-    TfrmSettings dialog(&form);
-    ReadLanguageFor(TLanguageLoader::Settings, &dialog);
-    if (dialog.exec() != QDialog::Accepted)
+    bool languageChanged = false;
+    const int result = OpenToolDialog(OpenInstance<TfrmSettings>(), TLanguageLoader::Settings, -1,
+                                      [&form] { return new TfrmSettings(&form); },
+                                      [&languageChanged](TfrmSettings* dialog) {
+                                          QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, &languageChanged] {
+                                              languageChanged = dialog->LanguageChanged();
+                                          });
+                                      });
+    if (result != QDialog::Accepted)
         return;
     if (form.Editor() && form.Editor()->Backup())
         form.Editor()->Backup()->EnableDisableAutoBackup();
-    if (dialog.LanguageChanged()) {
+    if (languageChanged)
         ReadLanguageForMain(&form, form.Grid()->Model(), LanguageFileName(Options.Language));
-        AssignMenuMnemonics(form.Form()->mnuMain);
-    }
+    else
+        RefreshShiftCaptions(&form);
+    AssignMenuMnemonics(form.Form()->mnuMain);
 }

@@ -407,6 +407,36 @@ QStringList SettingsKeys()
     return keys;
 }
 
+QMap<QString, QString> SettingsValues()
+{
+    QMap<QString, QString> values;
+    for (const TKey& k : Keys())
+        values.insert(QLatin1String(k.Key), k.Write());
+    return values;
+}
+
+void KeepHandEdits(const QString& fileName, const QMap<QString, QString>& loaded)
+{
+    QFile file(fileName);
+    if (file.size() > 1024 * 1024 || !file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    pugi::xml_document doc;
+    if (!doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size())))
+        return;
+    const pugi::xml_node settings = doc.child("CUDR.Settings");
+    for (const TKey& k : Keys()) {
+        const pugi::xml_node element = settings.child(k.Key);
+        const auto was = loaded.constFind(QLatin1String(k.Key));
+        if (!element || was == loaded.constEnd() || k.Write() != *was)
+            continue;
+        const QString onDisk = QString::fromUtf8(element.child_value());
+        if (onDisk != *was && k.Read(onDisk))
+            Debug(QStringLiteral("Settings: %1 changed in the file while the program ran; the file's value is kept")
+                      .arg(QLatin1String(k.Key)));
+    }
+}
+
 QByteArray SettingsFileBytes(const TWorkspaceLayout& layout)
 {
     TWriter w;

@@ -2,6 +2,7 @@
 // The settings file CUDR.xml: the settings records and the main window's layout, read once at start
 // and written once at close. Written by a small serialiser of our own so its bytes are fixed (UTF-8
 // with BOM, LF, two-space indent, five top-level elements); read with pugixml.
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -60,6 +61,13 @@ bool SaveSettings(const QString& fileName, const TWorkspaceLayout& layout, QStri
 // Reads the file over the records. A file that is not well-formed (or too large to be one) is logged,
 // copied aside to fileName + ".bad" and changes nothing. A value that cannot be read keeps its field.
 TSettingsLoadResult LoadSettings(const QString& fileName, TWorkspaceLayout& layout);
+
+// The values of the keys under "CUDR.Settings" as the records hold them, in the file's text form.
+QMap<QString, QString> SettingsValues();
+// Before the file is written again: every key whose record still holds its value of `loaded` (taken
+// after reading the file) takes the value the file holds now, so a value written into the file while
+// the program ran survives unless the program changed that setting itself.
+void KeepHandEdits(const QString& fileName, const QMap<QString, QString>& loaded);
 
 // The keys under "CUDR.Settings", in file order.
 QStringList SettingsKeys();

@@ -2,6 +2,7 @@
 
 #include "app/languagetable.h"
 #include "app/mainform.h"
+#include "app/toolactions.h"
 #include "app/updatecheck.h"
 #include "app/version.h"
 #include "controls/recentfiles.h"
@@ -146,15 +147,22 @@ void TfrmSplash::reject()
 
 void actSplashExecute(TfrmMain& form)
 {
-    TfrmSplash window(MRU ? MRU->Items() : QStringList(), &form);
-    ReadLanguageFor(TLanguageLoader::Splash, &window);
-    window.exec();
-    if (!window.ChosenFile().isEmpty()) {
-        form.OpenSubtitleFile(window.ChosenFile(), 0, -1, true, false);
+    QString chosenFile;
+    QString chosenAction;
+    OpenToolDialog(OpenInstance<TfrmSplash>(), TLanguageLoader::Splash, -1,
+                   [&form] { return new TfrmSplash(MRU ? MRU->Items() : QStringList(), &form); },
+                   [&](TfrmSplash* window) {
+                       QObject::connect(window, &QDialog::finished, window, [&, window] {
+                           chosenFile = window->ChosenFile();
+                           chosenAction = window->ChosenAction();
+                       });
+                   });
+    if (!chosenFile.isEmpty()) {
+        form.OpenSubtitleFile(chosenFile, 0, -1, true, false);
         return;
     }
     // Executed only while enabled, as the menu would.
-    if (QAction* action = form.Action(window.ChosenAction()); action && action->isEnabled())
+    if (QAction* action = form.Action(chosenAction); action && action->isEnabled())
         action->trigger();
 }
 

@@ -352,8 +352,13 @@ void TSubtitleGrid::mouseReleaseEvent(QMouseEvent* event)
 {
     event->accept();
     if (event->button() == Qt::RightButton) {
-        if (Selected() >= 0)
+        // The row the press selected is the one the editors show before the menu opens, as after a
+        // left click, so what is typed next goes into that row.
+        if (Selected() >= 0) {
+            if (indexAt(event->position().toPoint()).isValid())
+                emit GridClick();
             emit GridContextMenu(viewport()->mapToGlobal(event->position().toPoint()));
+        }
         return;
     }
     if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())

@@ -110,7 +110,7 @@ public:
 
 signals:
     void SelChanged();                 // the current row changed
-    void GridClick();                  // a row was clicked with the left button
+    void GridClick();                  // a row was clicked (the right button too, before its menu)
     void GridKeyUp(int key);
     void GridDblClick();
     void GridContextMenu(const QPoint& globalPos);

@@ -1,6 +1,5 @@
 #include "app/toolactions.h"
 
-#include "app/languagetable.h"
 #include "app/mainform.h"
 #include "controls/waveformdisplay.h"
 #include "core/document.h"
@@ -14,42 +13,70 @@
 #include "ui_frmscenechanges.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLayout>
+#include <QPointer>
+#include <QTabBar>
 #include <QTabWidget>
 
-#include <memory>
+#include <algorithm>
+
+bool ToolDialog::BringToFront(QWidget* dialog)
+{
+    if (!dialog)
+        return false;
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    return true;
+}
+
+int ToolDialog::Run(QDialog& dialog, std::optional<TLanguageLoader> loader, int page,
+                    const std::function<void(int)>& choosePage, const std::function<void()>& prepare)
+{
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    const QPointer<QWidget> owner = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+    if (loader) {
+        ReadLanguageFor(*loader, &dialog);
+        // A language with longer page names: a resizable dialog grows to show them without scroll arrows.
+        if (QLayout* layout = dialog.layout())
+            layout->activate();
+        int width = dialog.width();
+        for (const QTabWidget* tabs : dialog.findChildren<QTabWidget*>())
+            width = std::max(width, dialog.width() + tabs->tabBar()->sizeHint().width() + 20 - tabs->width());
+        if (width > dialog.width() && dialog.minimumWidth() != dialog.maximumWidth())
+            dialog.resize(std::min(width, dialog.maximumWidth()), dialog.height());
+    }
+    if (page >= 0) {
+        if (choosePage) {
+            choosePage(page);
+        } else if (auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("tabMain"))) {
+            tabs->setCurrentIndex(page);
+        } else if (auto* manager = dialog.findChild<QTabWidget*>(QStringLiteral("tabManager"))) {
+            manager->setCurrentIndex(page);
+        }
+    }
+    if (prepare)
+        prepare();
+    const int result = dialog.exec();
+    if (owner) {
+        owner->activateWindow();
+        if (focused && focused->window() == owner)
+            focused->setFocus(Qt::OtherFocusReason);
+    }
+    return result;
+}
 
 namespace {
 
-// One instance per dialog class: an open one is brought to the front; otherwise the dialog is made,
-// given the interface language's texts, prepared (its page), shown modally and freed, the instance
-// reference cleared whatever happens.
-template <class T, class Make, class Prepare>
-void OpenToolDialog(T*& instance, TLanguageLoader loader, Make make, Prepare prepare)
-{
-    if (instance) {
-        instance->raise();
-        instance->activateWindow();
-        return;
-    }
-    std::unique_ptr<T> dialog(make());
-    instance = dialog.get();
-    struct TClear {
-        T*& Ref;
-        ~TClear() { Ref = nullptr; }
-    } clear{instance};
-    ReadLanguageFor(loader, dialog.get());
-    prepare(dialog.get());
-    dialog->exec();
-}
-
 void OpenBatchConvert(TfrmMain* form, int tab)
 {
-    OpenToolDialog(
-        frmBatchConvert, TLanguageLoader::BatchConvert, [form] { return new TfrmBatchConvert(form); },
-        [form, tab](TfrmBatchConvert* dialog) {
-            dialog->OnOpenFile = [form](const QString& fileName) { return form->OpenSubtitleFile(fileName, 0, -1, true, false); };
-            dialog->Form()->tabMain->setCurrentIndex(tab);
-        });
+    OpenToolDialog(frmBatchConvert, TLanguageLoader::BatchConvert, tab, [form] { return new TfrmBatchConvert(form); },
+                   [form](TfrmBatchConvert* dialog) {
+                       dialog->OnOpenFile = [form](const QString& fileName) {
+                           return form->OpenSubtitleFile(fileName, 0, -1, true, false);
+                       };
+                   });
 }
 
 } // namespace
@@ -61,22 +88,19 @@ void ConnectOutputToolActions(TfrmMain* form)
             QObject::connect(a, &QAction::triggered, form, slot);
     };
     on("actOutputSettings", [form] {
-        OpenToolDialog(
-            frmOutputSettings, TLanguageLoader::OutputSettings, [form] { return new TfrmOutputSettings(form); },
-            [](TfrmOutputSettings*) {});
+        OpenToolDialog(frmOutputSettings, TLanguageLoader::OutputSettings, -1, [form] { return new TfrmOutputSettings(form); });
     });
     on("actSubtitleExportCustomText", [form] {
         if (!Subtitles)
             return;
-        OpenToolDialog(
-            frmCustomFormat, TLanguageLoader::CustomFormat, [form] { return new TfrmCustomFormat(*Subtitles, form); },
-            [](TfrmCustomFormat*) {});
+        OpenToolDialog(frmCustomFormat, TLanguageLoader::CustomFormat, -1,
+                       [form] { return new TfrmCustomFormat(*Subtitles, form); });
     });
     on("actBatchConvert", [form] { OpenBatchConvert(form, 0); });
     on("actJoinSubtitles", [form] { OpenBatchConvert(form, 1); });
     on("actSceneChanges", [form] {
         OpenToolDialog(
-            frmSceneChanges, TLanguageLoader::SceneChanges,
+            frmSceneChanges, TLanguageLoader::SceneChanges, -1,
             [form] { return new TfrmSceneChanges(WaveformDisplay, form->Form()->cboInputFPS->currentText(), form); },
             [form](TfrmSceneChanges* dialog) {
                 // Without a waveform there is nothing to draw imported marks on: only extraction is offered.

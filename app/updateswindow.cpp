@@ -1,6 +1,8 @@
 #include "app/updateswindow.h"
 
 #include "app/mainform.h"
+#include "app/messages.h"
+#include "app/toolactions.h"
 #include "core/document.h"
 #include "core/enginebridge.h"
 #include "core/settings.h"
@@ -18,6 +20,8 @@ TfrmUpdates::TfrmUpdates(const QString& address, int32_t engineVersion, QWidget*
     , ui(new Ui::frmUpdates)
     , FCheck(new TUpdateCheck(this))
 {
+    sNotConfigured = MessageText("UpdatesNotConfigured");
+    sNotConfiguredHelp = MessageText("UpdatesNotConfiguredHelp");
     ui->setupUi(this);
     setFixedSize(size());
     ui->btnDownload->setEnabled(false);
@@ -28,7 +32,7 @@ TfrmUpdates::TfrmUpdates(const QString& address, int32_t engineVersion, QWidget*
         ui->lblUpdate->setText(sChecking);
     } else {
         ui->lblUpdate->setText(sNotConfigured);
-        ui->memUpdate->setPlainText(sNotConfiguredHelp.arg(SettingsFileName()));
+        ui->memUpdate->setPlainText(sNotConfiguredHelp);
     }
 }
 
@@ -46,6 +50,6 @@ void TfrmUpdates::ShowResult(const TUpdateInfo& info)
 
 void actCheckForUpdatesExecute(TfrmMain& form)
 {
-    TfrmUpdates window(Options.UpdateURL, Engine ? Engine->ModuleVersion() : -1, &form);
-    window.exec();
+    OpenToolDialog(OpenInstance<TfrmUpdates>(), std::nullopt, -1,
+                   [&form] { return new TfrmUpdates(Options.UpdateURL, Engine ? Engine->ModuleVersion() : -1, &form); });
 }

@@ -26,8 +26,9 @@ public:
     QString sChecking = QStringLiteral("Checking for updates...");
     QString sNewVersion = QStringLiteral("NEW version available !!");
     QString sNoNewVersion = QStringLiteral("No new version available :(");
-    QString sNotConfigured = QStringLiteral("Updates are not configured.");
-    QString sNotConfiguredHelp = QStringLiteral("Set UpdateURL in the settings file (%1) to the http or https address of the update document.");
+    // Where the missing address is entered, in the interface language.
+    QString sNotConfigured;
+    QString sNotConfiguredHelp;
 
 private:
     void ShowResult(const TUpdateInfo& info);

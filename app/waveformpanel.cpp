@@ -237,12 +237,8 @@ void TWaveformPanel::LoadWaveform(const QString& fileName)
 
 void TWaveformPanel::AddAllRanges()
 {
-    TQVTimeRangeList& ranges = WaveformDisplay->TimeRangeList();
-    while (ranges.Count() > 0)
-        WaveformDisplay->DeleteRangeAtIdx(ranges.Count() - 1, false);
-    const int count = Subtitles ? Subtitles->Count() : 0;
-    for (int i = 0; i < count; ++i)
-        WaveformDisplay->AddRange(i, static_cast<int>((*Subtitles)[i].InitialTime), static_cast<int>((*Subtitles)[i].FinalTime), false);
+    if (Subtitles)
+        RangesFollowRows(*Subtitles, TRowsChange{});
     WaveformDisplay->UpdateView(uvRanges);
 }
 
@@ -260,7 +256,9 @@ void TWaveformPanel::CustomDrawTimeRange(QPainter* canvas, int index, const QRec
 
 void TWaveformPanel::TimeRangeChanged(int index, int initialTime, int finalTime)
 {
-    if (!Subtitles || index < 0 || index >= Subtitles->Count())
+    // Range i is row i only while there is one range per row: a range out of step writes nothing.
+    if (!Subtitles || index < 0 || index >= Subtitles->Count()
+        || WaveformDisplay->TimeRangeList().Count() != Subtitles->Count())
         return;
     GridUI().SetTag(1);
     TSubtitleItem& item = (*Subtitles)[index];
@@ -351,12 +349,12 @@ void TWaveformPanel::actWaveformSplitAtCursorExecute()
     // Asked before the first half is shortened, so a refused split changes nothing.
     if (!RowCountChangeAllowed())
         return;
-    const uint32_t oldFinal = item.FinalTime;
+    // Both halves keep everything of the subtitle but their times, as a divided subtitle does.
+    TSubtitleItem second = item;
+    second.ErrorType.Clear();
+    second.InitialTime = static_cast<uint32_t>(cursor) + 1;
     item.FinalTime = static_cast<uint32_t>(cursor);
-    if (TQVTimeRange* range = WaveformDisplay->TimeRangeList()[index])
-        range->FinalTime = cursor;
-    const TSubtitleItem copy = item;
-    TSubtitleItem second = NewSubtitleItem(static_cast<uint32_t>(cursor) + 1, oldFinal, copy.Text, copy.Translation);
+    RangesFollowTimes({index});
     InsertSubtitle(index + 1, second);
 }
 

@@ -91,13 +91,6 @@ void DoPasteSubtitlesFromClipboard()
     const int current = grid.Selected();
     const int index = current >= 0 && current < ItemCount() ? current : ItemCount();
     Subtitles->InsertRows(index, items);
-    if (WaveformUI().IsPeakDataLoaded()) {
-        QList<TWaveformUI::TRangeTimes> ranges;
-        ranges.reserve(items.size());
-        for (const TSubtitleItem& item : items)
-            ranges.append({item.InitialTime, item.FinalTime});
-        WaveformUI().InsertRanges(index, ranges, true);
-    }
     grid.SetRowCount(ItemCount());
     grid.SelectRow(index);
     grid.GetSelectedRows().Clear();

@@ -1,6 +1,7 @@
 #include "core/document.h"
 
 #include "core/enginebridge.h"
+#include "core/rowloops.h"
 
 TQVSubtitles* Subtitles = nullptr;
 TSubtitleFiles SubtitleInfo;
@@ -14,6 +15,7 @@ void InitializeDocument(const QString& engineLibrary)
     FinalizeDocument();
     Engine = new TCaptionCore(engineLibrary);
     Subtitles = new TQVSubtitles;
+    Subtitles->SetRowsListener(RangesFollowRows);
     SubtitleInfo = TSubtitleFiles{};
     LastSubtitleIndex = -1;
 }

@@ -43,6 +43,7 @@ public:
     void SetRangeTimes(const QList<int>&, const QList<TRangeTimes>&, bool) override {}
     void ReplaceRanges(const QList<int>&, const QList<QList<TRangeTimes>>&, bool) override {}
     void InsertRanges(int, const QList<TRangeTimes>&, bool) override {}
+    void ResetRanges(const QList<TRangeTimes>&, bool) override {}
 };
 
 // With no window to ask, a modified document is never silently dropped.

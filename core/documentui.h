@@ -66,6 +66,8 @@ public:
     virtual void ReplaceRanges(const QList<int>& rows, const QList<QList<TRangeTimes>>& runs, bool updateDisplay) = 0;
     // Inserts the ranges before the index (appended when outside 0..count).
     virtual void InsertRanges(int index, const QList<TRangeTimes>& ranges, bool updateDisplay) = 0;
+    // Every range replaced: range i gets times[i].
+    virtual void ResetRanges(const QList<TRangeTimes>& times, bool updateDisplay) = 0;
 };
 
 // The system clipboard's plain text.

@@ -126,7 +126,6 @@ void DoFastDivideSubtitles()
     TOperationScope scope;
     QList<int> divided;
     QList<QList<TSubtitleItem>> runs;
-    QList<QList<TRangeTimes>> rangeRuns;
     QList<int> newSelection;
     const int oldCurrent = GridUI().Selected();
     int newCurrent = oldCurrent;
@@ -145,7 +144,6 @@ void DoFastDivideSubtitles()
                                        .split(QStringLiteral("||"));
         const QStringList translationLines = item.Translation.split(u'|');
         QList<TSubtitleItem> run;
-        QList<TRangeTimes> rangeRun;
         for (qsizetype f = 0; f + 3 <= fields.size(); f += 3) {
             // The piece keeps everything of its subtitle but times, text and translation.
             TSubtitleItem piece = item;
@@ -159,7 +157,6 @@ void DoFastDivideSubtitles()
                 piece.Translation = translationLines[n];
             else
                 piece.Translation = n == 0 ? item.Translation : QString();
-            rangeRun.append(RangeOf(piece));
             run.append(std::move(piece));
         }
         if (row == oldCurrent)
@@ -169,15 +166,12 @@ void DoFastDivideSubtitles()
         added += static_cast<int>(run.size()) - 1;
         divided.append(row);
         runs.append(std::move(run));
-        rangeRuns.append(std::move(rangeRun));
     }
     if (divided.isEmpty()) {
         scope.RowCountChanged = false;
         return;
     }
     Subtitles->ReplaceRows(divided, runs);
-    if (WaveformUI().IsPeakDataLoaded())
-        WaveformUI().ReplaceRanges(divided, rangeRuns, true);
     SetSelection(newCurrent, newSelection);
     scope.SelChanged = true;
     scope.Modified = true;
@@ -211,14 +205,10 @@ void DoCombineSubtitles()
         }
     }
     QList<QList<TSubtitleItem>> runs(rows.size());
-    QList<QList<TRangeTimes>> rangeRuns(rows.size());
-    rangeRuns.first().append(RangeOf(combined));
     runs.first().append(std::move(combined));
     Subtitles->ReplaceRows(rows, runs);
-    if (WaveformUI().IsPeakDataLoaded()) {
-        WaveformUI().ReplaceRanges(rows, rangeRuns, false);
+    if (WaveformUI().IsPeakDataLoaded())
         WaveformUI().SelectRange(rows.first(), true);
-    }
     SetSelection(rows.first(), {rows.first()});
     scope.SelChanged = true;
     scope.Modified = true;
@@ -311,8 +301,6 @@ void DoDeleteSubtitles()
         return;
     TOperationScope scope;
     Subtitles->ReplaceRows(rows, QList<QList<TSubtitleItem>>(rows.size()));
-    if (WaveformUI().IsPeakDataLoaded())
-        WaveformUI().ReplaceRanges(rows, QList<QList<TRangeTimes>>(rows.size()), true);
     // The row that took the first deleted row's place becomes the selection.
     const int current = std::min(rows.first(), ItemCount() - 1);
     SetSelection(current, current >= 0 ? QList<int>{current} : QList<int>{});

@@ -27,19 +27,23 @@ int StartRow(uint8_t scope)
     return current > ItemCount() || current < 0 ? 0 : current;
 }
 
-// The closing block every loop runs, also after a failed procedure.
+// The closing block every loop runs, also after a failed procedure. The ranges of the rows visited
+// take their rows' times (a procedure may have moved them).
 class TLoopScope {
 public:
     explicit TLoopScope(bool refresh) : FRefresh(refresh) { GridUI().BeginUpdate(); }
     ~TLoopScope()
     {
         GridUI().EndUpdate();
+        RangesFollowTimes(Visited);
         SubtitlesChanged();
         if (FRefresh)
             RefreshSubtitleGrid(false);
     }
     TLoopScope(const TLoopScope&) = delete;
     TLoopScope& operator=(const TLoopScope&) = delete;
+
+    QList<int> Visited;
 
 private:
     bool FRefresh;
@@ -119,10 +123,8 @@ int InsertSubtitle(int index, uint32_t initialTime, uint32_t finalTime, const QS
         GridUI().SelectRow(row);
     SubtitlesChanged();
     RefreshSubtitleGrid(false);
-    if (WaveformUI().IsPeakDataLoaded()) {
-        WaveformUI().AddRange(row, initialTime, finalTime, false);
-        WaveformUI().SelectRange(row, true);
-    }
+    if (WaveformUI().IsPeakDataLoaded())
+        WaveformUI().SelectRange(row, true); // the list's listener added it
     return row;
 }
 
@@ -134,8 +136,6 @@ int InsertSubtitle(int index, const TSubtitleItem& item)
     GridUI().SetRowCount(Subtitles->Count());
     SubtitlesChanged();
     RefreshSubtitleGrid(false);
-    if (WaveformUI().IsPeakDataLoaded())
-        WaveformUI().AddRange(row, item.InitialTime, item.FinalTime, true);
     return row;
 }
 
@@ -144,9 +144,67 @@ void DeleteSubtitle(int index)
     if (!ValidRow(index) || !RowCountChangeAllowed())
         return;
     Subtitles->Delete(index);
-    if (WaveformUI().IsPeakDataLoaded())
-        WaveformUI().DeleteRangeAtIdx(index, true);
     RefreshSubtitleGrid(true);
+}
+
+namespace {
+
+TWaveformUI::TRangeTimes RangeOf(const TSubtitleItem& item) { return {item.InitialTime, item.FinalTime}; }
+
+} // namespace
+
+void RangesFollowRows(const TQVSubtitles& list, const TRowsChange& change)
+{
+    TWaveformUI& waveform = WaveformUI();
+    if (!waveform.IsPeakDataLoaded())
+        return;
+    switch (change.Kind) {
+    case TRowsChange::rcInserted: {
+        QList<TWaveformUI::TRangeTimes> ranges;
+        ranges.reserve(change.Count);
+        for (int i = change.Index; i < change.Index + change.Count; ++i)
+            ranges.append(RangeOf(list[i]));
+        waveform.InsertRanges(change.Index, ranges, true);
+        break;
+    }
+    case TRowsChange::rcReplaced: {
+        QList<QList<TWaveformUI::TRangeTimes>> runs(change.Runs->size());
+        for (qsizetype k = 0; k < runs.size(); ++k) {
+            runs[k].reserve((*change.Runs)[k].size());
+            for (const TSubtitleItem& item : (*change.Runs)[k])
+                runs[k].append(RangeOf(item));
+        }
+        waveform.ReplaceRanges(*change.Rows, runs, true);
+        break;
+    }
+    case TRowsChange::rcReset: {
+        QList<TWaveformUI::TRangeTimes> ranges;
+        ranges.reserve(list.Count());
+        for (const TSubtitleItem& item : list)
+            ranges.append(RangeOf(item));
+        waveform.ResetRanges(ranges, true);
+        break;
+    }
+    }
+}
+
+void RangesFollowTimes(const QList<int>& rows)
+{
+    if (!WaveformUI().IsPeakDataLoaded() || rows.isEmpty())
+        return;
+    QList<TWaveformUI::TRangeTimes> times;
+    times.reserve(rows.size());
+    for (int row : rows)
+        times.append(ValidRow(row) ? RangeOf((*Subtitles)[row]) : TWaveformUI::TRangeTimes{});
+    WaveformUI().SetRangeTimes(rows, times, true);
+}
+
+void RangesFollowAllTimes()
+{
+    QList<int> rows(ItemCount());
+    for (int i = 0; i < rows.size(); ++i)
+        rows[i] = i;
+    RangesFollowTimes(rows);
 }
 
 void RefreshSubtitleGrid(bool updateRowCount)
@@ -225,8 +283,11 @@ bool GridDoLoopCB(const TSubtitleItemProc& proc, const TLoopProgressProc& progre
     bool ok = true;
     // Each step reads the selection and the list afresh: the progress procedure lets other events run.
     auto visit = [&](int row, int index, int last) {
-        if (ValidRow(row) && !Guarded([&] { proc((*Subtitles)[row]); }))
-            return ok = false;
+        if (ValidRow(row)) {
+            loop.Visited.append(row);
+            if (!Guarded([&] { proc((*Subtitles)[row]); }))
+                return ok = false;
+        }
         if (!progress)
             return true;
         bool cancel = false;
@@ -253,7 +314,12 @@ bool GridDoLoopEx(const TSubtitlePairProc& proc, uint8_t scope, bool refresh)
         return true;
     TLoopScope loop(refresh);
     auto pair = [&](int row, int next) {
-        return !ValidRow(row) || !ValidRow(next) || Guarded([&] { proc((*Subtitles)[row], (*Subtitles)[next]); });
+        if (!ValidRow(row) || !ValidRow(next))
+            return true;
+        if (loop.Visited.isEmpty() || loop.Visited.last() != row)
+            loop.Visited.append(row);
+        loop.Visited.append(next);
+        return Guarded([&] { proc((*Subtitles)[row], (*Subtitles)[next]); });
     };
     if (scope == lsSelected) {
         TUniqueList& rows = GridUI().GetSelectedRows();

@@ -29,6 +29,13 @@ void SetRowCountGuard(std::function<bool()> guard);
 // Asks the guard; operations that change several rows ask once before they change anything.
 bool RowCountChangeAllowed();
 
+// The document's rows listener: while peaks are loaded, range i stays the range of row i through every
+// change of the rows (InitializeDocument installs it on Subtitles).
+void RangesFollowRows(const TQVSubtitles& list, const TRowsChange& change);
+// The ranges of the rows take the rows' times again, after the times were edited in place.
+void RangesFollowTimes(const QList<int>& rows);
+void RangesFollowAllTimes();
+
 // Inserts at the index (appends outside 0..count-1), marks the document modified, refreshes the grid
 // and adds the waveform range at the same index. Returns the item's index.
 int InsertSubtitle(int index, uint32_t initialTime, uint32_t finalTime, const QString& text, const QString& translation,

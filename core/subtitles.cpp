@@ -19,7 +19,9 @@ TQVSubtitles& TQVSubtitles::operator=(const TQVSubtitles& other)
         FOrigins = other.FOrigins;
         FHasOrigins[0] = other.FHasOrigins[0];
         FHasOrigins[1] = other.FHasOrigins[1];
+        FDeleted.clear();
         Reordered();
+        Tell({});
     }
     return *this;
 }
@@ -31,7 +33,9 @@ TQVSubtitles& TQVSubtitles::operator=(TQVSubtitles&& other) noexcept
         FOrigins = std::move(other.FOrigins);
         FHasOrigins[0] = other.FHasOrigins[0];
         FHasOrigins[1] = other.FHasOrigins[1];
+        FDeleted.clear();
         Reordered();
+        Tell({});
     }
     return *this;
 }
@@ -43,17 +47,22 @@ void TQVSubtitles::Clear()
     FDeleted.clear();
     FHasOrigins[0] = FHasOrigins[1] = false;
     Reordered();
+    Tell({});
 }
 
 namespace {
 constexpr size_t MaxChanges = 4096;
+constexpr size_t MaxBulkSize = size_t(4) << 20; // indexes
 }
 
-void TQVSubtitles::Shifted(int index, int delta)
+void TQVSubtitles::Shifted(int index, int delta, std::shared_ptr<const TBulkMap> bulk)
 {
     FLayout = NewLayout();
-    FChanges.push_back({FLayout, index, delta});
-    if (FChanges.size() > MaxChanges) {
+    FBulkSize += BulkSize(bulk.get());
+    FChanges.push_back({FLayout, index, delta, std::move(bulk)});
+    // The latest changes only, and no more of the large maps than a few times a large document.
+    while (FChanges.size() > MaxChanges || (FBulkSize > MaxBulkSize && FChanges.size() > 1)) {
+        FBulkSize -= BulkSize(FChanges.front().Bulk.get());
         FFirstLayout = FChanges.front().Layout;
         FChanges.pop_front();
     }
@@ -64,23 +73,37 @@ void TQVSubtitles::Reordered()
     FLayout = NewLayout();
     FFirstLayout = FLayout;
     FChanges.clear();
+    FBulkSize = 0;
 }
 
 int TQVSubtitles::MapIndex(int index, uint64_t layout) const
 {
-    if (layout < FFirstLayout || layout > FLayout)
+    if (layout < FFirstLayout || layout > FLayout || index < 0)
         return -1;
     for (const TLayoutChange& change : FChanges) {
         if (change.Layout <= layout)
             continue;
-        if (change.Delta > 0 && index >= change.Index)
-            ++index;
-        else if (change.Delta < 0 && index == change.Index)
+        if (const TBulkMap* bulk = change.Bulk.get()) {
+            if (!bulk->Moved.empty()) {
+                if (index >= static_cast<int>(bulk->Moved.size()))
+                    return -1;
+                index = bulk->Moved[size_t(index)];
+                continue;
+            }
+            const auto at = std::lower_bound(bulk->Rows.begin(), bulk->Rows.end(), index);
+            if (at != bulk->Rows.end() && *at == index)
+                return -1;
+            const size_t k = size_t(at - bulk->Rows.begin());
+            index = index - int(k) + bulk->Before[k];
+        } else if (change.Delta > 0 && index >= change.Index) {
+            index += change.Delta;
+        } else if (change.Delta < 0 && index == change.Index) {
             return -1;
-        else if (change.Delta < 0 && index > change.Index)
+        } else if (change.Delta < 0 && index > change.Index) {
             --index;
+        }
     }
-    return index >= 0 && index < Count() ? index : -1;
+    return index < Count() ? index : -1;
 }
 
 void TQVSubtitles::Reserve(int count)
@@ -98,6 +121,7 @@ int TQVSubtitles::Add(const TSubtitleItem& item)
     FItems.append(item);
     if (!FOrigins.empty())
         FOrigins.push_back(TakeDeletedOrigin(item));
+    Tell({TRowsChange::rcInserted, Count() - 1, 1});
     return Count() - 1;
 }
 
@@ -117,6 +141,7 @@ int TQVSubtitles::Add(TSubtitleItem&& item)
     FItems.append(std::move(item));
     if (!FOrigins.empty())
         FOrigins.push_back({});
+    Tell({TRowsChange::rcInserted, Count() - 1, 1});
     return Count() - 1;
 }
 
@@ -139,6 +164,7 @@ void TQVSubtitles::Insert(int index, const TSubtitleItem& item)
         FOrigins.insert(FOrigins.begin() + index, TakeDeletedOrigin(FItems[index]));
     if (index < Count() - 1)
         Shifted(index, 1);
+    Tell({TRowsChange::rcInserted, index, 1});
 }
 
 void TQVSubtitles::Delete(int index)
@@ -156,6 +182,11 @@ void TQVSubtitles::Delete(int index)
         }
         FItems.removeAt(index);
         Shifted(index, -1);
+        if (FListener) {
+            const QList<int> rows{index};
+            const QList<QList<TSubtitleItem>> runs(1);
+            Tell({TRowsChange::rcReplaced, 0, 0, &rows, &runs});
+        }
     }
 }
 
@@ -166,66 +197,81 @@ void TQVSubtitles::ReplaceRows(const QList<int>& rows, const QList<QList<TSubtit
         added += run.size();
     QList<TSubtitleItem> result;
     result.reserve(FItems.size() - rows.size() + added);
+    const bool origins = !FOrigins.empty();
+    std::vector<TRowOrigin> resultOrigins;
+    if (origins)
+        resultOrigins.reserve(size_t(result.capacity()));
+    auto bulk = std::make_shared<TBulkMap>();
+    bulk->Rows.assign(rows.begin(), rows.end());
+    bulk->Before.reserve(size_t(rows.size()) + 1);
+    int before = 0;
     qsizetype next = 0;
     for (qsizetype k = 0; k < rows.size(); ++k) {
+        bulk->Before.push_back(before);
+        before += int(runs[k].size());
         for (qsizetype i = next; i < rows[k]; ++i)
             result.append(FItems.at(i));
         result.append(runs[k]);
+        if (origins) {
+            resultOrigins.insert(resultOrigins.end(), FOrigins.begin() + next, FOrigins.begin() + rows[k]);
+            if (!runs[k].isEmpty()) {
+                resultOrigins.push_back(FOrigins[size_t(rows[k])]);
+                resultOrigins.resize(resultOrigins.size() + size_t(runs[k].size()) - 1);
+            }
+        }
         next = rows[k] + 1;
     }
+    bulk->Before.push_back(before);
     for (qsizetype i = next; i < FItems.size(); ++i)
         result.append(FItems.at(i));
+    if (origins)
+        resultOrigins.insert(resultOrigins.end(), FOrigins.begin() + next, FOrigins.end());
     FItems = std::move(result);
-    // The same change as single deletes and inserts from the last row to the first, when that record
-    // stays short enough to follow.
-    if (static_cast<size_t>(rows.size() + added) > MaxChanges) {
-        Reordered();
-        return;
-    }
-    for (qsizetype k = rows.size() - 1; k >= 0; --k) {
-        Shifted(rows[k], -1);
-        for (qsizetype j = 0; j < runs[k].size(); ++j)
-            Shifted(rows[k], 1);
-    }
+    if (origins)
+        FOrigins = std::move(resultOrigins);
+    Shifted(0, 0, std::move(bulk));
+    Tell({TRowsChange::rcReplaced, 0, 0, &rows, &runs});
 }
 
 void TQVSubtitles::InsertRows(int index, const QList<TSubtitleItem>& items)
 {
-    if (index < 0 || index >= Count()) {
-        FItems.append(items);
+    if (items.isEmpty())
         return;
-    }
+    if (index < 0 || index >= Count())
+        index = Count();
     FItems.insert(index, items.size(), TSubtitleItem{});
     std::copy(items.begin(), items.end(), FItems.begin() + index);
-    if (static_cast<size_t>(items.size()) > MaxChanges) {
-        Reordered();
-        return;
-    }
-    for (qsizetype j = 0; j < items.size(); ++j)
-        Shifted(index, 1);
+    if (!FOrigins.empty())
+        FOrigins.insert(FOrigins.begin() + index, size_t(items.size()), TRowOrigin{});
+    if (index < Count() - items.size())
+        Shifted(index, int(items.size()));
+    Tell({TRowsChange::rcInserted, index, int(items.size())});
 }
 
 void TQVSubtitles::Sort(const TCompare& less)
 {
-    if (FOrigins.empty()) {
-        std::stable_sort(FItems.begin(), FItems.end(), less);
-    } else {
-        // The origins go where their items go.
-        std::vector<int> order(static_cast<size_t>(Count()));
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = int(i);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(FItems[a], FItems[b]); });
-        QList<TSubtitleItem> items;
-        items.reserve(Count());
-        std::vector<TRowOrigin> origins(order.size());
-        for (size_t i = 0; i < order.size(); ++i) {
-            items.append(std::move(FItems[order[i]]));
+    if (Count() < 2)
+        return;
+    // The origins go where their items go, and each row's new place is remembered.
+    std::vector<int> order(static_cast<size_t>(Count()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(FItems[a], FItems[b]); });
+    QList<TSubtitleItem> items;
+    items.reserve(Count());
+    std::vector<TRowOrigin> origins(FOrigins.empty() ? 0 : order.size());
+    auto bulk = std::make_shared<TBulkMap>();
+    bulk->Moved.resize(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        items.append(std::move(FItems[order[i]]));
+        if (!origins.empty())
             origins[i] = FOrigins[size_t(order[i])];
-        }
-        FItems = std::move(items);
-        FOrigins = std::move(origins);
+        bulk->Moved[size_t(order[i])] = int(i);
     }
-    Reordered();
+    FItems = std::move(items);
+    FOrigins = std::move(origins);
+    Shifted(0, 0, std::move(bulk));
+    Tell({});
 }
 
 QString TQVSubtitles::ToText() const

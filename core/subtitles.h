@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // Check results an item can carry; the ordinals are the bit numbers of TSubtitleErrorTypeSet.
@@ -84,13 +85,29 @@ struct TSubtitleItem {
     bool operator==(const TSubtitleItem&) const = default;
 };
 
+class TQVSubtitles;
+
+// One change of a list's rows, as the list tells it to whoever keeps records by row.
+struct TRowsChange {
+    enum TKind { rcInserted, rcReplaced, rcReset };
+    TKind Kind = rcReset;
+    int Index = 0; // rcInserted: the first new row
+    int Count = 0; // rcInserted: how many rows
+    // rcReplaced: the old rows (ascending, distinct) and the run of items that took each one's place,
+    // an empty run for a removed row.
+    const QList<int>* Rows = nullptr;
+    const QList<QList<TSubtitleItem>>* Runs = nullptr;
+};
+// Told after the rows changed; rcReset: every row may be another (sorted, cleared, replaced).
+using TRowsListener = std::function<void(const TQVSubtitles& list, const TRowsChange& change)>;
+
 // The document: an ordered list of items owned by value; an item's index is its grid row.
 class TQVSubtitles {
 public:
     using TCompare = std::function<bool(const TSubtitleItem&, const TSubtitleItem&)>;
 
     TQVSubtitles() = default;
-    // A list made or replaced from another gets a layout of its own.
+    // A list made or replaced from another gets a layout of its own; the listener stays with the list.
     TQVSubtitles(const TQVSubtitles& other)
         : FItems(other.FItems), FOrigins(other.FOrigins), FHasOrigins{other.FHasOrigins[0], other.FHasOrigins[1]}
     {
@@ -107,8 +124,12 @@ public:
     // in place or appended.
     uint64_t Layout() const { return FLayout; }
     // The index that now names the row which had the index at the given layout, or -1 when that row
-    // is gone, the rows were reordered or replaced since, or the layout is too old to follow.
+    // is gone or replaced, the list was replaced or cleared since, or the layout is too old to follow.
+    // Rows are followed through inserts, deletes and sorts.
     int MapIndex(int index, uint64_t layout) const;
+
+    // Every change of the rows is told to the listener, once per change (none: nobody is told).
+    void SetRowsListener(TRowsListener listener) { FListener = std::move(listener); }
 
     int Count() const { return static_cast<int>(FItems.size()); }
     bool IsEmpty() const { return FItems.isEmpty(); }
@@ -125,9 +146,10 @@ public:
     void Insert(int index, const TSubtitleItem& item);
     void Delete(int index);
     // Many rows at once, in one pass over the list: the rows at the ascending, distinct indexes are
-    // each replaced by a run of items (an empty run removes the row).
+    // each replaced by a run of items (an empty run removes the row). The first item of a run keeps
+    // the replaced row's origin (a divided row's first piece, a combined row); the others are new.
     void ReplaceRows(const QList<int>& rows, const QList<QList<TSubtitleItem>>& runs);
-    // The items inserted before the index (appended when outside 0..count).
+    // The items inserted before the index (appended when outside 0..count), as new rows.
     void InsertRows(int index, const QList<TSubtitleItem>& items);
     void Clear();
     // Stable, so rows with equal keys keep their order.
@@ -156,14 +178,27 @@ public:
 
 private:
     static uint64_t NewLayout();
+    // How old indexes map to new ones after a bulk change: either replaced rows with the count of
+    // rows in front of each after the change, or a new index for every old one (a sort).
+    struct TBulkMap {
+        std::vector<int> Rows;   // replaced rows, ascending
+        std::vector<int> Before; // Before[k]: rows the runs 0..k-1 put in place of Rows[0..k-1]
+        std::vector<int> Moved;  // a sort: Moved[old] = new
+    };
     // Rows inserted (+1) or deleted (-1) at an index, remembered for the latest changes only.
-    void Shifted(int index, int delta);
+    void Shifted(int index, int delta, std::shared_ptr<const TBulkMap> bulk = {});
     void Reordered();
+    void Tell(const TRowsChange& change) const
+    {
+        if (FListener)
+            FListener(*this, change);
+    }
 
     struct TLayoutChange {
         uint64_t Layout; // the layout this change made
         int Index;
         int Delta;
+        std::shared_ptr<const TBulkMap> Bulk; // a bulk change: Index and Delta unused
     };
     QList<TSubtitleItem> FItems;
     // Parallel to FItems while a column's rows come from a file, empty otherwise.
@@ -179,6 +214,12 @@ private:
     uint64_t FLayout = NewLayout();
     uint64_t FFirstLayout = FLayout; // layouts before this one cannot be followed
     std::deque<TLayoutChange> FChanges;
+    size_t FBulkSize = 0; // indexes held by the bulk maps of FChanges
+    static size_t BulkSize(const TBulkMap* bulk)
+    {
+        return bulk ? bulk->Rows.size() + bulk->Before.size() + bulk->Moved.size() : 0;
+    }
+    TRowsListener FListener;
 };
 
 // The system's formatting tags as HTML tags; nothing else is escaped.

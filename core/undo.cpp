@@ -92,6 +92,8 @@ void Restore(const TUndoAction& step)
 {
     GridUI().SelectRow(step.Index);
     CopyFields((*Subtitles)[step.Index], step.Subtitle, step.Fields);
+    if (step.Fields & ufTimes)
+        RangesFollowTimes({step.Index});
     GridUI().SetTag(2);
     SubtitlesChanged();
     RefreshSubtitleGrid(false);
@@ -168,10 +170,26 @@ int UndoCount(TUndoList list)
     return l ? static_cast<int>(l->size()) : 0;
 }
 
+// Steps whose row is gone (deleted, divided, combined, or another document opened) are dropped from
+// the newest end, so an undo or redo press restores the newest step that still has its row.
+static void DropDeadSteps(QList<TUndoAction>* list)
+{
+    while (list && !list->isEmpty() && list->last().UndoType == uaSubtitleChange) {
+        TUndoAction step = list->last();
+        if (FollowRow(step))
+            return;
+        list->removeLast();
+    }
+}
+
 void SetUndo()
 {
-    if (!UndoList || UndoList->isEmpty())
+    DropDeadSteps(UndoList);
+    if (!UndoList || UndoList->isEmpty()) {
+        if (UndoList)
+            HostUI().SetUndoEnabled(false);
         return;
+    }
     TUndoAction step = UndoList->last();
     switch (step.UndoType) {
     case uaInsertLine:
@@ -194,8 +212,12 @@ void SetUndo()
 
 void SetRedo()
 {
-    if (!RedoList || RedoList->isEmpty())
+    DropDeadSteps(RedoList);
+    if (!RedoList || RedoList->isEmpty()) {
+        if (RedoList)
+            HostUI().SetRedoEnabled(false);
         return;
+    }
     TUndoAction step = RedoList->last();
     switch (step.UndoType) {
     case uaInsertLine:

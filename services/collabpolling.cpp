@@ -286,6 +286,8 @@ void TCollabSession::Receive()
                 if (!applied.Error.isEmpty())
                     return Fail(applied.Error);
                 if (!applied.Changed.isEmpty()) {
+                    if (Document() == Subtitles)
+                        RangesFollowTimes(applied.Changed);
                     GridUI().Repaint();
                     // The editor is refilled only when its own row changed, so typing elsewhere goes on.
                     if (applied.Changed.contains(GridUI().Selected()))

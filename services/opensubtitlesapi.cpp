@@ -234,7 +234,8 @@ std::optional<QByteArray> TQVOpenSubtitlesAPI::Exchange(const QString& address, 
 std::optional<QByteArray> TQVOpenSubtitlesAPI::SendRequestAndGetResponse(const QByteArray& request)
 {
     if (!Configured()) {
-        LastStatus = QStringLiteral("The subtitle database is not configured: set its address in the settings.");
+        LastStatus = QStringLiteral("The subtitle database is not configured: enter its address in Settings, page "
+                                    "\"Import/Export\", field \"Server address\" under \"OpenSubtitles.org\".");
         return std::nullopt;
     }
     QString address = DatabaseSettings().Address.trimmed();

@@ -37,6 +37,8 @@ TfrmFindAndReplace::TfrmFindAndReplace(QWidget* parent) : QDialog(parent), ui(ne
     ui->lyoOptions->hide();
     ui->btnMore->setProperty("tag", 0);
     ui->btnMore->setText(sMore);
+    connect(this, &TfrmFindAndReplace::CaptionsChanged, this,
+            [this] { ui->btnMore->setText(ui->btnMore->property("tag").toInt() == 0 ? sMore : sLess); });
 
     // Go to needs a row to go to: an empty document offers none.
     const int count = DocumentCount();

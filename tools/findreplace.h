@@ -12,6 +12,9 @@ class frmFindAndReplace;
 class TfrmFindAndReplace : public QDialog
 {
     Q_OBJECT
+    // The "more" button's two captions, which the interface-language loader replaces by name.
+    Q_PROPERTY(QString sLess MEMBER sLess NOTIFY CaptionsChanged)
+    Q_PROPERTY(QString sMore MEMBER sMore NOTIFY CaptionsChanged)
 public:
     explicit TfrmFindAndReplace(QWidget* parent = nullptr);
     ~TfrmFindAndReplace() override;
@@ -31,6 +34,9 @@ public:
     void btnReplaceClick();
     void btnReplaceAllClick();
     void btnGoToClick();
+
+signals:
+    void CaptionsChanged();
 
 private:
     void tabMainChange(int page);

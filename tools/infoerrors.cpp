@@ -146,14 +146,26 @@ public:
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        static const char* const headers[] = {"Apply", "#", "Function", "Before", "After"};
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 5)
-            return QString::fromLatin1(headers[section]);
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < FHeaders.size())
+            return FHeaders[section];
         return {};
+    }
+
+    // The interface language renames the columns.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override
+    {
+        if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0
+            || section >= FHeaders.size())
+            return false;
+        FHeaders[section] = value.toString();
+        emit headerDataChanged(orientation, section, section);
+        return true;
     }
 
 private:
     TQVSubtitleInfo* FInfo;
+    QStringList FHeaders{QStringLiteral("Apply"), QStringLiteral("#"), QStringLiteral("Function"), QStringLiteral("Before"),
+                         QStringLiteral("After")};
 };
 
 } // namespace
@@ -217,6 +229,7 @@ TFindingsApplied ApplyFindings(const QList<TSubtitleInfoItem>& findings, const Q
     if (!Subtitles || findings.size() != before.size())
         return result;
     QList<int> removals;
+    QList<int> timed;
     // Findings come by subtitle, in check order within each: one group per row.
     for (qsizetype first = 0; first < findings.size();) {
         qsizetype last = first;
@@ -260,6 +273,8 @@ TFindingsApplied ApplyFindings(const QList<TSubtitleInfoItem>& findings, const Q
             }
         }
         if (work != checked) {
+            if (work.InitialTime != item.InitialTime || work.FinalTime != item.FinalTime)
+                timed.append(row);
             item.InitialTime = work.InitialTime;
             item.FinalTime = work.FinalTime;
             item.Text = work.Text;
@@ -274,12 +289,10 @@ TFindingsApplied ApplyFindings(const QList<TSubtitleInfoItem>& findings, const Q
     // While a collaboration project is online the row count is fixed: the rows stay (the guard says why).
     if (!removals.isEmpty() && !RowCountChangeAllowed())
         removals.clear();
-    // One pass over the list and the waveform's ranges, however many rows go.
-    if (!removals.isEmpty()) {
+    RangesFollowTimes(timed);
+    // One pass over the list (and, through it, the waveform's ranges), however many rows go.
+    if (!removals.isEmpty())
         Subtitles->ReplaceRows(removals, QList<QList<TSubtitleItem>>(removals.size()));
-        if (WaveformUI().IsPeakDataLoaded())
-            WaveformUI().ReplaceRanges(removals, QList<QList<TWaveformUI::TRangeTimes>>(removals.size()), true);
-    }
     result.Deleted = int(removals.size());
     return result;
 }
@@ -303,6 +316,7 @@ TfrmInfoAndErrors::TfrmInfoAndErrors(QWidget* parent)
     FillFixTable();
 
     connect(ui->tabMain, &QTabWidget::currentChanged, this, &TfrmInfoAndErrors::tabMainChange);
+    connect(this, &TfrmInfoAndErrors::CaptionsChanged, this, [this] { SetCtrlsToTab(ui->tabMain->currentIndex()); });
     connect(ui->btnApply, &QPushButton::clicked, this, &TfrmInfoAndErrors::btnApplyClick);
     connect(ui->btnBack, &QPushButton::clicked, this, &TfrmInfoAndErrors::btnBackClick);
     connect(ui->btnSelectAll, &QPushButton::clicked, this, &TfrmInfoAndErrors::btnSelectAllClick);
@@ -342,7 +356,8 @@ void TfrmInfoAndErrors::FillFixTable()
         ui->grdInfo->setItem(r, 1, fix);
         ui->grdInfo->setItem(r, 2, new QTableWidgetItem(ErrorTypes[r].Example));
     }
-    ui->grdInfo->setColumnWidth(0, 50);
+    // As wide as its header, which the interface language may lengthen.
+    ui->grdInfo->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     ui->grdInfo->setColumnWidth(1, 300);
     ui->grdInfo->setColumnWidth(2, 300);
     ui->grdInfo->setColumnHidden(2, true);

@@ -58,6 +58,9 @@ QString GetText(int index, const TSubtitleInfoItem& finding);
 class TfrmInfoAndErrors : public QDialog
 {
     Q_OBJECT
+    // The forward button's captions, which the interface-language loader replaces by name.
+    Q_PROPERTY(QString sLess MEMBER sLess NOTIFY CaptionsChanged)
+    Q_PROPERTY(QString sMore MEMBER sMore NOTIFY CaptionsChanged)
 public:
     explicit TfrmInfoAndErrors(QWidget* parent = nullptr);
     ~TfrmInfoAndErrors() override;
@@ -77,6 +80,9 @@ public:
     void btnBackClick();
     void btnSelectAllClick();
     void btnInvertClick();
+
+signals:
+    void CaptionsChanged();
 
 private:
     void tabMainChange(int page);

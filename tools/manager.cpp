@@ -1,4 +1,5 @@
 #include "tools/manager.h"
+#include "tools/toolmessages.h"
 
 #include "ui_frmmanager.h"
 
@@ -65,7 +66,7 @@ TfrmManager::TfrmManager(QComboBox* styleBox, QComboBox* actorBox, QWidget* pare
                                                    QLineEdit::Normal, QString(), &ok);
         return ok ? std::optional<QString>(name) : std::nullopt;
     };
-    ShowMessage = [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text); };
+    ShowMessage = [this](const QString& text) { QMessageBox::warning(this, ToolMessageTitle(), text); };
 
     ui->cboColorPrimary->SetColor(0xFFFFFFFF);
     ui->cboColorSec->SetColor(0xFFFFFF00);

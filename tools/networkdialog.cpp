@@ -1,4 +1,5 @@
 #include "tools/networkdialog.h"
+#include "tools/toolmessages.h"
 
 #include "core/document.h"
 #include "core/documentui.h"
@@ -23,9 +24,9 @@ TfrmNetwork::TfrmNetwork(TCollabSession& session, QWidget* parent)
     : QDialog(parent), ui(new Ui::frmNetwork), FSession(session)
 {
     ui->setupUi(this);
-    ShowMessage = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
+    ShowMessage = [this](const QString& text) { QMessageBox::information(this, ToolMessageTitle(), text); };
     Confirm = [this](const QString& question) {
-        return QMessageBox::question(this, windowTitle(), question, QMessageBox::Retry | QMessageBox::Cancel,
+        return QMessageBox::question(this, ToolMessageTitle(), question, QMessageBox::Retry | QMessageBox::Cancel,
                                      QMessageBox::Retry) == QMessageBox::Retry;
     };
     connect(ui->btnRefresh, &QPushButton::clicked, this, &TfrmNetwork::btnRefreshClick);
@@ -46,19 +47,14 @@ TfrmNetwork::~TfrmNetwork()
 
 void TfrmNetwork::FormCreate()
 {
-    // Column headers the interface language replaced are kept as the window's properties.
-    const char* const headers[] = {"scId", "scSubtitle", "scUser", "scComment", "scDate"};
-    for (int c = 0; c < 5; ++c)
-        if (const QVariant text = property(headers[c]); text.isValid())
-            ui->grdInfo->horizontalHeaderItem(c)->setText(text.toString());
     ui->tabMain->setCurrentIndex(0);
     ui->edtName->setText(QFileInfo(SubtitleInfo.Original.FileName).fileName());
     ui->tabMain->setTabEnabled(ui->tabMain->indexOf(ui->tabNew), DocumentHasRows());
 
     FConfigured = FSession.Service()->Configured();
     if (!FConfigured) {
-        const QString text = QStringLiteral("The collaboration service is not configured: set its address and namespace "
-                                            "(NetworkAddress, NetworkNamespace) in the settings file.");
+        const QString text = QStringLiteral("The collaboration service is not configured: enter its address in Settings, "
+                                            "page \"Network\", fields \"Service address\" and \"Service namespace\".");
         ui->lblState->setText(text);
         ui->lblStatus->setText(text);
         UpdateButtons();

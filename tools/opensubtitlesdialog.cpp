@@ -1,4 +1,5 @@
 #include "tools/opensubtitlesdialog.h"
+#include "tools/toolmessages.h"
 
 #include "ui_frmopensubtitles.h"
 
@@ -23,9 +24,9 @@ TfrmOpenSubtitles::TfrmOpenSubtitles(TDirection direction, QWidget* parent)
     : QDialog(parent), ui(new Ui::frmOpenSubtitles), FClient(QStringLiteral("Cuewright"))
 {
     ui->setupUi(this);
-    ShowMessage = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
+    ShowMessage = [this](const QString& text) { QMessageBox::information(this, ToolMessageTitle(), text); };
     Confirm = [this](const QString& question) {
-        return QMessageBox::warning(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        return QMessageBox::warning(this, ToolMessageTitle(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             == QMessageBox::Yes;
     };
     ChooseMovie = [this] {
@@ -108,7 +109,8 @@ void TfrmOpenSubtitles::LogIn()
         return;
     FLoginStarted = true;
     if (!TQVOpenSubtitlesAPI::Configured()) {
-        SetStatus(QStringLiteral("The subtitle database is not configured: set its address in the settings."));
+        SetStatus(QStringLiteral("The subtitle database is not configured: enter its address in Settings, page "
+                                 "\"Import/Export\", field \"Server address\" under \"OpenSubtitles.org\"."));
         return;
     }
     if (TQVOpenSubtitlesAPI::SendsInClear()

@@ -1,4 +1,5 @@
 #include "tools/spellcheckdialog.h"
+#include "tools/toolmessages.h"
 
 #include "ui_frmspellcheck.h"
 
@@ -18,7 +19,7 @@ TfrmSpellCheck::TfrmSpellCheck(TQVHunSpell* speller, QWidget* parent)
     : QDialog(parent), ui(new Ui::frmSpellCheck), FSpeller(speller)
 {
     ui->setupUi(this);
-    ShowMessage = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
+    ShowMessage = [this](const QString& text) { QMessageBox::information(this, ToolMessageTitle(), text); };
     connect(ui->btnSkip, &QPushButton::clicked, this, &TfrmSpellCheck::btnSkipClick);
     connect(ui->btnSkipAll, &QPushButton::clicked, this, &TfrmSpellCheck::btnSkipAllClick);
     connect(ui->btnAdd, &QPushButton::clicked, this, &TfrmSpellCheck::btnAddClick);

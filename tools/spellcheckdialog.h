@@ -16,6 +16,8 @@ class frmSpellCheck;
 class TfrmSpellCheck : public QDialog
 {
     Q_OBJECT
+    // The end message, which the interface-language loader replaces by name.
+    Q_PROPERTY(QString sFinished MEMBER sFinished)
 public:
     // speller: the checker to ask (the program's HunSpell).
     explicit TfrmSpellCheck(TQVHunSpell* speller, QWidget* parent = nullptr);

@@ -1,4 +1,5 @@
 #include "tools/texts.h"
+#include "tools/toolmessages.h"
 
 #include "ui_frmtexts.h"
 
@@ -81,7 +82,7 @@ QString ConvertCaseOutsideTags(const QString& text, TCaseConversion conversion)
 TfrmTexts::TfrmTexts(QWidget* parent) : QDialog(parent), ui(new Ui::frmTexts), FTranslator(new TTranslateClient(this))
 {
     ui->setupUi(this);
-    ShowMessage = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
+    ShowMessage = [this](const QString& text) { QMessageBox::information(this, ToolMessageTitle(), text); };
     for (QComboBox* combo : {ui->cboInput, ui->cboOutput}) {
         combo->addItem(QStringLiteral("Original"));
         combo->addItem(QStringLiteral("Translation"));
@@ -94,6 +95,7 @@ TfrmTexts::TfrmTexts(QWidget* parent) : QDialog(parent), ui(new Ui::frmTexts), F
     FillComboWithMsLangs(ui->cboTranslation, 29);
     connect(ui->btnApply, &QPushButton::clicked, this, &TfrmTexts::btnApplyClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &TfrmTexts::btnCancelClick);
+    connect(this, &TfrmTexts::CaptionsChanged, this, [this] { ui->btnCancel->setText(FRunning ? sCancel : sClose); });
 }
 
 TfrmTexts::~TfrmTexts()
@@ -195,6 +197,9 @@ void TfrmTexts::btnApplyClick()
     ui->tabMain->setEnabled(true);
     ui->grpApplyIn->setEnabled(true);
     FRunning = false;
+    // Not one answer: the service could not be reached.
+    if (!FCancel && FTried > 0 && FFailed == FTried)
+        ShowMessage(sNoInternet);
     if (FFailed > 0) {
         QString text = sNotTranslated;
         text.replace(text.indexOf(QLatin1String("%d")), 2, QString::number(FFailed));

@@ -18,6 +18,12 @@ QString ConvertCaseOutsideTags(const QString& text, TCaseConversion conversion);
 class TfrmTexts : public QDialog
 {
     Q_OBJECT
+    // Texts the interface-language loader replaces by name.
+    Q_PROPERTY(QString sCancel MEMBER sCancel NOTIFY CaptionsChanged)
+    Q_PROPERTY(QString sClose MEMBER sClose NOTIFY CaptionsChanged)
+    Q_PROPERTY(QString sNoInternet MEMBER sNoInternet)
+    Q_PROPERTY(QString sNotConfigured MEMBER sNotConfigured)
+    Q_PROPERTY(QString sNotTranslated MEMBER sNotTranslated)
 public:
     explicit TfrmTexts(QWidget* parent = nullptr);
     ~TfrmTexts() override;
@@ -29,7 +35,8 @@ public:
     QString sCancel = QStringLiteral("Cancel");
     QString sClose = QStringLiteral("Close");
     QString sNoInternet = QStringLiteral("No internet connection found!");
-    QString sNotConfigured = QStringLiteral("The translation service is not configured: set its address in the settings.");
+    QString sNotConfigured = QStringLiteral("The translation service is not configured: enter its address in Settings, "
+                                            "page \"Import/Export\", field \"Server address\" under \"Translator\".");
     QString sNotTranslated = QStringLiteral("%d of %d rows could not be translated.");
 
     void FillComboWithMsLangs(class QComboBox* combo, int position);
@@ -38,6 +45,9 @@ public:
     bool Running() const { return FRunning; }
     // Shown through this hook so tests can read it; a message box by default.
     std::function<void(const QString&)> ShowMessage;
+
+signals:
+    void CaptionsChanged();
 
 protected:
     void closeEvent(class QCloseEvent* event) override;

@@ -1,6 +1,5 @@
 #include "tools/toolmessages.h"
 
-#include <QApplication>
 #include <QMessageBox>
 
 namespace {
@@ -13,6 +12,11 @@ TToolMessageHook& Hook()
 
 } // namespace
 
+QString ToolMessageTitle()
+{
+    return QStringLiteral("Cuewright");
+}
+
 void SetToolMessageHook(TToolMessageHook hook)
 {
     Hook() = std::move(hook);
@@ -24,13 +28,13 @@ void ToolMessage(QWidget* parent, const QString& text)
         Hook()(TToolMessageKind::Information, text);
         return;
     }
-    QMessageBox::information(parent, QApplication::applicationDisplayName(), text);
+    QMessageBox::information(parent, ToolMessageTitle(), text);
 }
 
 bool ToolAskYesNo(QWidget* parent, const QString& text)
 {
     if (Hook())
         return Hook()(TToolMessageKind::YesNo, text);
-    return QMessageBox::question(parent, QApplication::applicationDisplayName(), text,
+    return QMessageBox::question(parent, ToolMessageTitle(), text,
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }

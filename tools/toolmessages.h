@@ -13,5 +13,8 @@ using TToolMessageHook = std::function<bool(TToolMessageKind kind, const QString
 // Replaces the modal boxes (an empty hook restores them).
 void SetToolMessageHook(TToolMessageHook hook);
 
+// The title of every message box: the program's name.
+QString ToolMessageTitle();
+
 void ToolMessage(QWidget* parent, const QString& text);
 bool ToolAskYesNo(QWidget* parent, const QString& text);

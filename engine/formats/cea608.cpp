@@ -86,7 +86,7 @@ size_t Cea608EncodeChar(char16_t ch, uint8_t (&code)[3])
         return 1;
     }
     for (int i = 0; i < 16; ++i) {
-        if (kSpecial[i] == ch && i != 9) {
+        if (kSpecial[i] == ch) {
             code[0] = 0x11;
             code[1] = static_cast<uint8_t>(0x30 + i);
             return 2;

@@ -8,6 +8,7 @@
 
 #include "formatglue.h"
 #include "systemtags.h"
+#include "tagwalk.h"
 
 namespace cc {
 
@@ -44,34 +45,39 @@ int64_t GetTime(const uint8_t* p, float fps)
 
 bool IsLatin1Printable(char16_t ch) { return (ch >= 0x20 && ch < 0x7F) || (ch >= 0xA0 && ch <= 0xFF); }
 
-// Latin-1 text; characters outside it become their nearest Latin-1 form, or '?'.
-std::string EncodeText(const std::u16string& text, size_t room)
+// Latin-1 text appended to out, at most `room` bytes with its closing line end; characters outside
+// it become their nearest Latin-1 form, or '?'.
+void EncodeTextInto(std::u16string_view text, size_t room, std::string& out, std::u16string& nearest)
 {
-    std::string out;
-    for (const TTagPiece& piece : SplitSystemTags(WithNearestChars(text, IsLatin1Printable))) {
-        if (piece.kind == tkItalic) {
-            out.push_back(static_cast<char>(piece.close ? kItalicOff : kItalicOn));
-        } else if (piece.kind == tkText) {
-            for (char16_t ch : piece.text) {
-                if (ch == u'\r' || (ch >= 0xDC00 && ch <= 0xDFFF))
-                    continue;
-                if (ch == u'\n')
-                    out.push_back(static_cast<char>(kLineEnd));
-                else if (IsLatin1Printable(ch))
-                    out.push_back(static_cast<char>(ch));
-                else {
-                    out.push_back('?');
-                    NoteUnwritable();
-                }
+    const size_t start = out.size();
+    if (!AllAscii(text)) {
+        nearest = WithNearestChars(text, IsLatin1Printable);
+        text = nearest;
+    }
+    const auto onText = [&](std::u16string_view run) {
+        for (const char16_t ch : run) {
+            if (ch == u'\r' || (ch >= 0xDC00 && ch <= 0xDFFF))
+                continue;
+            if (ch == u'\n')
+                out.push_back(static_cast<char>(kLineEnd));
+            else if (IsLatin1Printable(ch))
+                out.push_back(static_cast<char>(ch));
+            else {
+                out.push_back('?');
+                NoteUnwritable();
             }
         }
-    }
+    };
+    const auto onTag = [&](const TTagPiece& piece) {
+        if (piece.kind == tkItalic)
+            out.push_back(static_cast<char>(piece.close ? kItalicOff : kItalicOn));
+    };
+    WalkSystemTags(text, onText, onTag);
     out.push_back(static_cast<char>(kLineEnd));
-    if (out.size() > room) {
-        out.resize(room); // a record holds 255 bytes at most
+    if (out.size() - start > room) {
+        out.resize(start + room); // a record holds 255 bytes at most
         out.back() = static_cast<char>(kLineEnd);
     }
-    return out;
 }
 
 std::u16string DecodeText(const uint8_t* p, size_t size)
@@ -139,6 +145,13 @@ bool ReadCheetahCap(const TReadInput& in, TReadResult& out)
 bool WriteCheetahCap(const TWriteInput& in, TWriteOutput& out)
 {
     std::string& bytes = out.bytes;
+    out.binary = true;
+    // A record is its head and about a byte a unit of its text: the file is made in one block, or
+    // a piece at a time when the save takes pieces.
+    size_t room = kHeaderSize;
+    for (const TEngineSubtitle& sub : in.subtitles)
+        room += kRecordHead + std::min(sub.text.size() + 1, kMaxRecord - kRecordHead);
+    bytes.reserve(out.spillBytes ? std::min<size_t>(room, size_t(1) << 19) : room);
     bytes.assign(kHeaderSize, '\0');
     bytes[0] = static_cast<char>(0xEA);
     bytes[1] = 0x22;
@@ -146,19 +159,26 @@ bool WriteCheetahCap(const TWriteInput& in, TWriteOutput& out)
     const size_t count = std::min<size_t>(in.subtitles.size(), 0xFFFF);
     bytes[4] = static_cast<char>(count & 0xFF);
     bytes[5] = static_cast<char>(count >> 8);
+    std::u16string converted, nearest; // room reused from cue to cue
     for (const TEngineSubtitle& sub : in.subtitles) {
-        const std::string text = EncodeText(FromEngineText(sub.text, in.tags), kMaxRecord - kRecordHead);
-        std::string record(kRecordHead, '\0');
-        record[0] = static_cast<char>(kRecordHead + text.size());
-        record[1] = static_cast<char>(kCueKind);
-        PutTime(record, 2, sub.initialTime, in.fps);
-        PutTime(record, 6, sub.finalTime, in.fps);
-        record[10] = 0x12; // bottom, centred
-        record[11] = 0x01;
-        bytes += record;
-        bytes += text;
+        // The encoder skips CR: a text with CR LF breaks only needs no conversion.
+        std::u16string_view text = sub.text.View();
+        if (!in.tags || !CrLfOnly(text)) {
+            converted = FromEngineText(text, in.tags);
+            text = converted;
+        }
+        const size_t at = bytes.size();
+        bytes.append(kRecordHead, '\0');
+        EncodeTextInto(text, kMaxRecord - kRecordHead, bytes, nearest);
+        bytes[at] = static_cast<char>(bytes.size() - at);
+        bytes[at + 1] = static_cast<char>(kCueKind);
+        PutTime(bytes, at + 2, sub.initialTime, in.fps);
+        PutTime(bytes, at + 6, sub.finalTime, in.fps);
+        bytes[at + 10] = 0x12; // bottom, centred
+        bytes[at + 11] = 0x01;
+        if (!out.SpillBytes())
+            return false;
     }
-    out.binary = true;
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "ebucharset.h"
 #include "ebustlcodes.h"
 #include "nearestchar.h"
+#include "splice.h"
 #include "formatglue.h"
 #include "systemtags.h"
 #include "tagwalk.h"
@@ -252,7 +253,7 @@ struct TEbuLayout {
 TEbuLayout LayoutOf(const TEbuHeaderFields& header)
 {
     TEbuLayout layout;
-    layout.fps = FramesPerSecond(header.diskFormatCode);
+    layout.fps = header.frameRate > 0 ? header.frameRate : FramesPerSecond(header.diskFormatCode);
     layout.table = std::clamp(ParseDigits(reinterpret_cast<const uint8_t*>(header.charTable.data()),
                                   std::min<size_t>(header.charTable.size(), 2), 0),
         0, 4);
@@ -299,8 +300,6 @@ struct TBlockFields {
     uint32_t end = 0;
     uint8_t verticalPosition = 0;
     uint8_t justification = 0;
-    uint8_t group = 0;      // subtitle group number
-    uint8_t cumulative = 0; // cumulative status
 };
 
 // Appends cue n's blocks; returns how many.
@@ -315,11 +314,11 @@ int AppendTextBlocks(std::string& blocks, size_t n, std::string_view textBytes, 
         // The block is made where it goes in the file.
         blocks.append(kEbuTtiSize, static_cast<char>(kUnused));
         char* const tti = blocks.data() + blocks.size() - kEbuTtiSize;
-        tti[0] = static_cast<char>(cue.group);
+        tti[0] = 0; // subtitle group
         tti[1] = static_cast<char>(n & 0xFF);
         tti[2] = static_cast<char>((n >> 8) & 0xFF);
         tti[3] = static_cast<char>(last ? 0xFF : extension);
-        tti[4] = static_cast<char>(cue.cumulative);
+        tti[4] = 0; // not part of a cumulative set
         const TTimeCode in = MsToTimeCode(cue.start, layout.fps);
         const TTimeCode out = MsToTimeCode(cue.end, layout.fps);
         const int codes[8] = {in.hours, in.minutes, in.seconds, in.frames, out.hours, out.minutes, out.seconds,
@@ -338,47 +337,161 @@ int AppendTextBlocks(std::string& blocks, size_t n, std::string_view textBytes, 
     return extension;
 }
 
+// A loaded cue's blocks with the fields its edit changed: time codes, text field (cut into as many
+// blocks as it needs, each with the fields of the cue's first), position. Comment and user-data
+// blocks stay where they stood. Appends to blocks; returns how many.
+int AppendEditedBlocks(std::string& blocks, const TEbuCue& cue, const TEbuLayout& layout, std::string& textBytes)
+{
+    const std::string_view raw = cue.raw;
+    std::vector<size_t> own; // offsets of the cue's own blocks in raw
+    for (size_t at = 0; at + kEbuTtiSize <= raw.size(); at += kEbuTtiSize)
+        if (!IsEbuCommentBlock(raw, at))
+            own.push_back(at);
+    if (own.empty()) {
+        blocks.append(raw);
+        return static_cast<int>(raw.size() / kEbuTtiSize);
+    }
+    std::vector<std::string> made;
+    if (cue.textEdited) {
+        std::string field; // the text field as the file had it, without the padding
+        for (const size_t at : own) {
+            std::string_view piece = raw.substr(at + 16, kEbuTextFieldSize);
+            while (!piece.empty() && uint8_t(piece.back()) == kUnused)
+                piece.remove_suffix(1);
+            field.append(piece);
+        }
+        EbuEncodeTextInto(cue.text, layout.table, layout.teletext, textBytes);
+        if (!cue.textsFromOtherTable) {
+            std::string was;
+            EbuEncodeTextInto(EbuDecodeText(reinterpret_cast<const uint8_t*>(field.data()), field.size(), layout.table),
+                layout.table, layout.teletext, was);
+            textBytes = SpliceEdit<char>(field, was, textBytes);
+        }
+        size_t pos = 0;
+        for (int extension = 0;; ++extension) {
+            bool last = false;
+            const size_t take = BlockTake(textBytes, pos, extension, layout.table, last);
+            // A block the cue did not have takes the fields of its last.
+            std::string block(raw.substr(own[std::min(size_t(extension), own.size() - 1)], kEbuTtiSize));
+            block[3] = static_cast<char>(last ? 0xFF : extension);
+            block.replace(16, kEbuTextFieldSize, kEbuTextFieldSize, static_cast<char>(kUnused));
+            block.replace(16, take, textBytes, pos, take);
+            made.push_back(std::move(block));
+            pos += take;
+            if (last)
+                break;
+        }
+    } else {
+        for (const size_t at : own)
+            made.emplace_back(raw.substr(at, kEbuTtiSize));
+    }
+    for (std::string& block : made) {
+        if (cue.timesEdited) {
+            const TTimeCode in = MsToTimeCode(cue.start, layout.fps);
+            const TTimeCode out = MsToTimeCode(cue.end, layout.fps);
+            const int codes[8] = {in.hours, in.minutes, in.seconds, in.frames, out.hours, out.minutes, out.seconds,
+                out.frames};
+            for (int i = 0; i < 8; ++i)
+                block[size_t(5 + i)] = static_cast<char>(codes[i]);
+        }
+        if (cue.moved) {
+            block[13] = static_cast<char>(cue.verticalPosition);
+            block[14] = static_cast<char>(cue.justification);
+        }
+    }
+    // The comment blocks before the cue's first own block, its blocks, then the comment blocks after.
+    int count = 0;
+    for (size_t at = 0; at + kEbuTtiSize <= raw.size(); at += kEbuTtiSize) {
+        if (at == own.front()) {
+            for (const std::string& block : made)
+                blocks += block;
+            count += static_cast<int>(made.size());
+        } else if (IsEbuCommentBlock(raw, at)) {
+            blocks.append(raw.substr(at, kEbuTtiSize));
+            ++count;
+        }
+    }
+    return count;
+}
+
+// Whether the cue's own blocks give other time codes than start and end make.
+bool TimesDiffer(std::string_view raw, uint32_t start, uint32_t end, int fps)
+{
+    const TTimeCode in = MsToTimeCode(start, fps);
+    const TTimeCode out = MsToTimeCode(end, fps);
+    const int codes[8] = {in.hours, in.minutes, in.seconds, in.frames, out.hours, out.minutes, out.seconds, out.frames};
+    for (size_t at = 0; at + kEbuTtiSize <= raw.size(); at += kEbuTtiSize)
+        if (!IsEbuCommentBlock(raw, at))
+            for (size_t i = 0; i < 8; ++i)
+                if (uint8_t(raw[at + 5 + i]) != codes[i])
+                    return true;
+    return false;
+}
+
+uint16_t SubtitleNumber(std::string_view raw)
+{
+    for (size_t at = 0; at + kEbuTtiSize <= raw.size(); at += kEbuTtiSize)
+        if (!IsEbuCommentBlock(raw, at))
+            return static_cast<uint16_t>(uint8_t(raw[at + 1]) | (uint8_t(raw[at + 2]) << 8));
+    return 0;
+}
+
 } // namespace
 
 std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, const std::vector<TEbuCue>& cues,
-    const std::string* keptGsi)
+    const std::string* keptGsi, const TEbuLoaded* loaded)
 {
     const TEbuLayout layout = LayoutOf(header);
     // The header goes in front once the blocks are counted; its place is kept so the file is made
     // in one block of memory.
     std::string blocks(kEbuGsiSize, '\0');
-    blocks.reserve(kEbuGsiSize + (cues.size() + 1) * kEbuTtiSize);
+    blocks.reserve(kEbuGsiSize + (cues.size() + 1) * kEbuTtiSize + (loaded ? loaded->trailing.size() : 0));
     int blockCount = 0;
     std::string textBytes; // room reused from cue to cue
-    for (size_t n = 0; n < cues.size(); ++n) {
-        const TEbuCue& cue = cues[n];
+    // Kept cues keep their numbers; a new cue takes the one after the cue before it.
+    size_t number = 0;
+    bool numbered = false;
+    for (const TEbuCue& cue : cues) {
         if (!cue.raw.empty() && cue.raw.size() % kEbuTtiSize == 0) {
-            // Kept blocks: only the cue's own get its new number; comment blocks stay as they were.
-            std::string raw = cue.raw;
-            for (size_t at = 0; at < raw.size(); at += kEbuTtiSize) {
-                if (raw[at + 15] != 0)
-                    continue;
-                raw[at + 1] = static_cast<char>(n & 0xFF);
-                raw[at + 2] = static_cast<char>((n >> 8) & 0xFF);
+            number = SubtitleNumber(cue.raw);
+            numbered = true;
+            if (!cue.timesEdited && !cue.textEdited && !cue.moved) {
+                blocks += cue.raw;
+                blockCount += static_cast<int>(cue.raw.size() / kEbuTtiSize);
+            } else {
+                blockCount += AppendEditedBlocks(blocks, cue, layout, textBytes);
             }
-            blocks += raw;
-            blockCount += static_cast<int>(raw.size() / kEbuTtiSize);
             continue;
         }
-        blocks += cue.comments;
-        blockCount += static_cast<int>(cue.comments.size() / kEbuTtiSize);
+        number = numbered ? (number + 1) & 0xFFFF : number;
+        numbered = true;
         EbuEncodeTextInto(cue.text, layout.table, layout.teletext, textBytes);
         const uint8_t vp = cue.verticalPosition != 0 ? cue.verticalPosition : BottomRow(layout, LineCount(cue.text));
-        blockCount += AppendTextBlocks(blocks, n, textBytes,
-            TBlockFields{cue.start, cue.end, vp, cue.justification, cue.group, cue.cumulative}, layout);
+        blockCount += AppendTextBlocks(blocks, number, textBytes, TBlockFields{cue.start, cue.end, vp, cue.justification},
+            layout);
+    }
+    if (loaded) {
+        blocks += loaded->trailing;
+        blockCount += static_cast<int>(loaded->trailing.size() / kEbuTtiSize);
     }
     const uint32_t first = cues.empty() ? 0 : cues.front().start;
     std::string gsi = EbuBuildGsi(header, date, blockCount, static_cast<int>(cues.size()), first);
     if (keptGsi && keptGsi->size() == kEbuGsiSize) {
-        // The loaded file's header, with only the counts and the first cue's time code brought up to date.
+        // The loaded file's header, with only the counts and the first cue's time code that changed
+        // brought up to date.
         std::string kept = *keptGsi;
-        for (const auto& [offset, width] : {std::pair<size_t, size_t>{238, 5}, {243, 5}, {264, 8}})
-            kept.replace(offset, width, gsi, offset, width);
+        const bool blocksChanged = !loaded || uint32_t(blockCount) != loaded->blocks;
+        const bool cuesChanged = !loaded || cues.size() != loaded->subtitles;
+        // The first in-cue follows the first cue where the file gave it as that cue's.
+        const bool firstChanged = !loaded ||
+            (first != loaded->firstStart &&
+                kept.compare(264, 8, EbuBuildGsi(header, date, 0, 0, loaded->firstStart), 264, 8) == 0);
+        if (blocksChanged)
+            kept.replace(238, 5, gsi, 238, 5);
+        if (cuesChanged)
+            kept.replace(243, 5, gsi, 243, 5);
+        if (firstChanged)
+            kept.replace(264, 8, gsi, 264, 8);
         gsi = std::move(kept);
     }
     blocks.replace(0, kEbuGsiSize, gsi);
@@ -453,8 +566,8 @@ bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out)
     TEbuHeaderFields header;
     // A file of this format keeps its own header; its cues left alone keep their blocks.
     std::string keptGsi;
-    if (in.headerFromSameFormat && in.formatHeader.size() == kEbuGsiSize) {
-        for (const char16_t c : in.formatHeader)
+    if (in.headerFromSameFormat && in.formatHeader.size() >= kEbuGsiSize) {
+        for (const char16_t c : in.formatHeader.substr(0, kEbuGsiSize))
             keptGsi.push_back(static_cast<char>(c & 0xFF));
         std::vector<TEbuCue> none;
         if (!EbuReadFile(reinterpret_cast<const uint8_t*>(keptGsi.data()), keptGsi.size(), none, &header))
@@ -484,6 +597,8 @@ bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out)
             }
         };
         if (info->DiskFormatCode <= 1) {
+            if (info->DiskFormatCode != header.diskFormatCode)
+                header.frameRate = 0; // the rate the code names
             header.diskFormatCode = info->DiskFormatCode;
             chosen.emplace_back(3, 8);
         }
@@ -503,6 +618,9 @@ bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out)
     }
     if (keptGsi.empty())
         return WriteNewFile(in, header, out);
+    TEbuLoaded loaded;
+    EbuLoadedFrom(in.formatHeader.substr(kEbuGsiSize), loaded);
+    const int layoutFps = LayoutOf(header).fps;
     std::vector<TEbuCue> cues;
     cues.reserve(in.subtitles.size());
     for (const TEngineSubtitle& sub : in.subtitles) {
@@ -510,39 +628,25 @@ bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out)
         cue.start = TimeOf(sub.initialTime);
         cue.end = TimeOf(sub.finalTime);
         cue.text = EngineTextToLf(sub.text, in.tags);
-        if (const auto* record = static_cast<const TExtraInfoKind2*>(sub.extra)) {
+        const auto* record = static_cast<const TExtraInfoKind2*>(sub.extra);
+        if (record) {
             cue.verticalPosition = record->VerticalPosition;
             cue.justification = record->Alignment;
         }
-        if (!keptGsi.empty() && in.SameFormat(sub)) {
-            std::string raw;
+        if (in.SameFormat(sub)) {
             for (const char16_t c : sub.formatData.View())
-                raw.push_back(static_cast<char>(c & 0xFF));
-            // Only a new vertical position or justification: the blocks kept with those two set.
-            const auto* record = static_cast<const TExtraInfoKind2*>(sub.extra);
-            const bool moved = sub.repositioned && record;
-            if (!sub.edited && !rewriteAll && (!moved || record->VerticalPosition != 0)) {
-                for (size_t at = 0; moved && at + kEbuTtiSize <= raw.size(); at += kEbuTtiSize)
-                    if (!IsEbuCommentBlock(raw, at)) {
-                        raw[at + 13] = static_cast<char>(record->VerticalPosition);
-                        raw[at + 14] = static_cast<char>(record->Alignment);
-                    }
-                cue.raw = std::move(raw);
-            } else {
-                // Written anew: its comment blocks, subtitle group and cumulative status stay.
-                cue.comments = EbuCommentBlocks(raw);
-                for (size_t at = 0; at + kEbuTtiSize <= raw.size(); at += kEbuTtiSize)
-                    if (!IsEbuCommentBlock(raw, at)) {
-                        cue.group = static_cast<uint8_t>(raw[at]);
-                        cue.cumulative = static_cast<uint8_t>(raw[at + 4]);
-                        break;
-                    }
-            }
+                cue.raw.push_back(static_cast<char>(c & 0xFF));
+            // Another frame rate or character table: every cue's time codes and text in the new ones.
+            cue.timesEdited = rewriteAll || (sub.edited && TimesDiffer(cue.raw, cue.start, cue.end, layoutFps));
+            cue.textEdited = rewriteAll || sub.textEdited;
+            cue.textsFromOtherTable = rewriteAll || !in.tags;
+            // Position 0 gives none: the cue keeps the one it had.
+            cue.moved = sub.repositioned && record && record->VerticalPosition != 0;
         }
         cues.push_back(std::move(cue));
     }
     const TEbuDate date = Today();
-    out.bytes = EbuWriteFile(header, date, cues, keptGsi.empty() ? nullptr : &keptGsi);
+    out.bytes = EbuWriteFile(header, date, cues, &keptGsi, &loaded);
     if (!chosen.empty()) {
         const std::string given = EbuBuildGsi(header, date, 0, 0, 0);
         for (const auto& [offset, width] : chosen)

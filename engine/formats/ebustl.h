@@ -24,6 +24,7 @@ struct TEbuHeaderFields {
     std::string country = "URY";
     std::string maxChars = "40";
     std::string maxRows = "23";
+    int frameRate = 0; // read from the file's disk format code ("STL24.01": 24); 0: by diskFormatCode
 };
 
 struct TEbuCue {
@@ -33,13 +34,25 @@ struct TEbuCue {
     uint8_t verticalPosition = 0; // 0: none given, the writer puts the text at the bottom
     uint8_t justification = 0;    // 0 unchanged, 1 left, 2 centred, 3 right
     // Read: the cue's TTI blocks as they stood, after the comment and user-data blocks before it.
-    // Written as they are (renumbered) when set.
+    // Written back as they are when set; of an edited cue only the fields the edit changes.
     std::string raw;
-    // Comment and user-data blocks written before the cue's own blocks when it is written anew.
-    std::string comments;
-    uint8_t group = 0;      // subtitle group number
-    uint8_t cumulative = 0; // cumulative status
+    bool timesEdited = false; // its time codes are written from start and end
+    bool textEdited = false;  // its text field is written from text
+    bool moved = false;       // its vertical position and justification are written from the cue's
+    bool textsFromOtherTable = false; // the blocks' text is in another character table than the one written
 };
+
+// What a reader keeps after a file's header for a save in the same format: the counts and first
+// time the file had, and the blocks after its last cue.
+struct TEbuLoaded {
+    uint32_t blocks = 0;
+    uint32_t subtitles = 0;
+    uint32_t firstStart = 0;
+    std::string trailing;
+};
+// Units after the header in a reader's formatHeader: made by EbuLoadedUnits, read by EbuLoadedFrom.
+std::u16string EbuLoadedUnits(const TEbuLoaded& loaded);
+void EbuLoadedFrom(std::u16string_view units, TEbuLoaded& loaded);
 
 // The comment and user-data blocks among a cue's kept blocks; whether the block at `at` is one.
 std::string EbuCommentBlocks(std::string_view raw);
@@ -58,9 +71,10 @@ std::string EbuEncodeText(const std::u16string& text, int table, bool teletext);
 std::u16string EbuDecodeText(const uint8_t* data, size_t size, int table);
 double EbuFrameRate(uint8_t diskFormatCode);
 
-// keptGsi: a loaded file's header, written back with its counts and first time code updated.
+// keptGsi: a loaded file's header, written back with its counts and first time code updated where
+// they changed from those `loaded` gives.
 std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, const std::vector<TEbuCue>& cues,
-    const std::string* keptGsi = nullptr);
+    const std::string* keptGsi = nullptr, const TEbuLoaded* loaded = nullptr);
 // False when the data is no EBU subtitle file; a bad TTI block is skipped.
 bool EbuReadFile(const uint8_t* data, size_t size, std::vector<TEbuCue>& cues, TEbuHeaderFields* header = nullptr);
 bool EbuProbe(const uint8_t* data, size_t size);

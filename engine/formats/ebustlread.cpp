@@ -125,8 +125,10 @@ struct TEbuScannedCue {
 };
 
 // Reads the header, then hands each cue to onCue(const TEbuScannedCue&) in the file's order.
+// Blocks after the last cue (and bytes short of a block) go to trailing when given.
 template <class TOnCue>
-bool EbuScan(const uint8_t* data, size_t size, TEbuHeaderFields* header, std::u16string_view lineBreak, TOnCue&& onCue)
+bool EbuScan(const uint8_t* data, size_t size, TEbuHeaderFields* header, std::u16string_view lineBreak, TOnCue&& onCue,
+    std::string* trailing = nullptr)
 {
     if (size < kEbuGsiSize || !EbuProbe(data, size))
         return false;
@@ -145,6 +147,7 @@ bool EbuScan(const uint8_t* data, size_t size, TEbuHeaderFields* header, std::u1
         header->maxChars.assign(reinterpret_cast<const char*>(data + 251), 2);
         header->maxRows.assign(reinterpret_cast<const char*>(data + 253), 2);
         header->country.assign(reinterpret_cast<const char*>(data + 274), 3);
+        header->frameRate = fps;
     }
 
     // Room reused from cue to cue.
@@ -198,10 +201,56 @@ bool EbuScan(const uint8_t* data, size_t size, TEbuHeaderFields* header, std::u1
             flush();
     }
     flush();
+    if (trailing) {
+        const size_t whole = kEbuGsiSize + (size - kEbuGsiSize) / kEbuTtiSize * kEbuTtiSize;
+        *trailing = std::move(skipped);
+        trailing->append(reinterpret_cast<const char*>(data + whole), size - whole);
+    }
     return true;
 }
 
+void PutUnits(std::u16string& units, uint32_t value)
+{
+    units += static_cast<char16_t>(value & 0xFFFF);
+    units += static_cast<char16_t>(value >> 16);
+}
+
+uint32_t TakeUnits(std::u16string_view& units)
+{
+    if (units.size() < 2)
+        return 0;
+    const uint32_t value = units[0] | (uint32_t(units[1]) << 16);
+    units.remove_prefix(2);
+    return value;
+}
+
 } // namespace
+
+std::u16string EbuLoadedUnits(const TEbuLoaded& loaded)
+{
+    std::u16string units;
+    PutUnits(units, loaded.blocks);
+    PutUnits(units, loaded.subtitles);
+    PutUnits(units, loaded.firstStart);
+    for (const char c : loaded.trailing)
+        units += static_cast<char16_t>(static_cast<uint8_t>(c));
+    return units;
+}
+
+void EbuLoadedFrom(std::u16string_view units, TEbuLoaded& loaded)
+{
+    if (units.size() < 6) {
+        loaded = TEbuLoaded{};
+        loaded.blocks = loaded.subtitles = loaded.firstStart = UINT32_MAX; // unknown: brought up to date
+        return;
+    }
+    loaded.blocks = TakeUnits(units);
+    loaded.subtitles = TakeUnits(units);
+    loaded.firstStart = TakeUnits(units);
+    loaded.trailing.clear();
+    for (const char16_t c : units)
+        loaded.trailing.push_back(static_cast<char>(c & 0xFF));
+}
 
 bool EbuReadFile(const uint8_t* data, size_t size, std::vector<TEbuCue>& cues, TEbuHeaderFields* header)
 {
@@ -230,10 +279,14 @@ bool ReadEbuStl(const TReadInput& in, TReadResult& out)
         AdviseHugePages(out.subtitles.data(), out.subtitles.capacity() * sizeof(TEngineSubtitle));
     }
     std::u16string units; // each cue's blocks, one byte per unit, for a save in this format
+    TEbuLoaded loaded;
     // Lines split by CR LF as the engine keeps them: with tags kept, the decoded text is what
     // ToEngineText makes of it.
     const bool read = EbuScan(data, size, nullptr, u"\r\n", [&](const TEbuScannedCue& cue) {
         TEngineSubtitle sub;
+        loaded.blocks += static_cast<uint32_t>(cue.raw.size() / kEbuTtiSize);
+        if (loaded.subtitles++ == 0)
+            loaded.firstStart = cue.start;
         units.resize(cue.raw.size());
         for (size_t i = 0; i < cue.raw.size(); ++i)
             units[i] = static_cast<uint8_t>(cue.raw[i]);
@@ -246,13 +299,15 @@ bool ReadEbuStl(const TReadInput& in, TReadResult& out)
         record.Alignment = cue.justification;
         sub.extra = out.KeepExtra(&record, sizeof record);
         out.subtitles.push_back(std::move(sub));
-    });
+    }, &loaded.trailing);
     if (!read)
         return false;
     out.extraInfoType = CC_EXTRAINFO_EBU;
+    loaded.blocks += static_cast<uint32_t>(loaded.trailing.size() / kEbuTtiSize);
     out.formatHeader.assign(in.bytes.begin(), in.bytes.begin() + static_cast<long>(kEbuGsiSize));
     for (char16_t& c : out.formatHeader)
         c &= 0xFF;
+    out.formatHeader += EbuLoadedUnits(loaded);
     return !out.subtitles.empty();
 }
 

@@ -12,6 +12,8 @@ namespace {
 
 const THtmlFlavour kFlavour{true, true, true};
 
+bool IsLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
 // Value of Start= inside a <SYNC ...> tag body.
 bool SyncStart(u16v body, int64_t& ms)
 {
@@ -42,6 +44,102 @@ u16 ParagraphClass(u16v block, bool asWritten = false)
     while (pos < body.size() && !IsSpace(body[pos]) && body[pos] != u'"' && body[pos] != u'\'' && body[pos] != u'>')
         name.push_back(asWritten ? body[pos++] : LowerAscii(body[pos++]));
     return name;
+}
+
+// The colour a <SPAN Style="color: ..."> gives, empty when none.
+u16v StyleColor(u16v body)
+{
+    u16v style;
+    bool others = false;
+    if (!AttributeValue(body, "style", style, others))
+        return {};
+    for (size_t at = FindNoCase(style, "color"); at != u16v::npos; at = FindNoCase(style, "color", at + 5)) {
+        if (at > 0 && (style[at - 1] == u'-' || IsLetter(style[at - 1])))
+            continue; // background-color
+        size_t pos = at + 5;
+        while (pos < style.size() && IsSpace(style[pos]))
+            ++pos;
+        if (pos >= style.size() || style[pos] != u':')
+            continue;
+        ++pos;
+        while (pos < style.size() && IsSpace(style[pos]))
+            ++pos;
+        size_t end = pos;
+        while (end < style.size() && style[end] != u';' && !IsSpace(style[end]))
+            ++end;
+        return style.substr(pos, end - pos);
+    }
+    return {};
+}
+
+// A paragraph's markup as the tag mapping reads it: a span's or font's colour becomes
+// <font color=...>; spans and fonts that give none, and tags with no meaning for the text (ruby
+// bases, anchors, unknown ones) are markup, never text.
+void StyleMarkup(u16& flat)
+{
+    if (flat.find(u'<') == u16::npos)
+        return;
+    u16 out;
+    out.reserve(flat.size());
+    std::u16string stack; // per open <span>/<font>: C when it became a colour tag
+    size_t i = 0;
+    while (i < flat.size()) {
+        const size_t open = flat.find(u'<', i);
+        const size_t close = open == u16::npos ? open : flat.find(u'>', open);
+        if (open == u16::npos || close == u16::npos || flat.find(u'<', open + 1) < close) {
+            const size_t to = open == u16::npos || close == u16::npos ? flat.size() : open + 1;
+            out.append(flat, i, to - i);
+            i = to;
+            continue;
+        }
+        out.append(flat, i, open - i);
+        i = close + 1;
+        u16v body = Trim(u16v(flat).substr(open + 1, close - open - 1));
+        const bool closing = !body.empty() && body[0] == u'/';
+        if (closing)
+            body = Trim(body.substr(1));
+        size_t nameEnd = 0;
+        while (nameEnd < body.size() && IsLetter(body[nameEnd]))
+            ++nameEnd;
+        const u16v name = body.substr(0, nameEnd);
+        const u16v whole = u16v(flat).substr(open, close - open + 1);
+        if (name.empty()) {
+            out.append(whole); // not a tag: text
+            continue;
+        }
+        bool known = false;
+        for (const char* n : {"i", "b", "u", "s", "em", "strong"})
+            known = known || EqualsNoCase(name, n);
+        if (known && body.size() == name.size()) {
+            out.append(whole);
+            continue;
+        }
+        if (!EqualsNoCase(name, "span") && !EqualsNoCase(name, "font"))
+            continue;
+        if (closing) {
+            if (!stack.empty() && stack.back() == u'C')
+                out.append(u"</font>");
+            if (!stack.empty())
+                stack.pop_back();
+            continue;
+        }
+        u16v color;
+        bool others = false;
+        if (EqualsNoCase(name, "span"))
+            color = StyleColor(body);
+        else if (!AttributeValue(body, "color", color, others))
+            color = {};
+        uint32_t rgb = 0;
+        if (!color.empty() && ParseHtmlColor(color, rgb)) {
+            out.append(u"<font color=\"");
+            out.append(color);
+            out.append(u"\">");
+            stack.push_back(u'C');
+        } else {
+            stack.push_back(u'-');
+        }
+    }
+    flat.swap(out);
 }
 
 // Text of a SYNC block: line breaks from <br> and source lines collapsed as HTML does. The buffers
@@ -87,6 +185,7 @@ void BlockText(u16v block, bool tags, u16& flat, u16& converted, u16& out)
         i = run - 1;
     }
     converted.clear();
+    StyleMarkup(flat);
     HtmlToSysAppend(flat, tags, kFlavour, converted);
     // Trim each line.
     out.clear();
@@ -156,11 +255,10 @@ bool ReadSami(const TReadInput& in, TReadResult& out)
         const u16v block = text.substr(close + 1, stop - close - 1);
         if (!ok)
             continue;
-        endPrevious(true, ms);
         // One paragraph per language class: the first class met is the one read.
         cueText.clear();
         others.clear();
-        bool any = false;
+        bool any = false, own = false;
         Paragraphs(block, paragraphs);
         for (u16v paragraph : paragraphs) {
             const u16 cls = ParagraphClass(paragraph);
@@ -169,7 +267,9 @@ bool ReadSami(const TReadInput& in, TReadResult& out)
                 writtenClass = ParagraphClass(paragraph, true);
                 classSeen = true;
             }
-            if (classSeen && !cls.empty() && cls != firstClass) {
+            const bool other = classSeen && !cls.empty() && cls != firstClass;
+            own = own || !other;
+            if (other) {
                 u16v kept = paragraph;
                 for (const char* end : {"</sync", "</body", "</sami"})
                     kept = kept.substr(0, std::min(kept.size(), FindNoCase(kept, end)));
@@ -189,6 +289,11 @@ bool ReadSami(const TReadInput& in, TReadResult& out)
             }
             any = true;
         }
+        // A SYNC of another language's alone (files that give each language SYNCs of its own)
+        // neither starts nor ends a cue of the one read.
+        if (!own)
+            continue;
+        endPrevious(true, ms);
         // &nbsp; alone clears the screen; a text that shows anything is never empty once trimmed.
         previousShown = any && ShowsTextBesideSysTags(cueText);
         previousMs = ms;
@@ -219,6 +324,13 @@ bool ReadSami(const TReadInput& in, TReadResult& out)
         out.spans.back().end = bodyEnd;
     out.headerEnd = out.spans.empty() ? 0 : out.spans.front().begin;
     return !out.subtitles.empty();
+}
+
+std::u16string SamiTextOf(std::u16string_view content, bool tags)
+{
+    u16 flat, converted, out;
+    BlockText(content, tags, flat, converted, out);
+    return out;
 }
 
 std::u16string SamiParagraphText(std::u16string_view text, bool tags)

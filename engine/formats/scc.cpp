@@ -409,8 +409,41 @@ bool SccWrite(const std::vector<TCaptionCue>& cues, TWriteOutput& output)
     return WriteCues(views, output);
 }
 
+namespace {
+
+// Whether the cues are a loaded file's captions, all of them, in its order and as it had them.
+bool AsLoaded(const TWriteInput& in, size_t loadedCount)
+{
+    if (in.subtitles.size() != loadedCount)
+        return false;
+    for (size_t i = 0; i < in.subtitles.size(); ++i) {
+        const TEngineSubtitle& sub = in.subtitles[i];
+        const std::u16string_view place = sub.formatData.View();
+        if (!in.SameFormat(sub) || sub.edited || place.size() != 2 || (place[0] | (uint32_t(place[1]) << 16)) != i)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool WriteScc(const TWriteInput& in, TWriteOutput& out)
 {
+    if (in.headerFromSameFormat && in.formatHeader.size() >= 3) {
+        const size_t count = in.formatHeader[0] | (size_t(in.formatHeader[1]) << 16);
+        if (AsLoaded(in, count)) {
+            out.binary = true;
+            const std::u16string_view packed = in.formatHeader.substr(3);
+            out.bytes.reserve(2 * packed.size());
+            for (const char16_t c : packed) {
+                out.bytes.push_back(static_cast<char>(c & 0xFF));
+                out.bytes.push_back(static_cast<char>(c >> 8));
+            }
+            if (in.formatHeader[2] && !out.bytes.empty())
+                out.bytes.pop_back(); // the last unit held one byte
+            return true;
+        }
+    }
     std::vector<TCueToWrite> cues;
     cues.reserve(in.subtitles.size());
     std::vector<std::u16string> converted; // never grows past its room: the views stay valid

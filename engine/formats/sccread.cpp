@@ -233,8 +233,22 @@ bool ReadScc(const TReadInput& in, TReadResult& out)
         sub.finalTime = ClampTime(cue.end);
         const std::u16string_view text(kept.data() + cue.offset, cue.length);
         sub.text = in.tags ? TEngineText::Borrow(text) : out.texts.Keep(ToEngineText(text, false));
+        // Its place in the file, so a save sees the captions are still the file's, in its order.
+        const uint32_t place = uint32_t(out.subtitles.size());
+        const char16_t units[2] = {char16_t(place & 0xFFFF), char16_t(place >> 16)};
+        sub.formatData = out.texts.Keep(std::u16string_view(units, 2));
         out.subtitles.push_back(std::move(sub));
     }
+    // The file itself, two bytes a unit after the caption count (two units) and whether its size
+    // is odd: a save in this format with no caption changed writes it back as it was (captions are
+    // timed by where their codes fall, which a file written anew moves).
+    out.formatHeader.reserve(3 + (in.bytes.size() + 1) / 2);
+    out.formatHeader.push_back(static_cast<char16_t>(out.subtitles.size() & 0xFFFF));
+    out.formatHeader.push_back(static_cast<char16_t>(out.subtitles.size() >> 16));
+    out.formatHeader.push_back(static_cast<char16_t>(in.bytes.size() % 2));
+    for (size_t i = 0; i < in.bytes.size(); i += 2)
+        out.formatHeader.push_back(static_cast<char16_t>(static_cast<uint8_t>(in.bytes[i]) |
+            (i + 1 < in.bytes.size() ? static_cast<uint8_t>(in.bytes[i + 1]) << 8 : 0)));
     return !out.subtitles.empty();
 }
 

@@ -415,8 +415,9 @@ public:
         sub.extra = m_out.KeepExtra(&record, sizeof record);
         if (m_spans.Add(cue)) {
             char16_t units[9];
-            sub.formatData =
-                m_out.texts.Keep(TtmlLoadedTimes(units, sub.initialTime, sub.finalTime, cue.timeBase, cue.sequential));
+            m_loaded.assign(TtmlLoadedTimes(units, sub.initialTime, sub.finalTime, cue.timeBase, cue.sequential));
+            m_loaded.append(sub.text.View());
+            sub.formatData = m_out.texts.Keep(m_loaded);
         }
     }
     void Restart() override
@@ -428,6 +429,7 @@ public:
     void Finish() { m_spans.Finish(m_out, m_first); }
 
 private:
+    std::u16string m_loaded; // a cue's formatData as it is made
     const TReadInput& m_in;
     TReadResult& m_out;
     TTtmlSpans m_spans;

@@ -91,7 +91,8 @@ private:
 };
 // What a save into the loaded file needs of a loaded cue's times (its formatData): the times as
 // loaded, so an edit of the text alone leaves the time attributes as written, and what they count
-// from. Nine units: initial and final time, base, sequential flag.
+// from. Nine units: initial and final time, base, sequential flag; the cue's text as loaded
+// follows them, so a text edit goes into the element's content as the file wrote it.
 std::u16string_view TtmlLoadedTimes(char16_t (&units)[9], int32_t initial, int32_t final, int64_t base,
     bool sequential);
 // A loaded cue's <p> element with its times and content brought to the cue (times only where

@@ -3,6 +3,7 @@
 #include "ttml.h"
 
 #include "formatglue.h"
+#include "splice.h"
 #include "systemtags.h"
 #include "textutil.h"
 #include "timetext.h"
@@ -111,7 +112,7 @@ struct TLoadedTimes {
 TLoadedTimes LoadedTimes(u16v loaded)
 {
     TLoadedTimes t;
-    if (loaded.size() != 9)
+    if (loaded.size() < 9)
         return t;
     uint64_t values[3] = {};
     size_t n = 0;
@@ -180,7 +181,23 @@ std::u16string TtmlCueElement(std::u16string_view element, std::u16string_view l
         if (moved)
             set(u"begin", int64_t(cue.start) - was.base);
     }
-    return start + written.substr(startEnd + 1, close - startEnd - 1) + std::u16string(element.substr(closeTag));
+    // The content as the file wrote it (markup the writer does not make, word timings), with a
+    // text edit put in where it can be placed.
+    const u16v content = element.substr(tagEnd + 1, closeTag - tagEnd - 1);
+    const u16v now = u16v(written).substr(startEnd + 1, close - startEnd - 1);
+    if (!sub.textEdited && loaded.size() >= 9)
+        return start + u16(content) + u16(element.substr(closeTag));
+    u16 edited(now);
+    if (loaded.size() > 9) {
+        TTtmlCue old;
+        old.text = FromEngineText(loaded.substr(9), tags);
+        const std::u16string oldWritten = Utf8ToUtf16(TtmlWrite({old}));
+        const size_t op = oldWritten.find(u"<p "), oe = op == u16v::npos ? op : oldWritten.find(u'>', op),
+                     oc = oldWritten.rfind(u"</p>");
+        if (oe != u16v::npos && oc != u16v::npos && oc > oe)
+            edited = SpliceEdit<char16_t>(content, u16v(oldWritten).substr(oe + 1, oc - oe - 1), now);
+    }
+    return start + edited + std::u16string(element.substr(closeTag));
 }
 
 bool TtmlAbsoluteTimes(std::u16string_view loaded)

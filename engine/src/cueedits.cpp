@@ -1,4 +1,5 @@
 #include "cueedits.h"
+#include "splice.h"
 
 #include "fidelity.h"
 #include "formats/sami.h"
@@ -197,6 +198,31 @@ std::vector<size_t> SyncTags(u16v body)
     return at;
 }
 
+namespace {
+
+// Whether a SYNC's block holds a paragraph of the class.
+bool HoldsClass(u16v block, u16v cls)
+{
+    for (size_t p = FindNoCase(block, "<p"); p != u16v::npos; p = FindNoCase(block, "<p", p + 2)) {
+        const size_t close = block.find(u'>', p);
+        const u16v tag = block.substr(p, close == u16v::npos ? u16v::npos : close - p);
+        const size_t name = FindNoCase(tag, "class");
+        if (name == u16v::npos)
+            continue;
+        size_t at = name + 5;
+        while (at < tag.size() && (IsBlank(tag.substr(at, 1)) || tag[at] == u'=' || tag[at] == u'"' || tag[at] == u'\''))
+            ++at;
+        size_t end = at;
+        while (end < tag.size() && !IsBlank(tag.substr(end, 1)) && tag[end] != u'"' && tag[end] != u'\'')
+            ++end;
+        if (EqualsNoCase(tag.substr(at, end - at), cls))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 // A SAMI cue as it stood with only what was edited changed: its SYNC's start, the text of its
 // language's paragraph (its attributes, the other languages and the SYNC that clears it kept) and
 // that clearing SYNC's start. `endsAtNext`: the cue that follows starts where this one ends; when
@@ -209,7 +235,13 @@ bool SamiInPlace(u16v body, const TEngineSubtitle& s, u16v cls, bool endsAtNext,
     int64_t loadedStart = 0, loadedEnd = 0;
     if (syncs.empty() || syncs.front() != 0 || !SyncStartRange(body, 0, startFrom, startTo, loadedStart))
         return false;
-    const bool ownEnd = syncs.size() > 1 && SyncStartRange(body, syncs[1], endFrom, endTo, loadedEnd);
+    // The SYNC that ends the cue: the next one with a paragraph of its language (a file may give
+    // each language SYNCs of its own).
+    size_t endSync = 0;
+    for (size_t k = 1; k < syncs.size() && !endSync; ++k)
+        if (cls.empty() || HoldsClass(body.substr(syncs[k], k + 1 < syncs.size() ? syncs[k + 1] - syncs[k] : u16v::npos), cls))
+            endSync = syncs[k];
+    const bool ownEnd = endSync && SyncStartRange(body, endSync, endFrom, endTo, loadedEnd);
     const u16v block = body.substr(0, syncs.size() > 1 ? syncs[1] : body.size());
     u16 clear; // the SYNC added to end the cue
     if (!ownEnd && !endsAtNext) {
@@ -307,8 +339,12 @@ bool SamiInPlace(u16v body, const TEngineSubtitle& s, u16v cls, bool endsAtNext,
         AppendInt(ms, s.finalTime);
         out.replace(endFrom, endTo - endFrom, ms);
     }
-    if (contentFrom != u16v::npos)
-        out.replace(contentFrom, contentTo - contentFrom, SamiParagraphText(s.text, tags));
+    if (contentFrom != u16v::npos) {
+        // The edit goes into the paragraph as the file wrote it: its markup beside the edit stays.
+        const u16v content = body.substr(contentFrom, contentTo - contentFrom);
+        const u16 was = SamiParagraphText(SamiTextOf(content, tags), tags);
+        out.replace(contentFrom, contentTo - contentFrom, SpliceEdit<char16_t>(content, was, SamiParagraphText(s.text, tags)));
+    }
     if (loadedStart != s.initialTime) {
         u16 ms;
         AppendInt(ms, s.initialTime);

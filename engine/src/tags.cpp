@@ -43,7 +43,9 @@ bool IsStylingTag(u16v name)
     return false;
 }
 
-// Value of attribute `attr` inside a tag body such as `font color="#FF0000" face=Arial`.
+
+} // namespace
+
 bool AttributeValue(u16v body, std::string_view attr, u16v& value, bool& others)
 {
     bool found = false;
@@ -85,8 +87,6 @@ bool AttributeValue(u16v body, std::string_view attr, u16v& value, bool& others)
     }
     return found;
 }
-
-} // namespace
 
 void AppendHex(u16& out, uint32_t value, int digits)
 {

@@ -21,6 +21,9 @@ u16 StripSysTags(u16v s);
 bool ShowsTextBesideSysTags(u16v s, bool lineBreaksShow = false);
 // Parses "#RRGGBB", "RRGGBB" or a basic colour name.
 bool ParseHtmlColor(u16v s, uint32_t& rgb);
+// Value of attribute `attr` inside a tag body such as `font color="#FF0000" face=Arial`; others:
+// whether the tag has other attributes.
+bool AttributeValue(u16v body, std::string_view attr, u16v& value, bool& others);
 void AppendHex(u16& out, uint32_t value, int digits);
 
 struct THtmlFlavour {

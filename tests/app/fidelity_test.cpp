@@ -125,7 +125,8 @@ TEST_P(FidelityRoad, SavedFileIsTheOpenedOneWithTheEdits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FidelityRoad,
-    ::testing::Values("styled.ass", "old.ssa", "sample.vtt", "coords_lf.srt", "czech_1250.srt", "utf16.srt", "frames.sub", "bilingual.smi", "reel.stl", "styled.ttml"),
+    ::testing::Values("styled.ass", "old.ssa", "sample.vtt", "coords_lf.srt", "czech_1250.srt", "utf16.srt", "frames.sub", "bilingual.smi", "reel.stl", "styled.ttml",
+        "teletext_850.stl", "netflix.ttml", "harbour.smi"),
     [](const auto& info) { return QString::fromLatin1(info.param).replace(u'.', u'_').toStdString(); });
 
 TEST_F(FidelityRoad, AFileChangedOnDiskSavesThePlainWayAndSaysSo)

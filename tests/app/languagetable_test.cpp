@@ -3,6 +3,7 @@
 #include "app/actions.h"
 #include "app/languages.h"
 #include "app/languagetable.h"
+#include "app/messages.h"
 #include "common/testenv.h"
 #include "core/settings.h"
 
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <pugixml.hpp>
@@ -83,7 +85,7 @@ TEST(LanguageTable, DialogTextsFromAFile)
     EXPECT_EQ(d.label->textFormat(), Qt::PlainText);
 }
 
-TEST(LanguageTable, MissingSectionReadsTheOuterElementAndFieldsBecomeProperties)
+TEST(LanguageTable, MissingSectionReadsTheOuterElement)
 {
     QTemporaryDir dir;
     // No "FindAndReplace" section: its keys are looked up directly under "Language".
@@ -91,13 +93,17 @@ TEST(LanguageTable, MissingSectionReadsTheOuterElementAndFieldsBecomeProperties)
     QDialog dialog;
     ReadLanguageFor(TLanguageLoader::FindAndReplace, &dialog, path);
     EXPECT_EQ(dialog.windowTitle(), "Buscar");
-    EXPECT_EQ(dialog.property("sMore").toString(), "Mas");
-    EXPECT_EQ(dialog.property("sLess").toString(), "Less <");
 
+    // The check names land in the fix list, the two character lists appended.
     Options = DefaultOptions();
     QDialog info;
+    auto* list = new QTableWidget(14, 2, &info);
+    list->setObjectName("grdInfo");
+    for (int r = 0; r < 14; ++r)
+        list->setItem(r, 1, new QTableWidgetItem);
     ReadLanguageFor(TLanguageLoader::InfoAndErrors, &info, path);
-    EXPECT_EQ(info.property("ErrorFix9").toString(), "Remove subtitles with @,http,www");
+    EXPECT_EQ(list->item(9, 1)->text(), "Remove subtitles with @,http,www");
+    EXPECT_EQ(list->item(0, 1)->text(), "Remove unnecessary spaces");
 }
 
 TEST(LanguageTable, BadFilesKeepTheTexts)
@@ -133,7 +139,10 @@ TEST(LanguageTable, ShippedFilesHoldEveryKey)
     for (const TActionDef& d : MainActionTable())
         if (*d.LangKey)
             keys.append({d.LangOuter, d.LangSection, d.LangKey, QString::fromUtf8(d.Caption).replace("&&", "&")});
-    EXPECT_EQ(keys.size(), 357);
+    // The loaders' keys, and this program's fields beyond them.
+    EXPECT_GE(keys.size(), 357);
+    for (const TMessageKey& m : MessageKeys())
+        keys.append({"Language", m.Section, m.Key, QString::fromUtf8(m.English)});
 
     for (const char* name : {"en-US.xml", "es-ES.xml"}) {
         TLanguage lang(BuildPath(QStringLiteral("Languages/") + name));

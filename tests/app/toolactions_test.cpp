@@ -174,7 +174,8 @@ TEST_F(ToolActions, LanguageFilesReachTheDialogsCaptions)
 
     TfrmSceneChanges scenes(nullptr, "25", Form);
     ReadLanguageFor(TLanguageLoader::SceneChanges, &scenes, file.fileName());
-    EXPECT_EQ(scenes.Form()->rdbSeconds->text(), "Segundos");
+    // The control keeps its mnemonic letter when the new text has it.
+    EXPECT_EQ(scenes.Form()->rdbSeconds->text(), "&Segundos");
     EXPECT_EQ(scenes.Form()->tabMain->tabText(1), "Extraer");
     EXPECT_EQ(scenes.Form()->btnClose->text(), "Cerrar");
 }

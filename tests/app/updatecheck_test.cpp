@@ -162,7 +162,9 @@ TEST(UpdatesWindow, ShowsTheAnswerAsPlainText)
     {
         TfrmUpdates window(QString(), -1);
         EXPECT_EQ(window.Form()->lblUpdate->text(), "Updates are not configured.");
-        EXPECT_TRUE(window.Form()->memUpdate->toPlainText().contains("UpdateURL"));
+        // Where to enter the address: the settings dialog's page and field, never a settings-file key.
+        EXPECT_TRUE(window.Form()->memUpdate->toPlainText().contains("page \"Network\", field \"Update address\""));
+        EXPECT_FALSE(window.Form()->memUpdate->toPlainText().contains("UpdateURL"));
         EXPECT_FALSE(window.Form()->btnDownload->isEnabled());
         EXPECT_FALSE(window.Checking());
     }

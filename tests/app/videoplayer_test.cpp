@@ -465,11 +465,25 @@ TEST_F(WaveformTest, SplitAtCursorOnlyStrictlyInside)
         QMouseEvent release(QEvent::MouseButtonRelease, pos, WaveformDisplay->mapToGlobal(pos), Qt::LeftButton, Qt::NoButton, {});
         QApplication::sendEvent(WaveformDisplay, &release);
     };
+    Row(1).Style = "Sign";
+    Row(1).Actor = "Alice";
+    Row(1).R = {640, 80, 0, 0};
+    Row(1).Align = 2;
     clickAt(4000);
     const int cursor = WaveformDisplay->CursorPosMS();
     ASSERT_GT(cursor, 3000);
     ASSERT_LT(cursor, 5000);
     Act("actWaveformSplitAtCursor")->trigger();
+    // Both halves keep style, actor and position; the ranges are found at their times.
+    for (int half : {1, 2}) {
+        EXPECT_EQ(Row(half).Style, "Sign");
+        EXPECT_EQ(Row(half).Actor, "Alice");
+        EXPECT_EQ(Row(half).R, (TSubtitleRect{640, 80, 0, 0}));
+        EXPECT_EQ(Row(half).Align, 2);
+    }
+    EXPECT_EQ(WaveformDisplay->TimeRangeList().GetRangeIdxAt(cursor - 1), 1);
+    EXPECT_EQ(WaveformDisplay->TimeRangeList().GetRangeIdxAt(cursor + 1), 2);
+    EXPECT_EQ(WaveformDisplay->TimeRangeList().GetRangeIdxAt(4999), 2);
     ASSERT_EQ(Subtitles->Count(), 4);
     EXPECT_EQ(Row(1).InitialTime, 3000u);
     EXPECT_EQ(Row(1).FinalTime, uint32_t(cursor));

@@ -112,6 +112,12 @@ public:
         for (const TRangeTimes& r : ranges)
             AddRange(index < 0 ? -1 : index++, r.InitialTime, r.FinalTime, false);
     }
+    void ResetRanges(const QList<TRangeTimes>& times, bool) override
+    {
+        Ranges.clear();
+        for (const TRangeTimes& r : times)
+            Ranges.push_back({r.InitialTime, r.FinalTime});
+    }
     // Ranges of rows made from the document's times, as a loaded waveform would hold them.
     void Mirror()
     {

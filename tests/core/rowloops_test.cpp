@@ -367,3 +367,38 @@ TEST(GridFind, FindNextStepsThroughEveryMatchAfterTheCurrentRow)
 }
 
 } // namespace
+
+// The timing tools move rows through the loops: each loop leaves range i on row i's new times, for
+// every scope, also when the procedure fails half way.
+TEST(RowLoops, RangesTakeTheTimesTheProcedureWrote)
+{
+    const auto shift = [](TSubtitleItem& item) {
+        item.InitialTime += 250;
+        item.FinalTime += 300;
+    };
+    const std::function<bool()> loops[] = {
+        [&] { return GridDoLoop(shift, lsAll, true); },
+        [&] { return GridDoLoopCB(shift, [](int, int, bool&) {}, lsFromCurrent, false); },
+        [&] { return GridDoLoopEx([&](TSubtitleItem& a, TSubtitleItem& b) { shift(a); shift(b); }, lsSelected, true); },
+        [&] {
+            int calls = 0;
+            return GridDoLoop([&](TSubtitleItem& item) {
+                if (++calls == 3)
+                    throw 1;
+                shift(item);
+            }, lsAll, true);
+        },
+    };
+    for (const auto& loop : loops) {
+        TFakeWindow window;
+        window.Fill(5);
+        window.Waveform.Mirror();
+        window.Grid.SelectRow(1);
+        window.Grid.GetSelectedRows().Add(3);
+        loop();
+        ASSERT_EQ(window.Waveform.Ranges.size(), 5u);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(window.Waveform.Ranges[size_t(i)],
+                std::make_pair((*Subtitles)[i].InitialTime, (*Subtitles)[i].FinalTime)) << i;
+    }
+}

@@ -10,8 +10,8 @@
 namespace {
 
 // An edit recorded for one row, then the rows change shape before undo: the recorded text comes back
-// into the row it belongs to wherever that row now stands, and nowhere when it is gone or the order
-// of the rows can no longer be followed.
+// into the row it belongs to wherever that row now stands (after inserts, deletes, divides and
+// sorts), and nowhere when it is gone or replaced.
 class UndoFollowsRows : public ::testing::Test {
 protected:
     void SetUp() override
@@ -52,7 +52,21 @@ TEST_F(UndoFollowsRows, RestoresIntoTheSameRowOrNowhere)
              Subtitles->Insert(2, NewSubtitleItem(0, 1, "stranger", ""));
          }, -1},
         {"rows sorted", [] { Subtitles->Sort([](const TSubtitleItem& a, const TSubtitleItem& b) {
-             return a.InitialTime > b.InitialTime; }); }, -1},
+             return a.InitialTime > b.InitialTime; }); }, 1},
+        {"rows before deleted in one go", [] { Subtitles->ReplaceRows({0, 1}, {{}, {}}); }, 0},
+        {"row before divided", [] {
+             Subtitles->ReplaceRows({1}, {{NewSubtitleItem(0, 1, "a", ""), NewSubtitleItem(1, 2, "b", "")}});
+         }, 3},
+        {"the row divided", [] {
+             Subtitles->ReplaceRows({2}, {{NewSubtitleItem(0, 1, "a", ""), NewSubtitleItem(1, 2, "b", "")}});
+         }, -1},
+        {"rows pasted before", [] {
+             Subtitles->InsertRows(1, {NewSubtitleItem(0, 1, "a", ""), NewSubtitleItem(1, 2, "b", "")});
+         }, 4},
+        {"sorted, then a row deleted before", [] {
+             Subtitles->Sort([](const TSubtitleItem& a, const TSubtitleItem& b) { return a.InitialTime > b.InitialTime; });
+             Subtitles->Delete(0);
+         }, 0},
         {"document replaced", [] {
              TQVSubtitles other;
              for (int i = 0; i < 4; ++i)

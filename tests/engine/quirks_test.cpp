@@ -262,8 +262,8 @@ const TTableCase kTableCases[] = {
     // ISO 6937 holds the curly quotes and the no-break space, not the dashes or the ellipsis.
     {u"Cavena 890", u"\u2018Hi\u2019 \u201Cthere\u201D - - ... fine\u00A0x ?"},
     {u"EBU STL", u"\u2018Hi\u2019 \u201Cthere\u201D - - ... fine\u00A0x ?"},
-    // CEA-608 holds the opening quotes and the em dash; its transparent space reads back plain.
-    {u"Scenarist SCC", u"\u2018Hi' \u201Cthere\u201D - \u2014 ... fine x ?"},
+    // CEA-608 holds the opening quotes, the em dash and (as its transparent space) the no-break space.
+    {u"Scenarist SCC", u"\u2018Hi' \u201Cthere\u201D - \u2014 ... fine\u00A0x ?"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Engine, CharacterTables, ::testing::ValuesIn(kTableCases), [](const auto& info) {

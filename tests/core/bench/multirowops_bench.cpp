@@ -54,6 +54,7 @@ public:
         Ranges.insert(index, ranges.size(), {});
         std::copy(ranges.begin(), ranges.end(), Ranges.begin() + index);
     }
+    void ResetRanges(const QList<TRangeTimes>& times, bool) override { Ranges = times; }
     QList<TRangeTimes> Ranges;
 };
 
@@ -76,8 +77,7 @@ void Fill(int rows)
     for (int i = 0; i < rows; ++i) {
         TSubtitleItem item = NewSubtitleItem(uint32_t(i) * 3000 + 1000, uint32_t(i) * 3000 + 3500,
             QStringLiteral("Line %1 of the text|and its second line").arg(i), QStringLiteral("Translation %1").arg(i));
-        Subtitles->Add(std::move(item));
-        Waveform->Ranges.append({item.InitialTime, item.FinalTime});
+        Subtitles->Add(std::move(item)); // the document's listener adds the range
     }
     Grid->Selection.Reset();
     Grid->SetRowCount(rows);
@@ -142,6 +142,19 @@ int main(int argc, char** argv)
             },
             [] { DoPasteSubtitlesFromClipboard(); }},
         {"divide every row", [](int) { SelectEvery(1); }, [] { DoFastDivideSubtitles(); }},
+        // Rows that came from a file carry their origins through the operation.
+        {"delete every other file row",
+            [](int) {
+                Subtitles->SetLoadedOrigins();
+                SelectEvery(2);
+            },
+            [] { DoDeleteSubtitles(); }},
+        {"divide every file row",
+            [](int) {
+                Subtitles->SetLoadedOrigins();
+                SelectEvery(1);
+            },
+            [] { DoFastDivideSubtitles(); }},
         {"combine all rows", [](int) { SelectEvery(1); }, [] { DoCombineSubtitles(); }},
         {"mark all rows", [](int) { SelectEvery(1); }, [] { DoMarkSubtitles(true); }},
         {"select all", [](int) { Grid->GetSelectedRows().Clear(); }, [] { DoSelectAllSubtitles(); }},

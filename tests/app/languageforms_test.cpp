@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include "app/languages.h"
+#include "app/languagetable.h"
+#include "app/mainform.h"
+#include "app/messages.h"
+#include "app/subtitlegrid.h"
+#include "common/testenv.h"
+#include "core/enginebridge.h"
+#include "core/settings.h"
+#include "services/spellcheck.h"
+#include "services/testdictionary.h"
+#include "tools/toolmessages.h"
+#include "util/folders.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <optional>
+
+namespace {
+
+// Every text a control of the window shows, by "control" (a tab: "page(tab)", a column header:
+// "list@c", a cell: "list@r,c", a combo item: "combo#i"). Mnemonic marks are dropped.
+QMap<QString, QString> ShownTexts(QWidget* window)
+{
+    QMap<QString, QString> texts;
+    auto put = [&texts](const QString& name, QString text) {
+        text.remove(QLatin1Char('&'));
+        if (!name.isEmpty())
+            texts[name] = text;
+    };
+    put(QStringLiteral("(caption)"), window->windowTitle());
+    for (QLabel* l : window->findChildren<QLabel*>())
+        put(l->objectName(), l->text());
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        put(b->objectName(), b->text());
+    for (QLineEdit* e : window->findChildren<QLineEdit*>())
+        put(e->objectName() + QStringLiteral("(hint)"), e->placeholderText());
+    for (QGroupBox* g : window->findChildren<QGroupBox*>())
+        put(g->objectName(), g->title());
+    for (QTabWidget* t : window->findChildren<QTabWidget*>())
+        for (int i = 0; i < t->count(); ++i)
+            put(t->widget(i)->objectName() + QStringLiteral("(tab)"), t->tabText(i));
+    // Short fixed lists only: the long ones (languages, encodings, formats) are data, not wording.
+    for (QComboBox* c : window->findChildren<QComboBox*>())
+        if (!c->isEditable() && c->count() <= 8)
+            for (int i = 0; i < c->count(); ++i)
+                put(c->objectName() + QLatin1Char('#') + QString::number(i), c->itemText(i));
+    for (QAbstractItemView* v : window->findChildren<QAbstractItemView*>()) {
+        QAbstractItemModel* m = v->model();
+        if (!m || v->objectName().isEmpty() || qobject_cast<QComboBox*>(v->parentWidget()))
+            continue;
+        auto* table = qobject_cast<QTableView*>(v);
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (table && table->isColumnHidden(c))
+                continue;
+            put(v->objectName() + QLatin1Char('@') + QString::number(c), m->headerData(c, Qt::Horizontal).toString());
+            if (qobject_cast<QTableWidget*>(v))
+                for (int r = 0; r < m->rowCount(); ++r)
+                    put(QStringLiteral("%1@%2,%3").arg(v->objectName()).arg(r).arg(c), m->index(r, c).data().toString());
+        }
+    }
+    if (auto* main = qobject_cast<QMainWindow*>(window)) {
+        for (QAction* a : main->findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+            put(a->objectName(), a->text());
+        for (QMenu* m : main->findChildren<QMenu*>())
+            put(m->objectName(), m->title());
+    }
+    return texts;
+}
+
+// Controls that show data (names of files, dictionaries, languages; counts; the version), not wording.
+bool ShowsData(const QString& control)
+{
+    static const QRegularExpression data(QStringLiteral("^(lblCUDR|lblWeb|lblMRU\\d+|lblSubtitleLen|cboDictionary#\\d+|"
+                                                        "cboLanguage#\\d+)$"));
+    return data.match(control).hasMatch();
+}
+
+// Texts that are the same in both languages, or are data rather than words of the interface.
+bool SameInBothLanguages(const QString& text)
+{
+    static const QStringList same = {
+        QStringLiteral("General"), QStringLiteral("Audio"), QStringLiteral("Video"), QStringLiteral("FPS"),
+        QStringLiteral("FPS:"), QStringLiteral("Cuewright"), QStringLiteral("OpenSubtitles.org"),
+        QStringLiteral("OpenSubtitles..."), QStringLiteral("EBU"), QStringLiteral("HD"), QStringLiteral("id"),
+        QStringLiteral("Original"), QStringLiteral("Error"), QStringLiteral("Total"), QStringLiteral("STL25.01"),
+        QStringLiteral("STL30.01"), QStringLiteral("HH:MM:SS.ZZZ"), QStringLiteral("ms"), QStringLiteral("Script:"),
+        QStringLiteral("Editor"), QStringLiteral("Actor"), QStringLiteral("Color"), QStringLiteral("Original..."),
+        QStringLiteral("urn:host"),
+    };
+    static const QRegularExpression letter(QStringLiteral("\\p{L}{2}"));
+    return same.contains(text) || !letter.match(text).hasMatch();
+}
+
+struct TOpenedForm
+{
+    QString Class;
+    QMap<QString, QString> Texts;
+    QStringList Unreached;
+    QStringList CutTabs; // tab controls whose page names do not all show
+};
+
+class LanguageForms : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dictionary.Ok);
+        // The shipped language files where the program looks for them.
+        QDir().mkpath(UserDataFolder() + QStringLiteral("Languages"));
+        for (const char* code : {"en-US", "es-ES"})
+            ASSERT_TRUE(QFile::copy(BuildPath(QStringLiteral("Languages/%1.xml").arg(QLatin1String(code))),
+                                    UserDataFolder() + QStringLiteral("Languages/%1.xml").arg(QLatin1String(code))));
+        SetMessageHook([](TMessageKind, const QString&) { return TMessageAnswer::No; });
+        SetToolMessageHook([](TToolMessageKind, const QString&) { return true; });
+        Form = new TfrmMain({}, BuildPath(QStringLiteral("CaptionCore/") + EngineLibraryFileName()));
+        ASSERT_TRUE(Form->Started());
+        ASSERT_TRUE(Form->OpenSubtitleFile(TestDataPath(QStringLiteral("app/four.srt"))));
+        ASSERT_TRUE(HunSpell && HunSpell->SelectLanguage(QStringLiteral("xx_TEST")));
+        for (const char* code : {"en-US", "es-ES"})
+            ASSERT_TRUE(QFileInfo(LanguageFileName(QLatin1String(code))).isFile()) << code;
+    }
+    void TearDown() override
+    {
+        Options.Language = QStringLiteral("en-US");
+        Form->close();
+        delete Form;
+        SetToolMessageHook({});
+        SetMessageHook({});
+        QDir(UserDataFolder() + QStringLiteral("Languages")).removeRecursively();
+    }
+
+    // Triggers the action in the language; reads the modal dialog it opens, then loads the file
+    // again onto that real dialog to learn which keys found no target.
+    TOpenedForm Open(const char* action, const QString& language, std::optional<TLanguageLoader> loader)
+    {
+        Options.Language = language;
+        TOpenedForm opened;
+        QTimer::singleShot(0, Form, [&] {
+            auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!modal)
+                return;
+            opened.Class = QLatin1String(modal->metaObject()->className());
+            opened.Texts = ShownTexts(modal);
+            for (QTabWidget* tabs : modal->findChildren<QTabWidget*>())
+                if (tabs->isVisible() && tabs->tabBar()->sizeHint().width() > tabs->width())
+                    opened.CutTabs << tabs->objectName();
+            // Grown for longer texts, it still fits the smallest screen the program is made for.
+            if (modal->width() > 1024 || modal->height() > 768)
+                opened.CutTabs << QStringLiteral("(larger than 1024x768)");
+            if (loader)
+                opened.Unreached = ReadLanguageFor(*loader, modal, LanguageFileName(language));
+            modal->reject();
+        });
+        Form->Action(QLatin1String(action))->trigger();
+        return opened;
+    }
+
+    TTestDictionary Dictionary;
+    TfrmMain* Form = nullptr;
+};
+
+// What the user reads in Spanish against English: every control's text changes unless it is a word
+// both languages share.
+void ExpectTranslated(const QString& form, const QMap<QString, QString>& english, const QMap<QString, QString>& spanish)
+{
+    for (auto it = english.cbegin(); it != english.cend(); ++it) {
+        const QString shown = spanish.value(it.key());
+        if (shown == it.value() && !SameInBothLanguages(shown) && !ShowsData(it.key()))
+            ADD_FAILURE() << form.toStdString() << " " << it.key().toStdString() << " stays \"" << shown.toStdString() << "\"";
+    }
+}
+
+TEST_F(LanguageForms, EveryDialogSpeaksTheChosenLanguage)
+{
+    using enum TLanguageLoader;
+    const struct {
+        const char* Action;
+        const char* Class;
+        TLanguageLoader Loader;
+    } dialogs[] = {
+        {"actFind", "TfrmFindAndReplace", FindAndReplace},
+        {"actDurationLimits", "TfrmTimings", Timings},
+        {"actConvertCase", "TfrmTexts", Texts},
+        {"actInfoAndErrors", "TfrmInfoAndErrors", InfoAndErrors},
+        {"actOutputSettings", "TfrmOutputSettings", OutputSettings},
+        {"actSpellCheck", "TfrmSpellCheck", SpellCheck},
+        {"actSubtitleExportCustomText", "TfrmCustomFormat", CustomFormat},
+        {"actBatchConvert", "TfrmBatchConvert", BatchConvert},
+        {"actSceneChanges", "TfrmSceneChanges", SceneChanges},
+        {"actSettings", "TfrmSettings", Settings},
+        {"actAbout", "TfrmAbout", About},
+        {"actSplash", "TfrmSplash", Splash},
+        {"actNetworkManager", "TfrmNetwork", Network},
+    };
+    for (const auto& d : dialogs) {
+        const TOpenedForm english = Open(d.Action, QStringLiteral("en-US"), d.Loader);
+        const TOpenedForm spanish = Open(d.Action, QStringLiteral("es-ES"), d.Loader);
+        ASSERT_EQ(english.Class, QLatin1String(d.Class)) << d.Action;
+        ASSERT_EQ(spanish.Class, QLatin1String(d.Class)) << d.Action;
+        EXPECT_EQ(english.Unreached, QStringList()) << d.Class;
+        EXPECT_EQ(spanish.Unreached, QStringList()) << d.Class;
+        ExpectTranslated(QLatin1String(d.Class), english.Texts, spanish.Texts);
+        EXPECT_EQ(spanish.CutTabs, QStringList()) << d.Class;
+    }
+}
+
+TEST_F(LanguageForms, MainWindowSwitchesBothWays)
+{
+    TSubtitleGridModel* grid = Form->Grid()->Model();
+    EXPECT_EQ(ReadLanguageForMain(Form, grid, LanguageFileName(QStringLiteral("en-US"))), QStringList());
+    const QMap<QString, QString> english = ShownTexts(Form);
+    EXPECT_EQ(ReadLanguageForMain(Form, grid, LanguageFileName(QStringLiteral("es-ES"))), QStringList());
+    const QMap<QString, QString> spanish = ShownTexts(Form);
+    // The title bar names the document and the program in either language.
+    EXPECT_EQ(spanish.value(QStringLiteral("(caption)")), QStringLiteral("four.srt[*] - Cuewright"));
+    QMap<QString, QString> words = english;
+    words.remove(QStringLiteral("(caption)"));
+    ExpectTranslated(QStringLiteral("TfrmMain"), words, spanish);
+    // Back to English: nothing of the Spanish stays.
+    ReadLanguageForMain(Form, grid, LanguageFileName(QStringLiteral("en-US")));
+    EXPECT_EQ(ShownTexts(Form), english);
+}
+
+// A dialog opened and closed from the keyboard leaves the focus where the user was typing.
+TEST_F(LanguageForms, ClosingADialogHandsTheFocusBack)
+{
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
+    auto* memo = Form->findChild<QPlainTextEdit*>(QStringLiteral("memSubtitle"));
+    ASSERT_TRUE(memo);
+    memo->setFocus();
+    for (const char* action : {"actFind", "actDurationLimits", "actInfoAndErrors", "actConvertCase"}) {
+        EXPECT_FALSE(Open(action, QStringLiteral("en-US"), std::nullopt).Class.isEmpty()) << action;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == memo; }, 2000)) << action;
+        EXPECT_EQ(QApplication::activeWindow(), Form) << action;
+    }
+}
+
+// The question on closing a changed, untitled document: in the chosen language, naming the document
+// as the title bar does.
+TEST_F(LanguageForms, CloseQuestionSpeaksTheLanguageAndNamesAnUntitledDocument)
+{
+    const struct {
+        const char* Language;
+        const char* Question;
+        const char* Title;
+    } cases[] = {
+        {"en-US", "File \"Untitled\" has changed.\r\nDo you want to save the changes?.", "Untitled[*] - Cuewright"},
+        {"es-ES", "El archivo \"Sin título\" ha cambiado.\r\n¿Desea guardar los cambios?", "Sin título[*] - Cuewright"},
+    };
+    for (const auto& c : cases) {
+        Options.Language = QLatin1String(c.Language);
+        QStringList asked;
+        SetMessageHook([&asked](TMessageKind kind, const QString& text) {
+            if (kind == TMessageKind::YesNoCancel)
+                asked << text;
+            return TMessageAnswer::No;
+        });
+        Form->Action(QStringLiteral("actSubtitleNew"))->trigger();
+        auto* memo = Form->findChild<QPlainTextEdit*>(QStringLiteral("memSubtitle"));
+        memo->setFocus();
+        QTest::keyClicks(memo, QStringLiteral("hola"));
+        EXPECT_EQ(Form->windowTitle(), QString::fromUtf8(c.Title));
+        asked.clear();
+        Form->Action(QStringLiteral("actClose"))->trigger();
+        EXPECT_EQ(asked, QStringList{QString::fromUtf8(c.Question)}) << c.Language;
+    }
+}
+
+// A key whose control the window lacks is reported, never kept as a text nobody shows.
+TEST(LanguageTargets, AKeyWithoutItsControlIsReported)
+{
+    QDialog bare;
+    const QStringList unreached = ReadLanguageFor(TLanguageLoader::FindAndReplace, &bare, BuildPath(QStringLiteral("Languages/es-ES.xml")));
+    EXPECT_TRUE(unreached.contains(QStringLiteral("General/More -> sMore")));
+    EXPECT_TRUE(unreached.contains(QStringLiteral("FindAndReplace/TabFind -> tabFind")));
+    EXPECT_FALSE(bare.property("sMore").isValid());
+    EXPECT_TRUE(bare.dynamicPropertyNames().isEmpty());
+}
+
+}  // namespace
