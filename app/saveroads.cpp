@@ -169,6 +169,7 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
     TEngineSaveResult saved;
     bool done = false;
     int32_t writtenCodePage = encoding;
+    QString keptNote;
     if (keepSource) {
         const TKeptSaveResult kept =
             SaveKeepingSource(*Subtitles, column, source, fileName, Options.FPS, encoding, beforeWrite);
@@ -178,6 +179,11 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
         } else {
             saved = {kept.FileName, kept.Outcome == TKeptSave::Saved};
             done = true;
+            if (saved.Saved && kept.WrittenAnew > 0 && !autoBackup)
+                keptNote = QStringLiteral("%1 of the %2 subtitles of the original file could not be kept as they stood "
+                                          "and were written anew")
+                               .arg(kept.WrittenAnew)
+                               .arg(kept.Cues);
             if (encoding == -1)
                 writtenCodePage = source.CodePage;
         }
@@ -197,6 +203,8 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
         HostUI().DocumentStateChanged();  // the file's name may have changed with its format
         if (engineAsked && MRU)
             MRU->Add(saved.FileName);
+        if (saved.Saved && !keptNote.isEmpty())
+            HostUI().SetStatusText(keptNote, 0);
         if (saved.Saved)
             SubtitleChanged(column, false);
         else

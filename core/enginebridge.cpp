@@ -20,7 +20,7 @@ const char* const EntryNames[TCaptionCore::epCount] = {"GetModuleVersion", "GetM
     "ClearSubtitles", "GetSubtitleText", "GetSubtitle", "GetSubtitleExtraInfoType", "GetSubtitleExtraInfo",
     "SetSubtitle", "GetSubtitleCount", "GetCurrentFormat", "GetCurrentCodePage", "SetAbsoluteDelay",
     "GetSubtitleWorkWithTags", "SetSubtitleWorkWithTags", "GetFormatInformation", "IsFrameBased", "GetFormatName",
-    "GetFormatIndex"};
+    "GetFormatIndex", "GetSavedAnewCount"};
 
 const char16_t EmptyText[1] = {0};
 
@@ -432,6 +432,12 @@ int32_t TCaptionCore::GetFormatIndex(const QString& name)
 {
     auto f = Entry<TCC_GetFormatIndex>(epGetFormatIndex);
     return f ? f(Utf16(name)) : -1;
+}
+
+int32_t TCaptionCore::SavedAnewCount()
+{
+    auto f = Entry<TCC_GetSavedAnewCount>(epGetSavedAnewCount);
+    return f ? f() : -1;
 }
 
 QList<TDialogFilterEntry> TCaptionCore::DialogFilterEntries(const QString& allFormatsCaption)

@@ -77,6 +77,8 @@ public:
     bool IsFrameBased(int32_t formatIndex);
     QString GetFormatName(int32_t index);
     int32_t GetFormatIndex(const QString& name);
+    // Cues of the loaded file the last save wrote anew; -1 when unknown.
+    int32_t SavedAnewCount();
 
     // "Description (patterns)|patterns|" per format, after an all-formats entry when a caption is given.
     QString FillDialogFilter(const QString& allFormatsCaption);
@@ -115,6 +117,7 @@ public:
         epIsFrameBased,
         epGetFormatName,
         epGetFormatIndex,
+        epGetSavedAnewCount,
         epCount
     };
 

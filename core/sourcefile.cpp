@@ -98,27 +98,50 @@ bool SamePosition(const void* engineRecord, const void* itemRecord, size_t size)
     return std::memcmp(engineRecord ? engineRecord : zeros, itemRecord ? itemRecord : zeros, size) == 0;
 }
 
-// The row's text as the engine takes it: its '|' line breaks become CR LF, written into `buffer`,
-// which keeps its room from row to row; a text without a break is handed over as it is.
-const QString& EngineText(const TSubtitleItem& item, int column, QString& buffer)
+// The row's text as the engine takes it, given the text the engine holds for the row's cue (CR LF
+// breaks). Only what the user changed is taken from the row, where a "|" is a line break: the runs
+// before and after the change keep the engine's own characters, so a literal "|" of the file stays
+// one. Written into `buffer`, which keeps its room from row to row.
+std::u16string_view EngineText(const QString& row, std::u16string_view engine, std::u16string& buffer)
 {
-    const QString& row = column == 1 ? item.Translation : item.Text;
-    qsizetype at = row.indexOf(u'|');
-    if (at < 0)
-        return row;
-    // Room for a break at every unit; the runs between breaks are copied whole.
-    buffer.resize(row.size() * 2);
-    QChar* const begin = buffer.data();
-    QChar* out = begin;
-    qsizetype from = 0;
-    for (; at >= 0; from = at + 1, at = row.indexOf(u'|', from)) {
-        out = std::copy(row.constData() + from, row.constData() + at, out);
-        *out++ = u'\r';
-        *out++ = u'\n';
+    const auto* r = reinterpret_cast<const char16_t*>(row.constData());
+    const size_t rowSize = size_t(row.size());
+    // The engine text's unit at `at` read as the document shows it: a break is one "|".
+    const auto breakAt = [&](size_t at) { return engine[at] == u'\r' || engine[at] == u'\n'; };
+    size_t i = 0, j = 0;
+    while (i < engine.size() && j < rowSize) {
+        const bool brk = breakAt(i);
+        if (r[j] != (brk ? u'|' : engine[i]))
+            break;
+        i += brk && engine[i] == u'\r' && i + 1 < engine.size() && engine[i + 1] == u'\n' ? 2 : 1;
+        ++j;
     }
-    out = std::copy(row.constData() + from, row.constData() + row.size(), out);
-    buffer.resize(out - begin);
+    size_t ie = engine.size(), je = rowSize;
+    while (ie > i && je > j) {
+        const bool brk = breakAt(ie - 1);
+        if (r[je - 1] != (brk ? u'|' : engine[ie - 1]))
+            break;
+        ie -= brk && engine[ie - 1] == u'\n' && ie - 1 > i && engine[ie - 2] == u'\r' ? 2 : 1;
+        --je;
+    }
+    if (j == rowSize && ie == i && i == engine.size())
+        return engine;
+    buffer.assign(engine.substr(0, i));
+    for (size_t k = j; k < je; ++k) {
+        if (r[k] == u'|')
+            buffer.append(u"\r\n");
+        else
+            buffer.push_back(r[k]);
+    }
+    buffer.append(engine.substr(ie));
     return buffer;
+}
+
+// A new row's text for the engine: every "|" is a line break.
+QString NewText(const TSubtitleItem& item, int column)
+{
+    QString text = column == 1 ? item.Translation : item.Text;
+    return text.contains(u'|') ? text.replace(u'|', QStringLiteral("\r\n")) : text;
 }
 
 // Brings the engine document, loaded from the source, to the list. Costs one pass plus the
@@ -172,7 +195,8 @@ void BringEngineToList(const TQVSubtitles& list, int column, int32_t formatIndex
     // New rows go in at their places; then every row's values, which the engine only marks as
     // changed where they differ.
     const size_t recordSize = RecordSize(formatIndex);
-    QString buffer;
+    std::u16string buffer;
+    std::u16string_view loadedText;
     for (int i = 0; i < count; ++i) {
         const TSubtitleItem& item = list[i];
         const auto initial = static_cast<int32_t>(item.InitialTime);
@@ -187,7 +211,11 @@ void BringEngineToList(const TQVSubtitles& list, int column, int32_t formatIndex
             if (!same && loaded)
                 std::memcpy(const_cast<void*>(loaded), record, recordSize);
             if (same || loaded) {
-                Engine->SetSubtitle(i, initial, final, EngineText(item, column, buffer));
+                int32_t was = 0, wasFinal = 0;
+                if (!Engine->ReadSubtitle(i, was, wasFinal, loadedText))
+                    loadedText = {};
+                const std::u16string_view text = EngineText(column == 1 ? item.Translation : item.Text, loadedText, buffer);
+                Engine->SetSubtitle(i, initial, final, QString::fromUtf16(text.data(), qsizetype(text.size())));
                 continue;
             }
         }
@@ -196,10 +224,10 @@ void BringEngineToList(const TQVSubtitles& list, int column, int32_t formatIndex
         if (!fresh)
             Engine->DeleteSubtitle(i);
         if (SamePosition(nullptr, record, recordSize)) {
-            Engine->InsertSubtitle(i, initial, final, EngineText(item, column, buffer));
+            Engine->InsertSubtitle(i, initial, final, NewText(item, column));
             continue;
         }
-        const int32_t at = Engine->AddSubtitle(initial, final, EngineText(item, column, buffer), added.Add(formatIndex, item));
+        const int32_t at = Engine->AddSubtitle(initial, final, NewText(item, column), added.Add(formatIndex, item));
         if (at >= 0 && at != i)
             Engine->MoveSubtitle(at, i);
     }
@@ -315,6 +343,7 @@ TKeptSaveResult SaveKeepingSource(const TQVSubtitles& list, int column, const TS
             return result;
         }
     }
+    result.Cues = Engine->SubtitleCount();
     TPositionRecords records;
     const THeaderRecord header(source.Format);
     const TChosenEbuHeader ebuHeader;
@@ -325,8 +354,10 @@ TKeptSaveResult SaveKeepingSource(const TQVSubtitles& list, int column, const TS
     if (!beforeWrite || beforeWrite(result.FileName)) {
         Debug(QStringLiteral("CaptionCore.SaveSubtitle"));
         const void* headerRecord = source.Format == 17 ? ebuHeader.Data() : header.Data();
-        if (Engine->SaveSubtitle(result.FileName, source.Format, fps, encoding, -1, -1, headerRecord))
+        if (Engine->SaveSubtitle(result.FileName, source.Format, fps, encoding, -1, -1, headerRecord)) {
             result.Outcome = TKeptSave::Saved;
+            result.WrittenAnew = std::max(Engine->SavedAnewCount(), 0);
+        }
     }
     if (result.Outcome != TKeptSave::Saved) {
         Debug(QStringLiteral("CaptionCore.CloseSubtitle"));

@@ -40,6 +40,8 @@ enum class TKeptSave {
 struct TKeptSaveResult {
     TKeptSave Outcome = TKeptSave::NotPossible;
     QString FileName;
+    int32_t Cues = 0;      // cues of the loaded file
+    int32_t WrittenAnew = 0; // of them, those not written back as the file had them
 };
 
 // Saves the list's texts (column 0) or translations (column 1) into `fileName` in the source's

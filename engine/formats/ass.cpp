@@ -208,7 +208,9 @@ u16v Trimmed(u16v s) { return !s.empty() && (IsSpace(s.front()) || IsSpace(s.bac
 // An event's text in system form into `out`; `tags` and `rest` are scratch for its override blocks.
 // All three are the caller's, reused from event to event. False when the text holds no markup at
 // all, `out` then left empty: its system form is the text itself.
-bool EventTextToSys(u16v text, bool tagsOn, TExtraInfoKind3& pos, bool& hasPos, u16& out, u16& tags, u16& rest)
+// `softBreaks`: a script with WrapStyle 2, where libass breaks the line at \n as at \N.
+bool EventTextToSys(u16v text, bool tagsOn, bool softBreaks, TExtraInfoKind3& pos, bool& hasPos, u16& out, u16& tags,
+    u16& rest)
 {
     out.clear();
     TNextChar nextClose(text, u'}');
@@ -225,7 +227,7 @@ bool EventTextToSys(u16v text, bool tagsOn, TExtraInfoKind3& pos, bool& hasPos, 
             continue;
         }
         const char16_t c = text[i];
-        if (c == u'\\' && i + 1 < text.size() && text[i + 1] == u'N') {
+        if (c == u'\\' && i + 1 < text.size() && (text[i + 1] == u'N' || (softBreaks && text[i + 1] == u'n'))) {
             out.append(kCrLf);
             i += 2;
             continue;
@@ -345,13 +347,14 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
     setRoles();
     std::vector<u16v> keptValues(kept.size());
     bool inEvents = false;
+    bool softBreaks = false;
     bool sawSection = false;
     bool sawScript = false; // [Script Info] or [Events]: a script, though it may hold no event
     u16& header = out.formatHeader;
     // Reused by every event.
     u16 keptJoined, sysText, blockTags, blockRest;
-    // Where the lines stood, for a save that writes the rest of the script back: edited cues are
-    // written in the usual field order, so only a script in that order keeps its layout.
+    // Where the lines stood, for a save that writes the rest of the script back; the writer makes
+    // lines in the usual field order.
     bool usualOrder = true;
     const std::vector<std::u16string> usual = format;
     const auto pastLine = [&](u16v raw) { return PastLineEnd(in.text, size_t(raw.data() - in.text.data()) + raw.size()); };
@@ -377,6 +380,8 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
             continue;
         }
         if (!inEvents) {
+            if ((first == u'W' || first == u'w') && StartsWithNoCase(line, "WrapStyle:"))
+                softBreaks = Trim(line.substr(10)) == u"2";
             if (sawSection) {
                 header.append(raw);
                 header.append(kCrLf);
@@ -394,6 +399,9 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
                 u16 name(Trim(rest.substr(pos, comma - pos)));
                 for (char16_t& c : name)
                     c = LowerAscii(c);
+                // Aegisub's and libass's name for the speaker field.
+                if (name == u"actor")
+                    name = u"name";
                 format.push_back(std::move(name));
                 pos = comma + 1;
             }
@@ -446,7 +454,7 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
         sub.finalTime = ClampTime(end);
         TExtraInfoKind3 pos{};
         bool hasPos = false;
-        const bool marked = EventTextToSys(text, in.tags, pos, hasPos, sysText, blockTags, blockRest);
+        const bool marked = EventTextToSys(text, in.tags, softBreaks, pos, hasPos, sysText, blockTags, blockRest);
         if (!marked && in.editableText) {
             // Plain text is borrowed from the loaded text, which the document keeps.
             sub.text = TEngineText::Borrow(text);
@@ -466,8 +474,8 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
         sub.formatData = out.texts.Keep(keptJoined);
         out.spans.push_back({size_t(raw.data() - in.text.data()), pastLine(raw)});
     }
-    if (!usualOrder)
-        out.spans.clear();
+    // A script whose fields stand in another order keeps its lines; only the writer cannot make one.
+    out.writerFitsLayout = usualOrder && out.headerEnd > 0;
     out.extraInfoType = CC_EXTRAINFO_XY;
     return sawScript || !out.subtitles.empty();
 }

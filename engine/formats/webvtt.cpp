@@ -5,6 +5,7 @@
 #include "webvtt.h"
 
 #include "fidelity.h"
+#include "foreignmarkup.h"
 #include "formatkit.h"
 #include "tags.h"
 
@@ -14,19 +15,70 @@ namespace {
 
 const THtmlFlavour kFlavour{false, false, true};
 
+} // namespace
+
+// Minutes and seconds are two digits below 60, the fraction three digits.
+bool ParseWebVttTimestamp(u16v s, size_t& pos, int64_t& ms)
+{
+    const auto digits = [&](int64_t& value) {
+        const size_t from = pos;
+        value = 0;
+        while (pos < s.size() && IsDigit(s[pos]) && pos - from < 10)
+            value = value * 10 + (s[pos++] - u'0');
+        return pos < s.size() && IsDigit(s[pos]) ? size_t(11) : pos - from;
+    };
+    int64_t v1 = 0, v2 = 0, v3 = 0, v4 = 0;
+    if (pos >= s.size() || !IsDigit(s[pos]))
+        return false;
+    const size_t first = digits(v1);
+    const bool hours = first != 2 || v1 > 59;
+    if (first > 10 || pos >= s.size() || s[pos] != u':')
+        return false;
+    ++pos;
+    if (digits(v2) != 2)
+        return false;
+    if (hours || (pos < s.size() && s[pos] == u':')) {
+        if (pos >= s.size() || s[pos] != u':')
+            return false;
+        ++pos;
+        if (digits(v3) != 2)
+            return false;
+    } else {
+        v3 = v2;
+        v2 = v1;
+        v1 = 0;
+    }
+    if (pos >= s.size() || s[pos] != u'.')
+        return false;
+    ++pos;
+    if (digits(v4) != 3 || v2 > 59 || v3 > 59)
+        return false;
+    ms = ((v1 * 60 + v2) * 60 + v3) * 1000 + v4;
+    return ms <= kMaxTime;
+}
+
+namespace {
+
+// "start --> end settings", by the WebVTT parsing rules.
 bool ParseTiming(u16v line, int64_t& start, int64_t& end, u16v& settings)
 {
-    const size_t arrow = line.find(u"-->");
-    if (arrow == u16v::npos)
+    size_t pos = 0;
+    const auto skipBlanks = [&] {
+        while (pos < line.size() && (IsSpace(line[pos]) || line[pos] == u'\f'))
+            ++pos;
+    };
+    skipBlanks();
+    if (!ParseWebVttTimestamp(line, pos, start))
         return false;
-    const u16v left = Trim(line.substr(0, arrow));
-    u16v right = TrimLeft(line.substr(arrow + 3));
-    size_t stop = 0;
-    while (stop < right.size() && !IsSpace(right[stop]))
-        ++stop;
-    settings = Trim(right.substr(stop));
-    right = right.substr(0, stop);
-    return ParseTime(left, TFraction::Optional, 25, 3, 4, start) && ParseTime(right, TFraction::Optional, 25, 3, 4, end);
+    skipBlanks();
+    if (line.substr(pos, 3) != u"-->")
+        return false;
+    pos += 3;
+    skipBlanks();
+    if (!ParseWebVttTimestamp(line, pos, end))
+        return false;
+    settings = Trim(line.substr(pos));
+    return true;
 }
 
 // '<' opening a tag or timestamp stays; any other '<', '&' and '>' become references.
@@ -90,7 +142,7 @@ bool ReadWebVtt(const TReadInput& in, TReadResult& out)
     const auto offsetOf = [&](u16v line) { return size_t(line.data() - in.text.data()); };
     out.headerEnd = i > 0 ? PastLineEnd(in.text, offsetOf(lines[i - 1]) + lines[i - 1].size()) : 0;
     std::vector<u16v> text; // reused by every cue
-    u16 data, converted;
+    u16 data, converted, plain;
     while (i < lines.size()) {
         while (i < lines.size() && blank(i))
             ++i;
@@ -130,6 +182,11 @@ bool ReadWebVtt(const TReadInput& in, TReadResult& out)
         HtmlToSysAppend(JoinCrLf(text), in.tags, kFlavour, converted);
         for (char16_t& c : converted)
             c = c == u'\0' ? char16_t(0xFFFD) : c == u'\f' ? u' ' : c;
+        // Inline timestamps and ruby are shown as any other format writes them: the text at once, a
+        // reading in brackets after its base.
+        u16 voice;
+        if (in.tags && StripForeignMarkup(converted, TForeignMarkup{true, false, true}, plain, voice))
+            converted.swap(plain);
         sub.text = out.texts.Keep(converted);
         out.subtitles.push_back(std::move(sub));
         out.spans.push_back({offsetOf(lines[i]), PastLineEnd(in.text, offsetOf(lines[blockEnd - 1]) + lines[blockEnd - 1].size())});

@@ -170,6 +170,7 @@ typedef int32_t (*TCC_GetFormatInformation)(int32_t, char16_t*, char16_t*, int32
 typedef int32_t (*TCC_IsFrameBased)(int32_t);
 typedef int32_t (*TCC_GetFormatName)(int32_t, char16_t*, int32_t*);
 typedef int32_t (*TCC_GetFormatIndex)(const char16_t*);
+typedef int32_t (*TCC_GetSavedAnewCount)(void);
 
 #endif /* CAPTIONCORE_H */
 
@@ -179,7 +180,7 @@ typedef int32_t (*TCC_GetFormatIndex)(const char16_t*);
 #if !defined(CAPTIONCORE_TYPES_ONLY) && !defined(CAPTIONCORE_ENTRY_POINTS)
 #define CAPTIONCORE_ENTRY_POINTS
 
-/* ---- Entry points (29). ---- */
+/* ---- Entry points (30). ---- */
 
 /* Version as hex with the point before the last two digits: 0x100 is 1.00. */
 CC_API int32_t GetModuleVersion(void);
@@ -227,5 +228,8 @@ CC_API int32_t IsFrameBased(int32_t formatIndex);
 CC_API int32_t GetFormatName(int32_t formatIndex, char16_t* buffer, int32_t* length);
 /* Index of a format by its name or description (case-insensitive), -1 when unknown. */
 CC_API int32_t GetFormatIndex(const char16_t* name);
+/* Cues of the loaded file that the last save wrote anew (every cue for a save that did not keep the
+ * file), -1 before any save or after a failed one. */
+CC_API int32_t GetSavedAnewCount(void);
 
 #endif /* CAPTIONCORE_ENTRY_POINTS */

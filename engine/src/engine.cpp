@@ -115,6 +115,8 @@ struct TEngineDocument {
 std::mutex gLock;
 std::optional<TEngineDocument> gDocument;
 bool gWorkWithTags = true;
+// Cues the last save wrote anew rather than as the loaded file had them; -1 before a save or after a failed one.
+int32_t gSavedAnew = -1;
 
 constexpr int32_t kVersion = 0x100;
 constexpr char16_t kDescription[] = u"Cuewright subtitle format engine";
@@ -227,6 +229,17 @@ bool ReadWith(int32_t formatIndex, std::string_view bytes, std::u16string_view t
     return true;
 }
 
+// The sink with the first `mark` bytes written to it left out (an encoder's byte-order mark).
+cc::TByteSink WithoutMark(size_t mark, const cc::TByteSink& sink)
+{
+    return [mark, &sink](std::string_view piece) mutable {
+        const size_t drop = std::min(mark, piece.size());
+        mark -= drop;
+        piece.remove_prefix(drop);
+        return piece.empty() || sink(piece);
+    };
+}
+
 void Install(TReadResult&& result, int32_t formatIndex, int32_t codePage, bool append, TSourceLayout&& layout = {})
 {
     if (!append || !gDocument)
@@ -326,7 +339,7 @@ bool LoadFileBlock(std::unique_ptr<cc::TBigBuffer> block, size_t size, const std
     }
     TSourceLayout layout;
     const bool keepsLayout = !info->binary && !append && cc::TakeLayout(original, info, result, layout);
-    layout.bom = markedFile;
+    layout.unmarked = !markedFile && !info->binary;
     if (!result.borrowsInput && !keepsLayout)
         pool = TTextPool(); // no text points into the decoded file: it goes now
     else if (inPlace)
@@ -487,21 +500,18 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
         std::string probe;
         if (!info->binary && !cc::EncodeText(u"", encoding, probe))
             return 0;
+        // Encoders mark Unicode text; a file read without a mark, saved in its format and code page,
+        // gets none.
+        const size_t mark = formatIndex == doc.formatIndex && doc.layout.unmarked && encoding == doc.codePage
+            ? (encoding == 65001 ? 3 : (encoding == 1200 || encoding == 1201) ? 2 : 0)
+            : 0;
         if (keepLayout) {
-            // Encoders mark Unicode text; a file that had no mark gets none.
-            size_t skip = 0;
-            if (!doc.layout.bom && encoding == doc.codePage)
-                skip = encoding == 65001 ? 3 : (encoding == 1200 || encoding == 1201) ? 2 : 0;
             cc::TLayoutWrite how = cc::TLayoutWrite::NotPossible;
+            TWriteOutput keptOutput;
             const bool written = cc::WriteFileAtomic(path, [&](const cc::TByteSink& sink) {
-                const cc::TByteSink unmarked = [&](std::string_view piece) {
-                    const size_t drop = std::min(skip, piece.size());
-                    skip -= drop;
-                    piece.remove_prefix(drop);
-                    return piece.empty() || sink(piece);
-                };
+                const cc::TByteSink unmarked = WithoutMark(mark, sink);
                 // Unicode text goes to the file piece by piece as it is written.
-                TWriteOutput kept;
+                TWriteOutput& kept = keptOutput;
                 bool first = true;
                 if (cc::CanEncodeInPieces(encoding))
                     kept.spill = [&](std::u16string_view piece) {
@@ -518,8 +528,10 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
             });
             if (!written)
                 writeError = errno;
-            if (how == cc::TLayoutWrite::Written)
+            if (how == cc::TLayoutWrite::Written) {
+                gSavedAnew = written ? int32_t(keptOutput.rewrittenCues) : -1;
                 return written ? 1 : 0;
+            }
             if (how == cc::TLayoutWrite::Failed)
                 return 0;
             // Written the plain way: every cue's text is.
@@ -528,7 +540,8 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
         }
         TWriteOutput output;
         cc::ResetUnwritable();
-        bool ok = cc::WriteFileAtomic(path, [&](const cc::TByteSink& sink) {
+        bool ok = cc::WriteFileAtomic(path, [&](const cc::TByteSink& fileSink) {
+            const cc::TByteSink sink = WithoutMark(mark, fileSink);
             bool first = true;
             if (!info->binary && cc::CanEncodeInPieces(encoding))
                 output.spill = [&](std::u16string_view piece) {
@@ -547,6 +560,7 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
         });
         if (!ok)
             writeError = errno;
+        gSavedAnew = ok ? int32_t(std::count_if(range.begin(), range.end(), [](const TEngineSubtitle& s) { return !s.source.empty(); })) : -1;
         if (ok && cc::UnwritableCount())
             cc::EngineLog("saved " + path + ": " + std::to_string(cc::UnwritableCount()) + " character(s) the " +
                 cc::Utf16ToUtf8(info->name) + " character table cannot hold were written as '?'");
@@ -718,6 +732,7 @@ CC_API int32_t SetSubtitle(int32_t index, int32_t initialTime, int32_t finalTime
         const std::u16string_view normalized = clean ? given : std::u16string_view(joined);
         if (s.initialTime == initialTime && s.finalTime == finalTime && SameText(s.text, normalized))
             return 1;
+        cc::KeepLoaded(gDocument->layout, s);
         s.textEdited = s.textEdited || !SameText(s.text, normalized);
         s.initialTime = initialTime;
         s.finalTime = finalTime;
@@ -807,6 +822,11 @@ CC_API int32_t GetFormatName(int32_t formatIndex, char16_t* buffer, int32_t* len
             return 0;
         return PutText(info->name, buffer, length);
     });
+}
+
+CC_API int32_t GetSavedAnewCount(void)
+{
+    return gSavedAnew;
 }
 
 CC_API int32_t GetFormatIndex(const char16_t* name)

@@ -3,6 +3,7 @@
 #include "cueedits.h"
 #include "formats/ass.h"
 #include "formats/ebustl.h"
+#include "formats/microdvd.h"
 #include "formats/sami.h"
 #include "formats/ssa.h"
 #include "formats/subrip.h"
@@ -71,6 +72,49 @@ u16 Piece(u16v written, const TSourceLayout& layout)
     return out;
 }
 
+bool EndsWithLineEnd(u16v s) { return !s.empty() && (s.back() == u'\n' || s.back() == u'\r'); }
+
+// The edit the writer makes between a cue as loaded (`before`) and as it is now (`after`), applied
+// to the cue as the file has it (`source`): the changed run, widened by the writer's text around it
+// until it stands once in the source. False when it stands nowhere there.
+bool ApplyWriterEdit(u16v source, u16v before, u16v after, u16& out)
+{
+    if (before == after) {
+        out.assign(source);
+        return true;
+    }
+    size_t prefix = 0;
+    const size_t least = std::min(before.size(), after.size());
+    while (prefix < least && before[prefix] == after[prefix])
+        ++prefix;
+    size_t suffix = 0;
+    while (suffix < least - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        ++suffix;
+    for (size_t k = 0;; k = k ? k * 2 : 1) {
+        const size_t left = std::min(k, prefix), right = std::min(k, suffix);
+        const u16v pattern = before.substr(prefix - left, before.size() - suffix + right - (prefix - left));
+        const size_t at = pattern.empty() ? u16v::npos : source.find(pattern);
+        const bool whole = left == prefix && right == suffix;
+        if (at != u16v::npos && source.find(pattern, at + 1) == u16v::npos) {
+            out.assign(source.substr(0, at));
+            out.append(before.substr(prefix - left, left));
+            out.append(after.substr(prefix, after.size() - suffix - prefix));
+            out.append(before.substr(before.size() - suffix, right));
+            out.append(source.substr(at + pattern.size()));
+            return true;
+        }
+        if ((at == u16v::npos && !pattern.empty()) || whole)
+            return false;
+    }
+}
+
+// The counter line of a cue's body, with its line end; empty when it has none.
+u16v CounterOf(u16v body)
+{
+    const size_t lineEnd = body.find_first_of(u"\r\n");
+    return IsCounterLine(body.substr(0, lineEnd)) ? body.substr(0, PastLineEnd(body, 0)) : u16v();
+}
+
 } // namespace
 
 size_t PastLineEnd(u16v text, size_t from)
@@ -84,7 +128,11 @@ size_t PastLineEnd(u16v text, size_t from)
 bool TakeLayout(u16v text, const TFormatInfo* info, TReadResult& result, TSourceLayout& layout)
 {
     const std::vector<TCueSpan>& spans = result.spans;
-    if (spans.empty() || spans.size() != result.subtitles.size() || result.headerEnd > text.size())
+    // A file of these formats without a cue is its header and what follows it.
+    const bool lines = info->reader == &ReadSubRip || info->reader == &ReadWebVtt || info->reader == &ReadMicroDvd ||
+        info->reader == &ReadAdvancedSubStationAlpha || info->reader == &ReadSubStationAlpha;
+    if ((spans.empty() && !(lines && result.subtitles.empty())) || spans.size() != result.subtitles.size() ||
+        result.headerEnd > text.size())
         return false;
     size_t previous = result.headerEnd;
     for (const TCueSpan& s : spans) {
@@ -102,6 +150,8 @@ bool TakeLayout(u16v text, const TFormatInfo* info, TReadResult& result, TSource
     layout.stamped = info->reader == &ReadSami;
     layout.loadedCount = spans.size();
     layout.elements = info->reader == &ReadTtml;
+    layout.writerFits = result.writerFitsLayout;
+    layout.endless = !text.empty() && !EndsWithLineEnd(text);
     previous = result.headerEnd;
     for (size_t i = 0; i < spans.size(); ++i) {
         TEngineSubtitle& sub = result.subtitles[i];
@@ -116,6 +166,12 @@ bool TakeLayout(u16v text, const TFormatInfo* info, TReadResult& result, TSource
     layout.patches = std::move(result.rewritten);
     layout.text = text;
     return true;
+}
+
+void KeepLoaded(TSourceLayout& layout, const TEngineSubtitle& s)
+{
+    if (layout.present && !s.edited && !s.source.empty())
+        layout.loaded.try_emplace(s.loadIndex, TSourceLayout::TLoadedCue{s.initialTime, s.finalTime, s.text});
 }
 
 void KeepLeadOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* next, TSourceLayout& layout)
@@ -150,10 +206,16 @@ void KeepLeadOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* next, TS
         next->edited = true;
         return;
     }
-    const u16v nextLead = next->source.View().substr(0, next->leadLength);
+    u16v nextLead = next->source.View().substr(0, next->leadLength);
     u16 joined(lead);
-    if (!IsBlank(nextLead))
+    if (!IsBlank(nextLead)) {
+        // The blank lines that parted the deleted cue from what follows it are already there.
+        const bool parted = lead.size() >= 2 && lead.back() == u'\n' && (lead[lead.size() - 2] == u'\n' ||
+            (lead.size() >= 4 && lead.substr(lead.size() - 4) == u"\r\n\r\n"));
+        while (parted && (nextLead.starts_with(u"\r\n") || nextLead.starts_with(u"\n")))
+            nextLead.remove_prefix(nextLead[0] == u'\r' ? 2 : 1);
         joined.append(nextLead);
+    }
     const size_t leadLength = joined.size();
     joined.append(next->source.View().substr(next->leadLength));
     next->source = joined;
@@ -256,17 +318,35 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
     // After the stand-in cue that takes the writer's header, each wanted cue goes with the cue that
     // follows it (or one starting after it ends), so the writer sees its neighbour; the followers'
     // texts are dropped.
+    // An edited loaded cue is written twice more, as it was read, so that the writer's change
+    // between the two can be made to the cue as the file has it.
+    const bool patching = !layout.stamped && !layout.elements;
+    const auto loadedOf = [&](size_t i) -> const TSourceLayout::TLoadedCue* {
+        if (!patching || subs[i].source.empty())
+            return nullptr;
+        const auto it = layout.loaded.find(subs[i].loadIndex);
+        return it == layout.loaded.end() ? nullptr : &it->second;
+    };
     std::vector<TEngineSubtitle> batch;
-    std::vector<size_t> pieceOf(subs.size(), SIZE_MAX);
+    std::vector<size_t> pieceOf(subs.size(), SIZE_MAX), beforeOf(subs.size(), SIZE_MAX);
     for (size_t i = 0; i < subs.size(); ++i)
         if (rewritten(i)) {
             if (batch.empty())
                 batch.push_back(subs[i]);
-            pieceOf[i] = batch.size();
-            batch.push_back(subs[i]);
             TEngineSubtitle follower = i + 1 < subs.size() ? subs[i + 1] : subs[i];
             if (i + 1 >= subs.size())
                 follower.initialTime = follower.finalTime = subs[i].finalTime + 1;
+            if (const TSourceLayout::TLoadedCue* was = loadedOf(i)) {
+                TEngineSubtitle before = subs[i];
+                before.initialTime = was->initialTime;
+                before.finalTime = was->finalTime;
+                before.text = was->text;
+                beforeOf[i] = batch.size();
+                batch.push_back(std::move(before));
+                batch.push_back(follower);
+            }
+            pieceOf[i] = batch.size();
+            batch.push_back(subs[i]);
             batch.push_back(std::move(follower));
         }
     std::vector<u16> pieces;
@@ -320,6 +400,48 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
         for (size_t k = 1; k < ends.size(); k += 2)
             pieces[k] = Piece(u16v(written.text).substr(ends[k - 1], ends[k] - ends[k - 1]), layout);
     }
+    // Edited loaded cues: the writer's change made to each where it stood; the others it writes anew,
+    // which a writer that lays cues out otherwise than the file cannot do.
+    std::vector<std::pair<size_t, u16>> patched;
+    out.rewrittenCues = 0;
+    for (size_t i = 0; i < subs.size(); ++i) {
+        const TEngineSubtitle& s = subs[i];
+        if (pieceOf[i] == SIZE_MAX || layout.elements)
+            continue;
+        if (s.source.empty()) {
+            if (!layout.writerFits)
+                return TLayoutWrite::NotPossible;
+            continue;
+        }
+        // The writer numbers the two by their places in its batch: the counters are no part of the edit.
+        const auto uncounted = [&](const u16& piece) {
+            return layout.numbered ? u16v(piece).substr(CounterOf(piece).size()) : u16v(piece);
+        };
+        // A last line without its line end is matched as the writer writes it, with one.
+        u16 body(asLoaded(s.source).substr(s.leadLength));
+        const bool endless = !EndsWithLineEnd(body);
+        if (endless)
+            body.append(layout.newline);
+        u16 own;
+        if (beforeOf[i] != SIZE_MAX &&
+            ApplyWriterEdit(body, uncounted(pieces[beforeOf[i]]), uncounted(pieces[pieceOf[i]]), own)) {
+            if (endless && EndsWithLineEnd(own))
+                own.resize(own.size() - layout.newline.size());
+            u16 moved;
+            if (events && s.repositioned && s.extra &&
+                RepositionEvent(own, *static_cast<const TExtraInfoKind3*>(s.extra), moved))
+                own.swap(moved);
+            patched.emplace_back(i, std::move(own));
+            continue;
+        }
+        if (!layout.writerFits)
+            return TLayoutWrite::NotPossible;
+        ++out.rewrittenCues;
+    }
+    // SubRip counters stay as the file had them while every cue stands where it was read.
+    bool keepNumbers = layout.numbered && subs.size() == layout.loadedCount;
+    for (size_t i = 0; i < subs.size() && keepNumbers; ++i)
+        keepNumbers = !subs[i].source.empty() && subs[i].loadIndex == i;
     u16& t = out.text;
     if (out.spill) {
         t.reserve(size_t(1) << 18); // handed on in pieces as it fills
@@ -340,6 +462,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
             if (!subs[i].source.empty() && subs[i].leadLength && IsBlank(subs[i].source.View().substr(0, subs[i].leadLength)))
                 elementLead = subs[i].source.View().substr(0, subs[i].leadLength);
     auto nextInPlace = inPlace.begin();
+    auto nextPatched = patched.begin();
     for (size_t i = 0; i < subs.size(); ++i) {
         const TEngineSubtitle& s = subs[i];
         const u16v source = pieceOf[i] == SIZE_MAX ? asLoaded(s.source) : u16v(s.source);
@@ -347,7 +470,10 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
         // Between two cues there is at least the format's separator; before the first cue of a file
         // without a header, nothing but what the file had there.
         const bool between = i > 0 || !layout.prefix.empty();
-        if (IsBlank(lead)) {
+        // A loaded cue that still follows what it followed in the file keeps what stood between them.
+        const bool asBefore = !s.source.empty() &&
+            (i == 0 ? s.loadIndex == 0 : !subs[i - 1].source.empty() && subs[i - 1].loadIndex + 1 == s.loadIndex);
+        if (IsBlank(lead) && !asBefore) {
             if (layout.elements && s.source.empty())
                 lead = elementLead;
             else if (!between)
@@ -360,10 +486,26 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
             pieceOf[i] != SIZE_MAX ? u16v(pieces[pieceOf[i]]) : source.substr(std::min<size_t>(s.leadLength, source.size()));
         if (nextInPlace != inPlace.end() && nextInPlace->first == i)
             body = (nextInPlace++)->second;
-        if (layout.numbered)
+        bool madeAnew = pieceOf[i] != SIZE_MAX;
+        if (nextPatched != patched.end() && nextPatched->first == i) {
+            body = (nextPatched++)->second;
+            madeAnew = false;
+        }
+        if (layout.numbered && !keepNumbers) {
             AppendNumbered(t, body, i + 1);
-        else
+        } else if (layout.numbered && madeAnew) {
+            // The file's own counter line, or none where it had none.
+            t.append(CounterOf(asLoaded(s.source).substr(s.leadLength)));
+            t.append(body.substr(CounterOf(body).size()));
+        } else {
             t.append(body);
+        }
+        // The last line of the file may have had no line end; a cue that had it goes on before the next.
+        const bool lines = !layout.elements && !layout.stamped && layout.endless;
+        if (lines && i + 1 < subs.size() && !EndsWithLineEnd(body))
+            t.append(layout.newline);
+        else if (lines && i + 1 == subs.size() && layout.tail.empty() && EndsWithLineEnd(t))
+            t.resize(t.size() - (t.size() >= 2 && t[t.size() - 2] == u'\r' && t.back() == u'\n' ? 2 : 1));
         if (!out.Spill())
             return TLayoutWrite::Failed;
     }

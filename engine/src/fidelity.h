@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct TSourceLayout {
@@ -17,14 +18,24 @@ struct TSourceLayout {
     TEngineText prefix;         // the file up to the first cue's lead (header, signature line)
     std::u16string tail;        // the file after the last cue
     std::u16string newline;     // the file's line end
-    bool bom = false;           // the file began with a byte-order mark
+    bool unmarked = false;      // a text file read without a byte-order mark
     bool numbered = false;      // cues start with a counter line the writer renumbers
     size_t separatorLines = 0;  // empty lines a format puts between cues
     bool stamped = false;
     size_t loadedCount = 0;     // cues the file had
     bool elements = false;      // cues are XML elements, edited in place (TTML)
     std::u16string_view text;   // the loaded text the cues' sources lie in
-    std::vector<TReadResult::TRewritten> patches; // what the reader rewrote in it, by offset       // a cue ends where the next starts unless the file stamps its end
+    std::vector<TReadResult::TRewritten> patches; // what the reader rewrote in it, by offset
+    bool writerFits = true;     // the writer lays a cue out as the file does (ASS/SSA field order)
+    bool endless = false;       // the file's last line has no line end
+    // Loaded cues as they were read, by load index, kept when first edited: an edit is written as
+    // the change the writer makes between the two, applied to the cue as the file had it.
+    struct TLoadedCue {
+        int32_t initialTime = 0;
+        int32_t finalTime = 0;
+        TEngineText text;
+    };
+    std::unordered_map<uint32_t, TLoadedCue> loaded;
 };
 
 namespace cc {
@@ -50,10 +61,14 @@ void InheritLook(const TEngineSubtitle& neighbour, TEngineSubtitle& inserted);
 bool WrittenFromSource(const TSourceLayout& layout, std::span<const TEngineSubtitle> subs, size_t i);
 
 enum class TLayoutWrite { Written, Failed, NotPossible };
+// Notes a loaded cue as it was read before its first edit.
+void KeepLoaded(TSourceLayout& layout, const TEngineSubtitle& s);
+
 // Writes the whole document keeping its layout into out.text, handed on through out.Spill() after
 // each cue when out.spill is set (the caller spills the rest). NotPossible, before any text is
 // written, when the writer does not mark its cues' ends (the caller then writes the plain way);
-// Failed when the writer or a spill fails.
+// Failed when the writer or a spill fails. out.rewrittenCues counts the loaded cues the writer made
+// anew rather than changed in place.
 TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& input, const TSourceLayout& layout,
     TWriteOutput& out);
 

@@ -1,4 +1,5 @@
 #include "foreignmarkup.h"
+#include "formats/webvtt.h"
 #include "timetext.h"
 
 namespace cc {
@@ -8,7 +9,7 @@ namespace {
 // Length of the WebVTT-only tag at s[i] ('<'), 0 when none starts there; a voice tag's name goes
 // to `voice` when that is still empty. A ruby text is kept in brackets after its base, as plain
 // text shows readings.
-size_t VttSpanTag(u16v s, size_t i, u16& voice, char16_t& replacement)
+size_t VttSpanTag(u16v s, size_t i, bool spansKept, u16& voice, char16_t& replacement)
 {
     replacement = 0;
     const size_t close = s.find(u'>', i + 1);
@@ -18,8 +19,9 @@ size_t VttSpanTag(u16v s, size_t i, u16& voice, char16_t& replacement)
     if (body.empty())
         return 0;
     if (IsDigit(body[0])) {
-        TClock clock;
-        return ParseClock(body, clock) && clock.count >= 3 ? close - i + 1 : 0;
+        size_t pos = 0;
+        int64_t ms = 0;
+        return ParseWebVttTimestamp(body, pos, ms) && pos == body.size() ? close - i + 1 : 0;
     }
     if (body[0] == u'/')
         body.remove_prefix(1);
@@ -28,6 +30,8 @@ size_t VttSpanTag(u16v s, size_t i, u16& voice, char16_t& replacement)
         ++nameEnd;
     const u16v name = body.substr(0, nameEnd);
     if (name != u"v" && name != u"c" && name != u"lang" && name != u"ruby" && name != u"rt")
+        return 0;
+    if (spansKept && name != u"ruby" && name != u"rt")
         return 0;
     if (name == u"rt")
         replacement = s[i + 1] == u'/' ? u')' : u'(';
@@ -66,7 +70,7 @@ bool StripForeignMarkup(u16v text, const TForeignMarkup& keep, u16& out, u16& vo
         }
         if (c == u'<' && spans) {
             char16_t replacement = 0;
-            if (const size_t n = VttSpanTag(text, i, voice, replacement)) {
+            if (const size_t n = VttSpanTag(text, i, keep.spansKept, voice, replacement)) {
                 if (replacement)
                     out.push_back(replacement);
                 i += n;

@@ -10,6 +10,7 @@ namespace cc {
 struct TForeignMarkup {
     bool assEscapes = true; // the target reads \n and \h itself
     bool vttSpans = true;   // the target reads <v> <c> <lang> <ruby> <rt> and timestamps itself
+    bool spansKept = false; // only ruby and timestamps go: <v> <c> <lang> stay
 };
 
 // False, nothing written, when the text holds no such markup for the target. Otherwise `out` gets

@@ -119,6 +119,9 @@ struct TReadResult {
         TEngineText original;
     };
     std::vector<TRewritten> rewritten;
+    // False when the writer lays out a cue otherwise than the file did (fields in another order):
+    // a save keeping the file then writes no cue of it anew.
+    bool writerFitsLayout = true;
 
     const void* KeepExtra(const void* record, size_t size);
 };
@@ -145,6 +148,8 @@ struct TWriteOutput {
     std::function<bool(std::u16string_view)> spill;
     // When set, each Spill() call records the length of the text written so far: where a cue ends.
     std::vector<size_t>* cueEnds = nullptr;
+    // Set by a save keeping a loaded file: its cues written anew rather than kept or changed in place.
+    size_t rewrittenCues = 0;
     bool Spill(bool force = false);
     // The same for binary output (binary set first): set by the engine, SpillBytes() hands bytes
     // over once there are enough of them.

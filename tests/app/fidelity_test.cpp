@@ -316,3 +316,68 @@ TEST_F(FidelityRoad, MemosKeepSpecialSpacesAndSeparatorsAsTyped)
 }
 
 } // namespace
+
+namespace {
+
+QString KeepFixture(const char* name) { return TestDataPath(QStringLiteral("engine/keep/") + QLatin1String(name)); }
+
+// Files as other tools write them: one character typed into one row and Ctrl+S change that row's
+// text alone; a literal "|" of the file stays one, and the status bar has nothing to report.
+TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
+{
+    const struct {
+        const char* file;
+        int row;
+        QByteArray was, now;
+    } cases[] = {
+        {"aegisub_actor.ass", 0, "{\\i0} file\n", "{\\i0} fileX\n"},
+        {"aegisub_actor.ass", 1, "EXIT | ENTRANCE\n", "EXIT | ENTRANCEX\n"},
+        {"libass_order.ass", 3, "Fourth event\n", "Fourth eventX\n"},
+        {"ripped_numbers.srt", 2, "A | literal bar\r\n", "A | literal barX\r\n"},
+        {"ripped_numbers.srt", 4, "after this", "after thisX"},
+        {"youtube.vtt", 1, "</ruby> reading\n", "</ruby> readingX\n"},
+        {"browser.vtt", 3, "Four\n", "FourX\n"},
+        {"mplayer.sub", 1, "plain line\r\n", "plain lineX\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = Dir.filePath(QString::number(c.row) + QLatin1String(c.file));
+        ASSERT_TRUE(QFile::copy(KeepFixture(c.file), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        const QByteArray original = ReadAll(path);
+        ASSERT_TRUE(Form->OpenSubtitleFile(path));
+        Select(c.row);
+        QPlainTextEdit* memo = Form->Form()->memSubtitle;
+        memo->setFocus();
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClicks(memo, QStringLiteral("X"));
+        ASSERT_TRUE(SubtitleInfo.Original.Changed);
+        Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+        EXPECT_FALSE(Form->StatusText(0).contains(QStringLiteral("written anew"))) << Form->StatusText(0).toStdString();
+        QByteArray expected = original;
+        ASSERT_EQ(expected.count(c.was), 1);
+        expected.replace(c.was, c.now);
+        EXPECT_EQ(ReadAll(path), expected);
+    }
+}
+
+// A row the writer cannot lay out as the file does (fields in another order) makes the save write
+// the file anew, and the status bar says so.
+TEST_F(FidelityRoad, ASaveThatCannotKeepTheFileSaysSo)
+{
+    const QString path = Dir.filePath(QStringLiteral("order.ass"));
+    ASSERT_TRUE(QFile::copy(KeepFixture("libass_order.ass"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(Form->OpenSubtitleFile(path));
+    Select(1);
+    Form->Action(QStringLiteral("actSubtitleInsert"))->trigger();
+    ASSERT_EQ(Subtitles->Count(), 5);
+    Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
+    EXPECT_TRUE(Form->StatusText(0).contains(QStringLiteral("4 of the 4 subtitles"))) << Form->StatusText(0).toStdString();
+    const QByteArray saved = ReadAll(path);
+    EXPECT_TRUE(saved.contains("Second event")) << saved.toStdString();
+    EXPECT_FALSE(saved.startsWith("\xEF\xBB\xBF")) << "the file had no byte-order mark";
+}
+
+} // namespace

@@ -51,14 +51,15 @@ const TQuirk kLrc[] = {
 };
 
 const TQuirk kWebVtt[] = {
-    {"vtt_whole_seconds.vtt", u"WebVTT", {{99000, 101000, u"Whole seconds"}}},
+    // Timestamps the WebVTT parsing rules refuse make no cue, as in a browser.
+    {"vtt_whole_seconds.vtt", u"WebVTT", {}},
     // YouTube and youtube-dl leave out the blank line between cues.
     {"vtt_no_blank_line.vtt", u"WebVTT", {{400, 2000, u"first"}, {2000, 4000, u"second\r\nstill second"}}},
     {"vtt_header_no_blank.vtt", u"WebVTT", {{1000, 2000, u"Header runs into the cue"}}},
     {"vtt_nul_formfeed.vtt", u"WebVTT", {{1000, 2000, u"nul\uFFFDhere"}, {3000, 4000, u"after a form feed"}}},
     {"vtt_entities.vtt", u"WebVTT", {{1000, 2000, u"\u200Eleft \u200Fright \u2026 caf\u00E9 &"}}},
     {"vtt_header_only.vtt", u"WebVTT", {}},
-    {"vtt_negative.vtt", u"WebVTT", {{0, 1000, u"early"}}},
+    {"vtt_negative.vtt", u"WebVTT", {}},
 };
 
 const TQuirk kAss[] = {

@@ -1,0 +1,232 @@
+// Files as other tools write them, saved back into their own format: one change to one cue changes
+// the file in that cue's bytes alone; everything else, the byte-order mark and the last line end
+// included, comes back as it was.
+#include "enginetestutil.h"
+#include "common/testenv.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using TChanges = std::vector<std::pair<QByteArray, QByteArray>>;
+
+struct TKeepCase {
+    const char* file;
+    int32_t format;
+    int32_t textCue; // gets an "X" at the end of its text
+    TChanges textChanges;
+    int32_t timeCue; // moved by the times below
+    int32_t startShift, endShift;
+    TChanges timeChanges;
+    int32_t deletedCue;
+    TChanges deleteChanges;
+};
+
+const TKeepCase kCases[] = {
+    // Aegisub: the speaker field named Actor, a Comment line, a literal "|", \n soft breaks.
+    {"aegisub_actor.ass", 27, 0, {{"{\\i0} file\n", "{\\i0} fileX\n"}},
+        4, 500, 400, {{"0:00:10.00,0:00:12.00,Default,NTP", "0:00:10.50,0:00:12.40,Default,NTP"}},
+        1, {{"Dialogue: 1,0:00:04.00,0:00:06.00,Sign,,0,0,20,,{\\an8\\pos(640,40)}EXIT | ENTRANCE\n", ""}}},
+    // Fields in another order than the usual one.
+    {"libass_order.ass", 27, 2, {{"Third event\n", "Third eventX\n"}},
+        1, 200, 300, {{"Default,0:00:02.00,0:00:04.00,B", "Default,0:00:02.20,0:00:04.30,B"}},
+        3, {{"Dialogue: 0,Default,0:00:06.00,0:00:08.00,A,0,0,0,,Fourth event\n", ""}}},
+    // Counters that are not 1..N, no line end after the last line.
+    {"ripped_numbers.srt", 25, 4, {{"after this", "after thisX"}},
+        1, 250, 500, {{"00:00:03,000 --> 00:00:04,000", "00:00:03,250 --> 00:00:04,500"}},
+        2, {{"6\r\n00:00:05,000 --> 00:00:06,000\r\nA | literal bar\r\n\r\n", ""},
+               {"2\r\n00:00:01", "1\r\n00:00:01"}, {"4\r\n00:00:03", "2\r\n00:00:03"}, {"8\r\n00:00:07", "3\r\n00:00:07"},
+               {"10\r\n00:00:09", "4\r\n00:00:09"}}},
+    // YouTube: settings after the signature, cue settings, inline timestamps, ruby; blocks whose
+    // timestamps the WebVTT rules refuse; no line end after the last line.
+    {"youtube.vtt", 32, 1, {{"</ruby> reading\n", "</ruby> readingX\n"}},
+        3, 100, 0, {{"00:00:06.000 --> 00:00:07.000", "00:00:06.100 --> 00:00:07.000"}},
+        2, {{"00:04.000 --> 00:05.000\nShort form\n\n", ""}}},
+    // A space after WEBVTT, a note, identifiers.
+    {"browser.vtt", 32, 0, {{"\nOne\n", "\nOneX\n"}},
+        1, 0, 500, {{"00:00:03.000 line:90%", "00:00:03.500 line:90%"}},
+        2, {{"3\n00:00:03.000 --> 00:00:04.000\nThree\n\n", ""}}},
+    // MicroDVD as MPlayer writes it: a frame rate line, whole-cue and line codes, an empty end frame.
+    {"mplayer.sub", 12, 4, {{"Last one", "Last oneX"}},
+        1, 417, 0, {{"{80}{120}", "{90}{120}"}},
+        2, {{"{130}{}No end frame\r\n", ""}}},
+};
+
+QString Fixture(const char* name) { return TestDataPath(QStringLiteral("engine/keep/") + QLatin1String(name)); }
+
+std::u16string CueText(int32_t index)
+{
+    int32_t initial = 0, final = 0, length = 0;
+    char16_t empty = 0;
+    GetSubtitle(index, &initial, &final, &empty, &length);
+    std::u16string s(size_t(length), u'\0');
+    GetSubtitle(index, &initial, &final, s.data(), &length);
+    return s;
+}
+
+std::pair<int32_t, int32_t> CueTimes(int32_t index)
+{
+    int32_t initial = 0, final = 0, length = 0;
+    char16_t empty = 0;
+    GetSubtitle(index, &initial, &final, &empty, &length);
+    return {initial, final};
+}
+
+QByteArray Changed(QByteArray file, const TChanges& changes)
+{
+    for (const auto& [was, now] : changes) {
+        EXPECT_EQ(file.count(was), 1) << was.toStdString();
+        file.replace(was, now);
+    }
+    return file;
+}
+
+class KeepFiles : public ::testing::TestWithParam<TKeepCase> {
+protected:
+    void SetUp() override
+    {
+        SetSubtitleWorkWithTags(1);
+        Original = ReadBytes(Fixture(GetParam().file));
+        ASSERT_FALSE(Original.isEmpty());
+        ASSERT_TRUE(LoadFile(Fixture(GetParam().file), 0));
+        ASSERT_EQ(CurrentFormatIndex(), GetParam().format);
+    }
+    void TearDown() override { CloseSubtitleFile(); }
+    QByteArray Saved()
+    {
+        const QString out = Dir.filePath(QStringLiteral("out"));
+        EXPECT_TRUE(SaveFile(out, GetParam().format));
+        return ReadBytes(out);
+    }
+    QTemporaryDir Dir;
+    QByteArray Original;
+};
+
+TEST_P(KeepFiles, UntouchedComesBackByteForByte)
+{
+    for (int32_t i = 0; i < GetSubtitleCount(); ++i)
+        ASSERT_TRUE(SetSubtitle(i, CueTimes(i).first, CueTimes(i).second, CueText(i).c_str()));
+    EXPECT_EQ(Saved(), Original);
+    EXPECT_EQ(GetSavedAnewCount(), 0);
+}
+
+TEST_P(KeepFiles, ATextEditChangesThatTextAlone)
+{
+    const TKeepCase& c = GetParam();
+    const std::u16string text = CueText(c.textCue) + u"X";
+    ASSERT_TRUE(SetSubtitle(c.textCue, CueTimes(c.textCue).first, CueTimes(c.textCue).second, text.c_str()));
+    EXPECT_EQ(Saved(), Changed(Original, c.textChanges));
+    EXPECT_EQ(GetSavedAnewCount(), 0);
+    // Read back, the cue holds the text given.
+    ASSERT_TRUE(LoadFile(Dir.filePath(QStringLiteral("out")), c.format));
+    EXPECT_EQ(CueText(c.textCue), text);
+}
+
+TEST_P(KeepFiles, ATimeEditChangesThoseTimesAlone)
+{
+    const TKeepCase& c = GetParam();
+    const auto [start, end] = CueTimes(c.timeCue);
+    ASSERT_TRUE(SetSubtitle(c.timeCue, start + c.startShift, end + c.endShift, CueText(c.timeCue).c_str()));
+    EXPECT_EQ(Saved(), Changed(Original, c.timeChanges));
+    EXPECT_EQ(GetSavedAnewCount(), 0);
+}
+
+TEST_P(KeepFiles, ADeleteTakesOutThatCueAlone)
+{
+    const TKeepCase& c = GetParam();
+    ASSERT_TRUE(DeleteSubtitle(c.deletedCue));
+    EXPECT_EQ(Saved(), Changed(Original, c.deleteChanges));
+}
+
+INSTANTIATE_TEST_SUITE_P(RealShapes, KeepFiles, ::testing::ValuesIn(kCases),
+    [](const auto& info) { return QString::fromLatin1(info.param.file).replace(u'.', u'_').toStdString(); });
+
+// Timing lines as the WebVTT parsing rules read them: what they refuse makes no cue.
+TEST(WebVttTimestamps, OnlyWhatTheParsingRulesAcceptIsACue)
+{
+    const struct {
+        const char* line;
+        bool cue;
+    } cases[] = {
+        {"00:00:01.000 --> 00:00:02.000", true},
+        {"00:01.000 --> 00:02.000", true},
+        {"0:00:01.000 --> 0:00:02.000", true},
+        {"100:00:01.000 --> 100:00:02.000", true},
+        {"00:00:01.000-->00:00:02.000 align:start", true},
+        {"00:00:60.000 --> 00:01:01.000", false},
+        {"00:60:00.000 --> 01:00:01.000", false},
+        {"00:60.000 --> 01:01.000", false},
+        {"00:00:01,000 --> 00:00:02,000", false},
+        {"00:00:01.00 --> 00:00:02.000", false},
+        {"00:00:01.0000 --> 00:00:02.000", false},
+        {"00:00:1.000 --> 00:00:02.000", false},
+        {"00:0a:01.000 --> 00:00:02.000", false},
+        {"00:00:01 --> 00:00:02", false},
+        {"-00:00:01.000 --> 00:00:02.000", false},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const QString path = dir.filePath(QStringLiteral("t.vtt"));
+        const QByteArray file = QByteArray("WEBVTT\n\n") + c.line + "\nText\n\n00:00:09.000 --> 00:00:10.000\nLast\n";
+        ASSERT_TRUE(WriteBytes(path, file));
+        ASSERT_TRUE(LoadFile(path, 32));
+        EXPECT_EQ(GetSubtitleCount(), c.cue ? 2 : 1);
+        // Whatever the reader made of it, a save keeps the block.
+        ASSERT_TRUE(SetSubtitle(GetSubtitleCount() - 1, 9000, 10500, u"Last"));
+        const QString out = dir.filePath(QStringLiteral("out.vtt"));
+        ASSERT_TRUE(SaveFile(out, 32));
+        QByteArray expected = file;
+        expected.replace("00:00:10.000", "00:00:10.500");
+        EXPECT_EQ(ReadBytes(out), expected);
+        CloseSubtitleFile();
+    }
+}
+
+// Inline timestamps and ruby: the engine's text is what a SubRip file gets.
+TEST(WebVttTimestamps, InlineTimestampsAndRubyReadAsASubRipFileGetsThem)
+{
+    SetSubtitleWorkWithTags(1);
+    ASSERT_TRUE(LoadFile(Fixture("youtube.vtt"), 32));
+    const std::u16string first = CueText(0), second = CueText(1);
+    EXPECT_EQ(second, u"\u6F22(kan) reading");
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.srt"));
+    ASSERT_TRUE(SaveFile(out, 25));
+    const QByteArray srt = ReadBytes(out);
+    EXPECT_FALSE(srt.contains("<00:") || srt.contains("ruby") || srt.contains("<rt>")) << srt.toStdString();
+    ASSERT_TRUE(LoadFile(out, 25));
+    EXPECT_EQ(CueText(0), u"Hello there");
+    EXPECT_EQ(CueText(1), second);
+    CloseSubtitleFile();
+}
+
+// libass breaks a line at \n only under WrapStyle 2; elsewhere it is a space. The engine's text and
+// a SubRip file made from it agree.
+TEST(AssSoftBreaks, ReadAndWrittenIntoSubRipAsLibassShowsThem)
+{
+    SetSubtitleWorkWithTags(1);
+    QTemporaryDir dir;
+    for (const char* wrap : {"0", "2"}) {
+        SCOPED_TRACE(wrap);
+        const QString in = dir.filePath(QStringLiteral("in.ass")), out = dir.filePath(QStringLiteral("out.srt"));
+        ASSERT_TRUE(WriteBytes(in, QByteArray("[Script Info]\nScriptType: v4.00+\nWrapStyle: ") + wrap +
+                "\n\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+                "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,one\\ntwo\n"
+                "Dialogue: 0,0:00:03.00,0:00:04.00,Default,,0,0,0,,{\\i1}three\\nfour{\\i0}\n"));
+        ASSERT_TRUE(LoadFile(in, 27));
+        const bool hard = *wrap == '2';
+        ASSERT_TRUE(SaveFile(out, 25));
+        const QByteArray srt = ReadBytes(out);
+        EXPECT_EQ(srt.contains("one two") && srt.contains("three four"), !hard) << srt.toStdString();
+        EXPECT_EQ(srt.contains("one\r\ntwo") && srt.contains("three\r\nfour"), hard) << srt.toStdString();
+        if (hard) {
+            EXPECT_EQ(CueText(0), u"one\r\ntwo");
+        }
+        CloseSubtitleFile();
+    }
+}
+
+} // namespace
