@@ -631,6 +631,10 @@ CC_API int32_t MoveSubtitle(int32_t oldIndex, int32_t newIndex)
         doc.Ordered();
         if (oldIndex != newIndex)
             doc.order.move(size_t(oldIndex), size_t(newIndex));
+        // A cue made by the caller and put in its place takes its neighbour's look, as an inserted one does.
+        TEngineSubtitle& moved = doc.At(size_t(newIndex));
+        if (moved.source.empty() && moved.formatDataOwner == 0 && n > 1)
+            cc::InheritLook(doc.At(newIndex > 0 ? size_t(newIndex) - 1 : 1), moved);
         return 1;
     });
 }

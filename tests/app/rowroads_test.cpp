@@ -336,8 +336,7 @@ TEST_F(RowRoads, SavedFileHasExactlyTheOperationsChange)
         {"styled.ass", roInsert, {{ass1, ass1 + "Dialogue: 1,0:00:04.10,0:00:05.10,Sign,,0,0,20,,\r\n"}}},
         {"styled.ass", roDivide,
             {{ass1, "Dialogue: 1,0:00:03.00,0:00:03.50,Sign,,0,0,20,,{\\pos(640,80)}CAFE OPEN\r\n"
-                    "Dialogue: 0,0:00:03.50,0:00:04.00,Sign,,0,0,0,,{\\pos(640,80)}more\r\n"}},
-            {}, "the second piece keeps its style Sign in the document but is written with Default"},
+                    "Dialogue: 1,0:00:03.50,0:00:04.00,Sign,,0,0,20,,{\\pos(640,80)}more\r\n"}}},
         {"styled.ass", roCombine,
             {{ass1 + "Dialogue: 0,0:00:05.00,0:00:06.00,Default,Bob,0,0,0,,Where is the\\Nstation?\r\n",
                 "Dialogue: 1,0:00:03.00,0:00:06.00,Sign,,0,0,20,,{\\pos(640,80)}CAFE OPEN\\NWhere is the\\Nstation?\r\n"}}},
