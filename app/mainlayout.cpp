@@ -256,7 +256,7 @@ void TfrmMain::SetWorkspaceMode(TWorkspaceMode mode)
         across->setObjectName(QStringLiteral("lyoDummy"));
         across->setHandleWidth(2);
         across->setChildrenCollapsible(false);
-        ui->lyoClientLayout->replaceWidget(ui->sptSplitterVideo, across);
+        delete ui->lyoClientLayout->replaceWidget(ui->sptSplitterVideo, across); // the old item is ours to free
         across->addWidget(ui->lyoVideo);
         across->addWidget(ui->sptSplitterVideo);
         across->setStretchFactor(0, 0);
@@ -292,7 +292,7 @@ void TfrmMain::SetWorkspaceMode(TWorkspaceMode mode)
         ui->sptSplitterVideo->setStretchFactor(0, 0);
         ui->sptSplitterVideo->setStretchFactor(1, 1);
         ui->sptSplitterVideo->setStretchFactor(2, 0);
-        ui->lyoClientLayout->replaceWidget(across, ui->sptSplitterVideo);
+        delete ui->lyoClientLayout->replaceWidget(across, ui->sptSplitterVideo);
         ui->sptSplitterVideo->show();
         delete across;
         visualLayout->removeWidget(ui->lyoVisualControls);
