@@ -42,13 +42,13 @@ if '--sout' in args:
     out = re.sub(r'\\(.)', r'\1', m.group(1))
 elif any(a.startswith('pcm:') for a in args):
     video = args[0]
-    spec = next(a for a in args if a.startswith('pcm:')).encode()
-    m = re.search(rb':file=%(\d+)%', spec)
+    option = next(a for a in args if a.startswith('pcm:')).encode()
+    m = re.search(rb':file=%(\d+)%', option)
     if not m:
         sys.exit(2)
     start = m.end()
-    out = spec[start:start + int(m.group(1))].decode()
-    if start + int(m.group(1)) != len(spec):
+    out = option[start:start + int(m.group(1))].decode()
+    if start + int(m.group(1)) != len(option):
         sys.exit(2)
 else:
     video = args[args.index('-i') + 1]
