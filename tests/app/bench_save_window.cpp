@@ -7,6 +7,7 @@
 #include "app/mainform.h"
 #include "app/messages.h"
 #include "common/benchassscript.h"
+#include "common/benchapp.h"
 #include "common/benchspread.h"
 #include "core/document.h"
 #include "core/documentstate.h"
@@ -44,17 +45,10 @@ void Print(const char* what, const std::vector<double>& ms)
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    PrepareBenchEnvironment(home, true);
     QApplication app(argc, argv);
-    QCoreApplication::setApplicationName("cuewright");
-    SetMessageHook([](TMessageKind, const QString& text) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return TMessageAnswer::No;
-    });
+    PrepareBenchApplication();
     const int cues = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
     const QString file = home.filePath("big.ass");
