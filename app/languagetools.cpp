@@ -62,8 +62,8 @@ void InitializeSpellChecker(TfrmMain* window)
     // A window made again (a window destroyed without its close) takes the checker's place.
     delete HunSpell;
     HunSpell = new TQVHunSpell(Options.HunspellLang);
-    Debug(HunSpell->Ready() ? QStringLiteral("Spell checking in ") + HunSpell->Language()
-                            : QStringLiteral("No spelling dictionary found"));
+    Debug(!HunSpell->Language().isEmpty() ? QStringLiteral("Spell checking in ") + HunSpell->Language()
+                                          : QStringLiteral("No spelling dictionary found"));
     TEditorPanel* panel = window->Editor()->Panel();
     // The popup offers replacements only for a word the dictionary does not accept.
     panel->Suggest = [](const QString& word) {

@@ -6,7 +6,8 @@
 #include <QMediaPlayer>
 #include <QUrl>
 
-TQtMediaPlayer::TQtMediaPlayer(QObject* videoOutput, QObject* parent) : TMediaPlayer(parent), FVideoOutput(videoOutput)
+TQtMediaPlayer::TQtMediaPlayer(std::function<QObject*()> videoOutput, QObject* parent)
+    : TMediaPlayer(parent), FVideoOutput(std::move(videoOutput))
 {
 }
 
@@ -22,7 +23,7 @@ void TQtMediaPlayer::MakePlayer()
         FAudio->setVolume(FVolume);
         FPlayer->setAudioOutput(FAudio);
     }
-    FPlayer->setVideoOutput(FVideoOutput);
+    FPlayer->setVideoOutput(FVideoOutput());
     connect(FPlayer, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         if (!FLoading)
             return;

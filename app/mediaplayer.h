@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 class QMediaPlayer;
 class QAudioOutput;
@@ -33,12 +34,13 @@ signals:
     void Failed(const QString& reason);
 };
 
-// Qt Multimedia's player, drawing into the given video output (a QGraphicsVideoItem).
+// Qt Multimedia's player, drawing into the video output (a QGraphicsVideoItem) the function gives; it
+// is asked for at the first open, with the pipeline.
 class TQtMediaPlayer : public TMediaPlayer
 {
     Q_OBJECT
 public:
-    TQtMediaPlayer(QObject* videoOutput, QObject* parent = nullptr);
+    TQtMediaPlayer(std::function<QObject*()> videoOutput, QObject* parent = nullptr);
 
     void Open(const QString& fileName) override;
     void Clear() override;
@@ -56,7 +58,7 @@ private:
     // The pipeline is made at the first open: a window that never plays pays nothing for it.
     void MakePlayer();
 
-    QObject* FVideoOutput;
+    std::function<QObject*()> FVideoOutput;
     QMediaPlayer* FPlayer = nullptr;
     QAudioOutput* FAudio = nullptr;
     float FVolume = 1.0f;

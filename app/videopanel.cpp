@@ -15,13 +15,11 @@
 
 TVideoPanel::TVideoPanel(QWidget* parent)
     : QGraphicsView(parent)
-    , FVideo(new QGraphicsVideoItem)
     , FOverlay(new QGraphicsTextItem)
 {
     setObjectName(QStringLiteral("recVideoView"));
     auto* scene = new QGraphicsScene(this);
     scene->setBackgroundBrush(Qt::black);
-    scene->addItem(FVideo);
     scene->addItem(FOverlay);
     setScene(scene);
     setFrameShape(QFrame::NoFrame);
@@ -45,6 +43,16 @@ TVideoPanel::TVideoPanel(QWidget* parent)
     shadow->setColor(Qt::black);
     FOverlay->setGraphicsEffect(shadow);
     PlaceItems();
+}
+
+QGraphicsVideoItem* TVideoPanel::VideoItem()
+{
+    if (!FVideo) {
+        FVideo = new QGraphicsVideoItem;
+        scene()->addItem(FVideo);
+        PlaceItems();
+    }
+    return FVideo;
 }
 
 void TVideoPanel::SetSubtitle(const QString& text)
@@ -90,8 +98,10 @@ void TVideoPanel::PlaceItems()
 {
     const QSizeF size = viewport()->size();
     scene()->setSceneRect(QRectF(QPointF(0, 0), size));
-    FVideo->setPos(0, 0);
-    FVideo->setSize(size);
+    if (FVideo) {
+        FVideo->setPos(0, 0);
+        FVideo->setSize(size);
+    }
     FOverlay->setTextWidth(size.width());
     const qreal height = FText.isEmpty() ? 0 : FOverlay->boundingRect().height();
     FOverlay->setPos(0, std::max<qreal>(0, size.height() - height - 8));

@@ -13,7 +13,10 @@ class TVideoPanel : public QGraphicsView
 public:
     explicit TVideoPanel(QWidget* parent = nullptr);
 
-    QGraphicsVideoItem* VideoItem() const { return FVideo; }
+    // The picture's output, made at the first call: making it starts the multimedia backend, which a
+    // window that never opens a video does without.
+    QGraphicsVideoItem* VideoItem();
+    bool HasVideoItem() const { return FVideo != nullptr; }
     // A stored text ("|" between lines, tags applied); an unchanged text repaints nothing.
     void SetSubtitle(const QString& text);
     const QString& Subtitle() const { return FText; }
@@ -36,7 +39,7 @@ protected:
 private:
     void PlaceItems();
 
-    QGraphicsVideoItem* FVideo;
+    QGraphicsVideoItem* FVideo = nullptr;
     QGraphicsTextItem* FOverlay;
     QString FText;
 };

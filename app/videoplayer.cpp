@@ -125,7 +125,7 @@ int VideoLabelWidth(const QLabel* label, bool length)
 TVideoPlayback::TVideoPlayback(TfrmMain* form) : QObject(form), FForm(form)
 {
     MakeControls();
-    SetPlayer(new TQtMediaPlayer(FPanel->VideoItem()));
+    SetPlayer(new TQtMediaPlayer([panel = FPanel]() -> QObject* { return panel->VideoItem(); }));
     FTimer.setObjectName(QStringLiteral("tmrMedia"));
     FTimer.setInterval(100);
     connect(&FTimer, &QTimer::timeout, this, [this] { tmrMediaTimer(); });

@@ -48,17 +48,27 @@ bool TQVHunSpell::SelectLanguage(const QString& language)
 {
     if (!FBroker || language.isEmpty())
         return false;
-    const QByteArray tag = language.toUtf8();
-    if (!enchant_broker_dict_exists(FBroker, tag.constData()))
+    if (!enchant_broker_dict_exists(FBroker, language.toUtf8().constData()))
         return false;
-    EnchantDict* dict = enchant_broker_request_dict(FBroker, tag.constData());
-    if (!dict)
-        return false;
-    UnloadDictionary();
-    FDict = dict;
     FLanguage = language;
-    FAnswers.clear();
     return true;
+}
+
+EnchantDict* TQVHunSpell::Dict() const
+{
+    if (FLanguage == FDictLanguage)
+        return FDict;
+    if (EnchantDict* dict = enchant_broker_request_dict(FBroker, FLanguage.toUtf8().constData())) {
+        if (FDict)
+            enchant_broker_free_dict(FBroker, FDict);
+        FDict = dict;
+        FDictLanguage = FLanguage;
+        FAnswers.clear();
+    } else {
+        // Listed but unreadable: the dictionary in use stays.
+        FLanguage = FDictLanguage;
+    }
+    return FDict;
 }
 
 bool TQVHunSpell::LoadDictionary(const QString& /*affFile*/, const QString& dicFile)
@@ -72,12 +82,14 @@ void TQVHunSpell::UnloadDictionary()
         enchant_broker_free_dict(FBroker, FDict);
     FDict = nullptr;
     FLanguage.clear();
+    FDictLanguage.clear();
     FAnswers.clear();
 }
 
 bool TQVHunSpell::Spell(const QString& text) const
 {
-    if (!FDict)
+    EnchantDict* dict = Dict();
+    if (!dict)
         return false;
     if (text.isEmpty())
         return true;
@@ -85,7 +97,7 @@ bool TQVHunSpell::Spell(const QString& text) const
     if (known != FAnswers.cend())
         return known.value();
     const QByteArray word = text.toUtf8();
-    const bool correct = enchant_dict_check(FDict, word.constData(), word.size()) == 0;
+    const bool correct = enchant_dict_check(dict, word.constData(), word.size()) == 0;
     FAnswers.insert(text, correct);
     return correct;
 }
@@ -93,15 +105,16 @@ bool TQVHunSpell::Spell(const QString& text) const
 bool TQVHunSpell::Suggest(const QString& text, QStringList& suggests) const
 {
     suggests.clear();
-    if (!FDict || text.isEmpty())
+    EnchantDict* dict = Dict();
+    if (!dict || text.isEmpty())
         return false;
     const QByteArray word = text.toUtf8();
     size_t count = 0;
-    char** list = enchant_dict_suggest(FDict, word.constData(), word.size(), &count);
+    char** list = enchant_dict_suggest(dict, word.constData(), word.size(), &count);
     for (size_t i = 0; list && i < count; ++i)
         suggests.append(QString::fromUtf8(list[i]));
     if (list)
-        enchant_dict_free_string_list(FDict, list);
+        enchant_dict_free_string_list(dict, list);
     return !suggests.isEmpty();
 }
 
@@ -114,10 +127,11 @@ QStringList TQVHunSpell::Suggestions(const QString& text) const
 
 bool TQVHunSpell::Add(const QString& text)
 {
-    if (!FDict || text.isEmpty())
+    EnchantDict* dict = Dict();
+    if (!dict || text.isEmpty())
         return false;
     const QByteArray word = text.toUtf8();
-    enchant_dict_add(FDict, word.constData(), word.size());
+    enchant_dict_add(dict, word.constData(), word.size());
     FAnswers.insert(text, true);
     return true;
 }
