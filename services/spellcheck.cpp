@@ -15,30 +15,47 @@ void CollectTag(const char* const langTag, const char* const, const char* const,
 
 } // namespace
 
-TQVHunSpell::TQVHunSpell(const QString& language)
+TQVHunSpell::TQVHunSpell(const QString& language) : FWanted(language)
 {
-    FBroker = enchant_broker_init();
-    if (!FBroker)
-        return;
-    if (SelectLanguage(language) || SelectLanguage(QStringLiteral("en_US")))
-        return;
-    const QStringList tags = Languages();
-    if (!tags.isEmpty())
-        SelectLanguage(tags.first());
 }
 
 TQVHunSpell::~TQVHunSpell()
 {
-    UnloadDictionary();
+    if (FDict)
+        enchant_broker_free_dict(FBroker, FDict);
     if (FBroker)
         enchant_broker_free(FBroker);
+}
+
+EnchantBroker* TQVHunSpell::Broker() const
+{
+    if (FStarted)
+        return FBroker;
+    FStarted = true;
+    FBroker = enchant_broker_init();
+    if (!FBroker)
+        return nullptr;
+    auto exists = [this](const QString& tag) { return !tag.isEmpty() && enchant_broker_dict_exists(FBroker, tag.toUtf8().constData()); };
+    if (exists(FWanted))
+        FLanguage = FWanted;
+    else if (exists(QStringLiteral("en_US")))
+        FLanguage = QStringLiteral("en_US");
+    else
+        FLanguage = Languages().value(0);
+    return FBroker;
+}
+
+const QString& TQVHunSpell::Language() const
+{
+    Broker();
+    return FLanguage;
 }
 
 QStringList TQVHunSpell::Languages() const
 {
     QStringList tags;
-    if (FBroker)
-        enchant_broker_list_dicts(FBroker, CollectTag, &tags);
+    if (EnchantBroker* broker = Broker())
+        enchant_broker_list_dicts(broker, CollectTag, &tags);
     tags.sort();
     tags.removeDuplicates();
     return tags;
@@ -46,9 +63,10 @@ QStringList TQVHunSpell::Languages() const
 
 bool TQVHunSpell::SelectLanguage(const QString& language)
 {
-    if (!FBroker || language.isEmpty())
+    EnchantBroker* broker = Broker();
+    if (!broker || language.isEmpty())
         return false;
-    if (!enchant_broker_dict_exists(FBroker, language.toUtf8().constData()))
+    if (!enchant_broker_dict_exists(broker, language.toUtf8().constData()))
         return false;
     FLanguage = language;
     return true;
@@ -56,7 +74,7 @@ bool TQVHunSpell::SelectLanguage(const QString& language)
 
 EnchantDict* TQVHunSpell::Dict() const
 {
-    if (FLanguage == FDictLanguage)
+    if (!Broker() || FLanguage == FDictLanguage)
         return FDict;
     if (EnchantDict* dict = enchant_broker_request_dict(FBroker, FLanguage.toUtf8().constData())) {
         if (FDict)
@@ -78,6 +96,7 @@ bool TQVHunSpell::LoadDictionary(const QString& /*affFile*/, const QString& dicF
 
 void TQVHunSpell::UnloadDictionary()
 {
+    Broker();
     if (FDict)
         enchant_broker_free_dict(FBroker, FDict);
     FDict = nullptr;

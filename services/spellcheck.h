@@ -1,8 +1,9 @@
 #pragma once
 // The one spell checker of the program, on Enchant with its hunspell dictionaries (the system's and
 // the user's). Answers are Enchant's; a dictionary is chosen by its language tag ("en_US").
-// A chosen dictionary is read at its first use (a check, a suggestion, Ready), not when chosen:
-// reading one takes longer than the rest of the window's start.
+// Enchant starts, and a chosen dictionary is read, at the first use (a check, a suggestion, Ready,
+// the language list), not when the checker is made or the dictionary chosen: reading a dictionary
+// takes longer than the rest of the window's start.
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -23,7 +24,7 @@ public:
     // A dictionary is in use (reads the chosen one when not read yet).
     bool Ready() const { return Dict() != nullptr; }
     // The tag of the dictionary chosen, empty without one.
-    const QString& Language() const { return FLanguage; }
+    const QString& Language() const;
     // The language tags Enchant has dictionaries for, sorted.
     QStringList Languages() const;
 
@@ -46,10 +47,14 @@ public:
     void ForgetAnswers() { FAnswers.clear(); }
 
 private:
+    // Starts Enchant and chooses the constructor's language, once.
+    str_enchant_broker* Broker() const;
     // The dictionary of the chosen language, read now when it was not yet.
     str_enchant_dict* Dict() const;
 
-    str_enchant_broker* FBroker = nullptr;
+    QString FWanted;
+    mutable bool FStarted = false;
+    mutable str_enchant_broker* FBroker = nullptr;
     mutable str_enchant_dict* FDict = nullptr;
     // The language chosen; FDict is of FDictLanguage until the chosen one is read.
     mutable QString FLanguage;
