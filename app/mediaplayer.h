@@ -5,9 +5,10 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
-class QMediaPlayer;
-class QAudioOutput;
+class QGraphicsObject;
+class TMediaBackend;
 
 class TMediaPlayer : public QObject
 {
@@ -34,13 +35,14 @@ signals:
     void Failed(const QString& reason);
 };
 
-// Qt Multimedia's player, drawing into the video output (a QGraphicsVideoItem) the function gives; it
-// is asked for at the first open, with the pipeline.
+// Qt Multimedia's player, from the media library (app/mediabackend.h) loaded at the first open.
 class TQtMediaPlayer : public TMediaPlayer
 {
     Q_OBJECT
 public:
-    TQtMediaPlayer(std::function<QObject*()> videoOutput, QObject* parent = nullptr);
+    // library: the media library's file; showVideo puts the player's picture where it is seen.
+    TQtMediaPlayer(const QString& library, std::function<void(QGraphicsObject*)> showVideo, QObject* parent = nullptr);
+    ~TQtMediaPlayer() override;
 
     void Open(const QString& fileName) override;
     void Clear() override;
@@ -55,12 +57,13 @@ public:
 
 private:
     void Fail(const QString& reason);
-    // The pipeline is made at the first open: a window that never plays pays nothing for it.
-    void MakePlayer();
+    // The library and the pipeline are made at the first open: a window that never plays pays
+    // nothing for them. An empty text when made, else why not.
+    QString MakePlayer();
 
-    std::function<QObject*()> FVideoOutput;
-    QMediaPlayer* FPlayer = nullptr;
-    QAudioOutput* FAudio = nullptr;
+    QString FLibrary;
+    std::function<void(QGraphicsObject*)> FShowVideo;
+    std::unique_ptr<TMediaBackend> FPlayer;
     float FVolume = 1.0f;
     bool FLoading = false;
     bool FLoaded = false;

@@ -4,9 +4,9 @@
 
 #include <QDragEnterEvent>
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsObject>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
-#include <QGraphicsVideoItem>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTextBlockFormat>
@@ -45,14 +45,13 @@ TVideoPanel::TVideoPanel(QWidget* parent)
     PlaceItems();
 }
 
-QGraphicsVideoItem* TVideoPanel::VideoItem()
+void TVideoPanel::SetVideoItem(QGraphicsObject* item)
 {
-    if (!FVideo) {
-        FVideo = new QGraphicsVideoItem;
+    delete FVideo;
+    FVideo = item;
+    if (FVideo)
         scene()->addItem(FVideo);
-        PlaceItems();
-    }
-    return FVideo;
+    PlaceItems();
 }
 
 void TVideoPanel::SetSubtitle(const QString& text)
@@ -100,7 +99,7 @@ void TVideoPanel::PlaceItems()
     scene()->setSceneRect(QRectF(QPointF(0, 0), size));
     if (FVideo) {
         FVideo->setPos(0, 0);
-        FVideo->setSize(size);
+        FVideo->setProperty("size", size);
     }
     FOverlay->setTextWidth(size.width());
     const qreal height = FText.isEmpty() ? 0 : FOverlay->boundingRect().height();
