@@ -3,8 +3,10 @@
 //   bench_startup [runs]          start-up to the window showing the rows of a 1,000-cue file, beside
 //                                 start-up with no file, interleaved
 //   bench_startup --video [runs]  a clip made by ffmpeg, from the open to the window's video controls
-// A child run ("--once FILE" or "--open-video CLIP") prints "ready" once the window is in that state.
+// A child run ("--once FILE" or "--open-video CLIP") prints "ready" once the window is in that state:
+// at start-up, when the grid has painted itself with the file's rows (with no file: painted at all).
 #include "app/mainform.h"
+#include "app/subtitlegrid.h"
 #include "common/benchspread.h"
 #include "app/messages.h"
 #include "app/videoplayer.h"
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -44,6 +47,26 @@ bool WaitFor(F condition, int ms)
     return true;
 }
 
+// Set when the watched widget gets a paint event while the condition holds; the paint is done once
+// the event-loop turn that delivered it has returned.
+class TFirstPaint : public QObject
+{
+public:
+    explicit TFirstPaint(std::function<bool()> condition) : FCondition(std::move(condition)) {}
+    bool Done = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && FCondition())
+            Done = true;
+        return false;
+    }
+
+private:
+    std::function<bool()> FCondition;
+};
+
 // The child: the program's own start (window built, shown, command-line file opened).
 int RunOnce(int argc, char** argv, const QString& file, const QString& video)
 {
@@ -54,10 +77,11 @@ int RunOnce(int argc, char** argv, const QString& file, const QString& video)
     auto* form = new TfrmMain(file.isEmpty() ? QStringList() : QStringList{file});
     if (!form->Started())
         return 1;
+    TFirstPaint painted([&] { return file.isEmpty() || form->Grid()->model()->rowCount() > 0; });
+    form->Grid()->viewport()->installEventFilter(&painted);
     form->show();
-    if (!WaitFor([&] { return file.isEmpty() || (Subtitles && Subtitles->Count() > 0); }, 60000))
+    if (!WaitFor([&] { return painted.Done; }, 60000))
         return 2;
-    QApplication::processEvents();
     if (video.isEmpty()) {
         std::printf("ready\n");
         std::fflush(stdout);
