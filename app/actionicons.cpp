@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QIcon>
+#include <QIconEngine>
+#include <QPixmap>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -69,6 +71,43 @@ const TActionIcon Icons[] = {
     {"actAbout", "help-about"},
 };
 
+// A shipped PNG read when the icon is first drawn: an icon made from a file name is decoded at once,
+// after every image plug-in was loaded to guess the file's format.
+class TShippedIconEngine : public QIconEngine
+{
+public:
+    explicit TShippedIconEngine(const QString& fileName) : FFileName(fileName) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override { return Icon().pixmap(size, mode, state); }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return Icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override { return Icon().actualSize(size, mode, state); }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override { return Icon().availableSizes(mode, state); }
+    bool isNull() override { return Icon().isNull(); }
+    QString key() const override { return QStringLiteral("TShippedIconEngine"); }
+    QIconEngine* clone() const override { return new TShippedIconEngine(FFileName); }
+
+private:
+    const QIcon& Icon()
+    {
+        if (!FRead) {
+            FRead = true;
+            FIcon.addPixmap(QPixmap(FFileName, "PNG"));
+        }
+        return FIcon;
+    }
+
+    QString FFileName;
+    QIcon FIcon;
+    bool FRead = false;
+};
+
 // The theme's icon, else the shipped one of the same name, else none.
 QIcon ThemeIcon(const QString& name, const QString& folder)
 {
@@ -76,7 +115,7 @@ QIcon ThemeIcon(const QString& name, const QString& folder)
     if (QIcon::hasThemeIcon(name))
         return QIcon::fromTheme(name);
     const QString shipped = folder + name + QStringLiteral(".png");
-    return QFileInfo::exists(shipped) ? QIcon(shipped) : QIcon();
+    return QFileInfo::exists(shipped) ? QIcon(new TShippedIconEngine(shipped)) : QIcon();
 }
 
 }  // namespace

@@ -274,6 +274,12 @@ void TEditorPanel::MakeColorBoxes()
         if (P.ToolsArea && P.ToolsArea->layout())
             P.ToolsArea->layout()->addWidget(box);
     }
+}
+
+void TEditorPanel::MakeColorPicker()
+{
+    if (copColor)
+        return;
     copColor = new QFrame(FWindow);
     copColor->setObjectName(QStringLiteral("copColor"));
     copColor->setFrameShape(QFrame::StyledPanel);
@@ -647,7 +653,7 @@ void TEditorPanel::EnableWorkArea(bool value)
         box->setEnabled(value);
     for (QLabel* box : recColor)
         box->setEnabled(value);
-    if (!value)
+    if (!value && copColor)
         copColor->hide();
 }
 
@@ -706,6 +712,7 @@ void TEditorPanel::recColorMouseUp(int box, Qt::MouseButton button)
         return;
     QLabel* rec = recColor[box - 1];
     if (button == Qt::RightButton) {
+        MakeColorPicker();
         if (copColor->isVisible() && FPickerTag == box) {
             copColor->hide();
             return;
@@ -719,7 +726,8 @@ void TEditorPanel::recColorMouseUp(int box, Qt::MouseButton button)
         copColor->show();
         return;
     }
-    copColor->hide();
+    if (copColor)
+        copColor->hide();
     if (button == Qt::LeftButton) {
         Options.TextColor = Fill(rec);
         if (QAction* color = Action("actSetFormatColor"))

@@ -102,7 +102,7 @@ public:
     QSpinBox* numH = nullptr;
     QLabel* recTimeDuration = nullptr;
     std::array<QLabel*, 6> recColor{};
-    QFrame* copColor = nullptr;
+    QFrame* copColor = nullptr; // the colour picker and its frame: null until first opened
     QColorDialog* clpColor = nullptr;
     QMenu* mnuPopupMemo = nullptr;
 
@@ -116,6 +116,8 @@ protected:
 private:
     void MakeTimeBoxes();
     void MakeColorBoxes();
+    // The colour picker the boxes open, made at the first right-click on one.
+    void MakeColorPicker();
     void MakePopupMenu();
     bool OneRowSelected() const;
     // One user edit of the current row's given parts (TUndoField bits), recorded before it is made.

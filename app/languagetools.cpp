@@ -62,8 +62,6 @@ void InitializeSpellChecker(TfrmMain* window)
     // A window made again (a window destroyed without its close) takes the checker's place.
     delete HunSpell;
     HunSpell = new TQVHunSpell(Options.HunspellLang);
-    Debug(HunSpell->Ready() ? QStringLiteral("Spell checking in ") + HunSpell->Language()
-                            : QStringLiteral("No spelling dictionary found"));
     TEditorPanel* panel = window->Editor()->Panel();
     // The popup offers replacements only for a word the dictionary does not accept.
     panel->Suggest = [](const QString& word) {
@@ -73,32 +71,29 @@ void InitializeSpellChecker(TfrmMain* window)
         if (HunSpell)
             HunSpell->LoadDictionary(affFile, dicFile);
     };
-    // The dictionary menu lists the dictionaries folder; the system's dictionaries join it, so
-    // every language the checker can use is offered.
+    // The dictionary menu lists the dictionaries folder; the system's dictionaries join it when it
+    // opens, so every language the checker can use is offered.
     if (QMenu* menu = window->findChild<QMenu*>(QStringLiteral("mnuPopupMemoDictionary"))) {
-        QStringList listed;
-        for (const QAction* a : menu->actions())
-            listed << a->text().remove(QLatin1Char('&'));
-        for (const QString& language : HunSpell->Languages()) {
-            if (listed.contains(language))
-                continue;
-            auto* item = new QAction(language, menu);
-            item->setObjectName(QStringLiteral("dic_%1").arg(listed.size()));
-            item->setCheckable(true);
-            item->setData(language);
-            menu->addAction(item);
-            listed << language;
-        }
+        QObject::connect(menu, &QMenu::aboutToShow, window, [window, menu] {
+            if (!HunSpell)
+                return;
+            QStringList listed;
+            for (const QAction* a : menu->actions())
+                listed << a->text().remove(QLatin1Char('&'));
+            for (const QString& language : HunSpell->Languages()) {
+                if (listed.contains(language))
+                    continue;
+                auto* item = new QAction(language, menu);
+                item->setObjectName(QStringLiteral("dic_%1").arg(listed.size()));
+                item->setCheckable(true);
+                item->setData(language);
+                menu->addAction(item);
+                listed << language;
+            }
+            TickDictionaryMenu(window);
+        });
         TickDictionaryMenu(window);
     }
-}
-
-void ApplyDictionarySetting(TfrmMain* window)
-{
-    if (HunSpell && !HunSpell->SelectLanguage(Options.HunspellLang))
-        Debug(QStringLiteral("No spelling dictionary named ") + Options.HunspellLang + QStringLiteral("; checking in ")
-              + HunSpell->Language());
-    TickDictionaryMenu(window);
 }
 
 void FinalizeSpellChecker()

@@ -3,8 +3,8 @@
 // the actions that open the texts, spell-check and style and actor dialogs.
 class TfrmMain;
 
+// The checker in the settings' language (made once the settings file is read), its memo popup
+// suggestions and the dictionary menu.
 void InitializeSpellChecker(TfrmMain* window);
 void FinalizeSpellChecker();
-// The settings' dictionary, once the settings file is read: the checker's language and the menu's tick.
-void ApplyDictionarySetting(TfrmMain* window);
 void ConnectLanguageToolActions(TfrmMain* window);

@@ -218,11 +218,10 @@ void TfrmMain::FormCreate()
         return std::nullopt;
     };
 
-    InitializeSpellChecker(this);
     ConnectLanguageToolActions(this);
     ConnectDatabaseActions(this);
     LoadSettingsAtStart();
-    ApplyDictionarySetting(this);
+    InitializeSpellChecker(this);
     // The fake start read from the settings shows in its box and on the ruler.
     FVideo->FakeStartBox()->SetValue(Options.FakeStart);
 

@@ -67,6 +67,8 @@ public:
     void OpenVideoFile(const QString& fileName, int64_t position);
     QString VideoFileName() const;
     TVideoPlayback* Video() const { return FVideo; }
+    // The engine library's file; the media library lies beside it.
+    const QString& EngineLibrary() const { return FEngineLibrary; }
     TWaveformPanel* WaveformPanel() const { return FWave; }
 
     // ---- work area and modes (mainlayout.cpp)

@@ -1,60 +1,67 @@
 #include "app/mediaplayer.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
-#include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QUrl>
+#include "app/mediabackend.h"
 
-TQtMediaPlayer::TQtMediaPlayer(QObject* videoOutput, QObject* parent) : TMediaPlayer(parent), FVideoOutput(videoOutput)
+#include <QLibrary>
+#include <QTimer>
+
+TQtMediaPlayer::TQtMediaPlayer(const QString& library, std::function<void(QGraphicsObject*)> showVideo, QObject* parent)
+    : TMediaPlayer(parent), FLibrary(library), FShowVideo(std::move(showVideo))
 {
 }
 
-void TQtMediaPlayer::MakePlayer()
+TQtMediaPlayer::~TQtMediaPlayer() = default;
+
+QString TQtMediaPlayer::MakePlayer()
 {
     if (FPlayer)
-        return;
-    FPlayer = new QMediaPlayer(this);
-    // Without a sound device the player gets no audio output and plays the picture alone: an audio
-    // branch with no device to open holds the pipeline up for a long time before the media loads.
-    if (!QMediaDevices::audioOutputs().isEmpty()) {
-        FAudio = new QAudioOutput(this);
-        FAudio->setVolume(FVolume);
-        FPlayer->setAudioOutput(FAudio);
-    }
-    FPlayer->setVideoOutput(FVideoOutput);
-    connect(FPlayer, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        return {};
+    // Never unloaded: Qt Multimedia keeps its backend for the life of the program.
+    QLibrary library(FLibrary);
+    const auto create = reinterpret_cast<TCreateMediaBackend>(library.resolve(MediaBackendEntry));
+    if (!create)
+        return QStringLiteral("the video library could not be loaded (%1)").arg(library.errorString());
+    FPlayer.reset(create());
+    FPlayer->SetVolume(FVolume);
+    if (FShowVideo)
+        FShowVideo(FPlayer->VideoItem());
+    FPlayer->OnLoaded = [this] {
         if (!FLoading)
             return;
-        if (status == QMediaPlayer::LoadedMedia) {
-            FLoading = false;
-            FLoaded = true;
-            emit Loaded();
-        } else if (status == QMediaPlayer::InvalidMedia) {
-            Fail(FPlayer->errorString().isEmpty() ? QStringLiteral("unsupported media") : FPlayer->errorString());
-        }
-    });
+        FLoading = false;
+        FLoaded = true;
+        emit Loaded();
+    };
     // A file that cannot be played may still report the playing state: the error is what counts.
-    connect(FPlayer, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& text) {
+    FPlayer->OnFailed = [this](const QString& reason) {
         if (FLoading || FLoaded)
-            Fail(text);
-    });
+            Fail(reason);
+    };
+    return {};
 }
 
 void TQtMediaPlayer::Fail(const QString& reason)
 {
     FLoading = false;
     FLoaded = false;
-    FPlayer->stop();
+    if (FPlayer)
+        FPlayer->Stop();
     emit Failed(reason);
 }
 
 void TQtMediaPlayer::Open(const QString& fileName)
 {
-    MakePlayer();
     FLoaded = false;
     FLoading = true;
-    FPlayer->setSource(QUrl::fromLocalFile(fileName));
+    if (const QString failure = MakePlayer(); !failure.isEmpty()) {
+        // Reported once the open has returned, as a media that fails to load is.
+        QTimer::singleShot(0, this, [this, failure] {
+            if (FLoading)
+                Fail(failure);
+        });
+        return;
+    }
+    FPlayer->SetSource(fileName);
 }
 
 void TQtMediaPlayer::Clear()
@@ -63,46 +70,46 @@ void TQtMediaPlayer::Clear()
     FLoaded = false;
     if (!FPlayer)
         return;
-    FPlayer->stop();
-    FPlayer->setSource(QUrl());
+    FPlayer->Stop();
+    FPlayer->SetSource(QString());
 }
 
 int64_t TQtMediaPlayer::Duration() const
 {
-    return FLoaded ? int64_t(FPlayer->duration()) * 10000 : 0;
+    return FLoaded ? FPlayer->Duration() * 10000 : 0;
 }
 
 int64_t TQtMediaPlayer::Position() const
 {
-    return FLoaded ? int64_t(FPlayer->position()) * 10000 : 0;
+    return FLoaded ? FPlayer->Position() * 10000 : 0;
 }
 
 void TQtMediaPlayer::SetPosition(int64_t value)
 {
     if (FLoaded)
-        FPlayer->setPosition(value / 10000);
+        FPlayer->SetPosition(value / 10000);
 }
 
 void TQtMediaPlayer::SetVolume(int value)
 {
     FVolume = float(std::clamp(value, 0, 100)) / 100.0f;
-    if (FAudio)
-        FAudio->setVolume(FVolume);
+    if (FPlayer)
+        FPlayer->SetVolume(FVolume);
 }
 
 bool TQtMediaPlayer::IsPlaying() const
 {
-    return FLoaded && FPlayer && FPlayer->playbackState() == QMediaPlayer::PlayingState;
+    return FLoaded && FPlayer && FPlayer->Playing();
 }
 
 void TQtMediaPlayer::Play()
 {
     if (FLoaded)
-        FPlayer->play();
+        FPlayer->Play();
 }
 
 void TQtMediaPlayer::Pause()
 {
     if (FLoaded)
-        FPlayer->pause();
+        FPlayer->Pause();
 }

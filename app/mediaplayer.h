@@ -4,9 +4,11 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
-class QMediaPlayer;
-class QAudioOutput;
+class QGraphicsObject;
+class TMediaBackend;
 
 class TMediaPlayer : public QObject
 {
@@ -33,12 +35,14 @@ signals:
     void Failed(const QString& reason);
 };
 
-// Qt Multimedia's player, drawing into the given video output (a QGraphicsVideoItem).
+// Qt Multimedia's player, from the media library (app/mediabackend.h) loaded at the first open.
 class TQtMediaPlayer : public TMediaPlayer
 {
     Q_OBJECT
 public:
-    TQtMediaPlayer(QObject* videoOutput, QObject* parent = nullptr);
+    // library: the media library's file; showVideo puts the player's picture where it is seen.
+    TQtMediaPlayer(const QString& library, std::function<void(QGraphicsObject*)> showVideo, QObject* parent = nullptr);
+    ~TQtMediaPlayer() override;
 
     void Open(const QString& fileName) override;
     void Clear() override;
@@ -53,12 +57,13 @@ public:
 
 private:
     void Fail(const QString& reason);
-    // The pipeline is made at the first open: a window that never plays pays nothing for it.
-    void MakePlayer();
+    // The library and the pipeline are made at the first open: a window that never plays pays
+    // nothing for them. An empty text when made, else why not.
+    QString MakePlayer();
 
-    QObject* FVideoOutput;
-    QMediaPlayer* FPlayer = nullptr;
-    QAudioOutput* FAudio = nullptr;
+    QString FLibrary;
+    std::function<void(QGraphicsObject*)> FShowVideo;
+    std::unique_ptr<TMediaBackend> FPlayer;
     float FVolume = 1.0f;
     bool FLoading = false;
     bool FLoaded = false;

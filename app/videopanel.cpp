@@ -4,9 +4,9 @@
 
 #include <QDragEnterEvent>
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsObject>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
-#include <QGraphicsVideoItem>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTextBlockFormat>
@@ -15,13 +15,11 @@
 
 TVideoPanel::TVideoPanel(QWidget* parent)
     : QGraphicsView(parent)
-    , FVideo(new QGraphicsVideoItem)
     , FOverlay(new QGraphicsTextItem)
 {
     setObjectName(QStringLiteral("recVideoView"));
     auto* scene = new QGraphicsScene(this);
     scene->setBackgroundBrush(Qt::black);
-    scene->addItem(FVideo);
     scene->addItem(FOverlay);
     setScene(scene);
     setFrameShape(QFrame::NoFrame);
@@ -44,6 +42,15 @@ TVideoPanel::TVideoPanel(QWidget* parent)
     shadow->setBlurRadius(2);
     shadow->setColor(Qt::black);
     FOverlay->setGraphicsEffect(shadow);
+    PlaceItems();
+}
+
+void TVideoPanel::SetVideoItem(QGraphicsObject* item)
+{
+    delete FVideo;
+    FVideo = item;
+    if (FVideo)
+        scene()->addItem(FVideo);
     PlaceItems();
 }
 
@@ -90,8 +97,10 @@ void TVideoPanel::PlaceItems()
 {
     const QSizeF size = viewport()->size();
     scene()->setSceneRect(QRectF(QPointF(0, 0), size));
-    FVideo->setPos(0, 0);
-    FVideo->setSize(size);
+    if (FVideo) {
+        FVideo->setPos(0, 0);
+        FVideo->setProperty("size", size);
+    }
     FOverlay->setTextWidth(size.width());
     const qreal height = FText.isEmpty() ? 0 : FOverlay->boundingRect().height();
     FOverlay->setPos(0, std::max<qreal>(0, size.height() - height - 8));

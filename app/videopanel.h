@@ -1,11 +1,11 @@
 #pragma once
-// The video preview: the picture (a QGraphicsVideoItem) with the subtitle of the moment drawn over it
-// by a text item, tags applied. A QLabel over a video widget would be hidden by the video surface.
+// The video preview: the picture (the player's QGraphicsVideoItem) with the subtitle of the moment drawn
+// over it by a text item, tags applied. A QLabel over a video widget would be hidden by the video surface.
 #include <QGraphicsView>
 #include <QString>
 
 class QGraphicsTextItem;
-class QGraphicsVideoItem;
+class QGraphicsObject;
 
 class TVideoPanel : public QGraphicsView
 {
@@ -13,7 +13,10 @@ class TVideoPanel : public QGraphicsView
 public:
     explicit TVideoPanel(QWidget* parent = nullptr);
 
-    QGraphicsVideoItem* VideoItem() const { return FVideo; }
+    // The player's picture (made with the player, at the first video open), under the subtitle; the
+    // panel's scene takes it over.
+    void SetVideoItem(QGraphicsObject* item);
+    QGraphicsObject* VideoItem() const { return FVideo; }
     // A stored text ("|" between lines, tags applied); an unchanged text repaints nothing.
     void SetSubtitle(const QString& text);
     const QString& Subtitle() const { return FText; }
@@ -36,7 +39,7 @@ protected:
 private:
     void PlaceItems();
 
-    QGraphicsVideoItem* FVideo;
+    QGraphicsObject* FVideo = nullptr;
     QGraphicsTextItem* FOverlay;
     QString FText;
 };

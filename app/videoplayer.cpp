@@ -1,6 +1,7 @@
 #include "app/videoplayer.h"
 
 #include "app/mainform.h"
+#include "app/mediabackend.h"
 #include "app/mediafiles.h"
 #include "app/mediaplayer.h"
 #include "app/messages.h"
@@ -24,7 +25,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
-#include <QGraphicsVideoItem>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -125,7 +125,8 @@ int VideoLabelWidth(const QLabel* label, bool length)
 TVideoPlayback::TVideoPlayback(TfrmMain* form) : QObject(form), FForm(form)
 {
     MakeControls();
-    SetPlayer(new TQtMediaPlayer(FPanel->VideoItem()));
+    SetPlayer(new TQtMediaPlayer(QFileInfo(FForm->EngineLibrary()).absolutePath() + QLatin1Char('/') + QLatin1String(MediaBackendLibrary),
+                                 [panel = FPanel](QGraphicsObject* picture) { panel->SetVideoItem(picture); }));
     FTimer.setObjectName(QStringLiteral("tmrMedia"));
     FTimer.setInterval(100);
     connect(&FTimer, &QTimer::timeout, this, [this] { tmrMediaTimer(); });

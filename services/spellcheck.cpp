@@ -15,30 +15,47 @@ void CollectTag(const char* const langTag, const char* const, const char* const,
 
 } // namespace
 
-TQVHunSpell::TQVHunSpell(const QString& language)
+TQVHunSpell::TQVHunSpell(const QString& language) : FWanted(language)
 {
-    FBroker = enchant_broker_init();
-    if (!FBroker)
-        return;
-    if (SelectLanguage(language) || SelectLanguage(QStringLiteral("en_US")))
-        return;
-    const QStringList tags = Languages();
-    if (!tags.isEmpty())
-        SelectLanguage(tags.first());
 }
 
 TQVHunSpell::~TQVHunSpell()
 {
-    UnloadDictionary();
+    if (FDict)
+        enchant_broker_free_dict(FBroker, FDict);
     if (FBroker)
         enchant_broker_free(FBroker);
+}
+
+EnchantBroker* TQVHunSpell::Broker() const
+{
+    if (FStarted)
+        return FBroker;
+    FStarted = true;
+    FBroker = enchant_broker_init();
+    if (!FBroker)
+        return nullptr;
+    auto exists = [this](const QString& tag) { return !tag.isEmpty() && enchant_broker_dict_exists(FBroker, tag.toUtf8().constData()); };
+    if (exists(FWanted))
+        FLanguage = FWanted;
+    else if (exists(QStringLiteral("en_US")))
+        FLanguage = QStringLiteral("en_US");
+    else
+        FLanguage = Languages().value(0);
+    return FBroker;
+}
+
+const QString& TQVHunSpell::Language() const
+{
+    Broker();
+    return FLanguage;
 }
 
 QStringList TQVHunSpell::Languages() const
 {
     QStringList tags;
-    if (FBroker)
-        enchant_broker_list_dicts(FBroker, CollectTag, &tags);
+    if (EnchantBroker* broker = Broker())
+        enchant_broker_list_dicts(broker, CollectTag, &tags);
     tags.sort();
     tags.removeDuplicates();
     return tags;
@@ -46,19 +63,30 @@ QStringList TQVHunSpell::Languages() const
 
 bool TQVHunSpell::SelectLanguage(const QString& language)
 {
-    if (!FBroker || language.isEmpty())
+    EnchantBroker* broker = Broker();
+    if (!broker || language.isEmpty())
         return false;
-    const QByteArray tag = language.toUtf8();
-    if (!enchant_broker_dict_exists(FBroker, tag.constData()))
+    if (!enchant_broker_dict_exists(broker, language.toUtf8().constData()))
         return false;
-    EnchantDict* dict = enchant_broker_request_dict(FBroker, tag.constData());
-    if (!dict)
-        return false;
-    UnloadDictionary();
-    FDict = dict;
     FLanguage = language;
-    FAnswers.clear();
     return true;
+}
+
+EnchantDict* TQVHunSpell::Dict() const
+{
+    if (!Broker() || FLanguage == FDictLanguage)
+        return FDict;
+    if (EnchantDict* dict = enchant_broker_request_dict(FBroker, FLanguage.toUtf8().constData())) {
+        if (FDict)
+            enchant_broker_free_dict(FBroker, FDict);
+        FDict = dict;
+        FDictLanguage = FLanguage;
+        FAnswers.clear();
+    } else {
+        // Listed but unreadable: the dictionary in use stays.
+        FLanguage = FDictLanguage;
+    }
+    return FDict;
 }
 
 bool TQVHunSpell::LoadDictionary(const QString& /*affFile*/, const QString& dicFile)
@@ -68,16 +96,19 @@ bool TQVHunSpell::LoadDictionary(const QString& /*affFile*/, const QString& dicF
 
 void TQVHunSpell::UnloadDictionary()
 {
+    Broker();
     if (FDict)
         enchant_broker_free_dict(FBroker, FDict);
     FDict = nullptr;
     FLanguage.clear();
+    FDictLanguage.clear();
     FAnswers.clear();
 }
 
 bool TQVHunSpell::Spell(const QString& text) const
 {
-    if (!FDict)
+    EnchantDict* dict = Dict();
+    if (!dict)
         return false;
     if (text.isEmpty())
         return true;
@@ -85,7 +116,7 @@ bool TQVHunSpell::Spell(const QString& text) const
     if (known != FAnswers.cend())
         return known.value();
     const QByteArray word = text.toUtf8();
-    const bool correct = enchant_dict_check(FDict, word.constData(), word.size()) == 0;
+    const bool correct = enchant_dict_check(dict, word.constData(), word.size()) == 0;
     FAnswers.insert(text, correct);
     return correct;
 }
@@ -93,15 +124,16 @@ bool TQVHunSpell::Spell(const QString& text) const
 bool TQVHunSpell::Suggest(const QString& text, QStringList& suggests) const
 {
     suggests.clear();
-    if (!FDict || text.isEmpty())
+    EnchantDict* dict = Dict();
+    if (!dict || text.isEmpty())
         return false;
     const QByteArray word = text.toUtf8();
     size_t count = 0;
-    char** list = enchant_dict_suggest(FDict, word.constData(), word.size(), &count);
+    char** list = enchant_dict_suggest(dict, word.constData(), word.size(), &count);
     for (size_t i = 0; list && i < count; ++i)
         suggests.append(QString::fromUtf8(list[i]));
     if (list)
-        enchant_dict_free_string_list(FDict, list);
+        enchant_dict_free_string_list(dict, list);
     return !suggests.isEmpty();
 }
 
@@ -114,10 +146,11 @@ QStringList TQVHunSpell::Suggestions(const QString& text) const
 
 bool TQVHunSpell::Add(const QString& text)
 {
-    if (!FDict || text.isEmpty())
+    EnchantDict* dict = Dict();
+    if (!dict || text.isEmpty())
         return false;
     const QByteArray word = text.toUtf8();
-    enchant_dict_add(FDict, word.constData(), word.size());
+    enchant_dict_add(dict, word.constData(), word.size());
     FAnswers.insert(text, true);
     return true;
 }

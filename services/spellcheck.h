@@ -1,6 +1,9 @@
 #pragma once
 // The one spell checker of the program, on Enchant with its hunspell dictionaries (the system's and
 // the user's). Answers are Enchant's; a dictionary is chosen by its language tag ("en_US").
+// Enchant starts, and a chosen dictionary is read, at the first use (a check, a suggestion, Ready,
+// the language list), not when the checker is made or the dictionary chosen: reading a dictionary
+// takes longer than the rest of the window's start.
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -18,14 +21,16 @@ public:
     TQVHunSpell(const TQVHunSpell&) = delete;
     TQVHunSpell& operator=(const TQVHunSpell&) = delete;
 
-    bool Ready() const { return FDict != nullptr; }
-    // The tag of the dictionary in use, empty when not Ready.
-    const QString& Language() const { return FLanguage; }
+    // A dictionary is in use (reads the chosen one when not read yet).
+    bool Ready() const { return Dict() != nullptr; }
+    // The tag of the dictionary chosen, empty without one.
+    const QString& Language() const;
     // The language tags Enchant has dictionaries for, sorted.
     QStringList Languages() const;
 
     // Switches to the dictionary named by the file's base name ("…/de_DE.dic" → de_DE). False, and
-    // the current dictionary kept, when Enchant has no dictionary of that name.
+    // the current dictionary kept, when Enchant has no dictionary of that name (or, at its first
+    // use, cannot read it).
     bool LoadDictionary(const QString& affFile, const QString& dicFile);
     bool SelectLanguage(const QString& language);
     void UnloadDictionary();
@@ -42,9 +47,18 @@ public:
     void ForgetAnswers() { FAnswers.clear(); }
 
 private:
-    str_enchant_broker* FBroker = nullptr;
-    str_enchant_dict* FDict = nullptr;
-    QString FLanguage;
+    // Starts Enchant and chooses the constructor's language, once.
+    str_enchant_broker* Broker() const;
+    // The dictionary of the chosen language, read now when it was not yet.
+    str_enchant_dict* Dict() const;
+
+    QString FWanted;
+    mutable bool FStarted = false;
+    mutable str_enchant_broker* FBroker = nullptr;
+    mutable str_enchant_dict* FDict = nullptr;
+    // The language chosen; FDict is of FDictLanguage until the chosen one is read.
+    mutable QString FLanguage;
+    mutable QString FDictLanguage;
     mutable QHash<QString, bool> FAnswers;
 };
 

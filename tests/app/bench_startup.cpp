@@ -3,8 +3,10 @@
 //   bench_startup [runs]          start-up to the window showing the rows of a 1,000-cue file, beside
 //                                 start-up with no file, interleaved
 //   bench_startup --video [runs]  a clip made by ffmpeg, from the open to the window's video controls
-// A child run ("--once FILE" or "--open-video CLIP") prints "ready" once the window is in that state.
+// A child run ("--once FILE" or "--open-video CLIP") prints "ready" once the window is in that state:
+// at start-up, when the grid has painted itself with the file's rows (with no file: painted at all).
 #include "app/mainform.h"
+#include "app/subtitlegrid.h"
 #include "common/benchspread.h"
 #include "common/waitfor.h"
 #include "app/messages.h"
@@ -22,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -31,6 +34,26 @@ QString TimeText(int64_t ms)
     return QString::asprintf("%02lld:%02lld:%02lld,%03lld", (long long)(ms / 3600000), (long long)(ms / 60000 % 60),
                              (long long)(ms / 1000 % 60), (long long)(ms % 1000));
 }
+
+// Set when the watched widget gets a paint event while the condition holds; the paint is done once
+// the event-loop turn that delivered it has returned.
+class TFirstPaint : public QObject
+{
+public:
+    explicit TFirstPaint(std::function<bool()> condition) : FCondition(std::move(condition)) {}
+    bool Done = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && FCondition())
+            Done = true;
+        return false;
+    }
+
+private:
+    std::function<bool()> FCondition;
+};
 
 // The child: the program's own start (window built, shown, command-line file opened).
 int RunOnce(int argc, char** argv, const QString& file, const QString& video)
@@ -42,10 +65,11 @@ int RunOnce(int argc, char** argv, const QString& file, const QString& video)
     auto* form = new TfrmMain(file.isEmpty() ? QStringList() : QStringList{file});
     if (!form->Started())
         return 1;
+    TFirstPaint painted([&] { return file.isEmpty() || form->Grid()->model()->rowCount() > 0; });
+    form->Grid()->viewport()->installEventFilter(&painted);
     form->show();
-    if (!WaitFor([&] { return file.isEmpty() || (Subtitles && Subtitles->Count() > 0); }, 60000, 5))
+    if (!WaitFor([&] { return painted.Done; }, 60000, 5))
         return 2;
-    QApplication::processEvents();
     if (video.isEmpty()) {
         std::printf("ready\n");
         std::fflush(stdout);

@@ -38,6 +38,7 @@ TEST(Install, RunsFromATemporaryPrefix)
     ASSERT_EQ(rc, 0) << output.toStdString();
     const QString program = prefix.filePath("bin/cuewright");
     for (const QString& file : {program, prefix.filePath("lib/cuewright/CaptionCore/" + EngineLibraryFileName()),
+                                prefix.filePath("lib/cuewright/CaptionCore/libcuewright-media.so"),
                                 prefix.filePath("share/cuewright/Languages/en-US.xml"), prefix.filePath("share/cuewright/CustomFormats"),
                                 prefix.filePath("share/applications/cuewright.desktop"),
                                 prefix.filePath("share/icons/hicolor/scalable/apps/cuewright.svg")})

@@ -1,18 +1,25 @@
 #include <gtest/gtest.h>
 
+#include "app/editorpanel.h"
+#include "app/maineditor.h"
 #include "app/mainform.h"
 #include "app/messages.h"
 #include "common/testenv.h"
 #include "core/enginebridge.h"
+#include "core/settings.h"
 #include "services/spellcheck.h"
 #include "services/testdictionary.h"
 #include "tools/manager.h"
 #include "tools/spellcheckdialog.h"
 #include "tools/texts.h"
+#include "ui_frmmain.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -95,6 +102,43 @@ TEST_F(LanguageToolActions, EachActionOpensItsDialogOnItsTab)
     const TOpened spell = TriggerAndClose(Form->Action(QStringLiteral("actSpellCheck")));
     EXPECT_EQ(spell.Class, QLatin1String("TfrmSpellCheck"));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+}
+
+// The spell checker starts at its first use: the dictionary menu lists the system's dictionaries when
+// it opens, the one chosen there is read when the memo popup first asks it for suggestions.
+TEST_F(LanguageToolActions, DictionaryMenuAndSuggestionsWorkOnFirstUse)
+{
+    Start();
+    auto* menu = Form->findChild<QMenu*>(QStringLiteral("mnuPopupMemoDictionary"));
+    ASSERT_TRUE(menu);
+    menu->popup(QPoint(0, 0));
+    QAction* test = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text().remove(u'&') == QLatin1String("xx_TEST"))
+            test = a;
+    menu->hide();
+    ASSERT_TRUE(test) << "the system dictionary is not offered";
+    test->trigger();
+    EXPECT_EQ(Options.HunspellLang, "xx_TEST");
+    EXPECT_TRUE(test->isChecked());
+
+    Form->show();
+    QApplication::setActiveWindow(Form);
+    QPlainTextEdit* memo = Form->Form()->memSubtitle;
+    memo->setFocus();
+    QTextCursor caret = memo->textCursor();
+    caret.movePosition(QTextCursor::End);
+    memo->setTextCursor(caret);
+    QTest::keyClicks(memo, QStringLiteral(" helo"));
+    emit memo->customContextMenuRequested(QPoint(2, 2));
+    TEditorPanel* panel = Form->Editor()->Panel();
+    QStringList offered;
+    for (QAction* a : panel->mnuPopupMemo->actions())
+        if (a->objectName().startsWith(QLatin1String("hs_")))
+            offered << a->text();
+    panel->mnuPopupMemo->hide();
+    EXPECT_TRUE(offered.contains(QStringLiteral("hello"))) << offered.join(u',').toStdString();
+    EXPECT_EQ(HunSpell->Language(), QStringLiteral("xx_TEST"));
 }
 
 TEST_F(LanguageToolActions, SpellCheckWithoutDictionarySaysSoAndDoesNotStart)

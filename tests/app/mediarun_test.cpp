@@ -5,6 +5,7 @@
 #include "app/mainform.h"
 #include "app/mediaplayer.h"
 #include "app/messages.h"
+#include "app/videopanel.h"
 #include "app/videoplayer.h"
 #include "app/waveformpanel.h"
 #include "common/testenv.h"
@@ -20,11 +21,20 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsObject>
+#include <QGraphicsScene>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
+
+// The file names of the shared libraries the process has mapped.
+QString LoadedLibraries()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(maps.readAll()) : QString();
+}
 
 class MediaRunTest : public ::testing::Test
 {
@@ -71,6 +81,9 @@ protected:
 
 TEST_F(MediaRunTest, GStreamerPlaysTheClipAndRefusesBrokenFiles)
 {
+    // Until the first video opens, Qt Multimedia is not even loaded, and the picture has no output.
+    EXPECT_FALSE(LoadedLibraries().contains("libQt6Multimedia")) << LoadedLibraries().toStdString();
+    EXPECT_EQ(Form->Video()->Panel()->VideoItem(), nullptr);
     Options.AskToExtractWav = false;
     ASSERT_TRUE(Form->OpenSubtitleFile(Dir.filePath("clip.srt")));
     ASSERT_TRUE(WaitFor([this] { return Form->Video()->HasMedia() && Enabled("actVideoPlay"); }, 20000))
@@ -80,6 +93,14 @@ TEST_F(MediaRunTest, GStreamerPlaysTheClipAndRefusesBrokenFiles)
     EXPECT_TRUE(Enabled("actVideoStop"));
     // It plays: the position moves and the clock follows it.
     EXPECT_TRUE(WaitFor([player] { return MediaTimeToMS(player->Position()) > 300; }, 10000));
+    // Into the panel's picture, which fills the panel and shows the clip's frames.
+    TVideoPanel* panel = Form->Video()->Panel();
+    QGraphicsObject* picture = panel->VideoItem();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->scene(), panel->scene());
+    EXPECT_EQ(picture->property("size").toSizeF(), QSizeF(panel->viewport()->size()));
+    EXPECT_TRUE(WaitFor([picture] { return picture->property("nativeSize").toSizeF() == QSizeF(160, 120); }, 10000))
+        << picture->property("nativeSize").toSizeF().width();
     Form->Action("actVideoClose")->trigger();
     EXPECT_FALSE(Enabled("actVideoPlay"));
 
@@ -96,6 +117,22 @@ TEST_F(MediaRunTest, GStreamerPlaysTheClipAndRefusesBrokenFiles)
     EXPECT_TRUE(WaitFor([this] { return !Form->Video()->Loading(); }, 25000));
     EXPECT_FALSE(Enabled("actVideoPlay"));
     EXPECT_TRUE(Form->StatusText(0).contains("broken.mp4")) << Form->StatusText(0).toStdString();
+}
+
+// A window whose media library is missing says so at the open, and the video stays closed.
+TEST_F(MediaRunTest, AMissingMediaLibraryIsReportedAtTheOpen)
+{
+    delete Form;
+    QTemporaryDir engineFolder;
+    const QString engine = engineFolder.filePath(EngineLibraryFileName());
+    ASSERT_TRUE(QFile::copy(BuildPath(QStringLiteral("CaptionCore/") + EngineLibraryFileName()), engine));
+    Form = new TfrmMain({}, engine);
+    ASSERT_TRUE(Form->Started());
+    Form->OpenVideoFile(Clip, 0);
+    EXPECT_TRUE(WaitFor([this] { return !Form->Video()->Loading(); }, 5000));
+    EXPECT_FALSE(Enabled("actVideoPlay"));
+    EXPECT_TRUE(Form->StatusText(0).contains("the video library could not be loaded")) << Form->StatusText(0).toStdString();
+    EXPECT_TRUE(Form->StatusText(0).contains("clip.mp4"));
 }
 
 TEST_F(MediaRunTest, ExtractionWritesTheWaveIntoThePerUserFolder)
