@@ -35,7 +35,19 @@ struct TKeepCase {
     TEdit edit;
     int32_t cue;
     std::vector<TChange> changes; // applied in this order
+    // A text edit replaces the last `was` in the cue's text by `now`; without them it types "X" at the end.
+    std::u16string was = {}, now = {};
+    int32_t writtenAnew = 0; // cues the save could not keep and wrote anew
 };
+
+std::u16string Edited(const TKeepCase& c, std::u16string text)
+{
+    if (c.was.empty())
+        return text + u"X";
+    const size_t at = text.rfind(c.was);
+    EXPECT_NE(at, std::u16string::npos);
+    return at == std::u16string::npos ? text : text.replace(at, c.was.size(), c.now);
+}
 
 QString Fixture(const char* name) { return TestDataPath(QStringLiteral("engine/fidelity/") + QLatin1String(name)); }
 
@@ -80,6 +92,16 @@ const std::vector<TKeepCase>& Cases()
         // DFXP karaoke: each word a timed span.
         {"karaoke.dfxp", 33, TEdit::Untouched, 0, {}},
         {"karaoke.dfxp", 33, TEdit::Text, 1, {Text(">stream</span></p>", ">stream</span>X</p>")}},
+        // Typed inside a word, over two words, at a word's start: every word's span keeps its times.
+        {"karaoke.dfxp", 33, TEdit::Text, 0, {Text(">row </span>", ">roXw </span>")}, u"row your", u"roXw your"},
+        {"karaoke.dfxp", 33, TEdit::Text, 1, {Text(">Gently </span>", ">GentlyX</span>"), Text(">down the </span>", ">own the </span>")},
+            u"y d", u"yX"},
+        {"karaoke.dfxp", 33, TEdit::Text, 2, {Text(">merrily</span>", ">Xmerrily</span>")}, u", merrily", u", Xmerrily"},
+        // Styling no span holds: that cue alone is written anew, and counted.
+        {"karaoke.dfxp", 33, TEdit::Text, 0, {Text("<span begin=\"00:00:02.00\" end=\"00:00:02.60\">Row, </span><span begin=\"00:00:02.60\" end=\"00:00:03.20\">"
+                  "row, </span><span begin=\"00:00:03.20\" end=\"00:00:03.80\">row </span><span begin=\"00:00:03.80\" "
+                  "end=\"00:00:04.40\">your </span><span begin=\"00:00:04.40\" end=\"00:00:05.50\">boat</span>",
+                "Row, row, row <span tts:fontStyle=\"italic\">your</span> boat")}, u"your", u"{I}your{/I}", 1},
         {"karaoke.dfxp", 33, TEdit::Time, 2,
             {Text("<p begin=\"00:00:10.00\" end=\"00:00:13.00\"", "<p begin=\"00:00:10.200\" end=\"00:00:13.400\"")}},
         {"karaoke.dfxp", 33, TEdit::Delete, 1,
@@ -133,12 +155,13 @@ TEST_P(KeepEdits, SavedFileIsTheLoadedOneWithExactlyTheEdit)
         for (size_t i = 0; i < cues.size(); ++i)
             ASSERT_TRUE(SetSubtitle(int32_t(i), cues[i].initial, cues[i].final, cues[i].text.c_str()));
         break;
-    case TEdit::Text: ASSERT_TRUE(SetSubtitle(c.cue, cue.initial, cue.final, (cue.text + u"X").c_str())); break;
+    case TEdit::Text: ASSERT_TRUE(SetSubtitle(c.cue, cue.initial, cue.final, Edited(c, cue.text).c_str())); break;
     case TEdit::Time: ASSERT_TRUE(SetSubtitle(c.cue, cue.initial + 200, cue.final + 400, cue.text.c_str())); break;
     case TEdit::Delete: ASSERT_TRUE(DeleteSubtitle(c.cue)); break;
     }
     const QString out = dir.filePath(QStringLiteral("saved"));
     ASSERT_TRUE(SaveFile(out, c.format));
+    EXPECT_EQ(GetSavedAnewCount(), c.writtenAnew);
     QByteArray expected = ReadBytes(Fixture(c.file));
     for (const TChange& change : c.changes) {
         if (change.at < 0) {
@@ -171,7 +194,7 @@ TEST_P(KeepEdits, SavedFileIsTheLoadedOneWithExactlyTheEdit)
     const std::vector<TCue> back = EngineCues();
     switch (c.edit) {
     case TEdit::Untouched: EXPECT_EQ(back, cues); break;
-    case TEdit::Text: EXPECT_EQ(back[size_t(c.cue)].text, cue.text + u"X"); break;
+    case TEdit::Text: EXPECT_EQ(back[size_t(c.cue)].text, Edited(c, cue.text)); break;
     case TEdit::Time: EXPECT_EQ(Times(c.cue), std::make_pair(cue.initial + 200, cue.final + 400)); break;
     case TEdit::Delete: EXPECT_EQ(back.size(), cues.size() - 1); break;
     }
@@ -181,7 +204,7 @@ std::string CaseName(const ::testing::TestParamInfo<TKeepCase>& info)
 {
     static const char* const kEdits[] = {"untouched", "text", "time", "delete"};
     return QString::fromLatin1(info.param.file).replace(u'.', u'_').toStdString() + "_" + kEdits[int(info.param.edit)] +
-        std::to_string(info.param.cue);
+        std::to_string(info.param.cue) + (info.param.was.empty() ? "" : "_inside" + std::to_string(info.index));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, KeepEdits, ::testing::ValuesIn(Cases()), CaseName);
