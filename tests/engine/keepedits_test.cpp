@@ -112,6 +112,13 @@ const std::vector<TKeepCase>& Cases()
         // CEA-608 pop-on captions, a no-break space sent as the transparent space: a save with no
         // caption changed moves none.
         {"popon.scc", 22, TEdit::Untouched, 0, {}},
+        // A longer caption: its line starts a frame earlier, so its flip stays where it was.
+        {"popon.scc", 22, TEdit::Text, 1,
+            {Text("00:00:04:00\t9420 9420 94ae 94ae 9470 9470 cdf2 ae80 91b9 91b9 d36d e9f4 68bf 942f",
+                "00:00:03:29\t9420 9420 94ae 94ae 9470 9470 cdf2 ae80 91b9 91b9 d36d e9f4 68bf 5880 942f")}},
+        {"popon.scc", 22, TEdit::Time, 2, {Text("00:00:06:26\t", "00:00:07:02\t"), Text("00:00:08:00\t", "00:00:08:12\t")}},
+        {"popon.scc", 22, TEdit::Delete, 2,
+            {Text("00:00:06:26\t9420 9420 94ae 94ae 9470 9470 4f76 e5f2 2068 e5f2 e5a1 942f 942f\n\n00:00:08:00\t942c 942c\n\n", "")}},
         // SAMI in two languages, each in SYNCs of its own, with SPAN and font markup and <br> forms.
         {"harbour.smi", 20, TEdit::Untouched, 0, {}},
         {"harbour.smi", 20, TEdit::Text, 1, {Text("Over here!\r\n", "Over here!X\r\n")}},
