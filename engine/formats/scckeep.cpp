@@ -39,7 +39,7 @@ struct TSccFile {
     std::vector<TLine> lines;
     std::vector<TWord> words;
     std::vector<std::pair<size_t, size_t>> wordText; // each file word's bytes
-    bool upper = false, parity = true, doubledChars = false;
+    bool upper = false, parity = true, doubledChars = false, doubledControls = false;
 };
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -110,10 +110,14 @@ bool Parse(std::string_view bytes, TSccFile& file)
     }
     file.upper = upper > lower;
     file.parity = withParity >= withoutParity;
-    // Special and extended characters sent twice, as control codes are.
-    for (size_t w = 0; w + 1 < file.words.size() && !file.doubledChars; ++w)
-        file.doubledChars = Cea608CodeChar(uint8_t(file.words[w].value >> 8), uint8_t(file.words[w].value)) &&
-            file.words[w + 1].value == file.words[w].value;
+    // Control codes sent twice; special and extended characters too.
+    for (size_t w = 0; w + 1 < file.words.size(); ++w) {
+        const uint16_t value = file.words[w].value;
+        if (value == kDamaged || file.words[w + 1].value != value || (value >> 8) < 0x10 || (value >> 8) >= 0x20)
+            continue;
+        file.doubledControls = true;
+        file.doubledChars = file.doubledChars || Cea608CodeChar(uint8_t(value >> 8), uint8_t(value));
+    }
     return !file.lines.empty();
 }
 
@@ -227,7 +231,7 @@ public:
     std::vector<TWord>& Seq() { return m_seq; }
     bool TextInPlace(size_t c, bool keepAfter);
     bool TextAnew(size_t c);
-    bool Times(size_t c);
+    bool Times(size_t c, bool wholeLine);
     bool Delete(size_t c);
     bool Render(std::string& out) const;
     bool Verify(const std::string& bytes, const std::vector<TExpected>& expected) const;
@@ -464,23 +468,34 @@ bool TKeeper::TextAnew(size_t c)
         return false;
     std::vector<uint16_t> words;
     SccLoadWords(caption.newText, words);
-    for (auto w = load.rbegin(); w != load.rend(); ++w) {
-        const size_t at = Find(*w);
-        if (at < m_seq.size())
-            m_seq.erase(m_seq.begin() + long(at));
+    if (!m_file.doubledControls) {
+        // The file sends each control code once.
+        const auto twice = [](uint16_t a, uint16_t b) { return a == b && High(a) < 0x20; };
+        words.erase(std::unique(words.begin(), words.end(), twice), words.end());
     }
-    const size_t at = Find(caption.start);
+    // The new load goes where the old one started, ending right before the word that followed it.
+    size_t at = m_seq.size();
+    uint32_t line = 0;
+    for (auto w = load.rbegin(); w != load.rend(); ++w) {
+        const size_t p = Find(*w);
+        if (p < m_seq.size()) {
+            at = p;
+            line = m_seq[p].line;
+            m_seq.erase(m_seq.begin() + long(p));
+        }
+    }
     if (at >= m_seq.size())
         return false;
-    const TWord flip = m_seq[at];
     std::vector<TWord> made;
     for (size_t k = 0; k < words.size(); ++k)
-        made.push_back(Made(words[k], flip.frame - int64_t(words.size() - k), flip.line));
+        made.push_back(Made(words[k], m_seq[at].frame - int64_t(words.size() - k), line));
     m_seq.insert(m_seq.begin() + long(at), made.begin(), made.end());
     return true;
 }
 
-bool TKeeper::Times(size_t c)
+// A retimed pop-on caption: its flip moves, with its line where the line is the caption's own (its
+// load, padding and erase before the flip) when wholeLine, else with the load words right before it.
+bool TKeeper::Times(size_t c, bool wholeLine)
 {
     TCaption& caption = m_captions[c];
     if (!caption.popOn)
@@ -515,11 +530,19 @@ bool TKeeper::Times(size_t c)
         while (from > 0 && m_seq[from - 1].line == line && m_seq[from - 1].frame + 1 == m_seq[from].frame &&
                (m_seq[from - 1].source == kMade || std::binary_search(load.begin(), load.end(), m_seq[from - 1].source)))
             --from;
+        size_t to = at + 1;
+        if (to < m_seq.size() && m_seq[to].value == kEndOfCaption && m_seq[to].line == line)
+            ++to;
+        if (wholeLine) {
+            while (from > 0 && m_seq[from - 1].line == line && m_seq[from - 1].frame + 1 == m_seq[from].frame &&
+                   (m_seq[from - 1].value == 0 || m_seq[from - 1].value == kEraseDisplayed || IsLoadWord(m_seq[from - 1].value)))
+                --from;
+            if ((from > 0 && m_seq[from - 1].line == line) || (to < m_seq.size() && m_seq[to].line == line))
+                return false;
+        }
         std::vector<size_t> group;
-        for (size_t i = from; i <= at; ++i)
+        for (size_t i = from; i < to; ++i)
             group.push_back(i);
-        if (at + 1 < m_seq.size() && m_seq[at + 1].value == kEndOfCaption && m_seq[at + 1].line == line)
-            group.push_back(at + 1);
         Move(group, caption.newStart - int64_t(at - from));
     }
     return true;
@@ -535,10 +558,15 @@ bool TKeeper::Delete(size_t c)
     const bool replaces = std::any_of(m_captions.begin(), m_captions.end(),
         [&](const TCaption& other) { return !other.endless && other.end == caption.start; });
     std::vector<uint32_t> gone = load;
+    // Its erase goes where it is a line of its own; elsewhere it erases an empty screen.
     if (!caption.endless && m_file.words[caption.end].value == kEraseDisplayed) {
-        gone.push_back(caption.end);
-        if (caption.end + 1 < m_file.words.size() && m_file.words[caption.end + 1].value == kEraseDisplayed)
-            gone.push_back(caption.end + 1);
+        const TLine& line = m_file.lines[m_file.words[caption.end].line];
+        const bool twice = caption.end + 1 < m_file.words.size() && m_file.words[caption.end + 1].value == kEraseDisplayed;
+        if (line.firstWord == caption.end && line.wordCount == (twice ? 2u : 1u)) {
+            gone.push_back(caption.end);
+            if (twice)
+                gone.push_back(caption.end + 1);
+        }
     }
     const size_t flip = Find(caption.start);
     if (flip >= m_seq.size())
@@ -752,18 +780,20 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
             if (!c.kept)
                 done = keeper.Delete(k);
             else if (!c.newText.empty())
-                done = way == 2 ? keeper.TextAnew(k) : keeper.TextInPlace(k, way == 0);
+                    done = way / 2 == 2 ? keeper.TextAnew(k) : keeper.TextInPlace(k, way / 2 == 0);
             if (done && c.kept && (c.newStart >= 0 || c.newEnd >= 0))
-                done = keeper.Times(k);
+                done = keeper.Times(k, way % 2 == 0);
             return done && keeper.Render(rendered) && keeper.Verify(rendered, expected);
         };
-        const int ways = !c.kept || c.newText.empty() ? 1 : 3;
+        // Text: in place keeping the frames after it, or those before it, or loaded anew; times: the
+        // flip's whole line moved, or the flip alone.
+        const int ways = (!c.kept || c.newText.empty() ? 1 : 3) * 2;
         int way = 0;
         while (way < ways && !attempt(way))
             ++way;
         if (way == ways)
             return false;
-        anew += way == 2 ? 1 : 0;
+        anew += way / 2 == 2 ? 1 : 0;
     }
     out.binary = true;
     out.bytes = std::move(rendered);

@@ -119,6 +119,37 @@ const std::vector<TKeepCase>& Cases()
         {"popon.scc", 22, TEdit::Time, 2, {Text("00:00:06:26\t", "00:00:07:02\t"), Text("00:00:08:00\t", "00:00:08:12\t")}},
         {"popon.scc", 22, TEdit::Delete, 2,
             {Text("00:00:06:26\t9420 9420 94ae 94ae 9470 9470 4f76 e5f2 2068 e5f2 e5a1 942f 942f\n\n00:00:08:00\t942c 942c\n\n", "")}},
+        // A broadcast tool's file: non-drop time codes from hour 1, control codes sent once, the erase
+        // before each flip padded with nulls; a long caption, one the next replaces on screen.
+        {"broadcast.scc", 22, TEdit::Untouched, 0, {}},
+        {"broadcast.scc", 22, TEdit::Text, 1, {Text("01:00:05:00\t9420", "01:00:04:29\t9420"), Text("f4ae 942c", "f4ae 5880 942c")}},
+        {"broadcast.scc", 22, TEdit::Text, 1, {Text("01:00:05:00\t9420", "01:00:04:29\t9420"), Text("792c 9470", "792c 5880 9470")},
+            u"day,", u"day,X"},
+        {"broadcast.scc", 22, TEdit::Text, 2, {Text("ad20 5768 ef20 e973 20f4 68e5 f2e5 bf80", "ad20 5758 68ef 20e9 7320 f468 e5f2 e5bf")},
+            u"Who", u"WXho"},
+        // Styling no word of it had: that caption's load is written anew, its flip where it was.
+        {"broadcast.scc", 22, TEdit::Text, 3,
+            {Text("01:00:12:00\t9420 9470 cde9 6e64 20f4 68e5 2067 6170 ae80",
+                "01:00:11:28\t9420 94ae 94f4 97a1 cde9 6e64 91ae f468 e520 6761 70ae")},
+            u"the gap.", u"{I}the gap.{/I}", 1},
+        {"broadcast.scc", 22, TEdit::Time, 0, {Text("01:00:01:00\t", "01:00:01:06\t"), Text("01:00:04:00\t", "01:00:04:12\t")}},
+        // The erase on its line ends the caption before it: the flip moves alone.
+        {"broadcast.scc", 22, TEdit::Time, 2,
+            {Text("9137 942c 8080 8080 942f\r\n\r\n01:00:11:00\t942c",
+                "9137 942c 8080 8080\r\n\r\n01:00:09:11\t942f\r\n\r\n01:00:11:12\t942c")}},
+        {"broadcast.scc", 22, TEdit::Delete, 1,
+            {Text("01:00:05:00\t9420 94d0 5468 e520 f4e9 64e5 20e3 ef6d e573 20e9 6e20 f4f7 e9e3 e520 6120 6461 792c 9470 "
+                  "73ef 206d e96e 6420 f468 e520 73f4 e570 7320 ef6e 20f4 68e5 20ec e5e6 f4ae 942c 8080 8080 942f",
+                "01:00:06:03\t942c 8080 8080")}},
+        {"broadcast.scc", 22, TEdit::Delete, 2,
+            {Text("01:00:08:10\t9420 94d0 ad20 5768 ef20 e973 20f4 68e5 f2e5 bf80 9470 91ae 4f6e ec79 20f4 68e5 20e6 e5f2 "
+                  "f279 6d61 6e80 9137 942c 8080 8080 942f\r\n\r\n01:00:11:00\t942c\r\n",
+                "01:00:09:02\t942c 8080 8080\r\n")}},
+        // Live captions: roll-up and paint-on, each character on screen as it comes.
+        {"rollup.scc", 22, TEdit::Untouched, 0, {}},
+        {"rollup.scc", 22, TEdit::Text, 1, {Text("57d3 ae80", "57d3 ae58")}},
+        {"rollup.scc", 22, TEdit::Text, 3, {Text("5745 c154 c845 5220 ce45 5854", "5758 45c1 54c8 4552 20ce 4558 5480")},
+            u"WEATHER", u"WXEATHER"},
         // SAMI in two languages, each in SYNCs of its own, with SPAN and font markup and <br> forms.
         {"harbour.smi", 20, TEdit::Untouched, 0, {}},
         {"harbour.smi", 20, TEdit::Text, 1, {Text("Over here!\r\n", "Over here!X\r\n")}},

@@ -1,4 +1,5 @@
 #include "formattestutil.h"
+#include "common/testenv.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,46 @@ TEST_F(Scc, WordsAndLineEndsAsToolsWriteThem)
         const std::vector<TCue> expected = {{c.start, 3003, u"A"}};
         EXPECT_EQ(EngineCues(), expected) << c.name;
         CloseSubtitleFile();
+    }
+}
+
+// Files as broadcast and live-captioning tools write them: a pop-on caption shows on the frame its
+// end-of-caption code lands on, a roll-up or paint-on one on its first character's, counting one
+// pair a frame from the line's time code; a save that keeps the file after an edit of one caption
+// moves no other.
+TEST_F(Scc, RealShapesAreTimedByTheirDisplayCommands)
+{
+    const struct {
+        const char* file;
+        int32_t edited;
+        std::vector<TCue> cues;
+    } cases[] = {
+        // Non-drop time codes from hour 1, single control codes, the erase before the flip padded with
+        // nulls, a long caption whose loading takes 36 frames, one replaced on screen by the next.
+        {"broadcast.scc", 1,
+            {{3605202, 3607604, u"Welcome to the harbour."},
+                {3609806, 3612676, u"The tide comes in twice a day,\r\nso mind the steps on the left."},
+                {3612776, 3614611, u"- Who is there?\r\n{I}Only the ferryman\u266a{/I}"},
+                {3616012, 3618281, u"Mind the gap."}}},
+        // Roll-up in two rows and paint-on, control codes sent twice, drop-frame time codes.
+        {"rollup.scc", 1,
+            {{701, 2469, u"GOOD EVENING, I'M"}, {2469, 5138, u"JANE SMITH WITH THE NEWS."},
+                {5138, 8008, u"A STORM IS COMING IN."}, {9142, 11011, u"WEATHER NEXT"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(LoadFile(TestDataPath(QStringLiteral("engine/fidelity/") + QLatin1String(c.file)), 0));
+        ASSERT_EQ(CurrentFormatIndex(), kScc);
+        EXPECT_EQ(EngineCues(), c.cues);
+        std::vector<TCue> expected = c.cues;
+        TCue& cue = expected[size_t(c.edited)];
+        const size_t space = cue.text.find(u' '); // typed inside the first word
+        cue.text = cue.text.substr(0, space) + u"X" + cue.text.substr(space);
+        ASSERT_TRUE(SetSubtitle(c.edited, cue.initial, cue.final, cue.text.c_str()));
+        ASSERT_TRUE(SaveFile(Path("kept.scc"), kScc));
+        EXPECT_EQ(GetSavedAnewCount(), 0);
+        ASSERT_TRUE(LoadFile(Path("kept.scc"), kScc));
+        EXPECT_EQ(EngineCues(), expected);
     }
 }
 
