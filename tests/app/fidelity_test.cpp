@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -173,7 +174,9 @@ TEST_F(FidelityRoad, AMovedCueChangesOnlyItsPosition)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.file);
-        const QString path = Dir.filePath(QString::number(c.row) + QLatin1String(c.file));
+        // Named as TTML files mostly are: which name a save of a .dfxp takes is another matter.
+        const QString path = Dir.filePath(
+            QString::number(c.row) + QFileInfo(QLatin1String(c.file)).fileName().replace(QStringLiteral(".dfxp"), QStringLiteral(".ttml")));
         ASSERT_TRUE(QFile::copy(Fixture(QLatin1String(c.file)), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         ASSERT_TRUE(Form->OpenSubtitleFile(path));
@@ -319,7 +322,12 @@ TEST_F(FidelityRoad, MemosKeepSpecialSpacesAndSeparatorsAsTyped)
 
 namespace {
 
-QString KeepFixture(const char* name) { return TestDataPath(QStringLiteral("engine/keep/") + QLatin1String(name)); }
+// A fixture of engine/keep, or of another folder of engine when named with it.
+QString KeepFixture(const char* name)
+{
+    const QString file = QLatin1String(name);
+    return TestDataPath(QStringLiteral("engine/") + (file.contains(u'/') ? file : QStringLiteral("keep/") + file));
+}
 
 // Files as other tools write them: one character typed into one row and Ctrl+S change that row's
 // text alone; a literal "|" of the file stays one, and the status bar has nothing to report.
@@ -329,6 +337,7 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         const char* file;
         int row;
         QByteArray was, now;
+        int at = -1; // where the character is typed: after this many characters, or at the end
     } cases[] = {
         {"aegisub_actor.ass", 0, "{\\i0} file\n", "{\\i0} fileX\n"},
         {"aegisub_actor.ass", 1, "EXIT | ENTRANCE\n", "EXIT | ENTRANCEX\n"},
@@ -338,10 +347,19 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         {"youtube.vtt", 1, "</ruby> reading\n", "</ruby> readingX\n"},
         {"browser.vtt", 3, "Four\n", "FourX\n"},
         {"mplayer.sub", 1, "plain line\r\n", "plain lineX\r\n"},
+        // Inside a karaoke word: that word's span alone changes.
+        {"fidelity/karaoke.dfxp", 0, ">row </span>", ">roXw </span>", 12},
+        // A longer SCC caption: its words and its line's time code, so that it still shows on its frame.
+        {"fidelity/broadcast.scc", 1, "01:00:05:00\t9420 94d0 5468 e520 f4e9 64e5 20e3 ef6d e573 20e9 6e20 f4f7 e9e3 e520 6120 6461 "
+                                     "792c 9470 73ef 206d e96e 6420 f468 e520 73f4 e570 7320 ef6e 20f4 68e5 20ec e5e6 f4ae 942c",
+            "01:00:04:29\t9420 94d0 5468 e520 f4e9 64e5 20e3 ef6d e573 20e9 6e20 f4f7 e9e3 e520 6120 6461 "
+            "792c 9470 73ef 206d e96e 6420 f468 e520 73f4 e570 7320 ef6e 20f4 68e5 20ec e5e6 f4ae 5880 942c"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const QString path = Dir.filePath(QString::number(c.row) + QLatin1String(c.file));
+        // Named as TTML files mostly are: which name a save of a .dfxp takes is another matter.
+        const QString path = Dir.filePath(
+            QString::number(c.row) + QFileInfo(QLatin1String(c.file)).fileName().replace(QStringLiteral(".dfxp"), QStringLiteral(".ttml")));
         ASSERT_TRUE(QFile::copy(KeepFixture(c.file), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         const QByteArray original = ReadAll(path);
@@ -350,6 +368,11 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         QPlainTextEdit* memo = Form->Form()->memSubtitle;
         memo->setFocus();
         memo->moveCursor(QTextCursor::End);
+        if (c.at >= 0) {
+            QTextCursor cursor = memo->textCursor();
+            cursor.setPosition(c.at);
+            memo->setTextCursor(cursor);
+        }
         QTest::keyClicks(memo, QStringLiteral("X"));
         ASSERT_TRUE(SubtitleInfo.Original.Changed);
         Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
