@@ -403,4 +403,27 @@ TEST_F(FidelityRoad, ASaveThatCannotKeepTheFileSaysSo)
     EXPECT_FALSE(saved.startsWith("\xEF\xBB\xBF")) << "the file had no byte-order mark";
 }
 
+// A caption given a second row in an SCC file is loaded anew, in its place and flipping on its frame;
+// the rest of the file stays, and the status bar counts the one caption.
+TEST_F(FidelityRoad, AnSccCaptionThatCannotBeChangedInPlaceIsTheOneWrittenAnew)
+{
+    const QString path = Dir.filePath(QStringLiteral("broadcast.scc"));
+    ASSERT_TRUE(QFile::copy(KeepFixture("fidelity/broadcast.scc"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(Form->OpenSubtitleFile(path));
+    Select(3);
+    QPlainTextEdit* memo = Form->Form()->memSubtitle;
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, QStringLiteral("now"));
+    Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
+    EXPECT_TRUE(Form->StatusText(0).contains(QStringLiteral("1 of the 4 subtitles"))) << Form->StatusText(0).toStdString();
+    QByteArray expected = ReadAll(KeepFixture("fidelity/broadcast.scc"));
+    const QByteArray was = "01:00:12:00\t9420 9470 cde9 6e64 20f4 68e5 2067 6170 ae80 942c";
+    ASSERT_EQ(expected.count(was), 1);
+    expected.replace(was, "01:00:11:24\t9420 94ae 9454 97a1 cde9 6e64 20f4 68e5 2067 6170 ae80 9476 97a2 6eef f780 942c");
+    EXPECT_EQ(ReadAll(path), expected);
+}
+
 } // namespace
