@@ -206,6 +206,7 @@ struct TCaption {
     uint32_t start = 0, end = 0;     // word places (end: none when past the last word)
     uint32_t startMs = 0, endMs = 0; // as read
     bool popOn = false, endless = false;
+    bool added = false;              // made by the user: no words of the file
     std::u16string_view text;        // as read, with its sources
     const uint32_t* sources = nullptr;
     // The save: gone, or its times and text.
@@ -233,6 +234,7 @@ public:
     bool TextAnew(size_t c);
     bool Times(size_t c, bool wholeLine);
     bool Delete(size_t c);
+    bool Add(size_t c);
     bool Render(std::string& out) const;
     bool Verify(const std::string& bytes, const std::vector<TExpected>& expected) const;
 
@@ -587,6 +589,34 @@ bool TKeeper::Delete(size_t c)
     return true;
 }
 
+// A caption the file never had: its load and flip in a line of their own ending on its start frame,
+// its erase in another on its end frame, sent as the file sends codes.
+bool TKeeper::Add(size_t c)
+{
+    const TCaption& caption = m_captions[c];
+    std::vector<uint16_t> load;
+    SccLoadWords(caption.newText, load);
+    if (!m_file.doubledControls) {
+        const auto twice = [](uint16_t a, uint16_t b) { return a == b && High(a) < 0x20; };
+        load.erase(std::unique(load.begin(), load.end(), twice), load.end());
+    }
+    const size_t times = m_file.doubledControls ? 2 : 1;
+    load.insert(load.end(), times, kEndOfCaption);
+    std::vector<TWord> shown, erase;
+    const uint32_t loadLine = m_lineCount++, eraseLine = m_lineCount++;
+    for (size_t k = 0; k < load.size(); ++k)
+        shown.push_back(Made(load[k], caption.newStart - int64_t(load.size() - times) + int64_t(k), loadLine));
+    for (size_t k = 0; k < times; ++k)
+        erase.push_back(Made(kEraseDisplayed, caption.newEnd + int64_t(k), eraseLine));
+    for (const std::vector<TWord>* words : {&shown, &erase}) {
+        size_t at = 0;
+        while (at < m_seq.size() && m_seq[at].frame < words->front().frame)
+            ++at;
+        m_seq.insert(m_seq.begin() + long(at), words->begin(), words->end());
+    }
+    return true;
+}
+
 bool TKeeper::Render(std::string& out) const
 {
     const std::string_view bytes = m_file.bytes;
@@ -708,15 +738,28 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
     }
     // What the user made of each.
     std::vector<const TEngineSubtitle*> subOf(captions.size(), nullptr);
+    std::vector<const TEngineSubtitle*> added;
     for (const TEngineSubtitle& sub : in.subtitles) {
         const std::u16string_view place = sub.formatData.View();
-        if (!in.SameFormat(sub) || place.size() != 2)
-            return false; // a caption the file never had
+        if (!in.SameFormat(sub) || place.size() != 2) {
+            added.push_back(&sub); // a caption the file never had
+            continue;
+        }
         const size_t k = place[0] | (size_t(place[1]) << 16);
         if (k >= captions.size() || subOf[k])
             return false;
         subOf[k] = &sub;
     }
+    const auto setText = [&](TCaption& c, const TEngineSubtitle& sub) {
+        const std::u16string text =
+            in.tags && CrLfOnly(sub.text.View()) ? std::u16string(sub.text.View()) : FromEngineText(sub.text.View(), in.tags);
+        std::vector<uint16_t> load;
+        SccLoadWords(text, load);
+        c.shown = ShownText(load);
+        // With tags off the text has none: the caption's own styling is no part of the edit.
+        if (in.tags || c.shown != c.text)
+            c.newText = in.tags ? text : c.shown;
+    };
     std::vector<size_t> edited;
     for (size_t k = 0; k < captions.size(); ++k) {
         TCaption& c = captions[k];
@@ -732,28 +775,35 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
             c.newStart = SccMsToFrame(TimeOf(sub->initialTime));
         if (uint32_t(TimeOf(sub->finalTime)) != c.endMs)
             c.newEnd = SccMsToFrame(TimeOf(sub->finalTime));
-        const std::u16string text =
-            in.tags && CrLfOnly(sub->text.View()) ? std::u16string(sub->text.View()) : FromEngineText(sub->text.View(), in.tags);
-        if (sub->textEdited && (!in.tags || text != c.text)) {
-            std::vector<uint16_t> load;
-            SccLoadWords(text, load);
-            c.shown = ShownText(load);
-            // With tags off the text has none: the caption's own styling is no part of the edit.
-            if (in.tags || c.shown != c.text)
-                c.newText = in.tags ? text : c.shown;
-        }
+        if (sub->textEdited)
+            setText(c, *sub);
+        if (c.newText == c.text)
+            c.newText.clear();
         if (c.newStart >= 0 || c.newEnd >= 0 || !c.newText.empty())
             edited.push_back(k);
     }
+    for (const TEngineSubtitle* sub : added) {
+        TCaption c;
+        c.added = c.kept = c.endless = true;
+        c.newStart = SccMsToFrame(TimeOf(sub->initialTime));
+        c.newEnd = SccMsToFrame(TimeOf(sub->finalTime));
+        setText(c, *sub);
+        if (c.newText.empty() || c.shown.empty() || c.newEnd <= c.newStart)
+            return false;
+        edited.push_back(captions.size());
+        captions.push_back(std::move(c));
+    }
     if (edited.empty())
         return false;
-    const auto expectation = [&](size_t upTo) {
+    // What the file is to read back as once the marked captions are done.
+    std::vector<char> done(captions.size(), 0);
+    const auto expectation = [&] {
         std::vector<TExpected> expected;
         for (size_t k = 0; k < captions.size(); ++k) {
             const TCaption& c = captions[k];
-            const bool done = std::find(edited.begin(), edited.begin() + long(upTo), k) != edited.begin() + long(upTo);
-            if (!done) {
-                expected.push_back({c.startMs, c.endMs, std::u16string(c.text), c.endless});
+            if (!done[k]) {
+                if (!c.added)
+                    expected.push_back({c.startMs, c.endMs, std::u16string(c.text), c.endless});
                 continue;
             }
             if (!c.kept)
@@ -766,34 +816,54 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
         return expected;
     };
     TKeeper keeper(file, captions);
-    size_t anew = 0;
-    std::string rendered;
-    for (size_t n = 0; n < edited.size(); ++n) {
-        const size_t k = edited[n];
+    // One caption's change, the least first: text in place keeping the frames after it, or those
+    // before it, or loaded anew; times with the flip's whole line, or the flip alone.
+    const auto ways = [&](size_t k) { return (captions[k].kept && !captions[k].added && !captions[k].newText.empty() ? 3 : 1) * 2; };
+    const auto apply = [&](size_t k, int way) {
         const TCaption& c = captions[k];
-        const std::vector<TExpected> expected = expectation(n + 1);
+        if (c.added)
+            return keeper.Add(k);
+        if (!c.kept)
+            return keeper.Delete(k);
+        if (!c.newText.empty() && !(way / 2 == 2 ? keeper.TextAnew(k) : keeper.TextInPlace(k, way / 2 == 0)))
+            return false;
+        return (c.newStart < 0 && c.newEnd < 0) || keeper.Times(k, way % 2 == 0);
+    };
+    std::string rendered;
+    size_t anew = 0;
+    // First each change the least way it takes, checked once.
+    for (const size_t k : edited) {
         const std::vector<TWord> before = keeper.Seq();
-        // Each way in turn, the least change first, until the file reads back as it should.
-        const auto attempt = [&](int way) {
-            keeper.Seq() = before;
-            bool done = true;
-            if (!c.kept)
-                done = keeper.Delete(k);
-            else if (!c.newText.empty())
-                    done = way / 2 == 2 ? keeper.TextAnew(k) : keeper.TextInPlace(k, way / 2 == 0);
-            if (done && c.kept && (c.newStart >= 0 || c.newEnd >= 0))
-                done = keeper.Times(k, way % 2 == 0);
-            return done && keeper.Render(rendered) && keeper.Verify(rendered, expected);
-        };
-        // Text: in place keeping the frames after it, or those before it, or loaded anew; times: the
-        // flip's whole line moved, or the flip alone.
-        const int ways = (!c.kept || c.newText.empty() ? 1 : 3) * 2;
         int way = 0;
-        while (way < ways && !attempt(way))
+        while (way < ways(k) && !apply(k, way)) {
+            keeper.Seq() = before;
             ++way;
-        if (way == ways)
+        }
+        if (way == ways(k))
             return false;
         anew += way / 2 == 2 ? 1 : 0;
+        done[k] = 1;
+    }
+    if (!keeper.Render(rendered) || !keeper.Verify(rendered, expectation())) {
+        // Then, for a few changes, each checked in turn.
+        if (edited.size() > 64)
+            return false;
+        keeper.Seq() = file.words;
+        std::fill(done.begin(), done.end(), 0);
+        anew = 0;
+        for (const size_t k : edited) {
+            done[k] = 1;
+            const std::vector<TExpected> expected = expectation();
+            const std::vector<TWord> before = keeper.Seq();
+            int way = 0;
+            while (way < ways(k) && !(apply(k, way) && keeper.Render(rendered) && keeper.Verify(rendered, expected))) {
+                keeper.Seq() = before;
+                ++way;
+            }
+            if (way == ways(k))
+                return false;
+            anew += way / 2 == 2 ? 1 : 0;
+        }
     }
     out.binary = true;
     out.bytes = std::move(rendered);
