@@ -145,6 +145,47 @@ TEST_F(Scc, RealShapesAreTimedByTheirDisplayCommands)
     }
 }
 
+// A caption added to a loaded file goes into it in lines of its own, sent as the file sends codes;
+// one that has no room there, or a roll-up caption retimed, has the file written anew, every caption
+// of it counted.
+TEST_F(Scc, AddedAndUnkeepableCaptions)
+{
+    const QString popon = TestDataPath(QStringLiteral("engine/fidelity/popon.scc"));
+    ASSERT_TRUE(LoadFile(popon, kScc));
+    ASSERT_EQ(InsertSubtitle(5, 16000, 18000, u"Later"), 1);
+    ASSERT_TRUE(SaveFile(Path("added.scc"), kScc));
+    EXPECT_EQ(GetSavedAnewCount(), 0);
+    EXPECT_EQ(ReadBytes(Path("added.scc")),
+        ReadBytes(popon) + "00:00:15:19\t9420 9420 94ae 94ae 9476 9476 97a1 97a1 4c61 f4e5 f280 942f 942f\n\n"
+                           "00:00:17:29\t942c 942c\n\n");
+
+    const struct {
+        const char* file;
+        int32_t cue, shift;
+        const char16_t* added;
+    } whole[] = {
+        {"popon.scc", 2, 0, u"Squeezed in"}, // where another caption's load is sent
+        {"rollup.scc", 1, 300, nullptr},
+    };
+    for (const auto& c : whole) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(LoadFile(TestDataPath(QStringLiteral("engine/fidelity/") + QLatin1String(c.file)), kScc));
+        std::vector<TCue> expected = EngineCues();
+        if (c.added) {
+            ASSERT_EQ(InsertSubtitle(c.cue, 3700, 3900, c.added), 1);
+        } else {
+            TCue& cue = expected[size_t(c.cue)];
+            cue.initial += c.shift;
+            ASSERT_TRUE(SetSubtitle(c.cue, cue.initial, cue.final, cue.text.c_str()));
+        }
+        ASSERT_TRUE(SaveFile(Path("whole.scc"), kScc));
+        EXPECT_EQ(GetSavedAnewCount(), int32_t(expected.size()));
+        ASSERT_TRUE(LoadFile(Path("whole.scc"), kScc));
+        const std::vector<TCue> back = EngineCues();
+        EXPECT_EQ(back.size(), expected.size() + (c.added ? 1 : 0));
+    }
+}
+
 TEST_F(Scc, CuesOutOfOrderAreWrittenInTimeOrder)
 {
     FillDocument({{5000, 6000, u"Later"}, {2000, 3000, u"Earlier"}});
