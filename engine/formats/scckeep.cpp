@@ -3,6 +3,7 @@
 #include "scc.h"
 
 #include <algorithm>
+#include <span>
 
 #include "formatglue.h"
 #include "nearestchar.h"
@@ -153,6 +154,68 @@ bool EndsLoad(uint16_t value)
         return false;
     const uint8_t first = High(value), second = Low(value);
     return (first & 0x70) == 0x10 && first != 0x10 && !IsLoadWord(value) && !(first == 0x14 && second == 0x2C);
+}
+
+// The characters a run of text words puts in a row, one after another.
+std::u16string RunChars(std::span<const TWord> run)
+{
+    std::u16string chars;
+    for (size_t w = 0; w < run.size(); ++w) {
+        const uint16_t value = run[w].value;
+        if (IsCharCode(value)) {
+            if (w > 0 && run[w - 1].value == value && (w == 1 || run[w - 2].value != value))
+                continue; // sent twice
+            if (High(value) != 0x11 && !chars.empty())
+                chars.pop_back(); // an extended character takes the place of the one before it
+            chars.push_back(Cea608CodeChar(High(value), Low(value)));
+            continue;
+        }
+        chars.push_back(Cea608BasicChar(High(value)));
+        if (Low(value) >= 0x20)
+            chars.push_back(Cea608BasicChar(Low(value)));
+    }
+    return chars;
+}
+
+// Characters as words of text: basic ones two a word, the others as their codes (twice where the
+// file sends them so), an extended one after the basic character older decoders show.
+std::vector<uint16_t> CharWords(std::u16string_view chars, bool doubled)
+{
+    std::vector<uint16_t> words;
+    int pending = -1;
+    const auto flush = [&] {
+        if (pending >= 0)
+            words.push_back(uint16_t(pending << 8));
+        pending = -1;
+    };
+    const auto basic = [&](uint8_t byte) {
+        if (pending < 0) {
+            pending = byte;
+        } else {
+            words.push_back(uint16_t(pending << 8 | byte));
+            pending = -1;
+        }
+    };
+    for (const char16_t ch : chars) {
+        uint8_t code[3];
+        size_t size = Cea608EncodeChar(ch, code);
+        if (size == 0) {
+            code[0] = '?';
+            size = 1;
+            NoteUnwritable();
+        }
+        if (size == 1) {
+            basic(code[0]);
+            continue;
+        }
+        if (size == 3)
+            basic(code[0]);
+        flush();
+        const uint16_t value = uint16_t(code[size - 2] << 8 | code[size - 1]);
+        words.insert(words.end(), doubled ? 2 : 1, value);
+    }
+    flush();
+    return words;
 }
 
 // The caption's characters as the decoder found them: texts (tags and CR LF line ends) with the
@@ -341,22 +404,7 @@ bool TKeeper::TextInPlace(size_t c, bool keepAfter)
         --first;
     while (last + 1 < m_file.lines[line].firstWord + m_file.lines[line].wordCount && IsTextWord(m_file.words[last + 1].value))
         ++last;
-    // Its characters as the decoder puts them.
-    std::u16string chars;
-    for (uint32_t w = first; w <= last; ++w) {
-        const uint16_t value = m_file.words[w].value;
-        if (IsCharCode(value)) {
-            if (w > first && m_file.words[w - 1].value == value && (w - 1 == first || m_file.words[w - 2].value != value))
-                continue; // sent twice
-            if (High(value) != 0x11 && !chars.empty())
-                chars.pop_back(); // an extended character takes the place of the one before it
-            chars.push_back(Cea608CodeChar(High(value), Low(value)));
-            continue;
-        }
-        chars.push_back(Cea608BasicChar(High(value)));
-        if (Low(value) >= 0x20)
-            chars.push_back(Cea608BasicChar(Low(value)));
-    }
+    const std::u16string chars = RunChars(std::span<const TWord>(m_file.words).subspan(first, last - first + 1));
     // The run's units in the text: contiguous, the run's characters but blanks trimmed at a row's ends.
     size_t from = was.size(), to = 0;
     for (size_t i = 0; i < was.size(); ++i)
@@ -380,46 +428,10 @@ bool TKeeper::TextInPlace(size_t c, bool keepAfter)
         return Cea608EncodeChar(ch, code) != 0;
     };
     put = WithNearestChars(put, writable);
-    std::u16string edited = chars.substr(0, at + head - from) + put + chars.substr(at + wasEnd - from);
-    // The run's characters as words.
-    std::vector<uint16_t> words;
-    int pending = -1;
-    const auto flush = [&] {
-        if (pending >= 0)
-            words.push_back(uint16_t(pending << 8));
-        pending = -1;
-    };
-    const auto basic = [&](uint8_t byte) {
-        if (pending < 0) {
-            pending = byte;
-        } else {
-            words.push_back(uint16_t(pending << 8 | byte));
-            pending = -1;
-        }
-    };
-    for (const char16_t ch : edited) {
-        uint8_t code[3];
-        size_t size = Cea608EncodeChar(ch, code);
-        if (size == 0) {
-            code[0] = '?';
-            size = 1;
-            NoteUnwritable();
-        }
-        if (size == 1) {
-            basic(code[0]);
-            continue;
-        }
-        if (size == 3)
-            basic(code[0]);
-        flush();
-        const uint16_t value = uint16_t(code[size - 2] << 8 | code[size - 1]);
-        words.push_back(value);
-        if (m_file.doubledChars)
-            words.push_back(value);
-    }
-    flush();
+    const std::u16string edited = chars.substr(0, at + head - from) + put + chars.substr(at + wasEnd - from);
     if (edited.size() > 32)
-        return false;
+        return false; // past a row's end
+    const std::vector<uint16_t> words = CharWords(edited, m_file.doubledChars);
     // The words that change, between those that stay.
     const size_t oldCount = last - first + 1;
     size_t keepHead = 0;
