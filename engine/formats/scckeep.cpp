@@ -565,8 +565,33 @@ bool TKeeper::Times(size_t c, bool wholeLine)
 bool TKeeper::Delete(size_t c)
 {
     const TCaption& caption = m_captions[c];
+    if (!caption.popOn) {
+        // Roll-up or paint-on: its characters go, and an erase on the first one's frame ends the
+        // caption before it when it ended.
+        std::vector<uint32_t> words;
+        for (size_t i = 0; i < caption.text.size(); ++i)
+            if (caption.sources[i] != TCea608Decoder::kNoSource)
+                words.push_back(caption.sources[i]);
+        std::sort(words.begin(), words.end());
+        words.erase(std::unique(words.begin(), words.end()), words.end());
+        if (words.empty())
+            return false;
+        size_t first = m_seq.size();
+        for (auto w = words.rbegin(); w != words.rend(); ++w) {
+            const size_t at = Find(*w);
+            if (at >= m_seq.size() || !IsTextWord(m_seq[at].value))
+                return false;
+            first = at;
+            m_seq.erase(m_seq.begin() + long(at));
+        }
+        const TWord& was = m_file.words[words.front()];
+        const size_t times = m_file.doubledControls ? 2 : 1;
+        for (size_t k = 0; k < times; ++k)
+            m_seq.insert(m_seq.begin() + long(first + k), Made(kEraseDisplayed, was.frame + int64_t(k), was.line));
+        return true;
+    }
     std::vector<uint32_t> load;
-    if (!caption.popOn || !LoadOf(caption, load))
+    if (!LoadOf(caption, load))
         return false;
     // A caption on screen when this one came is erased then instead.
     const bool replaces = std::any_of(m_captions.begin(), m_captions.end(),

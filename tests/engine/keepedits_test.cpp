@@ -150,6 +150,10 @@ const std::vector<TKeepCase>& Cases()
         {"rollup.scc", 22, TEdit::Text, 1, {Text("57d3 ae80", "57d3 ae58")}},
         {"rollup.scc", 22, TEdit::Text, 3, {Text("5745 c154 c845 5220 ce45 5854", "5758 45c1 54c8 4552 20ce 4558 5480")},
             u"WEATHER", u"WXEATHER"},
+        // Its characters go; an erase on the first one's frame ends the line before it as it ended.
+        {"rollup.scc", 22, TEdit::Delete, 1,
+            {Text("9470 9470 4ac1 ce45 20d3 cd49 54c8 2057 4954 c820 54c8 4520 ce45 57d3 ae80", "9470 9470 942c 942c")}},
+        {"rollup.scc", 22, TEdit::Delete, 3, {Text("9452 9452 5745 c154 c845 5220 ce45 5854", "9452 9452 942c 942c")}},
         // SAMI in two languages, each in SYNCs of its own, with SPAN and font markup and <br> forms.
         {"harbour.smi", 20, TEdit::Untouched, 0, {}},
         {"harbour.smi", 20, TEdit::Text, 1, {Text("Over here!\r\n", "Over here!X\r\n")}},
