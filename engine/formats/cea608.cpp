@@ -149,6 +149,23 @@ int AttrOfState(const TTagState& state)
 // Characters of the basic set's codes 0x00..0x7F (codes below 0x20 never reach it).
 const std::array<char16_t, 128> TCea608Decoder::kBasicChars = BasicChars();
 
+char16_t Cea608BasicChar(uint8_t byte)
+{
+    byte &= 0x7F;
+    return byte >= 0x20 ? TCea608Decoder::kBasicChars[byte] : 0;
+}
+
+char16_t Cea608CodeChar(uint8_t first, uint8_t second)
+{
+    first &= 0x7F;
+    second &= 0x7F;
+    if (first == 0x11 && second >= 0x30 && second <= 0x3F)
+        return kSpecial[second - 0x30];
+    if ((first == 0x12 || first == 0x13) && second >= 0x20 && second <= 0x3F)
+        return kExtended[first - 0x12][second - 0x20];
+    return 0;
+}
+
 TCea608Decoder::TRow& TCea608Decoder::WriteRow()
 {
     if (m_mode == cmRollUp)
@@ -175,7 +192,7 @@ void TCea608Decoder::PutDirect(char16_t ch, uint32_t ms)
     const int column = std::min(m_column, 31);
     while (row.size <= column)
         row.cells[row.size++] = TCell{u' ', 0};
-    row.cells[column] = TCell{ch, m_style};
+    row.cells[column] = TCell{ch, m_style, m_source};
     m_column = std::min(m_column + 1, 32);
 }
 
@@ -189,9 +206,20 @@ void TCea608Decoder::Backspace()
     }
 }
 
-void TCea608Decoder::RowsText(const TRow* rows, int first, int last, std::u16string& text)
+void TCea608Decoder::RowsText(const TRow* rows, int first, int last, std::u16string& text, std::vector<uint32_t>* sources)
 {
     text.clear();
+    if (sources)
+        sources->clear();
+    uint32_t runSources[32];
+    // Tags and line breaks come from no pair.
+    const auto append = [&](const char16_t* run, size_t length) {
+        if (sources) {
+            sources->resize(text.size(), kNoSource);
+            sources->insert(sources->end(), runSources, runSources + length);
+        }
+        text.append(run, length);
+    };
     TTagState shown;
     int shownAttr = 0; // the attribute code whose styling `shown` is, or -1
     for (int r = first; r <= last; ++r) {
@@ -211,7 +239,7 @@ void TCea608Decoder::RowsText(const TRow* rows, int first, int last, std::u16str
         for (int i = begin; i < end; ++i) {
             const TCell& c = row.cells[i];
             if (c.attr != shownAttr) {
-                text.append(run, runLength);
+                append(run, runLength);
                 runLength = 0;
                 const TTagState& wanted = kAttrStates.states[c.attr];
                 if (c.ch == u' ') {
@@ -222,18 +250,21 @@ void TCea608Decoder::RowsText(const TRow* rows, int first, int last, std::u16str
                 }
                 shownAttr = AttrOfState(shown);
             }
+            runSources[runLength] = c.source;
             run[runLength++] = c.ch;
         }
-        text.append(run, runLength);
+        append(run, runLength);
         // Rows are separate lines: styling closes at the end of each.
         if (shownAttr != 0) {
             SyncTags(text, shown, TTagState{});
             shownAttr = 0;
         }
     }
+    if (sources)
+        sources->resize(text.size(), kNoSource);
 }
 
-void TCea608Decoder::AddCue(uint32_t start, uint32_t end, const std::u16string& text)
+void TCea608Decoder::AddCue(uint32_t start, uint32_t end, const std::u16string& text, const std::vector<uint32_t>& sources)
 {
     const size_t offset = m_texts.size();
     if (m_crlf) {
@@ -241,33 +272,42 @@ void TCea608Decoder::AddCue(uint32_t start, uint32_t end, const std::u16string& 
         for (size_t at; (at = text.find(u'\n', from)) != std::u16string::npos; from = at + 1) {
             m_texts.append(text, from, at - from);
             m_texts += u"\r\n";
+            if (m_tracking) {
+                m_sources.insert(m_sources.end(), sources.begin() + long(from), sources.begin() + long(at));
+                m_sources.insert(m_sources.end(), 2, kNoSource);
+            }
         }
         m_texts.append(text, from);
+        if (m_tracking)
+            m_sources.insert(m_sources.end(), sources.begin() + long(from), sources.end());
     } else {
         m_texts += text;
+        if (m_tracking)
+            m_sources.insert(m_sources.end(), sources.begin(), sources.end());
     }
     m_cues.push_back(TCaptionRef{start, end, offset, m_texts.size() - offset});
 }
 
 void TCea608Decoder::UpdateDisplay(uint32_t ms)
 {
-    RowsText(Displayed(), 1, 15, m_scratch);
+    RowsText(Displayed(), 1, 15, m_scratch, m_tracking ? &m_scratchSources : nullptr);
     if (m_scratch == m_shownText)
         return;
     if (!m_shownText.empty())
-        AddCue(m_shownSince, ms, m_shownText);
+        AddCue(m_shownSince, ms, m_shownText, m_shownSources);
     m_shownText.swap(m_scratch);
+    m_shownSources.swap(m_scratchSources);
     m_shownSince = ms;
 }
 
 void TCea608Decoder::EndRollLine(uint32_t ms)
 {
-    RowsText(&m_rollLine, 0, 0, m_scratch);
+    RowsText(&m_rollLine, 0, 0, m_scratch, m_tracking ? &m_scratchSources : nullptr);
     m_rollLine.size = 0;
     m_column = 0;
     if (m_scratch.empty())
         return;
-    AddCue(m_rollLineStart, ms, m_scratch);
+    AddCue(m_rollLineStart, ms, m_scratch, m_scratchSources);
     m_openRollCue = static_cast<int64_t>(m_cues.size() - 1);
 }
 
@@ -420,7 +460,7 @@ void TCea608Decoder::Finish(uint32_t ms, std::vector<TCaptionRef>& cues, std::u1
     if (!m_shownText.empty()) {
         // Never erased: shown for the usual time, not just until the data stops.
         constexpr uint32_t kUnerasedMs = 3000;
-        AddCue(m_shownSince, std::max(ms, m_shownSince + kUnerasedMs), m_shownText);
+        AddCue(m_shownSince, std::max(ms, m_shownSince + kUnerasedMs), m_shownText, m_shownSources);
         m_shownText.clear();
     }
     cues.clear();

@@ -23,6 +23,11 @@ std::vector<uint8_t> Cea608EncodeChar(char16_t ch);
 // The same into code, without allocating: the number of bytes (0 when 608 has no such character).
 size_t Cea608EncodeChar(char16_t ch, uint8_t (&code)[3]);
 
+// The character a basic-set byte (0x20..0x7F) shows, and the one a special (0x11 0x30..0x3F) or
+// extended (0x12/0x13 0x20..0x3F) pair shows; 0 for none. Parity bits are ignored.
+char16_t Cea608BasicChar(uint8_t byte);
+char16_t Cea608CodeChar(uint8_t first, uint8_t second);
+
 // A caption found by the decoder: its text is a range of one store shared by all captions.
 struct TCaptionRef {
     uint32_t start = 0;
@@ -69,6 +74,13 @@ public:
     }
     // Room for the captions' texts (code units) and for their number, so that neither moves as it grows.
     void Reserve(size_t textUnits, size_t captions);
+    // From now on each character of the captions' texts records the source given when its pair was
+    // fed (kNoSource for tags and line breaks): what a save keeping the file needs to find them.
+    void TrackSources() { m_tracking = true; }
+    void SetSource(uint32_t source) { m_source = source; }
+    static constexpr uint32_t kNoSource = 0xFFFFFFFF;
+    // With TrackSources: one source per code unit of the texts Finish gave.
+    std::vector<uint32_t> TakeSources() { return std::move(m_sources); }
     // Ends open captions at the given time and returns all captions found.
     std::vector<TCaptionCue> Finish(uint32_t ms);
     // The same captions as ranges of `texts`: no string per caption.
@@ -80,6 +92,7 @@ private:
     struct TCell {
         char16_t ch;
         uint8_t attr;
+        uint32_t source = kNoSource;
     };
     struct TRow {
         TCell cells[32];
@@ -88,6 +101,7 @@ private:
     enum TMode { cmPopOn, cmRollUp, cmPaintOn };
 
     static const std::array<char16_t, 128> kBasicChars;
+    friend char16_t Cea608BasicChar(uint8_t byte);
 
     void FeedCode(uint8_t first, uint8_t second, uint32_t ms);
     void Control(uint8_t base, uint8_t second, uint32_t ms);
@@ -104,11 +118,11 @@ private:
         TRow& row = Hidden()[m_row];
         const int column = std::min(m_column, 31);
         if (row.size == column) {
-            row.cells[row.size++] = TCell{ch, m_style};
+            row.cells[row.size++] = TCell{ch, m_style, m_source};
         } else {
             while (row.size < column)
                 row.cells[row.size++] = TCell{u' ', 0};
-            row.cells[column] = TCell{ch, m_style};
+            row.cells[column] = TCell{ch, m_style, m_source};
             row.size = static_cast<uint8_t>(std::max<int>(row.size, column + 1));
         }
         m_column = std::min(m_column + 1, 32);
@@ -119,11 +133,12 @@ private:
     TRow& WriteRow();
     TRow* Displayed() { return m_memories[m_displayedMemory]; }
     TRow* Hidden() { return m_memories[1 - m_displayedMemory]; }
-    // The rows' text with styling as system tags, into out (emptied first).
-    static void RowsText(const TRow* rows, int first, int last, std::u16string& out);
+    // The rows' text with styling as system tags, into out (emptied first), and when sources is
+    // given each unit's source.
+    static void RowsText(const TRow* rows, int first, int last, std::u16string& out, std::vector<uint32_t>* sources);
     void UpdateDisplay(uint32_t ms);
     void EndRollLine(uint32_t ms);
-    void AddCue(uint32_t start, uint32_t end, const std::u16string& text);
+    void AddCue(uint32_t start, uint32_t end, const std::u16string& text, const std::vector<uint32_t>& sources);
 
     // Displayed and non-displayed memory; the end-of-caption code swaps which is which.
     TRow m_memories[2][16];
@@ -147,6 +162,9 @@ private:
     std::vector<TCaptionRef> m_cues;
     std::u16string m_texts;
     bool m_crlf = false;
+    bool m_tracking = false;
+    uint32_t m_source = kNoSource;
+    std::vector<uint32_t> m_sources, m_shownSources, m_scratchSources;
 };
 
 } // namespace cc

@@ -400,6 +400,16 @@ bool WriteCues(std::span<const TCueToWrite> cues, TWriteOutput& output)
 
 } // namespace
 
+void SccLoadWords(std::u16string_view text, std::vector<uint16_t>& words)
+{
+    TPairList pairs;
+    TCaptionRows rows;
+    LoadPairs(text, pairs, rows);
+    words.clear();
+    for (const TPair& pair : pairs.View())
+        words.push_back(uint16_t((pair.first & 0x7F) << 8 | (pair.second & 0x7F)));
+}
+
 bool SccWrite(const std::vector<TCaptionCue>& cues, TWriteOutput& output)
 {
     std::vector<TCueToWrite> views;
@@ -429,20 +439,27 @@ bool AsLoaded(const TWriteInput& in, size_t loadedCount)
 
 bool WriteScc(const TWriteInput& in, TWriteOutput& out)
 {
+    size_t rewritten = 0; // the loaded file's captions this save writes anew
     if (in.headerFromSameFormat && in.formatHeader.size() >= 3) {
         const size_t count = in.formatHeader[0] | (size_t(in.formatHeader[1]) << 16);
+        std::string file;
+        const std::u16string_view packed = in.formatHeader.substr(3);
+        file.reserve(2 * packed.size());
+        for (const char16_t c : packed) {
+            file.push_back(static_cast<char>(c & 0xFF));
+            file.push_back(static_cast<char>(c >> 8));
+        }
+        if (in.formatHeader[2] && !file.empty())
+            file.pop_back(); // the last unit held one byte
         if (AsLoaded(in, count)) {
             out.binary = true;
-            const std::u16string_view packed = in.formatHeader.substr(3);
-            out.bytes.reserve(2 * packed.size());
-            for (const char16_t c : packed) {
-                out.bytes.push_back(static_cast<char>(c & 0xFF));
-                out.bytes.push_back(static_cast<char>(c >> 8));
-            }
-            if (in.formatHeader[2] && !out.bytes.empty())
-                out.bytes.pop_back(); // the last unit held one byte
+            out.bytes = std::move(file);
             return true;
         }
+        if (SccWriteKeeping(file, in, out))
+            return true;
+        rewritten = size_t(std::count_if(in.subtitles.begin(), in.subtitles.end(),
+            [&](const TEngineSubtitle& sub) { return in.SameFormat(sub) && sub.formatData.size() == 2; }));
     }
     std::vector<TCueToWrite> cues;
     cues.reserve(in.subtitles.size());
@@ -459,6 +476,7 @@ bool WriteScc(const TWriteInput& in, TWriteOutput& out)
     const auto earlier = [](const TCueToWrite& a, const TCueToWrite& b) { return a.start < b.start; };
     if (!std::is_sorted(cues.begin(), cues.end(), earlier))
         std::stable_sort(cues.begin(), cues.end(), earlier);
+    out.rewrittenCues = rewritten;
     return WriteCues(cues, out);
 }
 

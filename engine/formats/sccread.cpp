@@ -106,6 +106,8 @@ struct TByteClasses {
     }
 };
 
+} // namespace
+
 // Feeds every pair of an SCC text to the decoder; endMs is the time after the last pair.
 bool SccDecode(std::string_view text, TCea608Decoder& decoder, uint32_t& endMs)
 {
@@ -195,8 +197,6 @@ bool SccDecode(std::string_view text, TCea608Decoder& decoder, uint32_t& endMs)
     endMs = SccFrameToMs(lastFrame + 1);
     return true;
 }
-
-} // namespace
 
 bool SccRead(std::string_view text, std::vector<TCaptionCue>& cues)
 {

@@ -98,9 +98,10 @@ std::u16string_view TtmlLoadedTimes(char16_t (&units)[9], int32_t initial, int32
 // A loaded cue's <p> element with its times and content brought to the cue (times only where
 // they changed since the load, counted from the element's time base; `loaded` is what TTtmlSpans
 // kept); a new cue's element, in absolute times, when `element` is empty. Empty when the element
-// cannot take the change (its times would move others', or fall before its base).
+// cannot take the change (its times would move others', or fall before its base). madeAnew is set
+// when a text edit could not be put into the element's content, which then is the writer's whole.
 std::u16string TtmlCueElement(std::u16string_view element, std::u16string_view loaded, const TEngineSubtitle& sub,
-    bool tags);
+    bool tags, bool* madeAnew = nullptr);
 // Whether the cues of a loaded cue's container count their times from zero, so a new element put
 // beside it can hold absolute times.
 bool TtmlAbsoluteTimes(std::u16string_view loaded);

@@ -2,6 +2,8 @@
 // element brought to an edited cue with its own attributes kept.
 #include "ttml.h"
 
+#include <vector>
+
 #include "formatglue.h"
 #include "splice.h"
 #include "systemtags.h"
@@ -126,10 +128,214 @@ TLoadedTimes LoadedTimes(u16v loaded)
     return t;
 }
 
+// One character of an element's content as a reader takes it, with the markup that makes it: the
+// character itself, a reference, or a line break element.
+struct TMarkupChar {
+    char32_t ch;
+    size_t begin, end;
+};
+
+constexpr char32_t kLineBreak = 0x2028; // a <br/>, told apart from a line end in the markup
+
+bool IsXmlSpace(char32_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+// Past the tag or comment starting at `at`, quotes respected; npos when it does not end.
+size_t TagEnd(u16v markup, size_t at)
+{
+    if (markup.substr(at, 4) == u"<!--") {
+        const size_t close = markup.find(u"-->", at);
+        return close == u16v::npos ? close : close + 3;
+    }
+    char16_t quote = 0;
+    for (size_t i = at + 1; i < markup.size(); ++i) {
+        const char16_t c = markup[i];
+        if (quote)
+            quote = c == quote ? 0 : quote;
+        else if (c == u'"' || c == u'\'')
+            quote = c;
+        else if (c == u'>')
+            return i + 1;
+    }
+    return u16v::npos;
+}
+
+// The characters of some content; false where it holds what this does not follow (CDATA, a broken
+// tag or reference).
+bool MarkupChars(u16v markup, std::vector<TMarkupChar>& chars)
+{
+    chars.clear();
+    for (size_t i = 0; i < markup.size();) {
+        const char16_t c = markup[i];
+        if (c == u'<') {
+            if (markup.substr(i, 3) == u"<![")
+                return false;
+            const size_t end = TagEnd(markup, i);
+            if (end == u16v::npos)
+                return false;
+            size_t name = i + 1, nameEnd = name;
+            while (nameEnd < end && !IsXmlSpace(markup[nameEnd]) && markup[nameEnd] != u'/' && markup[nameEnd] != u'>')
+                ++nameEnd;
+            u16v local = markup.substr(name, nameEnd - name);
+            if (const size_t colon = local.rfind(u':'); colon != u16v::npos)
+                local.remove_prefix(colon + 1);
+            if (local == u"br")
+                chars.push_back({kLineBreak, i, end});
+            i = end;
+            continue;
+        }
+        if (c == u'&') {
+            const size_t semi = markup.find(u';', i);
+            if (semi == u16v::npos || semi - i > 12)
+                return false;
+            const u16v name = markup.substr(i + 1, semi - i - 1);
+            char32_t value = 0;
+            if (name == u"amp")
+                value = u'&';
+            else if (name == u"lt")
+                value = u'<';
+            else if (name == u"gt")
+                value = u'>';
+            else if (name == u"quot")
+                value = u'"';
+            else if (name == u"apos")
+                value = u'\'';
+            else if (name.size() > 1 && name[0] == u'#') {
+                const bool hex = name[1] == u'x' || name[1] == u'X';
+                for (const char16_t d : name.substr(hex ? 2 : 1)) {
+                    const int digit = d >= u'0' && d <= u'9' ? d - u'0'
+                        : hex && (d | 0x20) >= u'a' && (d | 0x20) <= u'f' ? (d | 0x20) - u'a' + 10
+                        : -1;
+                    if (digit < 0 || value > 0x10FFFF)
+                        return false;
+                    value = value * (hex ? 16 : 10) + char32_t(digit);
+                }
+            }
+            if (value == 0)
+                return false;
+            chars.push_back({value, i, semi + 1});
+            i = semi + 1;
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < markup.size() && markup[i + 1] >= 0xDC00 && markup[i + 1] <= 0xDFFF) {
+            chars.push_back({0x10000 + ((char32_t(c) - 0xD800) << 10) + (markup[i + 1] - 0xDC00), i, i + 2});
+            i += 2;
+            continue;
+        }
+        chars.push_back({c, i, i + 1});
+        ++i;
+    }
+    return true;
+}
+
+// A text edit put into the character data of an element's content: `was` and `now` are what the
+// writer makes of the text before and after the edit. Characters are removed from and put into the
+// text between the content's tags, never the tags themselves, so each timed span keeps its times
+// and its words. False when the edit changes markup or cannot be placed among the file's characters.
+bool SpliceCharacterData(u16v file, u16v was, u16v now, u16& spliced)
+{
+    std::vector<TMarkupChar> f, w, n;
+    if (!MarkupChars(file, f) || !MarkupChars(was, w) || !MarkupChars(now, n))
+        return false;
+    size_t head = 0;
+    while (head < w.size() && head < n.size() && w[head].ch == n[head].ch)
+        ++head;
+    size_t tail = 0;
+    while (tail < w.size() - head && tail < n.size() - head && w[w.size() - 1 - tail].ch == n[n.size() - 1 - tail].ch)
+        ++tail;
+    const size_t wasEnd = w.size() - tail, nowEnd = n.size() - tail;
+    if (head == wasEnd && head == nowEnd)
+        return false; // the markup alone changed
+    // What goes in: the writer's own markup of the new characters, with no tag among them.
+    for (size_t k = head; k + 1 < nowEnd; ++k)
+        if (n[k].end != n[k + 1].begin)
+            return false;
+    const u16v put = nowEnd > head ? now.substr(n[head].begin, n[nowEnd - 1].end - n[head].begin) : u16v();
+    // Where the writer put it among its own tags: right after the character before the edit, right
+    // before the one after it, or either where no tag stands between the two.
+    const auto rebuilt = [&](size_t from, size_t to) {
+        return u16(was.substr(0, from)) + u16(put) + u16(was.substr(to)) == now;
+    };
+    enum { sideLeft = 1, sideRight = 2 };
+    int side = 0;
+    if (wasEnd > head) {
+        if (!rebuilt(w[head].begin, w[wasEnd - 1].end))
+            return false;
+        side = sideRight;
+    } else {
+        const size_t gapBegin = head > 0 ? w[head - 1].end : 0, gapEnd = head < w.size() ? w[head].begin : was.size();
+        if (rebuilt(gapBegin, gapBegin))
+            side |= sideLeft;
+        if (rebuilt(gapEnd, gapEnd))
+            side |= sideRight;
+        if (side == (sideLeft | sideRight))
+            side = sideRight; // no tag between: before the character after it, or at the end
+        if (!side)
+            return false;
+    }
+    // The file's characters against the writer's: blanks may differ (indentation between spans, a
+    // line end for a space).
+    constexpr size_t kNone = size_t(-1);
+    std::vector<size_t> at(w.size(), kNone);
+    size_t j = 0;
+    for (size_t k = 0; k < w.size(); ++k) {
+        while (j < f.size() && f[j].ch != w[k].ch && !(IsXmlSpace(f[j].ch) && IsXmlSpace(w[k].ch)) && IsXmlSpace(f[j].ch))
+            ++j;
+        if (j < f.size() && (f[j].ch == w[k].ch || (IsXmlSpace(f[j].ch) && IsXmlSpace(w[k].ch))))
+            at[k] = j++;
+        else if (!IsXmlSpace(w[k].ch))
+            return false;
+    }
+    for (; j < f.size(); ++j)
+        if (!IsXmlSpace(f[j].ch))
+            return false;
+    // The file's characters that go: all of them from the first to the last edited one.
+    size_t first = kNone, last = kNone;
+    for (size_t k = head; k < wasEnd; ++k)
+        if (at[k] != kNone) {
+            first = first == kNone ? at[k] : first;
+            last = at[k];
+        }
+    size_t insertAt;
+    if (first != kNone) {
+        insertAt = f[first].begin;
+    } else if (side & sideLeft) {
+        size_t k = head;
+        while (k > 0 && at[k - 1] == kNone)
+            --k;
+        insertAt = k > 0 ? f[at[k - 1]].end : 0;
+    } else {
+        size_t k = wasEnd;
+        while (k < w.size() && at[k] == kNone)
+            ++k;
+        if (k < w.size()) {
+            insertAt = f[at[k]].begin;
+        } else {
+            // At the end: after the last character and the tags that close it.
+            insertAt = f.empty() ? 0 : f.back().end;
+            while (insertAt < file.size() && file[insertAt] == u'<') {
+                const size_t end = TagEnd(file, insertAt);
+                if (end == u16v::npos)
+                    return false;
+                insertAt = end;
+            }
+        }
+    }
+    spliced.assign(file.substr(0, insertAt));
+    spliced.append(put);
+    size_t from = insertAt;
+    if (first != kNone)
+        for (size_t k = first; k <= last; ++k) {
+            spliced.append(file.substr(from, f[k].begin - from));
+            from = f[k].end;
+        }
+    spliced.append(file.substr(from));
+    return true;
+}
+
 } // namespace
 
 std::u16string TtmlCueElement(std::u16string_view element, std::u16string_view loaded, const TEngineSubtitle& sub,
-    bool tags)
+    bool tags, bool* madeAnew)
 {
     TTtmlCue cue;
     cue.start = TimeOf(sub.initialTime);
@@ -188,15 +394,27 @@ std::u16string TtmlCueElement(std::u16string_view element, std::u16string_view l
     if (!sub.textEdited && loaded.size() >= 9)
         return start + u16(content) + u16(element.substr(closeTag));
     u16 edited(now);
+    bool placed = false;
     if (loaded.size() > 9) {
         TTtmlCue old;
         old.text = FromEngineText(loaded.substr(9), tags);
         const std::u16string oldWritten = Utf8ToUtf16(TtmlWrite({old}));
         const size_t op = oldWritten.find(u"<p "), oe = op == u16v::npos ? op : oldWritten.find(u'>', op),
                      oc = oldWritten.rfind(u"</p>");
-        if (oe != u16v::npos && oc != u16v::npos && oc > oe)
-            edited = SpliceEdit<char16_t>(content, u16v(oldWritten).substr(oe + 1, oc - oe - 1), now);
+        if (oe != u16v::npos && oc != u16v::npos && oc > oe) {
+            const u16v was = u16v(oldWritten).substr(oe + 1, oc - oe - 1);
+            // Content as the writer makes it takes the new content whole; otherwise the edit goes into
+            // the character data between the file's tags (the words of timed spans), or failing that
+            // where the file and the writer agree around it.
+            placed = content == was || SpliceCharacterData(content, was, now, edited);
+            if (!placed) {
+                edited = SpliceEdit<char16_t>(content, was, now);
+                placed = edited != now;
+            }
+        }
     }
+    if (!placed && madeAnew)
+        *madeAnew = true;
     return start + edited + std::u16string(element.substr(closeTag));
 }
 

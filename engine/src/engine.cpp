@@ -560,7 +560,10 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
         });
         if (!ok)
             writeError = errno;
-        gSavedAnew = ok ? int32_t(std::count_if(range.begin(), range.end(), [](const TEngineSubtitle& s) { return !s.source.empty(); })) : -1;
+        // Loaded cues a plain writer wrote: those it knows of (a binary file's own writer), and every one
+        // the engine kept the text of.
+        gSavedAnew = ok ? int32_t(output.rewrittenCues +
+            size_t(std::count_if(range.begin(), range.end(), [](const TEngineSubtitle& s) { return !s.source.empty(); }))) : -1;
         if (ok && cc::UnwritableCount())
             cc::EngineLog("saved " + path + ": " + std::to_string(cc::UnwritableCount()) + " character(s) the " +
                 cc::Utf16ToUtf8(info->name) + " character table cannot hold were written as '?'");

@@ -350,6 +350,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
             batch.push_back(std::move(follower));
         }
     std::vector<u16> pieces;
+    size_t elementsAnew = 0; // edited elements whose content the writer made whole
     u16 head; // the prefix, when a TTML region had to be added to it
     if (layout.elements) {
         // Elements are brought to their cues where they stand; new ones are made whole. A moved
@@ -367,8 +368,10 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
                         return TLayoutWrite::NotPossible;
                     element = TtmlCueElement({}, {}, s, input.tags);
                 } else if (s.edited) {
+                    bool anew = false;
                     element = TtmlCueElement(asLoaded(s.source).substr(s.leadLength),
-                        input.SameFormat(s) ? s.formatData.View() : u16v(), s, input.tags);
+                        input.SameFormat(s) ? s.formatData.View() : u16v(), s, input.tags, &anew);
+                    elementsAnew += anew ? 1 : 0;
                 } else {
                     element = asLoaded(s.source).substr(s.leadLength);
                 }
@@ -403,7 +406,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
     // Edited loaded cues: the writer's change made to each where it stood; the others it writes anew,
     // which a writer that lays cues out otherwise than the file cannot do.
     std::vector<std::pair<size_t, u16>> patched;
-    out.rewrittenCues = 0;
+    out.rewrittenCues = elementsAnew;
     for (size_t i = 0; i < subs.size(); ++i) {
         const TEngineSubtitle& s = subs[i];
         if (pieceOf[i] == SIZE_MAX || layout.elements)

@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -146,7 +147,9 @@ TEST_F(FidelityRoad, AMovedCueChangesOnlyItsPosition)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.file);
-        const QString path = Dir.filePath(QString::number(c.row) + QLatin1String(c.file));
+        // Named as TTML files mostly are: which name a save of a .dfxp takes is another matter.
+        const QString path = Dir.filePath(
+            QString::number(c.row) + QFileInfo(QLatin1String(c.file)).fileName().replace(QStringLiteral(".dfxp"), QStringLiteral(".ttml")));
         ASSERT_TRUE(QFile::copy(Fixture(QLatin1String(c.file)), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         ASSERT_TRUE(Form->OpenSubtitleFile(path));
@@ -292,7 +295,12 @@ TEST_F(FidelityRoad, MemosKeepSpecialSpacesAndSeparatorsAsTyped)
 
 namespace {
 
-QString KeepFixture(const char* name) { return TestDataPath(QStringLiteral("engine/keep/") + QLatin1String(name)); }
+// A fixture of engine/keep, or of another folder of engine when named with it.
+QString KeepFixture(const char* name)
+{
+    const QString file = QLatin1String(name);
+    return TestDataPath(QStringLiteral("engine/") + (file.contains(u'/') ? file : QStringLiteral("keep/") + file));
+}
 
 // Files as other tools write them: one character typed into one row and Ctrl+S change that row's
 // text alone; a literal "|" of the file stays one, and the status bar has nothing to report.
@@ -302,6 +310,7 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         const char* file;
         int row;
         QByteArray was, now;
+        int at = -1; // where the character is typed: after this many characters, or at the end
     } cases[] = {
         {"aegisub_actor.ass", 0, "{\\i0} file\n", "{\\i0} fileX\n"},
         {"aegisub_actor.ass", 1, "EXIT | ENTRANCE\n", "EXIT | ENTRANCEX\n"},
@@ -311,10 +320,19 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         {"youtube.vtt", 1, "</ruby> reading\n", "</ruby> readingX\n"},
         {"browser.vtt", 3, "Four\n", "FourX\n"},
         {"mplayer.sub", 1, "plain line\r\n", "plain lineX\r\n"},
+        // Inside a karaoke word: that word's span alone changes.
+        {"fidelity/karaoke.dfxp", 0, ">row </span>", ">roXw </span>", 12},
+        // A longer SCC caption: its words and its line's time code, so that it still shows on its frame.
+        {"fidelity/broadcast.scc", 1, "01:00:05:00\t9420 94d0 5468 e520 f4e9 64e5 20e3 ef6d e573 20e9 6e20 f4f7 e9e3 e520 6120 6461 "
+                                     "792c 9470 73ef 206d e96e 6420 f468 e520 73f4 e570 7320 ef6e 20f4 68e5 20ec e5e6 f4ae 942c",
+            "01:00:04:29\t9420 94d0 5468 e520 f4e9 64e5 20e3 ef6d e573 20e9 6e20 f4f7 e9e3 e520 6120 6461 "
+            "792c 9470 73ef 206d e96e 6420 f468 e520 73f4 e570 7320 ef6e 20f4 68e5 20ec e5e6 f4ae 5880 942c"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const QString path = Dir.filePath(QString::number(c.row) + QLatin1String(c.file));
+        // Named as TTML files mostly are: which name a save of a .dfxp takes is another matter.
+        const QString path = Dir.filePath(
+            QString::number(c.row) + QFileInfo(QLatin1String(c.file)).fileName().replace(QStringLiteral(".dfxp"), QStringLiteral(".ttml")));
         ASSERT_TRUE(QFile::copy(KeepFixture(c.file), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         const QByteArray original = ReadAll(path);
@@ -323,6 +341,11 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         QPlainTextEdit* memo = Form->Form()->memSubtitle;
         memo->setFocus();
         memo->moveCursor(QTextCursor::End);
+        if (c.at >= 0) {
+            QTextCursor cursor = memo->textCursor();
+            cursor.setPosition(c.at);
+            memo->setTextCursor(cursor);
+        }
         QTest::keyClicks(memo, QStringLiteral("X"));
         ASSERT_TRUE(SubtitleInfo.Original.Changed);
         Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
@@ -351,6 +374,29 @@ TEST_F(FidelityRoad, ASaveThatCannotKeepTheFileSaysSo)
     const QByteArray saved = ReadAll(path);
     EXPECT_TRUE(saved.contains("Second event")) << saved.toStdString();
     EXPECT_FALSE(saved.startsWith("\xEF\xBB\xBF")) << "the file had no byte-order mark";
+}
+
+// A caption given a second row in an SCC file is loaded anew, in its place and flipping on its frame;
+// the rest of the file stays, and the status bar counts the one caption.
+TEST_F(FidelityRoad, AnSccCaptionThatCannotBeChangedInPlaceIsTheOneWrittenAnew)
+{
+    const QString path = Dir.filePath(QStringLiteral("broadcast.scc"));
+    ASSERT_TRUE(QFile::copy(KeepFixture("fidelity/broadcast.scc"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(Form->OpenSubtitleFile(path));
+    Select(3);
+    QPlainTextEdit* memo = Form->Form()->memSubtitle;
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, QStringLiteral("now"));
+    Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
+    EXPECT_TRUE(Form->StatusText(0).contains(QStringLiteral("1 of the 4 subtitles"))) << Form->StatusText(0).toStdString();
+    QByteArray expected = ReadAll(KeepFixture("fidelity/broadcast.scc"));
+    const QByteArray was = "01:00:12:00\t9420 9470 cde9 6e64 20f4 68e5 2067 6170 ae80 942c";
+    ASSERT_EQ(expected.count(was), 1);
+    expected.replace(was, "01:00:11:24\t9420 94ae 9454 97a1 cde9 6e64 20f4 68e5 2067 6170 ae80 9476 97a2 6eef f780 942c");
+    EXPECT_EQ(ReadAll(path), expected);
 }
 
 } // namespace

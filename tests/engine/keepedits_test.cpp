@@ -35,7 +35,19 @@ struct TKeepCase {
     TEdit edit;
     int32_t cue;
     std::vector<TChange> changes; // applied in this order
+    // A text edit replaces the last `was` in the cue's text by `now`; without them it types "X" at the end.
+    std::u16string was = {}, now = {};
+    int32_t writtenAnew = 0; // cues the save could not keep and wrote anew
 };
+
+std::u16string Edited(const TKeepCase& c, std::u16string text)
+{
+    if (c.was.empty())
+        return text + u"X";
+    const size_t at = text.rfind(c.was);
+    EXPECT_NE(at, std::u16string::npos);
+    return at == std::u16string::npos ? text : text.replace(at, c.was.size(), c.now);
+}
 
 QString Fixture(const char* name) { return TestDataPath(QStringLiteral("engine/fidelity/") + QLatin1String(name)); }
 
@@ -80,6 +92,16 @@ const std::vector<TKeepCase>& Cases()
         // DFXP karaoke: each word a timed span.
         {"karaoke.dfxp", 33, TEdit::Untouched, 0, {}},
         {"karaoke.dfxp", 33, TEdit::Text, 1, {Text(">stream</span></p>", ">stream</span>X</p>")}},
+        // Typed inside a word, over two words, at a word's start: every word's span keeps its times.
+        {"karaoke.dfxp", 33, TEdit::Text, 0, {Text(">row </span>", ">roXw </span>")}, u"row your", u"roXw your"},
+        {"karaoke.dfxp", 33, TEdit::Text, 1, {Text(">Gently </span>", ">GentlyX</span>"), Text(">down the </span>", ">own the </span>")},
+            u"y d", u"yX"},
+        {"karaoke.dfxp", 33, TEdit::Text, 2, {Text(">merrily</span>", ">Xmerrily</span>")}, u", merrily", u", Xmerrily"},
+        // Styling no span holds: that cue alone is written anew, and counted.
+        {"karaoke.dfxp", 33, TEdit::Text, 0, {Text("<span begin=\"00:00:02.00\" end=\"00:00:02.60\">Row, </span><span begin=\"00:00:02.60\" end=\"00:00:03.20\">"
+                  "row, </span><span begin=\"00:00:03.20\" end=\"00:00:03.80\">row </span><span begin=\"00:00:03.80\" "
+                  "end=\"00:00:04.40\">your </span><span begin=\"00:00:04.40\" end=\"00:00:05.50\">boat</span>",
+                "Row, row, row <span tts:fontStyle=\"italic\">your</span> boat")}, u"your", u"{I}your{/I}", 1},
         {"karaoke.dfxp", 33, TEdit::Time, 2,
             {Text("<p begin=\"00:00:10.00\" end=\"00:00:13.00\"", "<p begin=\"00:00:10.200\" end=\"00:00:13.400\"")}},
         {"karaoke.dfxp", 33, TEdit::Delete, 1,
@@ -90,6 +112,48 @@ const std::vector<TKeepCase>& Cases()
         // CEA-608 pop-on captions, a no-break space sent as the transparent space: a save with no
         // caption changed moves none.
         {"popon.scc", 22, TEdit::Untouched, 0, {}},
+        // A longer caption: its line starts a frame earlier, so its flip stays where it was.
+        {"popon.scc", 22, TEdit::Text, 1,
+            {Text("00:00:04:00\t9420 9420 94ae 94ae 9470 9470 cdf2 ae80 91b9 91b9 d36d e9f4 68bf 942f",
+                "00:00:03:29\t9420 9420 94ae 94ae 9470 9470 cdf2 ae80 91b9 91b9 d36d e9f4 68bf 5880 942f")}},
+        {"popon.scc", 22, TEdit::Time, 2, {Text("00:00:06:26\t", "00:00:07:02\t"), Text("00:00:08:00\t", "00:00:08:12\t")}},
+        {"popon.scc", 22, TEdit::Delete, 2,
+            {Text("00:00:06:26\t9420 9420 94ae 94ae 9470 9470 4f76 e5f2 2068 e5f2 e5a1 942f 942f\n\n00:00:08:00\t942c 942c\n\n", "")}},
+        // A broadcast tool's file: non-drop time codes from hour 1, control codes sent once, the erase
+        // before each flip padded with nulls; a long caption, one the next replaces on screen.
+        {"broadcast.scc", 22, TEdit::Untouched, 0, {}},
+        {"broadcast.scc", 22, TEdit::Text, 1, {Text("01:00:05:00\t9420", "01:00:04:29\t9420"), Text("f4ae 942c", "f4ae 5880 942c")}},
+        {"broadcast.scc", 22, TEdit::Text, 1, {Text("01:00:05:00\t9420", "01:00:04:29\t9420"), Text("792c 9470", "792c 5880 9470")},
+            u"day,", u"day,X"},
+        {"broadcast.scc", 22, TEdit::Text, 2, {Text("ad20 5768 ef20 e973 20f4 68e5 f2e5 bf80", "ad20 5758 68ef 20e9 7320 f468 e5f2 e5bf")},
+            u"Who", u"WXho"},
+        // Styling no word of it had: that caption's load is written anew, its flip where it was.
+        {"broadcast.scc", 22, TEdit::Text, 3,
+            {Text("01:00:12:00\t9420 9470 cde9 6e64 20f4 68e5 2067 6170 ae80",
+                "01:00:11:28\t9420 94ae 94f4 97a1 cde9 6e64 91ae f468 e520 6761 70ae")},
+            u"the gap.", u"{I}the gap.{/I}", 1},
+        {"broadcast.scc", 22, TEdit::Time, 0, {Text("01:00:01:00\t", "01:00:01:06\t"), Text("01:00:04:00\t", "01:00:04:12\t")}},
+        // The erase on its line ends the caption before it: the flip moves alone.
+        {"broadcast.scc", 22, TEdit::Time, 2,
+            {Text("9137 942c 8080 8080 942f\r\n\r\n01:00:11:00\t942c",
+                "9137 942c 8080 8080\r\n\r\n01:00:09:11\t942f\r\n\r\n01:00:11:12\t942c")}},
+        {"broadcast.scc", 22, TEdit::Delete, 1,
+            {Text("01:00:05:00\t9420 94d0 5468 e520 f4e9 64e5 20e3 ef6d e573 20e9 6e20 f4f7 e9e3 e520 6120 6461 792c 9470 "
+                  "73ef 206d e96e 6420 f468 e520 73f4 e570 7320 ef6e 20f4 68e5 20ec e5e6 f4ae 942c 8080 8080 942f",
+                "01:00:06:03\t942c 8080 8080")}},
+        {"broadcast.scc", 22, TEdit::Delete, 2,
+            {Text("01:00:08:10\t9420 94d0 ad20 5768 ef20 e973 20f4 68e5 f2e5 bf80 9470 91ae 4f6e ec79 20f4 68e5 20e6 e5f2 "
+                  "f279 6d61 6e80 9137 942c 8080 8080 942f\r\n\r\n01:00:11:00\t942c\r\n",
+                "01:00:09:02\t942c 8080 8080\r\n")}},
+        // Live captions: roll-up and paint-on, each character on screen as it comes.
+        {"rollup.scc", 22, TEdit::Untouched, 0, {}},
+        {"rollup.scc", 22, TEdit::Text, 1, {Text("57d3 ae80", "57d3 ae58")}},
+        {"rollup.scc", 22, TEdit::Text, 3, {Text("5745 c154 c845 5220 ce45 5854", "5758 45c1 54c8 4552 20ce 4558 5480")},
+            u"WEATHER", u"WXEATHER"},
+        // Its characters go; an erase on the first one's frame ends the line before it as it ended.
+        {"rollup.scc", 22, TEdit::Delete, 1,
+            {Text("9470 9470 4ac1 ce45 20d3 cd49 54c8 2057 4954 c820 54c8 4520 ce45 57d3 ae80", "9470 9470 942c 942c")}},
+        {"rollup.scc", 22, TEdit::Delete, 3, {Text("9452 9452 5745 c154 c845 5220 ce45 5854", "9452 9452 942c 942c")}},
         // SAMI in two languages, each in SYNCs of its own, with SPAN and font markup and <br> forms.
         {"harbour.smi", 20, TEdit::Untouched, 0, {}},
         {"harbour.smi", 20, TEdit::Text, 1, {Text("Over here!\r\n", "Over here!X\r\n")}},
@@ -133,12 +197,13 @@ TEST_P(KeepEdits, SavedFileIsTheLoadedOneWithExactlyTheEdit)
         for (size_t i = 0; i < cues.size(); ++i)
             ASSERT_TRUE(SetSubtitle(int32_t(i), cues[i].initial, cues[i].final, cues[i].text.c_str()));
         break;
-    case TEdit::Text: ASSERT_TRUE(SetSubtitle(c.cue, cue.initial, cue.final, (cue.text + u"X").c_str())); break;
+    case TEdit::Text: ASSERT_TRUE(SetSubtitle(c.cue, cue.initial, cue.final, Edited(c, cue.text).c_str())); break;
     case TEdit::Time: ASSERT_TRUE(SetSubtitle(c.cue, cue.initial + 200, cue.final + 400, cue.text.c_str())); break;
     case TEdit::Delete: ASSERT_TRUE(DeleteSubtitle(c.cue)); break;
     }
     const QString out = dir.filePath(QStringLiteral("saved"));
     ASSERT_TRUE(SaveFile(out, c.format));
+    EXPECT_EQ(GetSavedAnewCount(), c.writtenAnew);
     QByteArray expected = ReadBytes(Fixture(c.file));
     for (const TChange& change : c.changes) {
         if (change.at < 0) {
@@ -171,7 +236,7 @@ TEST_P(KeepEdits, SavedFileIsTheLoadedOneWithExactlyTheEdit)
     const std::vector<TCue> back = EngineCues();
     switch (c.edit) {
     case TEdit::Untouched: EXPECT_EQ(back, cues); break;
-    case TEdit::Text: EXPECT_EQ(back[size_t(c.cue)].text, cue.text + u"X"); break;
+    case TEdit::Text: EXPECT_EQ(back[size_t(c.cue)].text, Edited(c, cue.text)); break;
     case TEdit::Time: EXPECT_EQ(Times(c.cue), std::make_pair(cue.initial + 200, cue.final + 400)); break;
     case TEdit::Delete: EXPECT_EQ(back.size(), cues.size() - 1); break;
     }
@@ -181,7 +246,7 @@ std::string CaseName(const ::testing::TestParamInfo<TKeepCase>& info)
 {
     static const char* const kEdits[] = {"untouched", "text", "time", "delete"};
     return QString::fromLatin1(info.param.file).replace(u'.', u'_').toStdString() + "_" + kEdits[int(info.param.edit)] +
-        std::to_string(info.param.cue);
+        std::to_string(info.param.cue) + (info.param.was.empty() ? "" : "_inside" + std::to_string(info.index));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, KeepEdits, ::testing::ValuesIn(Cases()), CaseName);

@@ -1,4 +1,5 @@
 #include "formattestutil.h"
+#include "common/testenv.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,87 @@ TEST_F(Scc, WordsAndLineEndsAsToolsWriteThem)
         const std::vector<TCue> expected = {{c.start, 3003, u"A"}};
         EXPECT_EQ(EngineCues(), expected) << c.name;
         CloseSubtitleFile();
+    }
+}
+
+// Files as broadcast and live-captioning tools write them: a pop-on caption shows on the frame its
+// end-of-caption code lands on, a roll-up or paint-on one on its first character's, counting one
+// pair a frame from the line's time code; a save that keeps the file after an edit of one caption
+// moves no other.
+TEST_F(Scc, RealShapesAreTimedByTheirDisplayCommands)
+{
+    const struct {
+        const char* file;
+        int32_t edited;
+        std::vector<TCue> cues;
+    } cases[] = {
+        // Non-drop time codes from hour 1, single control codes, the erase before the flip padded with
+        // nulls, a long caption whose loading takes 36 frames, one replaced on screen by the next.
+        {"broadcast.scc", 1,
+            {{3605202, 3607604, u"Welcome to the harbour."},
+                {3609806, 3612676, u"The tide comes in twice a day,\r\nso mind the steps on the left."},
+                {3612776, 3614611, u"- Who is there?\r\n{I}Only the ferryman\u266a{/I}"},
+                {3616012, 3618281, u"Mind the gap."}}},
+        // Roll-up in two rows and paint-on, control codes sent twice, drop-frame time codes.
+        {"rollup.scc", 1,
+            {{701, 2469, u"GOOD EVENING, I'M"}, {2469, 5138, u"JANE SMITH WITH THE NEWS."},
+                {5138, 8008, u"A STORM IS COMING IN."}, {9142, 11011, u"WEATHER NEXT"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(LoadFile(TestDataPath(QStringLiteral("engine/fidelity/") + QLatin1String(c.file)), 0));
+        ASSERT_EQ(CurrentFormatIndex(), kScc);
+        EXPECT_EQ(EngineCues(), c.cues);
+        std::vector<TCue> expected = c.cues;
+        TCue& cue = expected[size_t(c.edited)];
+        const size_t space = cue.text.find(u' '); // typed inside the first word
+        cue.text = cue.text.substr(0, space) + u"X" + cue.text.substr(space);
+        ASSERT_TRUE(SetSubtitle(c.edited, cue.initial, cue.final, cue.text.c_str()));
+        ASSERT_TRUE(SaveFile(Path("kept.scc"), kScc));
+        EXPECT_EQ(GetSavedAnewCount(), 0);
+        ASSERT_TRUE(LoadFile(Path("kept.scc"), kScc));
+        EXPECT_EQ(EngineCues(), expected);
+    }
+}
+
+// A caption added to a loaded file goes into it in lines of its own, sent as the file sends codes;
+// one that has no room there, or a roll-up caption retimed, has the file written anew, every caption
+// of it counted.
+TEST_F(Scc, AddedAndUnkeepableCaptions)
+{
+    const QString popon = TestDataPath(QStringLiteral("engine/fidelity/popon.scc"));
+    ASSERT_TRUE(LoadFile(popon, kScc));
+    ASSERT_EQ(InsertSubtitle(5, 16000, 18000, u"Later"), 1);
+    ASSERT_TRUE(SaveFile(Path("added.scc"), kScc));
+    EXPECT_EQ(GetSavedAnewCount(), 0);
+    EXPECT_EQ(ReadBytes(Path("added.scc")),
+        ReadBytes(popon) + "00:00:15:19\t9420 9420 94ae 94ae 9476 9476 97a1 97a1 4c61 f4e5 f280 942f 942f\n\n"
+                           "00:00:17:29\t942c 942c\n\n");
+
+    const struct {
+        const char* file;
+        int32_t cue, shift;
+        const char16_t* added;
+    } whole[] = {
+        {"popon.scc", 2, 0, u"Squeezed in"}, // where another caption's load is sent
+        {"rollup.scc", 1, 300, nullptr},
+    };
+    for (const auto& c : whole) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(LoadFile(TestDataPath(QStringLiteral("engine/fidelity/") + QLatin1String(c.file)), kScc));
+        std::vector<TCue> expected = EngineCues();
+        if (c.added) {
+            ASSERT_EQ(InsertSubtitle(c.cue, 3700, 3900, c.added), 1);
+        } else {
+            TCue& cue = expected[size_t(c.cue)];
+            cue.initial += c.shift;
+            ASSERT_TRUE(SetSubtitle(c.cue, cue.initial, cue.final, cue.text.c_str()));
+        }
+        ASSERT_TRUE(SaveFile(Path("whole.scc"), kScc));
+        EXPECT_EQ(GetSavedAnewCount(), int32_t(expected.size()));
+        ASSERT_TRUE(LoadFile(Path("whole.scc"), kScc));
+        const std::vector<TCue> back = EngineCues();
+        EXPECT_EQ(back.size(), expected.size() + (c.added ? 1 : 0));
     }
 }
 

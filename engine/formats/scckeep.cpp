@@ -1,0 +1,911 @@
+// A Scenarist SCC save into the loaded file: the captions the user left alone keep their code words
+// and time codes; an edited caption's words change where they stand, and only what must move does.
+#include "scc.h"
+
+#include <algorithm>
+#include <span>
+
+#include "formatglue.h"
+#include "nearestchar.h"
+#include "tagwalk.h"
+
+namespace cc {
+
+namespace {
+
+constexpr uint32_t kMade = 0xFFFFFFFF;   // a word the save makes
+constexpr uint16_t kDamaged = 0xFFFF;    // a word that is no pair of hexadecimal bytes
+constexpr uint16_t kEraseDisplayed = 0x142C, kEndOfCaption = 0x142F;
+
+// A code word: its pair with parity bits cleared, the frame it is sent on, the line it stands on and
+// its place among the file's words (kMade for one the save makes).
+struct TWord {
+    uint16_t value;
+    int64_t frame;
+    uint32_t line;
+    uint32_t source;
+};
+
+// A line with a time code: [begin, end) without its line end; the time code ends at codeEnd, the
+// words start at wordsBegin; the line end and the lines without words after it run to tailEnd.
+struct TLine {
+    size_t begin, codeEnd, wordsBegin, end, tailEnd;
+    uint32_t firstWord, wordCount;
+    bool drop;
+};
+
+struct TSccFile {
+    std::string_view bytes;
+    size_t prefixEnd = 0;
+    std::vector<TLine> lines;
+    std::vector<TWord> words;
+    std::vector<std::pair<size_t, size_t>> wordText; // each file word's bytes
+    bool upper = false, parity = true, doubledChars = false, doubledControls = false;
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+int Hex(char c)
+{
+    return c >= '0' && c <= '9' ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : -1;
+}
+
+// The lines and words as the reader takes them: every blank-separated word of a line with a time
+// code takes a frame.
+bool Parse(std::string_view bytes, TSccFile& file)
+{
+    file.bytes = bytes;
+    size_t pos = 0;
+    size_t withParity = 0, withoutParity = 0, upper = 0, lower = 0;
+    bool prefix = true;
+    while (pos < bytes.size()) {
+        const size_t begin = pos;
+        size_t i = pos;
+        while (i < bytes.size() && !IsBlank(bytes[i]) && !IsLineEnd(bytes[i]))
+            ++i;
+        int64_t frame = 0;
+        if (i == bytes.size() || IsLineEnd(bytes[i]) || !SccParseTimeCode(bytes.substr(begin, i - begin), frame)) {
+            while (i < bytes.size() && !IsLineEnd(bytes[i]))
+                ++i;
+            pos = std::min(i + 1, bytes.size());
+            if (prefix)
+                file.prefixEnd = pos;
+            else
+                file.lines.back().tailEnd = pos;
+            continue;
+        }
+        prefix = false;
+        TLine line{begin, i, i, i, i, uint32_t(file.words.size()), 0, i >= begin + 3 && (bytes[i - 3] == ';' || bytes[i - 3] == ',')};
+        while (i < bytes.size() && IsBlank(bytes[i]))
+            ++i;
+        line.wordsBegin = i;
+        while (i < bytes.size() && !IsLineEnd(bytes[i])) {
+            const size_t at = i;
+            while (i < bytes.size() && !IsBlank(bytes[i]) && !IsLineEnd(bytes[i]))
+                ++i;
+            uint16_t value = kDamaged;
+            if (i - at == 4) {
+                const int a = Hex(bytes[at]), b = Hex(bytes[at + 1]), c = Hex(bytes[at + 2]), d = Hex(bytes[at + 3]);
+                if ((a | b | c | d) >= 0) {
+                    const uint8_t hi = uint8_t(a * 16 + b), lo = uint8_t(c * 16 + d);
+                    value = uint16_t((hi & 0x7F) << 8 | (lo & 0x7F));
+                    for (const uint8_t byte : {hi, lo})
+                        ++(Cea608Parity(byte) == byte ? withParity : withoutParity);
+                    for (size_t k = at; k < i; ++k) {
+                        upper += bytes[k] >= 'A' && bytes[k] <= 'F' ? 1 : 0;
+                        lower += bytes[k] >= 'a' && bytes[k] <= 'f' ? 1 : 0;
+                    }
+                }
+            }
+            file.words.push_back(TWord{value, frame++, uint32_t(file.lines.size()), uint32_t(file.words.size())});
+            file.wordText.emplace_back(at, i - at);
+            line.end = i;
+            while (i < bytes.size() && IsBlank(bytes[i]))
+                ++i;
+        }
+        line.wordCount = uint32_t(file.words.size()) - line.firstWord;
+        line.end = std::max(line.end, line.wordsBegin);
+        pos = std::min(i + 1, bytes.size());
+        line.tailEnd = pos;
+        file.lines.push_back(line);
+    }
+    file.upper = upper > lower;
+    file.parity = withParity >= withoutParity;
+    // Control codes sent twice; special and extended characters too.
+    for (size_t w = 0; w + 1 < file.words.size(); ++w) {
+        const uint16_t value = file.words[w].value;
+        if (value == kDamaged || file.words[w + 1].value != value || (value >> 8) < 0x10 || (value >> 8) >= 0x20)
+            continue;
+        file.doubledControls = true;
+        file.doubledChars = file.doubledChars || Cea608CodeChar(uint8_t(value >> 8), uint8_t(value));
+    }
+    return !file.lines.empty();
+}
+
+uint8_t High(uint16_t value) { return uint8_t(value >> 8); }
+uint8_t Low(uint16_t value) { return uint8_t(value); }
+bool IsCharCode(uint16_t value) { return value != kDamaged && Cea608CodeChar(High(value), Low(value)) != 0; }
+// A word of text: basic characters or a special or extended character of channel one.
+bool IsTextWord(uint16_t value) { return value != kDamaged && (High(value) >= 0x20 || IsCharCode(value)); }
+
+// Words that load a pop-on caption into the hidden memory, which writing it anew replaces.
+bool IsLoadWord(uint16_t value)
+{
+    if (value == kDamaged || value == 0)
+        return false;
+    const uint8_t first = High(value), second = Low(value);
+    if (first >= 0x20)
+        return true;
+    if (first >= 0x10 && first <= 0x17 && second >= 0x40)
+        return true; // preamble address
+    if (first == 0x11 && second >= 0x20 && second <= 0x3F)
+        return true; // mid-row code, special character
+    if ((first == 0x12 || first == 0x13) && second >= 0x20 && second <= 0x3F)
+        return true;
+    if (first == 0x17 && second >= 0x21 && second <= 0x23)
+        return true; // tab offset
+    return first == 0x14 && (second == 0x20 || second == 0x21 || second == 0x24 || second == 0x2E);
+}
+
+// Words that end loading: the display and mode commands, and what another channel or field is sent.
+bool EndsLoad(uint16_t value)
+{
+    if (value == kDamaged)
+        return false;
+    const uint8_t first = High(value), second = Low(value);
+    return (first & 0x70) == 0x10 && first != 0x10 && !IsLoadWord(value) && !(first == 0x14 && second == 0x2C);
+}
+
+// The characters a run of text words puts in a row, one after another.
+std::u16string RunChars(std::span<const TWord> run)
+{
+    std::u16string chars;
+    for (size_t w = 0; w < run.size(); ++w) {
+        const uint16_t value = run[w].value;
+        if (IsCharCode(value)) {
+            if (w > 0 && run[w - 1].value == value && (w == 1 || run[w - 2].value != value))
+                continue; // sent twice
+            if (High(value) != 0x11 && !chars.empty())
+                chars.pop_back(); // an extended character takes the place of the one before it
+            chars.push_back(Cea608CodeChar(High(value), Low(value)));
+            continue;
+        }
+        chars.push_back(Cea608BasicChar(High(value)));
+        if (Low(value) >= 0x20)
+            chars.push_back(Cea608BasicChar(Low(value)));
+    }
+    return chars;
+}
+
+// Characters as words of text: basic ones two a word, the others as their codes (twice where the
+// file sends them so), an extended one after the basic character older decoders show.
+std::vector<uint16_t> CharWords(std::u16string_view chars, bool doubled)
+{
+    std::vector<uint16_t> words;
+    int pending = -1;
+    const auto flush = [&] {
+        if (pending >= 0)
+            words.push_back(uint16_t(pending << 8));
+        pending = -1;
+    };
+    const auto basic = [&](uint8_t byte) {
+        if (pending < 0) {
+            pending = byte;
+        } else {
+            words.push_back(uint16_t(pending << 8 | byte));
+            pending = -1;
+        }
+    };
+    for (const char16_t ch : chars) {
+        uint8_t code[3];
+        size_t size = Cea608EncodeChar(ch, code);
+        if (size == 0) {
+            code[0] = '?';
+            size = 1;
+            NoteUnwritable();
+        }
+        if (size == 1) {
+            basic(code[0]);
+            continue;
+        }
+        if (size == 3)
+            basic(code[0]);
+        flush();
+        const uint16_t value = uint16_t(code[size - 2] << 8 | code[size - 1]);
+        words.insert(words.end(), doubled ? 2 : 1, value);
+    }
+    flush();
+    return words;
+}
+
+// The caption's characters as the decoder found them: texts (tags and CR LF line ends) with the
+// word each unit came from.
+struct TDecoded {
+    std::vector<TCaptionRef> cues;
+    std::u16string texts;
+    std::vector<uint32_t> sources;
+    uint32_t endMs = 0;
+    std::u16string_view Text(size_t i) const { return std::u16string_view(texts).substr(cues[i].offset, cues[i].length); }
+};
+
+// The file's words fed with each word's place as its time: cue starts and ends are word places.
+void DecodePlaces(const TSccFile& file, TDecoded& out)
+{
+    TCea608Decoder decoder(true);
+    decoder.TrackSources();
+    for (const TWord& word : file.words) {
+        decoder.SetSource(word.source);
+        if (word.value != kDamaged)
+            decoder.FeedWith(High(word.value), Low(word.value), [&] { return word.source; });
+    }
+    decoder.Finish(uint32_t(file.words.size()), out.cues, out.texts);
+    out.sources = decoder.TakeSources();
+}
+
+bool DecodeTimes(std::string_view bytes, TDecoded& out)
+{
+    TCea608Decoder decoder(true);
+    if (!SccDecode(bytes, decoder, out.endMs))
+        return false;
+    decoder.Finish(out.endMs, out.cues, out.texts);
+    return true;
+}
+
+// What a fresh load of the text shows: the text an edited caption is to have when read back.
+std::u16string ShownText(const std::vector<uint16_t>& load)
+{
+    TCea608Decoder decoder(true);
+    for (const uint16_t word : load)
+        decoder.Feed(High(word), Low(word), 0);
+    decoder.Feed(0x14, 0x2F, 0);
+    std::vector<TCaptionRef> cues;
+    std::u16string texts;
+    decoder.Finish(1, cues, texts);
+    return cues.empty() ? std::u16string() : texts.substr(cues[0].offset, cues[0].length);
+}
+
+// A caption of the loaded file and what the save is to make of it.
+struct TCaption {
+    uint32_t start = 0, end = 0;     // word places (end: none when past the last word)
+    uint32_t startMs = 0, endMs = 0; // as read
+    bool popOn = false, endless = false;
+    bool added = false;              // made by the user: no words of the file
+    std::u16string_view text;        // as read, with its sources
+    const uint32_t* sources = nullptr;
+    // The save: gone, or its times and text.
+    bool kept = false;
+    int64_t newStart = 0, newEnd = 0; // frames; -1 when unchanged
+    std::u16string newText;           // empty when unchanged
+    std::u16string shown;             // what the new text reads back as
+};
+
+struct TExpected {
+    uint32_t start, end;
+    std::u16string text;
+    bool endless;
+};
+
+class TKeeper {
+public:
+    TKeeper(const TSccFile& file, std::vector<TCaption>& captions) : m_file(file), m_captions(captions)
+    {
+        m_seq = file.words;
+        m_lineCount = uint32_t(file.lines.size());
+    }
+    std::vector<TWord>& Seq() { return m_seq; }
+    bool TextInPlace(size_t c, bool keepAfter);
+    bool TextAnew(size_t c);
+    bool Times(size_t c, bool wholeLine);
+    bool Delete(size_t c);
+    bool Add(size_t c);
+    bool Render(std::string& out) const;
+    bool Verify(const std::string& bytes, const std::vector<TExpected>& expected) const;
+
+private:
+    size_t Find(uint32_t source) const
+    {
+        for (size_t i = 0; i < m_seq.size(); ++i)
+            if (m_seq[i].source == source)
+                return i;
+        return m_seq.size();
+    }
+    // The words of a pop-on caption's load, as places of the file, and whether writing them anew can
+    // leave the rest alone.
+    bool LoadOf(const TCaption& caption, std::vector<uint32_t>& load) const;
+    TWord Made(uint16_t value, int64_t frame, uint32_t line) const { return TWord{value, frame, line, kMade}; }
+    // Moves the words (positions in m_seq, in order) to frames from `frame` on, in a line of their
+    // own unless they make up a whole line; they go where their frames put them in the sequence.
+    void Move(std::vector<size_t> positions, int64_t frame);
+
+    const TSccFile& m_file;
+    std::vector<TCaption>& m_captions;
+    std::vector<TWord> m_seq;
+    uint32_t m_lineCount;
+};
+
+bool TKeeper::LoadOf(const TCaption& caption, std::vector<uint32_t>& load) const
+{
+    load.clear();
+    for (uint32_t w = caption.start; w-- > 0;) {
+        const uint16_t value = m_file.words[w].value;
+        if (value == kEndOfCaption || EndsLoad(value)) {
+            // Another channel's command among the load: its words are not this caption's alone.
+            if ((High(value) & 0x08) || High(value) == 0x15 || High(value) == 0x1D)
+                return false;
+            break;
+        }
+        if (IsLoadWord(value))
+            load.push_back(w);
+    }
+    std::reverse(load.begin(), load.end());
+    return !load.empty();
+}
+
+void TKeeper::Move(std::vector<size_t> positions, int64_t frame)
+{
+    std::vector<TWord> moved;
+    for (const size_t p : positions)
+        moved.push_back(m_seq[p]);
+    const uint32_t line = moved.front().line;
+    size_t onLine = 0;
+    for (const TWord& w : m_seq)
+        onLine += w.line == line ? 1 : 0;
+    const uint32_t target = onLine == moved.size() ? line : m_lineCount++;
+    for (auto p = positions.rbegin(); p != positions.rend(); ++p)
+        m_seq.erase(m_seq.begin() + long(*p));
+    for (TWord& w : moved) {
+        w.frame = frame++;
+        w.line = target;
+    }
+    size_t at = 0;
+    while (at < m_seq.size() && m_seq[at].frame < moved.front().frame)
+        ++at;
+    m_seq.insert(m_seq.begin() + long(at), moved.begin(), moved.end());
+}
+
+// The edited stretch of a caption's text rewritten in the words of text that hold it, on their line:
+// the words after them keep their frames (keepAfter), or the words before them do.
+bool TKeeper::TextInPlace(size_t c, bool keepAfter)
+{
+    const TCaption& caption = m_captions[c];
+    const std::u16string_view was = caption.text;
+    const std::u16string_view now = caption.newText;
+    size_t head = 0;
+    while (head < was.size() && head < now.size() && was[head] == now[head])
+        ++head;
+    size_t tail = 0;
+    while (tail < was.size() - head && tail < now.size() - head && was[was.size() - 1 - tail] == now[now.size() - 1 - tail])
+        ++tail;
+    const size_t wasEnd = was.size() - tail, nowEnd = now.size() - tail;
+    const auto plain = [](std::u16string_view s) {
+        return std::none_of(s.begin(), s.end(), [](char16_t ch) { return ch == u'\r' || ch == u'\n' || ch == u'{' || ch == u'}'; });
+    };
+    if (!plain(was.substr(head, wasEnd - head)) || !plain(now.substr(head, nowEnd - head)))
+        return false;
+    const uint32_t* sources = caption.sources;
+    const auto real = [&](size_t i) { return i < was.size() && sources[i] != TCea608Decoder::kNoSource && was[i] != u'\r' && was[i] != u'\n'; };
+    size_t anchor;
+    if (wasEnd > head)
+        anchor = head;
+    else if (head > 0 && real(head - 1))
+        anchor = head - 1;
+    else if (real(head))
+        anchor = head;
+    else
+        return false;
+    for (size_t i = head; i < wasEnd; ++i)
+        if (!real(i))
+            return false;
+    // The run of text words around the anchor's word, on its line.
+    const uint32_t anchorWord = sources[anchor];
+    const uint32_t line = m_file.words[anchorWord].line;
+    uint32_t first = anchorWord, last = anchorWord;
+    while (first > m_file.lines[line].firstWord && IsTextWord(m_file.words[first - 1].value))
+        --first;
+    while (last + 1 < m_file.lines[line].firstWord + m_file.lines[line].wordCount && IsTextWord(m_file.words[last + 1].value))
+        ++last;
+    const std::u16string chars = RunChars(std::span<const TWord>(m_file.words).subspan(first, last - first + 1));
+    // The run's units in the text: contiguous, the run's characters but blanks trimmed at a row's ends.
+    size_t from = was.size(), to = 0;
+    for (size_t i = 0; i < was.size(); ++i)
+        if (sources[i] >= first && sources[i] <= last && sources[i] != TCea608Decoder::kNoSource) {
+            from = std::min(from, i);
+            to = i + 1;
+        }
+    if (from >= to || head < from || wasEnd > to)
+        return false;
+    const std::u16string_view shown = was.substr(from, to - from);
+    const size_t at = chars.find(shown);
+    const auto blank = [](std::u16string_view s) {
+        return std::all_of(s.begin(), s.end(), [](char16_t ch) { return ch == u' ' || ch == u'\u00A0'; });
+    };
+    if (at == std::u16string::npos || !blank(std::u16string_view(chars).substr(0, at)) ||
+        !blank(std::u16string_view(chars).substr(at + shown.size())))
+        return false;
+    std::u16string put(now.substr(head, nowEnd - head));
+    const auto writable = [](char16_t ch) {
+        uint8_t code[3];
+        return Cea608EncodeChar(ch, code) != 0;
+    };
+    put = WithNearestChars(put, writable);
+    const std::u16string edited = chars.substr(0, at + head - from) + put + chars.substr(at + wasEnd - from);
+    if (edited.size() > 32)
+        return false; // past a row's end
+    const std::vector<uint16_t> words = CharWords(edited, m_file.doubledChars);
+    // The words that change, between those that stay.
+    const size_t oldCount = last - first + 1;
+    size_t keepHead = 0;
+    while (keepHead < oldCount && keepHead < words.size() && m_file.words[first + keepHead].value == words[keepHead])
+        ++keepHead;
+    size_t keepTail = 0;
+    while (keepTail < oldCount - keepHead && keepTail < words.size() - keepHead &&
+           m_file.words[last - keepTail].value == words[words.size() - 1 - keepTail])
+        ++keepTail;
+    if (keepHead + keepTail == oldCount && keepHead + keepTail == words.size())
+        return true;
+    // The run's words where they stand now, one after another.
+    const size_t runAt = Find(first);
+    for (size_t k = 0; k < oldCount; ++k)
+        if (runAt + k >= m_seq.size() || m_seq[runAt + k].source != first + k)
+            return false;
+    const size_t where = runAt + keepHead;
+    const size_t removed = oldCount - keepHead - keepTail;
+    const int64_t frame = removed || where == 0 ? m_seq[where].frame : m_seq[where - 1].frame + 1;
+    std::vector<TWord> made;
+    for (size_t k = keepHead; k < words.size() - keepTail; ++k)
+        made.push_back(Made(words[k], frame + int64_t(k - keepHead), line));
+    const long delta = long(made.size()) - long(removed);
+    m_seq.erase(m_seq.begin() + long(where), m_seq.begin() + long(where + removed));
+    m_seq.insert(m_seq.begin() + long(where), made.begin(), made.end());
+    // The words on the line that make room.
+    const auto sameLine = [&](size_t i) { return i < m_seq.size() && m_seq[i].line == line; };
+    if (keepAfter) {
+        // Back from the end of the change to the line's start, or to a word that times something.
+        size_t i = where + made.size();
+        while (i-- > 0 && sameLine(i)) {
+            if (i < where && EndsLoad(m_seq[i].value))
+                break;
+            m_seq[i].frame -= delta;
+        }
+    } else {
+        for (size_t i = where + made.size(); sameLine(i); ++i)
+            m_seq[i].frame += delta;
+    }
+    return true;
+}
+
+bool TKeeper::TextAnew(size_t c)
+{
+    TCaption& caption = m_captions[c];
+    std::vector<uint32_t> load;
+    if (!caption.popOn || !LoadOf(caption, load))
+        return false;
+    std::vector<uint16_t> words;
+    SccLoadWords(caption.newText, words);
+    if (!m_file.doubledControls) {
+        // The file sends each control code once.
+        const auto twice = [](uint16_t a, uint16_t b) { return a == b && High(a) < 0x20; };
+        words.erase(std::unique(words.begin(), words.end(), twice), words.end());
+    }
+    // The new load goes where the old one started, ending right before the word that followed it.
+    size_t at = m_seq.size();
+    uint32_t line = 0;
+    for (auto w = load.rbegin(); w != load.rend(); ++w) {
+        const size_t p = Find(*w);
+        if (p < m_seq.size()) {
+            at = p;
+            line = m_seq[p].line;
+            m_seq.erase(m_seq.begin() + long(p));
+        }
+    }
+    if (at >= m_seq.size())
+        return false;
+    std::vector<TWord> made;
+    for (size_t k = 0; k < words.size(); ++k)
+        made.push_back(Made(words[k], m_seq[at].frame - int64_t(words.size() - k), line));
+    m_seq.insert(m_seq.begin() + long(at), made.begin(), made.end());
+    return true;
+}
+
+// A retimed pop-on caption: its flip moves, with its line where the line is the caption's own (its
+// load, padding and erase before the flip) when wholeLine, else with the load words right before it.
+bool TKeeper::Times(size_t c, bool wholeLine)
+{
+    TCaption& caption = m_captions[c];
+    if (!caption.popOn)
+        return false;
+    // The end first: an erase of its own is moved, or one is added where the caption had none.
+    if (caption.newEnd >= 0) {
+        const size_t at = caption.endless ? m_seq.size() : Find(caption.end);
+        if (at < m_seq.size() && m_seq[at].value == kEraseDisplayed) {
+            std::vector<size_t> erase{at};
+            if (at + 1 < m_seq.size() && m_seq[at + 1].value == kEraseDisplayed && m_seq[at + 1].line == m_seq[at].line)
+                erase.push_back(at + 1);
+            Move(erase, caption.newEnd);
+        } else {
+            const TWord added = Made(kEraseDisplayed, caption.newEnd, m_lineCount++);
+            size_t p = 0;
+            while (p < m_seq.size() && m_seq[p].frame < added.frame)
+                ++p;
+            TWord again = added;
+            ++again.frame;
+            m_seq.insert(m_seq.begin() + long(p), {added, again});
+        }
+    }
+    if (caption.newStart >= 0) {
+        const size_t at = Find(caption.start);
+        if (at >= m_seq.size())
+            return false;
+        // The flip, with the load words right before it on its line.
+        std::vector<uint32_t> load;
+        LoadOf(caption, load);
+        const uint32_t line = m_seq[at].line;
+        size_t from = at;
+        while (from > 0 && m_seq[from - 1].line == line && m_seq[from - 1].frame + 1 == m_seq[from].frame &&
+               (m_seq[from - 1].source == kMade || std::binary_search(load.begin(), load.end(), m_seq[from - 1].source)))
+            --from;
+        size_t to = at + 1;
+        if (to < m_seq.size() && m_seq[to].value == kEndOfCaption && m_seq[to].line == line)
+            ++to;
+        if (wholeLine) {
+            while (from > 0 && m_seq[from - 1].line == line && m_seq[from - 1].frame + 1 == m_seq[from].frame &&
+                   (m_seq[from - 1].value == 0 || m_seq[from - 1].value == kEraseDisplayed || IsLoadWord(m_seq[from - 1].value)))
+                --from;
+            if ((from > 0 && m_seq[from - 1].line == line) || (to < m_seq.size() && m_seq[to].line == line))
+                return false;
+        }
+        std::vector<size_t> group;
+        for (size_t i = from; i < to; ++i)
+            group.push_back(i);
+        Move(group, caption.newStart - int64_t(at - from));
+    }
+    return true;
+}
+
+bool TKeeper::Delete(size_t c)
+{
+    const TCaption& caption = m_captions[c];
+    if (!caption.popOn) {
+        // Roll-up or paint-on: its characters go, and an erase on the first one's frame ends the
+        // caption before it when it ended.
+        std::vector<uint32_t> words;
+        for (size_t i = 0; i < caption.text.size(); ++i)
+            if (caption.sources[i] != TCea608Decoder::kNoSource)
+                words.push_back(caption.sources[i]);
+        std::sort(words.begin(), words.end());
+        words.erase(std::unique(words.begin(), words.end()), words.end());
+        if (words.empty())
+            return false;
+        size_t first = m_seq.size();
+        for (auto w = words.rbegin(); w != words.rend(); ++w) {
+            const size_t at = Find(*w);
+            if (at >= m_seq.size() || !IsTextWord(m_seq[at].value))
+                return false;
+            first = at;
+            m_seq.erase(m_seq.begin() + long(at));
+        }
+        const TWord& was = m_file.words[words.front()];
+        const size_t times = m_file.doubledControls ? 2 : 1;
+        for (size_t k = 0; k < times; ++k)
+            m_seq.insert(m_seq.begin() + long(first + k), Made(kEraseDisplayed, was.frame + int64_t(k), was.line));
+        return true;
+    }
+    std::vector<uint32_t> load;
+    if (!LoadOf(caption, load))
+        return false;
+    // A caption on screen when this one came is erased then instead.
+    const bool replaces = std::any_of(m_captions.begin(), m_captions.end(),
+        [&](const TCaption& other) { return !other.endless && other.end == caption.start; });
+    std::vector<uint32_t> gone = load;
+    // Its erase goes where it is a line of its own; elsewhere it erases an empty screen.
+    if (!caption.endless && m_file.words[caption.end].value == kEraseDisplayed) {
+        const TLine& line = m_file.lines[m_file.words[caption.end].line];
+        const bool twice = caption.end + 1 < m_file.words.size() && m_file.words[caption.end + 1].value == kEraseDisplayed;
+        if (line.firstWord == caption.end && line.wordCount == (twice ? 2u : 1u)) {
+            gone.push_back(caption.end);
+            if (twice)
+                gone.push_back(caption.end + 1);
+        }
+    }
+    const size_t flip = Find(caption.start);
+    if (flip >= m_seq.size())
+        return false;
+    for (size_t k = 0; k < 2 && flip + k < m_seq.size() && m_seq[flip + k].value == kEndOfCaption; ++k) {
+        if (replaces) {
+            m_seq[flip + k].value = kEraseDisplayed;
+            m_seq[flip + k].source = kMade;
+        } else {
+            gone.push_back(m_seq[flip + k].source);
+        }
+    }
+    for (const uint32_t w : gone) {
+        const size_t at = Find(w);
+        if (at < m_seq.size())
+            m_seq.erase(m_seq.begin() + long(at));
+    }
+    return true;
+}
+
+// A caption the file never had: its load and flip in a line of their own ending on its start frame,
+// its erase in another on its end frame, sent as the file sends codes.
+bool TKeeper::Add(size_t c)
+{
+    const TCaption& caption = m_captions[c];
+    std::vector<uint16_t> load;
+    SccLoadWords(caption.newText, load);
+    if (!m_file.doubledControls) {
+        const auto twice = [](uint16_t a, uint16_t b) { return a == b && High(a) < 0x20; };
+        load.erase(std::unique(load.begin(), load.end(), twice), load.end());
+    }
+    const size_t times = m_file.doubledControls ? 2 : 1;
+    load.insert(load.end(), times, kEndOfCaption);
+    std::vector<TWord> shown, erase;
+    const uint32_t loadLine = m_lineCount++, eraseLine = m_lineCount++;
+    for (size_t k = 0; k < load.size(); ++k)
+        shown.push_back(Made(load[k], caption.newStart - int64_t(load.size() - times) + int64_t(k), loadLine));
+    for (size_t k = 0; k < times; ++k)
+        erase.push_back(Made(kEraseDisplayed, caption.newEnd + int64_t(k), eraseLine));
+    for (const std::vector<TWord>* words : {&shown, &erase}) {
+        size_t at = 0;
+        while (at < m_seq.size() && m_seq[at].frame < words->front().frame)
+            ++at;
+        m_seq.insert(m_seq.begin() + long(at), words->begin(), words->end());
+    }
+    return true;
+}
+
+bool TKeeper::Render(std::string& out) const
+{
+    const std::string_view bytes = m_file.bytes;
+    out.assign(bytes.substr(0, m_file.prefixEnd));
+    std::string_view usualTail = bytes.substr(m_file.lines[0].end, m_file.lines[0].tailEnd - m_file.lines[0].end);
+    if (usualTail.empty())
+        usualTail = "\r\n\r\n";
+    // Frames only go forward where the save changed something.
+    std::vector<bool> changed(m_seq.size());
+    for (size_t i = 0; i < m_seq.size(); ++i) {
+        const TWord& w = m_seq[i];
+        changed[i] = w.source == kMade || w.frame != m_file.words[w.source].frame || w.line != m_file.words[w.source].line;
+    }
+    for (size_t i = 0; i + 1 < m_seq.size(); ++i)
+        if ((changed[i] || changed[i + 1]) && m_seq[i].frame >= m_seq[i + 1].frame)
+            return false;
+    // The last piece of each line takes the line's own ending.
+    std::vector<size_t> lastPiece(m_lineCount, SIZE_MAX);
+    for (size_t i = 0; i < m_seq.size(); ++i)
+        lastPiece[m_seq[i].line] = i;
+    static constexpr char kHex[2][17] = {"0123456789abcdef", "0123456789ABCDEF"};
+    std::vector<bool> written(m_file.lines.size());
+    size_t i = 0;
+    while (i < m_seq.size()) {
+        size_t j = i + 1;
+        while (j < m_seq.size() && m_seq[j].line == m_seq[i].line && m_seq[j].frame == m_seq[j - 1].frame + 1)
+            ++j;
+        const uint32_t lineIndex = m_seq[i].line;
+        const TLine* line = lineIndex < m_file.lines.size() ? &m_file.lines[lineIndex] : nullptr;
+        bool asRead = line && j - i == line->wordCount;
+        for (size_t k = i; k < j && asRead; ++k)
+            asRead = m_seq[k].source == line->firstWord + (k - i) && !changed[k];
+        if (asRead) {
+            out.append(bytes.substr(line->begin, line->end - line->begin));
+        } else {
+            // A line like the one it comes from, or like the file's first.
+            const TLine& look = line ? *line : m_file.lines.front();
+            out += SccTimeCode(m_seq[i].frame, look.drop);
+            out.append(bytes.substr(look.codeEnd, look.wordsBegin - look.codeEnd));
+            for (size_t k = i; k < j; ++k) {
+                if (k > i)
+                    out += ' ';
+                const TWord& w = m_seq[k];
+                if (w.source != kMade) {
+                    const auto [at, length] = m_file.wordText[w.source];
+                    out.append(bytes.substr(at, length));
+                    continue;
+                }
+                for (const uint8_t byte : {High(w.value), Low(w.value)}) {
+                    const uint8_t b = m_file.parity ? Cea608Parity(byte) : byte;
+                    out += kHex[m_file.upper][b >> 4];
+                    out += kHex[m_file.upper][b & 15];
+                }
+            }
+        }
+        const bool ownEnd = line && lastPiece[lineIndex] == j - 1;
+        out.append(ownEnd ? bytes.substr(line->end, line->tailEnd - line->end) : usualTail);
+        if (line)
+            written[lineIndex] = true;
+        i = j;
+    }
+    // What followed a line whose words all went, but blank lines, stays.
+    for (size_t l = 0; l < m_file.lines.size(); ++l) {
+        const std::string_view after = bytes.substr(m_file.lines[l].end, m_file.lines[l].tailEnd - m_file.lines[l].end);
+        if (!written[l] && after.find_first_not_of("\r\n") != std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+bool TKeeper::Verify(const std::string& bytes, const std::vector<TExpected>& expected) const
+{
+    TDecoded read;
+    if (!DecodeTimes(bytes, read) || read.cues.size() != expected.size())
+        return false;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const TExpected& e = expected[i];
+        if (read.cues[i].start != e.start || (!e.endless && read.cues[i].end != e.end) || read.Text(i) != e.text)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput& out)
+{
+    TSccFile file;
+    if (!Parse(bytes, file))
+        return false;
+    TDecoded timed, placed;
+    if (!DecodeTimes(bytes, timed))
+        return false;
+    DecodePlaces(file, placed);
+    if (timed.cues.size() != placed.cues.size() || placed.sources.size() != placed.texts.size())
+        return false;
+    // The captions by word place, then by time as the reader has them: the two must agree.
+    std::vector<TCaption> captions(placed.cues.size());
+    const uint32_t words = uint32_t(file.words.size());
+    for (size_t i = 0; i < captions.size(); ++i) {
+        const TCaptionRef& ref = placed.cues[i];
+        TCaption& c = captions[i];
+        c.start = ref.start;
+        c.end = ref.end;
+        c.endless = ref.end >= words;
+        if (c.start >= words)
+            return false;
+        c.startMs = SccFrameToMs(file.words[c.start].frame);
+        c.popOn = file.words[c.start].value == kEndOfCaption;
+        c.text = placed.Text(i);
+        c.sources = placed.sources.data() + ref.offset;
+    }
+    std::stable_sort(captions.begin(), captions.end(), [](const TCaption& a, const TCaption& b) { return a.startMs < b.startMs; });
+    for (size_t i = 0; i < captions.size(); ++i) {
+        TCaption& c = captions[i];
+        c.endMs = timed.cues[i].end;
+        if (timed.cues[i].start != c.startMs || timed.Text(i) != c.text)
+            return false;
+    }
+    // What the user made of each.
+    std::vector<const TEngineSubtitle*> subOf(captions.size(), nullptr);
+    std::vector<const TEngineSubtitle*> added;
+    for (const TEngineSubtitle& sub : in.subtitles) {
+        const std::u16string_view place = sub.formatData.View();
+        if (!in.SameFormat(sub) || place.size() != 2) {
+            added.push_back(&sub); // a caption the file never had
+            continue;
+        }
+        const size_t k = place[0] | (size_t(place[1]) << 16);
+        if (k >= captions.size() || subOf[k])
+            return false;
+        subOf[k] = &sub;
+    }
+    const auto setText = [&](TCaption& c, const TEngineSubtitle& sub) {
+        const std::u16string text =
+            in.tags && CrLfOnly(sub.text.View()) ? std::u16string(sub.text.View()) : FromEngineText(sub.text.View(), in.tags);
+        std::vector<uint16_t> load;
+        SccLoadWords(text, load);
+        c.shown = ShownText(load);
+        // With tags off the text has none: the caption's own styling is no part of the edit.
+        if (in.tags || c.shown != c.text)
+            c.newText = in.tags ? text : c.shown;
+    };
+    std::vector<size_t> edited;
+    for (size_t k = 0; k < captions.size(); ++k) {
+        TCaption& c = captions[k];
+        const TEngineSubtitle* sub = subOf[k];
+        c.kept = sub != nullptr;
+        c.newStart = c.newEnd = -1;
+        if (!sub || !sub->edited) {
+            if (!sub)
+                edited.push_back(k);
+            continue;
+        }
+        if (uint32_t(TimeOf(sub->initialTime)) != c.startMs)
+            c.newStart = SccMsToFrame(TimeOf(sub->initialTime));
+        if (uint32_t(TimeOf(sub->finalTime)) != c.endMs)
+            c.newEnd = SccMsToFrame(TimeOf(sub->finalTime));
+        if (sub->textEdited)
+            setText(c, *sub);
+        if (c.newText == c.text)
+            c.newText.clear();
+        if (c.newStart >= 0 || c.newEnd >= 0 || !c.newText.empty())
+            edited.push_back(k);
+    }
+    for (const TEngineSubtitle* sub : added) {
+        TCaption c;
+        c.added = c.kept = c.endless = true;
+        c.newStart = SccMsToFrame(TimeOf(sub->initialTime));
+        c.newEnd = SccMsToFrame(TimeOf(sub->finalTime));
+        setText(c, *sub);
+        if (c.newText.empty() || c.shown.empty() || c.newEnd <= c.newStart)
+            return false;
+        edited.push_back(captions.size());
+        captions.push_back(std::move(c));
+    }
+    if (edited.empty())
+        return false;
+    // What the file is to read back as once the marked captions are done.
+    std::vector<char> done(captions.size(), 0);
+    const auto expectation = [&] {
+        std::vector<TExpected> expected;
+        for (size_t k = 0; k < captions.size(); ++k) {
+            const TCaption& c = captions[k];
+            if (!done[k]) {
+                if (!c.added)
+                    expected.push_back({c.startMs, c.endMs, std::u16string(c.text), c.endless});
+                continue;
+            }
+            if (!c.kept)
+                continue;
+            expected.push_back({c.newStart >= 0 ? SccFrameToMs(c.newStart) : c.startMs,
+                c.newEnd >= 0 ? SccFrameToMs(c.newEnd) : c.endMs, c.newText.empty() ? std::u16string(c.text) : c.shown,
+                c.endless && c.newEnd < 0});
+        }
+        std::stable_sort(expected.begin(), expected.end(), [](const TExpected& a, const TExpected& b) { return a.start < b.start; });
+        return expected;
+    };
+    TKeeper keeper(file, captions);
+    // One caption's change, the least first: text in place keeping the frames after it, or those
+    // before it, or loaded anew; times with the flip's whole line, or the flip alone.
+    const auto ways = [&](size_t k) { return (captions[k].kept && !captions[k].added && !captions[k].newText.empty() ? 3 : 1) * 2; };
+    const auto apply = [&](size_t k, int way) {
+        const TCaption& c = captions[k];
+        if (c.added)
+            return keeper.Add(k);
+        if (!c.kept)
+            return keeper.Delete(k);
+        if (!c.newText.empty() && !(way / 2 == 2 ? keeper.TextAnew(k) : keeper.TextInPlace(k, way / 2 == 0)))
+            return false;
+        return (c.newStart < 0 && c.newEnd < 0) || keeper.Times(k, way % 2 == 0);
+    };
+    std::string rendered;
+    size_t anew = 0;
+    // First each change the least way it takes, checked once.
+    for (const size_t k : edited) {
+        const std::vector<TWord> before = keeper.Seq();
+        int way = 0;
+        while (way < ways(k) && !apply(k, way)) {
+            keeper.Seq() = before;
+            ++way;
+        }
+        if (way == ways(k))
+            return false;
+        anew += way / 2 == 2 ? 1 : 0;
+        done[k] = 1;
+    }
+    if (!keeper.Render(rendered) || !keeper.Verify(rendered, expectation())) {
+        // Then, for a few changes, each checked in turn.
+        if (edited.size() > 64)
+            return false;
+        keeper.Seq() = file.words;
+        std::fill(done.begin(), done.end(), 0);
+        anew = 0;
+        for (const size_t k : edited) {
+            done[k] = 1;
+            const std::vector<TExpected> expected = expectation();
+            const std::vector<TWord> before = keeper.Seq();
+            int way = 0;
+            while (way < ways(k) && !(apply(k, way) && keeper.Render(rendered) && keeper.Verify(rendered, expected))) {
+                keeper.Seq() = before;
+                ++way;
+            }
+            if (way == ways(k))
+                return false;
+            anew += way / 2 == 2 ? 1 : 0;
+        }
+    }
+    out.binary = true;
+    out.bytes = std::move(rendered);
+    out.rewrittenCues = anew;
+    return true;
+}
+
+} // namespace cc
