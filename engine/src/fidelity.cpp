@@ -108,6 +108,17 @@ bool ApplyWriterEdit(u16v source, u16v before, u16v after, u16& out)
     }
 }
 
+// A loaded cue as the file has it (`body`) with its times set anew where the file wrote them, in
+// the file's own forms; false when the format has no such edit or the times cannot be found.
+bool RetimeInPlace(const TFormatInfo* info, const TSourceLayout& layout, u16v body, const TEngineSubtitle& s, u16& out)
+{
+    if (info->reader == &ReadWebVtt)
+        return RetimeWebVttCue(body, s.initialTime, s.finalTime, out);
+    if (info->reader == &ReadAdvancedSubStationAlpha || info->reader == &ReadSubStationAlpha)
+        return layout.writerFits && RetimeEvent(body, layout.cueLayout, s.initialTime, s.finalTime, out);
+    return false;
+}
+
 // The counter line of a cue's body, with its line end; empty when it has none.
 u16v CounterOf(u16v body)
 {
@@ -151,6 +162,7 @@ bool TakeLayout(u16v text, const TFormatInfo* info, TReadResult& result, TSource
     layout.loadedCount = spans.size();
     layout.elements = info->reader == &ReadTtml;
     layout.writerFits = result.writerFitsLayout;
+    layout.cueLayout = std::move(result.cueLayout);
     layout.endless = !text.empty() && !EndsWithLineEnd(text);
     previous = result.headerEnd;
     for (size_t i = 0; i < spans.size(); ++i) {
@@ -290,7 +302,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
         const u16v body = asLoaded(s.source).substr(s.leadLength);
         const bool endsAtNext = i + 1 < subs.size() && subs[i + 1].initialTime == s.finalTime;
         u16 own;
-        if (moved ? !RepositionEvent(body, *static_cast<const TExtraInfoKind3*>(s.extra), own)
+        if (moved ? !RepositionEvent(body, *static_cast<const TExtraInfoKind3*>(s.extra), EventFieldCount(layout.cueLayout), own)
                   : !SamiInPlace(body, s, samiClass, endsAtNext, input.tags, own))
             return false;
         inPlace.emplace_back(i, std::move(own));
@@ -319,7 +331,9 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
     // follows it (or one starting after it ends), so the writer sees its neighbour; the followers'
     // texts are dropped.
     // An edited loaded cue is written twice more, as it was read, so that the writer's change
-    // between the two can be made to the cue as the file has it.
+    // between the two can be made to the cue as the file has it. Where its times can be set anew
+    // in the cue as the file has it, they are, and the cue as read is written with them: the
+    // writer's change is then the rest alone.
     const bool patching = !layout.stamped && !layout.elements;
     const auto loadedOf = [&](size_t i) -> const TSourceLayout::TLoadedCue* {
         if (!patching || subs[i].source.empty())
@@ -329,6 +343,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
     };
     std::vector<TEngineSubtitle> batch;
     std::vector<size_t> pieceOf(subs.size(), SIZE_MAX), beforeOf(subs.size(), SIZE_MAX);
+    std::vector<std::pair<size_t, u16>> retimed;
     for (size_t i = 0; i < subs.size(); ++i)
         if (rewritten(i)) {
             if (batch.empty())
@@ -341,6 +356,13 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
                 before.initialTime = was->initialTime;
                 before.finalTime = was->finalTime;
                 before.text = was->text;
+                u16 own;
+                if ((was->initialTime != subs[i].initialTime || was->finalTime != subs[i].finalTime) &&
+                    RetimeInPlace(info, layout, asLoaded(subs[i].source).substr(subs[i].leadLength), subs[i], own)) {
+                    before.initialTime = subs[i].initialTime;
+                    before.finalTime = subs[i].finalTime;
+                    retimed.emplace_back(i, std::move(own));
+                }
                 beforeOf[i] = batch.size();
                 batch.push_back(std::move(before));
                 batch.push_back(follower);
@@ -403,6 +425,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
     // Edited loaded cues: the writer's change made to each where it stood; the others it writes anew,
     // which a writer that lays cues out otherwise than the file cannot do.
     std::vector<std::pair<size_t, u16>> patched;
+    auto nextRetimed = retimed.begin();
     out.rewrittenCues = 0;
     for (size_t i = 0; i < subs.size(); ++i) {
         const TEngineSubtitle& s = subs[i];
@@ -419,6 +442,10 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
         };
         // A last line without its line end is matched as the writer writes it, with one.
         u16 body(asLoaded(s.source).substr(s.leadLength));
+        while (nextRetimed != retimed.end() && nextRetimed->first < i)
+            ++nextRetimed;
+        if (nextRetimed != retimed.end() && nextRetimed->first == i)
+            body.swap(nextRetimed->second);
         const bool endless = !EndsWithLineEnd(body);
         if (endless)
             body.append(layout.newline);
@@ -429,7 +456,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
                 own.resize(own.size() - layout.newline.size());
             u16 moved;
             if (events && s.repositioned && s.extra &&
-                RepositionEvent(own, *static_cast<const TExtraInfoKind3*>(s.extra), moved))
+                RepositionEvent(own, *static_cast<const TExtraInfoKind3*>(s.extra), EventFieldCount(layout.cueLayout), moved))
                 own.swap(moved);
             patched.emplace_back(i, std::move(own));
             continue;
