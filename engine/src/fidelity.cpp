@@ -411,6 +411,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
     } else if (!batch.empty()) {
         TWriteInput w = input;
         w.subtitles = batch;
+        w.cueLayout = layout.cueLayout;
         TWriteOutput written;
         std::vector<size_t> ends;
         written.cueEnds = &ends;
