@@ -636,14 +636,16 @@ bool RetimeEvent(u16v line, u16v cueLayout, int32_t start, int32_t end, u16& out
     for (const int k : order) {
         const auto [from, to] = ranges[k];
         int64_t was = 0;
-        if (from == u16v::npos || !ParseEventTime(line.substr(from, to - from), was))
+        const u16v field = from == u16v::npos ? u16v() : line.substr(from, to - from);
+        if (from == u16v::npos || !ParseEventTime(field, was))
             return false;
         if (was == times[k])
             continue;
-        // Hours as wide as the file wrote them.
-        const size_t hourDigits = line.substr(from, to - from).find(u':');
+        // Hours as wide as the file wrote them in its usual "h:mm:ss.cc".
+        const size_t colon = field.find(u':');
+        const bool clock = colon != u16v::npos && colon <= 8 && field.find(u':', colon + 1) != u16v::npos;
         u16 time;
-        AppendTime(time, times[k], std::string(std::max<size_t>(hourDigits, 1), 'h') + ":mm:ss.cc");
+        AppendTime(time, times[k], std::string(clock ? std::max<size_t>(colon, 1) : 1, 'h') + ":mm:ss.cc");
         out.replace(from, to - from, time);
     }
     return true;

@@ -272,6 +272,27 @@ TEST(AssFieldOrder, ANewEventIsLaidOutAsTheFileLaysItsOwn)
     CloseSubtitleFile();
 }
 
+// A time set anew keeps the hour digits its line gave it; the other time and the text stay as written.
+TEST(AssFieldOrder, AnEditedTimeKeepsItsHourDigits)
+{
+    SetSubtitleWorkWithTags(1);
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.ass"));
+    const QByteArray head = "[Script Info]\r\nScriptType: v4.00+\r\n\r\n[Events]\r\n"
+                            "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\r\n";
+    ASSERT_TRUE(WriteBytes(in, head + "Dialogue: 0,00:00:01.00,00:00:02.00,Default,,0,0,0,,One\r\n"
+                                      "Dialogue: 0, 0:00:03.00 , 0:00:04.00 ,Default,,0,0,0,,Two\r\n"));
+    ASSERT_TRUE(LoadFile(in, 27));
+    ASSERT_TRUE(SetSubtitle(0, 1000, 3600000 + 2500, u"One!"));
+    ASSERT_TRUE(SetSubtitle(1, 3250, 4000, u"Two"));
+    const QString out = dir.filePath(QStringLiteral("out.ass"));
+    ASSERT_TRUE(SaveFile(out, 27));
+    EXPECT_EQ(ReadBytes(out), head + "Dialogue: 0,00:00:01.00,01:00:02.50,Default,,0,0,0,,One!\r\n"
+                                     "Dialogue: 0, 0:00:03.25 , 0:00:04.00 ,Default,,0,0,0,,Two\r\n");
+    EXPECT_EQ(GetSavedAnewCount(), 0);
+    CloseSubtitleFile();
+}
+
 // Inline timestamps and ruby: the engine's text is what a SubRip file gets.
 TEST(WebVttTimestamps, InlineTimestampsAndRubyReadAsASubRipFileGetsThem)
 {
