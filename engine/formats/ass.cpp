@@ -604,28 +604,35 @@ int ProbeSubStation(const TProbeInput& in, bool advanced)
     return old && !plus ? 100 : 0;
 }
 
-size_t EventFieldCount(u16v cueLayout) { return LayoutRoles(cueLayout, true).size(); }
-
-bool RetimeEvent(u16v line, u16v cueLayout, int32_t start, int32_t end, u16& out)
+TEventFields EventFields(u16v cueLayout)
 {
     const std::vector<int> roles = LayoutRoles(cueLayout, true);
+    TEventFields fields;
+    fields.count = roles.size();
+    fields.start = size_t(std::find(roles.begin(), roles.end(), kStart) - roles.begin());
+    fields.end = size_t(std::find(roles.begin(), roles.end(), kEnd) - roles.begin());
+    return fields;
+}
+
+bool RetimeEvent(u16v line, const TEventFields& fields, int32_t start, int32_t end, u16& out)
+{
     const size_t colon = line.find(u':');
     if (colon == u16v::npos)
         return false;
     // The times' ranges, trimmed as the reader reads them.
     std::pair<size_t, size_t> ranges[2] = {{u16v::npos, 0}, {u16v::npos, 0}};
     size_t at = colon + 1;
-    for (size_t f = 0; f + 1 < roles.size(); ++f) {
+    for (size_t f = 0; f + 1 < fields.count; ++f) {
         const size_t comma = line.find(u',', at);
         if (comma == u16v::npos)
             return false;
-        if (roles[f] == kStart || roles[f] == kEnd) {
+        if (f == fields.start || f == fields.end) {
             size_t from = at, to = comma;
             while (from < to && IsSpace(line[from]))
                 ++from;
             while (to > from && IsSpace(line[to - 1]))
                 --to;
-            ranges[roles[f] == kStart ? 0 : 1] = {from, to};
+            ranges[f == fields.start ? 0 : 1] = {from, to};
         }
         at = comma + 1;
     }

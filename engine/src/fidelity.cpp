@@ -110,12 +110,13 @@ bool ApplyWriterEdit(u16v source, u16v before, u16v after, u16& out)
 
 // A loaded cue as the file has it (`body`) with its times set anew where the file wrote them, in
 // the file's own forms; false when the format has no such edit or the times cannot be found.
-bool RetimeInPlace(const TFormatInfo* info, const TSourceLayout& layout, u16v body, const TEngineSubtitle& s, u16& out)
+bool RetimeInPlace(const TFormatInfo* info, const TSourceLayout& layout, const TEventFields& eventFields, u16v body,
+    const TEngineSubtitle& s, u16& out)
 {
     if (info->reader == &ReadWebVtt)
         return RetimeWebVttCue(body, s.initialTime, s.finalTime, out);
     if (info->reader == &ReadAdvancedSubStationAlpha || info->reader == &ReadSubStationAlpha)
-        return layout.writerFits && RetimeEvent(body, layout.cueLayout, s.initialTime, s.finalTime, out);
+        return layout.writerFits && RetimeEvent(body, eventFields, s.initialTime, s.finalTime, out);
     return false;
 }
 
@@ -292,6 +293,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
     // Cues changed in place: an ASS/SSA event whose position alone changed keeps its line with only
     // its \pos set anew; an edited SAMI cue keeps its markup with only what was edited changed.
     const bool events = info->reader == &ReadAdvancedSubStationAlpha || info->reader == &ReadSubStationAlpha;
+    const TEventFields eventFields = events ? EventFields(layout.cueLayout) : TEventFields();
     const u16v samiClass = input.headerFromSameFormat ? input.formatHeader : u16v();
     std::vector<std::pair<size_t, u16>> inPlace;
     const auto keptInPlace = [&](size_t i) {
@@ -302,7 +304,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
         const u16v body = asLoaded(s.source).substr(s.leadLength);
         const bool endsAtNext = i + 1 < subs.size() && subs[i + 1].initialTime == s.finalTime;
         u16 own;
-        if (moved ? !RepositionEvent(body, *static_cast<const TExtraInfoKind3*>(s.extra), EventFieldCount(layout.cueLayout), own)
+        if (moved ? !RepositionEvent(body, *static_cast<const TExtraInfoKind3*>(s.extra), eventFields.count, own)
                   : !SamiInPlace(body, s, samiClass, endsAtNext, input.tags, own))
             return false;
         inPlace.emplace_back(i, std::move(own));
@@ -358,7 +360,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
                 before.text = was->text;
                 u16 own;
                 if ((was->initialTime != subs[i].initialTime || was->finalTime != subs[i].finalTime) &&
-                    RetimeInPlace(info, layout, asLoaded(subs[i].source).substr(subs[i].leadLength), subs[i], own)) {
+                    RetimeInPlace(info, layout, eventFields, asLoaded(subs[i].source).substr(subs[i].leadLength), subs[i], own)) {
                     before.initialTime = subs[i].initialTime;
                     before.finalTime = subs[i].finalTime;
                     retimed.emplace_back(i, std::move(own));
@@ -457,7 +459,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
                 own.resize(own.size() - layout.newline.size());
             u16 moved;
             if (events && s.repositioned && s.extra &&
-                RepositionEvent(own, *static_cast<const TExtraInfoKind3*>(s.extra), EventFieldCount(layout.cueLayout), moved))
+                RepositionEvent(own, *static_cast<const TExtraInfoKind3*>(s.extra), eventFields.count, moved))
                 own.swap(moved);
             patched.emplace_back(i, std::move(own));
             continue;
