@@ -140,13 +140,11 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
     Debug(QStringLiteral("Save subtitle file: ") + fileName);
     const TEngineBusy busy;
     bool engineAsked = false;
-    bool declined = false;
     bool splitsHardLink = false;
+    // A save the user asked for writes the very file named (a plain save the one opened, whichever
+    // of its format's extensions it has); a backup gets the extension of its format.
+    const QString name = autoBackup ? FixFileName(fileName, formatIndex) : fileName;
     const auto beforeWrite = [&](const QString& finalName) {
-        if (!autoBackup && !ConfirmRedirectedSave(fileName, finalName)) {
-            declined = true;
-            return false;
-        }
         if (!autoBackup) {
             // Name and format together, so the next plain save writes the same file the same way;
             // kept even when the write fails.
@@ -172,7 +170,7 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
     QString keptNote;
     if (keepSource) {
         const TKeptSaveResult kept =
-            SaveKeepingSource(*Subtitles, column, source, fileName, Options.FPS, encoding, beforeWrite);
+            SaveKeepingSource(*Subtitles, column, source, name, Options.FPS, encoding, beforeWrite);
         if (kept.Outcome == TKeptSave::NotPossible) {
             HostUI().SetStatusText(QStringLiteral("Formatting from the original file could not be kept: it changed "
                                                   "on disk or cannot be read"), 0);
@@ -189,11 +187,7 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
         }
     }
     if (!done)
-        saved = SaveEngineSubtitles(*Subtitles, fileName, column, formatIndex, Options.FPS, encoding, beforeWrite);
-    if (!autoBackup && !engineAsked && declined) {
-        Debug(QStringLiteral("END Save subtitle file: ") + fileName);
-        return {};
-    }
+        saved = SaveEngineSubtitles(*Subtitles, name, column, formatIndex, Options.FPS, encoding, beforeWrite);
     if (!autoBackup && saved.Saved) {
         // The file written is now the one the column's rows came from, row for cue.
         Subtitles->SetLoadedOrigins(column == 1 ? 1 : 0);
@@ -219,18 +213,6 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
     }
     Debug(QStringLiteral("END Save subtitle file: ") + fileName);
     return {saved.Saved, saved.FileName};
-}
-
-bool TSaveRoads::ConfirmRedirectedSave(const QString& fileName, const QString& finalName) const
-{
-    // The format's extension named another file than the one asked for: replacing that one is the
-    // user's choice, as in Save As.
-    if (finalName == fileName || !QFileInfo::exists(finalName))
-        return true;
-    if (QFileInfo(finalName).canonicalFilePath() == QFileInfo(fileName).canonicalFilePath())
-        return true;
-    return AskYesNoCancel(FWindow, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(finalName)) ==
-           TMessageAnswer::Yes;
 }
 
 bool TSaveRoads::SaveProjectFile(const QString& fileName)

@@ -14,7 +14,7 @@ class QWidget;
 
 struct TSaveResult {
     bool Written = false;      // the engine wrote the file
-    QString FileName;          // the name with the format's extension (empty when nothing was tried)
+    QString FileName;          // the name written (empty when nothing was tried)
 };
 
 // A save dialog's question and the user's choice; tests answer through a hook instead of a dialog.
@@ -45,9 +45,10 @@ class TSaveRoads {
 public:
     TSaveRoads(QWidget* window, QComboBox* cboFormat, QComboBox* cboEncoding, TSaveWindowParts parts);
 
-    // Writes the text (column 0) or translation (column 1) through the engine. Does nothing when the
-    // name is empty, the document has no rows or the engine is busy. A backup leaves the file records,
-    // the modified flags and the recent files alone and shows nothing.
+    // Writes the text (column 0) or translation (column 1) through the engine into the file named;
+    // a backup's name gets its format's extension first. Does nothing when the name is empty, the
+    // document has no rows or the engine is busy. A backup leaves the file records, the modified
+    // flags and the recent files alone and shows nothing.
     TSaveResult SaveSubtitleFile(const QString& fileName, int column, int32_t formatIndex, int32_t encoding,
                                  bool autoBackup);
     // True when the project file was written.
@@ -67,9 +68,6 @@ private:
     bool HasRows() const;
     // Whether the code page holds every text of the column.
     bool DocumentFitsCodePage(int column, int32_t codePage) const;
-    // True when the save may write finalName: asked when the format's extension turned the name the
-    // save was given into another, existing file.
-    bool ConfirmRedirectedSave(const QString& fileName, const QString& finalName) const;
 
     QWidget* FWindow;
     QComboBox* FFormat;

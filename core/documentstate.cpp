@@ -97,6 +97,12 @@ QString FixFileName(const QString& fileName, int32_t formatIndex)
         return fileName;
     const qsizetype slash = fileName.lastIndexOf(u'/');
     const qsizetype dot = fileName.lastIndexOf(u'.');
+    if (dot > slash && dot + 1 < fileName.size()) {
+        const QString own = QStringLiteral("*") + fileName.mid(dot);
+        for (const QString& pattern : extensions.split(u';'))
+            if (pattern.compare(own, Qt::CaseInsensitive) == 0)
+                return fileName;
+    }
     return (dot > slash ? fileName.left(dot) : fileName) + extension;
 }
 

@@ -22,7 +22,8 @@ TSaveAnswer MsgSaveSubtitle(const QString& fileName);
 // The list and both file records emptied (the project name is kept).
 void ResetDocument();
 
-// The name with the format's first extension; unchanged when the engine cannot describe the format.
+// The name with the format's first extension, or as it is when it already has one of the format's
+// extensions (any case); unchanged when the engine cannot describe the format.
 QString FixFileName(const QString& fileName, int32_t formatIndex);
 
 // The time itself, or its frame number at the settings' frame rate in frame mode.

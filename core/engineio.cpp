@@ -243,7 +243,6 @@ TEngineSaveResult SaveEngineSubtitles(const TQVSubtitles& list, const QString& f
                 records.Add(formatIndex, item));
         }
         Debug(QStringLiteral("CaptionCore.@Info"));
-        result.FileName = FixFileName(fileName, formatIndex);
         if (!beforeWrite || beforeWrite(result.FileName)) {
             Debug(QStringLiteral("CaptionCore.SaveSubtitle"));
             result.Saved = Engine->SaveSubtitle(result.FileName, formatIndex, fps, encoding, -1, -1, header.Data());

@@ -87,14 +87,14 @@ QString FromEngineText(QString text);
 int ReadEngineSubtitles(TQVSubtitles& list);
 
 struct TEngineSaveResult {
-    QString FileName; // the name with the format's extension, as written (or attempted)
+    QString FileName; // the name written (or attempted)
     bool Saved = false;
 };
 
-// Fills a new engine document from the list's text (column 0) or translation (column 1), gives the
-// name the format's extension and saves with the format's header; the engine document is closed and
-// the position records freed before it returns. beforeWrite, when given, sees the final name before
-// the write and may refuse it (the save then counts as failed). Logs its engine steps.
+// Fills a new engine document from the list's text (column 0) or translation (column 1) and saves
+// it under the name, as given, with the format's header; the engine document is closed and the
+// position records freed before it returns. beforeWrite, when given, sees the name before the
+// write and may refuse it (the save then counts as failed). Logs its engine steps.
 TEngineSaveResult SaveEngineSubtitles(const TQVSubtitles& list, const QString& fileName, int column,
     int32_t formatIndex, float fps, int32_t encoding,
     const std::function<bool(const QString& finalName)>& beforeWrite = {});

@@ -349,7 +349,6 @@ TKeptSaveResult SaveKeepingSource(const TQVSubtitles& list, int column, const TS
     const TChosenEbuHeader ebuHeader;
     BringEngineToList(list, column, source.Format, records, open->Added);
     Debug(QStringLiteral("CaptionCore.@Info"));
-    result.FileName = FixFileName(fileName, source.Format);
     result.Outcome = TKeptSave::Failed;
     if (!beforeWrite || beforeWrite(result.FileName)) {
         Debug(QStringLiteral("CaptionCore.SaveSubtitle"));

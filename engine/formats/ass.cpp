@@ -58,6 +58,68 @@ std::vector<u16v> SplitFields(u16v s, size_t count)
     return fields;
 }
 
+// The usual event fields, as the writer lays them out.
+constexpr std::string_view kUsualAss[] = {
+    "layer", "start", "end", "style", "name", "marginl", "marginr", "marginv", "effect", "text"};
+constexpr std::string_view kUsualSsa[] = {
+    "marked", "start", "end", "style", "name", "marginl", "marginr", "marginv", "effect", "text"};
+
+// The field names of a Format line's value ("Layer, Start, End, ..."), lower case, Aegisub's and
+// libass's "Actor" taken for "Name"; the usual fields when the last is not the text.
+void FormatFields(u16v value, bool advanced, std::vector<u16>& format)
+{
+    format.clear();
+    size_t pos = 0;
+    while (pos <= value.size()) {
+        size_t comma = value.find(u',', pos);
+        if (comma == u16v::npos)
+            comma = value.size();
+        u16 name(Trim(value.substr(pos, comma - pos)));
+        for (char16_t& c : name)
+            c = LowerAscii(c);
+        if (name == u"actor")
+            name = u"name";
+        format.push_back(std::move(name));
+        pos = comma + 1;
+    }
+    if (format.empty() || format.back() != u"text") {
+        format.clear();
+        for (std::string_view f : advanced ? std::span<const std::string_view>(kUsualAss) : std::span<const std::string_view>(kUsualSsa))
+            format.push_back(FromAscii(f));
+    }
+}
+
+// What each field of an event line is: a kept field's index, or one of these.
+constexpr int kOther = -1, kStart = -2, kEnd = -3, kText = -4;
+
+void FieldRoles(const std::vector<u16>& format, bool advanced, std::vector<int>& roles)
+{
+    const auto kept = advanced ? std::span<const std::string_view>(kKeptAss) : std::span<const std::string_view>(kKeptSsa);
+    roles.assign(format.size(), kOther);
+    for (size_t f = 0; f < format.size(); ++f) {
+        if (format[f] == u"start")
+            roles[f] = kStart;
+        else if (format[f] == u"end")
+            roles[f] = kEnd;
+        else if (format[f] == u"text")
+            roles[f] = kText;
+        else
+            for (size_t k = 0; k < kept.size(); ++k)
+                if (EqualsNoCase(format[f], kept[k]))
+                    roles[f] = int(k);
+    }
+}
+
+// The roles of a loaded file's cue layout; the usual fields' when it has none.
+std::vector<int> LayoutRoles(u16v cueLayout, bool advanced)
+{
+    std::vector<u16> format;
+    FormatFields(cueLayout, advanced, format);
+    std::vector<int> roles;
+    FieldRoles(format, advanced, roles);
+    return roles;
+}
+
 bool ParseAssColor(u16v arg, uint32_t& rgb)
 {
     // &HBBGGRR& or &HAABBGGRR&, the H and the ampersands optional.
@@ -318,33 +380,11 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
 {
     const auto kept = advanced ? std::span<const std::string_view>(kKeptAss) : std::span<const std::string_view>(kKeptSsa);
     std::vector<std::u16string> format;
-    const auto setDefaultFormat = [&] {
-        format.clear();
-        for (std::string_view f : {advanced ? "layer" : "marked", "start", "end", "style", "name", "marginl", "marginr",
-                 "marginv", "effect", "text"})
-            format.push_back(FromAscii(f));
-    };
-    setDefaultFormat();
-    // What each field of the Format line is, worked out once per Format line rather than per
-    // event: a kept field's index, or one of these.
-    constexpr int kOther = -1, kStart = -2, kEnd = -3, kText = -4;
+    FormatFields({}, advanced, format);
+    const std::vector<std::u16string> usual = format;
+    // What each field of the Format line is, worked out once per Format line rather than per event.
     std::vector<int> roles;
-    const auto setRoles = [&] {
-        roles.assign(format.size(), kOther);
-        for (size_t f = 0; f < format.size(); ++f) {
-            if (format[f] == u"start")
-                roles[f] = kStart;
-            else if (format[f] == u"end")
-                roles[f] = kEnd;
-            else if (format[f] == u"text")
-                roles[f] = kText;
-            else
-                for (size_t k = 0; k < kept.size(); ++k)
-                    if (EqualsNoCase(format[f], kept[k]))
-                        roles[f] = int(k);
-        }
-    };
-    setRoles();
+    FieldRoles(format, advanced, roles);
     std::vector<u16v> keptValues(kept.size());
     bool inEvents = false;
     bool softBreaks = false;
@@ -354,9 +394,9 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
     // Reused by every event.
     u16 keptJoined, sysText, blockTags, blockRest;
     // Where the lines stood, for a save that writes the rest of the script back; the writer makes
-    // lines in the usual field order.
-    bool usualOrder = true;
-    const std::vector<std::u16string> usual = format;
+    // lines in the field order of the Format line, the one all events are read by.
+    bool oneOrder = true;
+    u16v formatValue;
     const auto pastLine = [&](u16v raw) { return PastLineEnd(in.text, size_t(raw.data() - in.text.data()) + raw.size()); };
     // Reserving for the events spares moving every cue read so far as the lists grow.
     const size_t events = EstimateEvents(in.text);
@@ -389,26 +429,11 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
             continue;
         }
         if ((first == u'F' || first == u'f') && StartsWithNoCase(line, "Format:")) {
-            format.clear();
-            u16v rest = line.substr(7);
-            size_t pos = 0;
-            while (pos <= rest.size()) {
-                size_t comma = rest.find(u',', pos);
-                if (comma == u16v::npos)
-                    comma = rest.size();
-                u16 name(Trim(rest.substr(pos, comma - pos)));
-                for (char16_t& c : name)
-                    c = LowerAscii(c);
-                // Aegisub's and libass's name for the speaker field.
-                if (name == u"actor")
-                    name = u"name";
-                format.push_back(std::move(name));
-                pos = comma + 1;
-            }
-            if (format.empty() || format.back() != u"text")
-                setDefaultFormat();
-            setRoles();
-            usualOrder = usualOrder && format == usual;
+            const std::vector<std::u16string> previous = std::move(format);
+            FormatFields(line.substr(7), advanced, format);
+            FieldRoles(format, advanced, roles);
+            oneOrder = oneOrder && (out.subtitles.empty() || format == previous);
+            formatValue = Trim(line.substr(7));
             if (out.subtitles.empty())
                 out.headerEnd = pastLine(raw);
             continue;
@@ -474,8 +499,10 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
         sub.formatData = out.texts.Keep(keptJoined);
         out.spans.push_back({size_t(raw.data() - in.text.data()), pastLine(raw)});
     }
-    // A script whose fields stand in another order keeps its lines; only the writer cannot make one.
-    out.writerFitsLayout = usualOrder && out.headerEnd > 0;
+    // Events laid out by Format lines of different orders keep their lines; the writer cannot make one.
+    out.writerFitsLayout = oneOrder && out.headerEnd > 0;
+    if (oneOrder && format != usual)
+        out.cueLayout = formatValue;
     out.extraInfoType = CC_EXTRAINFO_XY;
     return sawScript || !out.subtitles.empty();
 }
@@ -492,10 +519,42 @@ bool WriteSubStation(const TWriteInput& in, TWriteOutput& out, bool advanced)
         t.append(advanced ? kDefaultAssHeader : kDefaultSsaHeader);
     }
     t.append(u"[Events]\r\n");
-    t.append(advanced ? u"Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\r\n"
-                      : u"Format: Marked, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\r\n");
+    if (!in.cueLayout.empty()) {
+        t.append(u"Format: ");
+        t.append(in.cueLayout);
+        t.append(kCrLf);
+    } else {
+        t.append(advanced ? u"Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\r\n"
+                          : u"Format: Marked, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\r\n");
+    }
     const TTimeLayout layout("h:mm:ss.cc");
     const u16v defaults[7] = {advanced ? u16v(u"0") : u16v(u"Marked=0"), u"Default", u"", u"0", u"0", u"0", u""};
+    if (!in.cueLayout.empty()) {
+        // A loaded file's own field order; a field the engine does not keep stays empty.
+        const std::vector<int> roles = LayoutRoles(in.cueLayout, advanced);
+        for (const TEngineSubtitle& s : in.subtitles) {
+            std::vector<u16v> kept;
+            if (in.SameFormat(s))
+                kept = SplitFields(s.formatData, 7);
+            if (kept.size() != 7)
+                kept.assign(std::begin(defaults), std::end(defaults));
+            t.append(u"Dialogue: ");
+            for (size_t f = 0; f < roles.size(); ++f) {
+                if (f)
+                    t.push_back(u',');
+                if (roles[f] == kStart || roles[f] == kEnd)
+                    AppendTime(t, roles[f] == kStart ? s.initialTime : s.finalTime, layout);
+                else if (roles[f] == kText)
+                    AppendEventText(t, s.text, in.tags, static_cast<const TExtraInfoKind3*>(s.extra));
+                else if (roles[f] >= 0)
+                    t.append(kept[size_t(roles[f])]);
+            }
+            t.append(kCrLf);
+            if (!out.Spill())
+                return false;
+        }
+        return true;
+    }
     // The fields before and after the times: the defaults made once, a cue's own kept ones per cue.
     const auto fieldsAround = [](const u16v* kept, u16& head, u16& tail) {
         head = u"Dialogue: ";
@@ -543,6 +602,60 @@ int ProbeSubStation(const TProbeInput& in, bool advanced)
     if (advanced)
         return plus ? 100 : old ? 0 : 70;
     return old && !plus ? 100 : 0;
+}
+
+TEventFields EventFields(u16v cueLayout)
+{
+    const std::vector<int> roles = LayoutRoles(cueLayout, true);
+    TEventFields fields;
+    fields.count = roles.size();
+    fields.start = size_t(std::find(roles.begin(), roles.end(), kStart) - roles.begin());
+    fields.end = size_t(std::find(roles.begin(), roles.end(), kEnd) - roles.begin());
+    return fields;
+}
+
+bool RetimeEvent(u16v line, const TEventFields& fields, int32_t start, int32_t end, u16& out)
+{
+    const size_t colon = line.find(u':');
+    if (colon == u16v::npos)
+        return false;
+    // The times' ranges, trimmed as the reader reads them.
+    std::pair<size_t, size_t> ranges[2] = {{u16v::npos, 0}, {u16v::npos, 0}};
+    size_t at = colon + 1;
+    for (size_t f = 0; f + 1 < fields.count; ++f) {
+        const size_t comma = line.find(u',', at);
+        if (comma == u16v::npos)
+            return false;
+        if (f == fields.start || f == fields.end) {
+            size_t from = at, to = comma;
+            while (from < to && IsSpace(line[from]))
+                ++from;
+            while (to > from && IsSpace(line[to - 1]))
+                --to;
+            ranges[f == fields.start ? 0 : 1] = {from, to};
+        }
+        at = comma + 1;
+    }
+    const int32_t times[2] = {start, end};
+    out.assign(line);
+    // The later field first, so the earlier one's range stays where it is.
+    const int order[2] = {ranges[0].first > ranges[1].first ? 0 : 1, ranges[0].first > ranges[1].first ? 1 : 0};
+    for (const int k : order) {
+        const auto [from, to] = ranges[k];
+        int64_t was = 0;
+        const u16v field = from == u16v::npos ? u16v() : line.substr(from, to - from);
+        if (from == u16v::npos || !ParseEventTime(field, was))
+            return false;
+        if (was == times[k])
+            continue;
+        // Hours as wide as the file wrote them in its usual "h:mm:ss.cc".
+        const size_t colon = field.find(u':');
+        const bool clock = colon != u16v::npos && colon <= 8 && field.find(u':', colon + 1) != u16v::npos;
+        u16 time;
+        AppendTime(time, times[k], std::string(clock ? std::max<size_t>(colon, 1) : 1, 'h') + ":mm:ss.cc");
+        out.replace(from, to - from, time);
+    }
+    return true;
 }
 
 bool ReadAdvancedSubStationAlpha(const TReadInput& in, TReadResult& out) { return ReadSubStation(in, out, true); }

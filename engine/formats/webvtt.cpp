@@ -59,26 +59,52 @@ bool ParseWebVttTimestamp(u16v s, size_t& pos, int64_t& ms)
 
 namespace {
 
+// Where a timing line's two timestamps stand: their first and past-last units.
+struct TTimingSpans {
+    size_t start[2] = {};
+    size_t end[2] = {};
+};
+
 // "start --> end settings", by the WebVTT parsing rules.
-bool ParseTiming(u16v line, int64_t& start, int64_t& end, u16v& settings)
+bool ParseTiming(u16v line, int64_t& start, int64_t& end, u16v& settings, TTimingSpans* spans = nullptr)
 {
     size_t pos = 0;
+    TTimingSpans at;
     const auto skipBlanks = [&] {
         while (pos < line.size() && (IsSpace(line[pos]) || line[pos] == u'\f'))
             ++pos;
     };
     skipBlanks();
+    at.start[0] = pos;
     if (!ParseWebVttTimestamp(line, pos, start))
         return false;
+    at.start[1] = pos;
     skipBlanks();
     if (line.substr(pos, 3) != u"-->")
         return false;
     pos += 3;
     skipBlanks();
+    at.end[0] = pos;
     if (!ParseWebVttTimestamp(line, pos, end))
         return false;
+    at.end[1] = pos;
     settings = Trim(line.substr(pos));
+    if (spans)
+        *spans = at;
     return true;
+}
+
+// A timestamp in the form of `was`: minutes and seconds alone when it had no hours and the time is
+// under an hour, else hours as wide as it wrote them (two when it had none).
+void AppendTimestampLike(u16& out, u16v was, int64_t ms)
+{
+    const size_t colon = was.find(u':');
+    const bool hours = colon != u16v::npos && was.find(u':', colon + 1) != u16v::npos;
+    if (!hours && ms < 3600000) {
+        AppendTime(out, ms, "mm:ss.zzz");
+        return;
+    }
+    AppendTime(out, ms, std::string(hours ? std::max<size_t>(colon, 1) : 2, 'h') + ":mm:ss.zzz");
 }
 
 // '<' opening a tag or timestamp stays; any other '<', '&' and '>' become references.
@@ -194,6 +220,36 @@ bool ReadWebVtt(const TReadInput& in, TReadResult& out)
     }
     // A header alone is a valid file with no cues.
     return true;
+}
+
+bool RetimeWebVttCue(u16v cue, int64_t start, int64_t end, u16& out)
+{
+    // The timing line: the first, or the second after an identifier, as the reader takes them.
+    size_t from = 0;
+    for (int line = 0; line < 2 && from < cue.size(); ++line) {
+        const size_t to = std::min(cue.find_first_of(u"\r\n", from), cue.size());
+        const u16v timing = cue.substr(from, to - from);
+        int64_t was[2] = {};
+        u16v settings;
+        TTimingSpans spans;
+        if (timing.find(u"-->") != u16v::npos && ParseTiming(timing, was[0], was[1], settings, &spans)) {
+            out.assign(cue);
+            // The end first, so the start's range stays where it is.
+            if (was[1] != end) {
+                u16 stamp;
+                AppendTimestampLike(stamp, timing.substr(spans.end[0], spans.end[1] - spans.end[0]), end);
+                out.replace(from + spans.end[0], spans.end[1] - spans.end[0], stamp);
+            }
+            if (was[0] != start) {
+                u16 stamp;
+                AppendTimestampLike(stamp, timing.substr(spans.start[0], spans.start[1] - spans.start[0]), start);
+                out.replace(from + spans.start[0], spans.start[1] - spans.start[0], stamp);
+            }
+            return true;
+        }
+        from = PastLineEnd(cue, to);
+    }
+    return false;
 }
 
 bool WriteWebVtt(const TWriteInput& in, TWriteOutput& out)

@@ -5,15 +5,18 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
+// In $TMPDIR when set (a memory file system spares the saves' syncs), else /tmp.
 std::u16string Path(const char* name)
 {
-    const std::string path = "/tmp/cw-fuzz-keep-" + std::to_string(getpid()) + name;
+    const char* folder = std::getenv("TMPDIR");
+    const std::string path = std::string(folder && *folder ? folder : "/tmp") + "/cw-fuzz-keep-" + std::to_string(getpid()) + name;
     return std::u16string(path.begin(), path.end());
 }
 
@@ -68,6 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case 5:
             MoveSubtitle(i, int32_t(op) % GetSubtitleCount());
+            break;
+        case 6:
+            text += u"y";
+            SetSubtitle(i, initial > op ? initial - op : initial + op, final + op * 40000, text.c_str());
             break;
         default:
             break;

@@ -112,14 +112,14 @@ u16 DetectNewline(u16v text)
 
 // An ASS/SSA event line as it stood with only its \pos set to the record (zeros: none): the last
 // \pos(...) of its override blocks (the one the reader took) changed or taken out, or a block with
-// one put before the text. False when the line has no text field.
-bool RepositionEvent(u16v line, const TExtraInfoKind3& pos, u16& out)
+// one put before the text, the last of its `fields`. False when the line has no text field.
+bool RepositionEvent(u16v line, const TExtraInfoKind3& pos, size_t fields, u16& out)
 {
     const size_t colon = line.find(u':');
     if (colon == u16v::npos)
         return false;
     size_t text = colon + 1;
-    for (int field = 0; field < 9; ++field) {
+    for (size_t field = 0; field + 1 < fields; ++field) {
         const size_t comma = line.find(u',', text);
         if (comma == u16v::npos)
             return false;

@@ -17,8 +17,8 @@ u16 DetectNewline(u16v text);
 
 // An ASS/SSA event line as it stood with only its \pos set to the record (zeros: none): the last
 // \pos(...) of its override blocks (the one the reader took) changed or taken out, or a block with
-// one put before the text. False when the line has no text field.
-bool RepositionEvent(u16v line, const TExtraInfoKind3& pos, u16& out);
+// one put before the text, the last of its `fields`. False when the line has no text field.
+bool RepositionEvent(u16v line, const TExtraInfoKind3& pos, size_t fields, u16& out);
 
 // Where each <SYNC ...> tag of a SAMI cue's text starts.
 std::vector<size_t> SyncTags(u16v body);

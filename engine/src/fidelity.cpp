@@ -108,6 +108,18 @@ bool ApplyWriterEdit(u16v source, u16v before, u16v after, u16& out)
     }
 }
 
+// A loaded cue as the file has it (`body`) with its times set anew where the file wrote them, in
+// the file's own forms; false when the format has no such edit or the times cannot be found.
+bool RetimeInPlace(const TFormatInfo* info, const TSourceLayout& layout, const TEventFields& eventFields, u16v body,
+    const TEngineSubtitle& s, u16& out)
+{
+    if (info->reader == &ReadWebVtt)
+        return RetimeWebVttCue(body, s.initialTime, s.finalTime, out);
+    if (info->reader == &ReadAdvancedSubStationAlpha || info->reader == &ReadSubStationAlpha)
+        return layout.writerFits && RetimeEvent(body, eventFields, s.initialTime, s.finalTime, out);
+    return false;
+}
+
 // The counter line of a cue's body, with its line end; empty when it has none.
 u16v CounterOf(u16v body)
 {
@@ -151,6 +163,7 @@ bool TakeLayout(u16v text, const TFormatInfo* info, TReadResult& result, TSource
     layout.loadedCount = spans.size();
     layout.elements = info->reader == &ReadTtml;
     layout.writerFits = result.writerFitsLayout;
+    layout.cueLayout = std::move(result.cueLayout);
     layout.endless = !text.empty() && !EndsWithLineEnd(text);
     previous = result.headerEnd;
     for (size_t i = 0; i < spans.size(); ++i) {
@@ -280,6 +293,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
     // Cues changed in place: an ASS/SSA event whose position alone changed keeps its line with only
     // its \pos set anew; an edited SAMI cue keeps its markup with only what was edited changed.
     const bool events = info->reader == &ReadAdvancedSubStationAlpha || info->reader == &ReadSubStationAlpha;
+    const TEventFields eventFields = events ? EventFields(layout.cueLayout) : TEventFields();
     const u16v samiClass = input.headerFromSameFormat ? input.formatHeader : u16v();
     std::vector<std::pair<size_t, u16>> inPlace;
     const auto keptInPlace = [&](size_t i) {
@@ -290,7 +304,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
         const u16v body = asLoaded(s.source).substr(s.leadLength);
         const bool endsAtNext = i + 1 < subs.size() && subs[i + 1].initialTime == s.finalTime;
         u16 own;
-        if (moved ? !RepositionEvent(body, *static_cast<const TExtraInfoKind3*>(s.extra), own)
+        if (moved ? !RepositionEvent(body, *static_cast<const TExtraInfoKind3*>(s.extra), eventFields.count, own)
                   : !SamiInPlace(body, s, samiClass, endsAtNext, input.tags, own))
             return false;
         inPlace.emplace_back(i, std::move(own));
@@ -319,7 +333,9 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
     // follows it (or one starting after it ends), so the writer sees its neighbour; the followers'
     // texts are dropped.
     // An edited loaded cue is written twice more, as it was read, so that the writer's change
-    // between the two can be made to the cue as the file has it.
+    // between the two can be made to the cue as the file has it. Where its times can be set anew
+    // in the cue as the file has it, they are, and the cue as read is written with them: the
+    // writer's change is then the rest alone.
     const bool patching = !layout.stamped && !layout.elements;
     const auto loadedOf = [&](size_t i) -> const TSourceLayout::TLoadedCue* {
         if (!patching || subs[i].source.empty())
@@ -329,6 +345,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
     };
     std::vector<TEngineSubtitle> batch;
     std::vector<size_t> pieceOf(subs.size(), SIZE_MAX), beforeOf(subs.size(), SIZE_MAX);
+    std::vector<std::pair<size_t, u16>> retimed;
     for (size_t i = 0; i < subs.size(); ++i)
         if (rewritten(i)) {
             if (batch.empty())
@@ -341,6 +358,13 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
                 before.initialTime = was->initialTime;
                 before.finalTime = was->finalTime;
                 before.text = was->text;
+                u16 own;
+                if ((was->initialTime != subs[i].initialTime || was->finalTime != subs[i].finalTime) &&
+                    RetimeInPlace(info, layout, eventFields, asLoaded(subs[i].source).substr(subs[i].leadLength), subs[i], own)) {
+                    before.initialTime = subs[i].initialTime;
+                    before.finalTime = subs[i].finalTime;
+                    retimed.emplace_back(i, std::move(own));
+                }
                 beforeOf[i] = batch.size();
                 batch.push_back(std::move(before));
                 batch.push_back(follower);
@@ -392,6 +416,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
     } else if (!batch.empty()) {
         TWriteInput w = input;
         w.subtitles = batch;
+        w.cueLayout = layout.cueLayout;
         TWriteOutput written;
         std::vector<size_t> ends;
         written.cueEnds = &ends;
@@ -406,6 +431,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
     // Edited loaded cues: the writer's change made to each where it stood; the others it writes anew,
     // which a writer that lays cues out otherwise than the file cannot do.
     std::vector<std::pair<size_t, u16>> patched;
+    auto nextRetimed = retimed.begin();
     out.rewrittenCues = elementsAnew;
     for (size_t i = 0; i < subs.size(); ++i) {
         const TEngineSubtitle& s = subs[i];
@@ -422,6 +448,10 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
         };
         // A last line without its line end is matched as the writer writes it, with one.
         u16 body(asLoaded(s.source).substr(s.leadLength));
+        while (nextRetimed != retimed.end() && nextRetimed->first < i)
+            ++nextRetimed;
+        if (nextRetimed != retimed.end() && nextRetimed->first == i)
+            body.swap(nextRetimed->second);
         const bool endless = !EndsWithLineEnd(body);
         if (endless)
             body.append(layout.newline);
@@ -432,7 +462,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
                 own.resize(own.size() - layout.newline.size());
             u16 moved;
             if (events && s.repositioned && s.extra &&
-                RepositionEvent(own, *static_cast<const TExtraInfoKind3*>(s.extra), moved))
+                RepositionEvent(own, *static_cast<const TExtraInfoKind3*>(s.extra), eventFields.count, moved))
                 own.swap(moved);
             patched.emplace_back(i, std::move(own));
             continue;

@@ -26,7 +26,8 @@ struct TSourceLayout {
     bool elements = false;      // cues are XML elements, edited in place (TTML)
     std::u16string_view text;   // the loaded text the cues' sources lie in
     std::vector<TReadResult::TRewritten> patches; // what the reader rewrote in it, by offset
-    bool writerFits = true;     // the writer lays a cue out as the file does (ASS/SSA field order)
+    bool writerFits = true;     // the writer can lay a cue out as the file does
+    std::u16string cueLayout;   // how, where the writer's usual way differs (ASS/SSA field order)
     bool endless = false;       // the file's last line has no line end
     // Loaded cues as they were read, by load index, kept when first edited: an edit is written as
     // the change the writer makes between the two, applied to the cue as the file had it.

@@ -119,9 +119,12 @@ struct TReadResult {
         TEngineText original;
     };
     std::vector<TRewritten> rewritten;
-    // False when the writer lays out a cue otherwise than the file did (fields in another order):
-    // a save keeping the file then writes no cue of it anew.
+    // False when the writer cannot lay out a cue as the file did (ASS/SSA events under Format lines
+    // of different field orders): a save keeping the file then writes no cue of it anew.
     bool writerFitsLayout = true;
+    // How the file lays out a cue where that differs from the writer's own way (the field names of
+    // an ASS/SSA Format line in another order); a save keeping the file hands it to the writer.
+    std::u16string cueLayout;
 
     const void* KeepExtra(const void* record, size_t size);
 };
@@ -134,6 +137,8 @@ struct TWriteInput {
     int32_t formatIndex = 0;
     std::u16string_view formatHeader;
     bool headerFromSameFormat = false;
+    // A loaded file's own cue layout (TReadResult::cueLayout); empty: the writer's usual one.
+    std::u16string_view cueLayout;
 
     bool SameFormat(const TEngineSubtitle& sub) const { return sub.formatDataOwner == formatIndex; }
 };

@@ -19,8 +19,11 @@
 #include "ui_frmmain.h"
 
 #include <QAction>
+#include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -358,21 +361,94 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
     }
 }
 
-// A row the writer cannot lay out as the file does (fields in another order) makes the save write
-// the file anew, and the status bar says so.
-TEST_F(FidelityRoad, ASaveThatCannotKeepTheFileSaysSo)
+// Time and text of one row changed together, a row inserted: in files whose fields stand in
+// another order, or whose timestamps have no hours, only those bytes change, in the file's own forms.
+TEST_F(FidelityRoad, ATimeAndTextEditKeepsTheFilesOwnLayout)
+{
+    const struct {
+        const char* file;
+        int row;
+        std::vector<std::pair<QByteArray, QByteArray>> changes;
+    } cases[] = {
+        {"libass_order.ass", 1,
+            {{"Default,0:00:02.00,0:00:04.00,B", "Default,0:00:02.20,0:00:04.00,B"}, {"Second event\n", "Second eventX\n"}}},
+        {"apart_times.ass", 2,
+            {{"0:00:07.25,Default,0:00:05.00,", "0:00:07.25,Default,0:00:05.20,"}, {"with commas\r\n", "with commasX\r\n"}}},
+        {"short_form.vtt", 1,
+            {{"00:05.000 -->  00:09.000 line:0", "00:05.200 -->  00:09.000 line:0"}, {"could die.\n", "could die.X\n"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = Dir.filePath(QString::number(c.row) + QLatin1String(c.file));
+        ASSERT_TRUE(QFile::copy(KeepFixture(c.file), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QByteArray expected = ReadAll(path);
+        ASSERT_TRUE(Form->OpenSubtitleFile(path));
+        Select(c.row);
+        QPlainTextEdit* memo = Form->Form()->memSubtitle;
+        memo->setFocus();
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClicks(memo, QStringLiteral("X"));
+        auto* show = Form->findChild<TTimeBox*>(QStringLiteral("tmdShow"));
+        ASSERT_NE(show, nullptr);
+        show->SetValue(show->Value() + 200);
+        Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+        EXPECT_FALSE(Form->StatusText(0).contains(QStringLiteral("written anew"))) << Form->StatusText(0).toStdString();
+        for (const auto& [was, now] : c.changes) {
+            ASSERT_EQ(expected.count(was), 1) << was.toStdString();
+            expected.replace(was, now);
+        }
+        EXPECT_EQ(ReadAll(path), expected);
+    }
+}
+
+TEST_F(FidelityRoad, ARowInsertedIntoAFileOfOtherFieldOrderIsLaidOutAsItsOwn)
 {
     const QString path = Dir.filePath(QStringLiteral("order.ass"));
     ASSERT_TRUE(QFile::copy(KeepFixture("libass_order.ass"), path));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray original = ReadAll(path);
     ASSERT_TRUE(Form->OpenSubtitleFile(path));
     Select(1);
     Form->Action(QStringLiteral("actSubtitleInsert"))->trigger();
     ASSERT_EQ(Subtitles->Count(), 5);
     Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
-    EXPECT_TRUE(Form->StatusText(0).contains(QStringLiteral("4 of the 4 subtitles"))) << Form->StatusText(0).toStdString();
+    EXPECT_FALSE(Form->StatusText(0).contains(QStringLiteral("written anew"))) << Form->StatusText(0).toStdString();
+    // The file with one line more after the second event: the new row's, its fields in the file's order.
     const QByteArray saved = ReadAll(path);
-    EXPECT_TRUE(saved.contains("Second event")) << saved.toStdString();
+    const qsizetype at = original.indexOf("Second event\n") + qsizetype(strlen("Second event\n"));
+    ASSERT_TRUE(saved.startsWith(original.left(at)));
+    ASSERT_TRUE(saved.endsWith(original.mid(at)));
+    const QString line = QString::fromUtf8(saved.mid(at, saved.size() - original.size()));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Dialogue: 0,Default,0:00:0\\d\\.\\d\\d,0:00:0\\d\\.\\d\\d,,0,0,0,,\n$"))
+                    .match(line)
+                    .hasMatch())
+        << line.toStdString();
+}
+
+// Events under Format lines of different orders: a row the writer cannot lay out as the file does
+// makes the save write the file anew, and the status bar says so.
+TEST_F(FidelityRoad, ASaveThatCannotKeepTheFileSaysSo)
+{
+    const QString path = Dir.filePath(QStringLiteral("joined.ass"));
+    QByteArray joined = ReadAll(KeepFixture("libass_order.ass"));
+    joined += "Format: Layer, Start, End, Style, Actor, MarginL, MarginR, MarginV, Effect, Text\n"
+              "Dialogue: 0,0:00:09.00,0:00:10.00,Default,C,0,0,0,,Joined event\n";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(joined);
+    }
+    ASSERT_TRUE(Form->OpenSubtitleFile(path));
+    ASSERT_EQ(Subtitles->Count(), 5);
+    Select(1);
+    Form->Action(QStringLiteral("actSubtitleInsert"))->trigger();
+    ASSERT_EQ(Subtitles->Count(), 6);
+    Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
+    EXPECT_TRUE(Form->StatusText(0).contains(QStringLiteral("5 of the 5 subtitles"))) << Form->StatusText(0).toStdString();
+    const QByteArray saved = ReadAll(path);
+    EXPECT_TRUE(saved.contains("Second event") && saved.contains("Joined event")) << saved.toStdString();
     EXPECT_FALSE(saved.startsWith("\xEF\xBB\xBF")) << "the file had no byte-order mark";
 }
 
@@ -397,6 +473,54 @@ TEST_F(FidelityRoad, AnSccCaptionThatCannotBeChangedInPlaceIsTheOneWrittenAnew)
     ASSERT_EQ(expected.count(was), 1);
     expected.replace(was, "01:00:11:24\t9420 94ae 9454 97a1 cde9 6e64 20f4 68e5 2067 6170 ae80 9476 97a2 6eef f780 942c");
     EXPECT_EQ(ReadAll(path), expected);
+}
+
+// Ctrl+S writes the very file opened, whichever of its format's extensions it has (or another): no
+// file of the format's first extension appears beside it.
+TEST_F(FidelityRoad, CtrlSWritesTheOpenedFileWhateverItsExtension)
+{
+    const struct {
+        const char* fixture;
+        const char* name;
+        int32_t format;
+    } cases[] = {
+        {"engine/fidelity/karaoke.dfxp", "karaoke.dfxp", 33},
+        {"engine/fidelity/styled.ttml", "styled.xml", 33},
+        {"engine/microdvd.txt", "microdvd.txt", 12},
+        {"engine/mpl2.txt", "mpl2.mpl", 13},
+        {"engine/jacosub.jss", "jacosub.js", 10},
+        {"engine/powerdivx.psb", "powerdivx.txt", 16},
+        {"engine/sami.smi", "sami.sami", 20},
+        {"engine/tmplayer.txt", "tmplayer.sub", 30},
+        {"engine/keep/libass_order.ass", "libass.ssa", 27},
+        {"engine/keep/browser.vtt", "browser.webvtt", 32},
+        {"engine/keep/ripped_numbers.srt", "ripped.txt", 25},
+    };
+    QApplication::setActiveWindow(Form);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = Dir.filePath(QLatin1String(c.name) + QStringLiteral(".dir"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + u'/' + QLatin1String(c.name);
+        ASSERT_TRUE(QFile::copy(TestDataPath(QLatin1String(c.fixture)), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        const QByteArray original = ReadAll(path);
+        ASSERT_TRUE(Form->OpenSubtitleFile(path));
+        ASSERT_EQ(SubtitleInfo.Original.Format, c.format);
+        Select(0);
+        QPlainTextEdit* memo = Form->Form()->memSubtitle;
+        memo->setFocus();
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClicks(memo, QStringLiteral("Q"));
+        ASSERT_TRUE(SubtitleInfo.Original.Changed);
+        QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+        EXPECT_FALSE(SubtitleInfo.Original.Changed);
+        EXPECT_EQ(SubtitleInfo.Original.FileName, path);
+        const QByteArray saved = ReadAll(path);
+        EXPECT_EQ(saved.count('Q'), original.count('Q') + 1);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QLatin1String(c.name)});
+    }
 }
 
 } // namespace

@@ -298,7 +298,7 @@ TEST_F(SaveRoads, FormatsWithRecordsCarryPositionsAndHeaders)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Format);
-        const TSaveResult result = roads->SaveSubtitleFile(dir.filePath("out.txt"), 0, c.Format, -1, false);
+        const TSaveResult result = roads->SaveSubtitleFile(dir.filePath(QStringLiteral("out") + c.Extension), 0, c.Format, -1, false);
         EXPECT_TRUE(result.Written);
         EXPECT_EQ(result.FileName, dir.filePath(QStringLiteral("out") + c.Extension));
         const QByteArray bytes = ReadAll(result.FileName);
@@ -425,8 +425,9 @@ TEST_F(SaveRoads, TranslationSaveAsStartsOnTheTextsFormat)
     EXPECT_EQ(Requests[1].FormatIndexes[Requests[1].FilterIndex], fmtSubRip);
 }
 
-// A SubRip document opened as a.txt is saved as a.srt: an existing a.srt is replaced only when the user says so.
-TEST_F(SaveRoads, PlainSaveAsksBeforeTheExtensionFixReplacesAnotherFile)
+// A plain save writes the very file the document has, whatever its extension; Save As gives a name
+// the format's first extension unless it has one of the format's own.
+TEST_F(SaveRoads, PlainSaveWritesItsOwnFileWhateverItsExtension)
 {
     const QString txt = dir.filePath("a.txt");
     const QString srt = dir.filePath("a.srt");
@@ -434,25 +435,29 @@ TEST_F(SaveRoads, PlainSaveAsksBeforeTheExtensionFixReplacesAnotherFile)
     WriteAll(srt, "someone else's");
     SubtitleInfo.Original.FileName = txt;
     SubtitleInfo.Original.Format = fmtSubRip;
-    Answer = TMessageAnswer::No;
-    EXPECT_FALSE(roads->actSubtitleSaveExecute());
-    ASSERT_EQ(Messages.size(), 1);
-    EXPECT_EQ(Messages[0], srt + " already exists.\nDo you want to replace it?");
+    EXPECT_TRUE(roads->actSubtitleSaveExecute());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+    EXPECT_EQ(Reload(txt).Count(), 2);
     EXPECT_EQ(ReadAll(srt), "someone else's");
     EXPECT_EQ(SubtitleInfo.Original.FileName, txt);
-    EXPECT_TRUE(SubtitleInfo.Original.Changed);
-    EXPECT_TRUE(MRU->Items().isEmpty());
-
-    Answer = TMessageAnswer::Yes;
-    EXPECT_TRUE(roads->actSubtitleSaveExecute());
-    EXPECT_EQ(Reload(srt).Count(), 2);
-    EXPECT_EQ(SubtitleInfo.Original.FileName, srt);
     EXPECT_FALSE(SubtitleInfo.Original.Changed);
-    EXPECT_EQ(ReadAll(txt), "opened");
-    // The next plain save writes its own file again without a question.
-    SubtitleInfo.Original.Changed = true;
-    EXPECT_TRUE(roads->actSubtitleSaveExecute());
-    EXPECT_EQ(Messages.size(), 2);
+    EXPECT_EQ(MRU->Items(), QStringList{txt});
+
+    // Save As into a name with another of TTML's extensions keeps it; one of no extension of the
+    // format's gets its first.
+    const struct {
+        const char* chosen;
+        const char* written;
+    } names[] = {{"b.dfxp", "b.dfxp"}, {"c.XML", "c.XML"}, {"d.txt", "d.ttml"}, {"e", "e.ttml"}};
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.chosen);
+        Choices << std::make_pair(dir.filePath(QLatin1String(n.chosen)), fmtTTML);
+        ASSERT_TRUE(roads->actSubtitleSaveAsExecute());
+        EXPECT_EQ(SubtitleInfo.Original.FileName, dir.filePath(QLatin1String(n.written)));
+        EXPECT_TRUE(ReadAll(dir.filePath(QLatin1String(n.written))).contains("<tt"));
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("b.ttml")) || QFile::exists(dir.filePath("c.ttml")));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
 }
 
 TEST_F(SaveRoads, BackupTimerFollowsTheSetting)

@@ -49,7 +49,7 @@ TEST(EndToEnd, SubRipLoadsIntoTheDocumentAndSavesBack)
     EXPECT_TRUE((*Subtitles)[2].Marked); // no lower-case letter
 
     QTemporaryDir dir;
-    const TEngineSaveResult saved = SaveEngineSubtitles(*Subtitles, dir.filePath("copy.txt"), 0, format, 25, -1);
+    const TEngineSaveResult saved = SaveEngineSubtitles(*Subtitles, dir.filePath("copy.srt"), 0, format, 25, -1);
     EXPECT_TRUE(saved.Saved);
     EXPECT_EQ(saved.FileName, dir.filePath("copy.srt"));
     EXPECT_EQ(ReadBytes(saved.FileName), ReadBytes(TestDataPath("core/sample.srt")));

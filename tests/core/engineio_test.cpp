@@ -189,12 +189,13 @@ TEST_F(EngineDocument, SaveFillsANewDocumentAndClosesIt)
     fake.Format(u"MicroDVD", u"*.sub;*.txt");
     const TQVSubtitles list = TwoPositionedItems();
 
+    // Written under the name given, whatever its extension.
     TEngineSaveResult result = SaveEngineSubtitles(list, "/tmp/dir.v1/movie.en.txt", 1, 1, 23.976f, 1252);
     EXPECT_TRUE(result.Saved);
-    EXPECT_EQ(result.FileName, "/tmp/dir.v1/movie.en.srt");
-    EXPECT_EQ(fake.LogOf("save"), "/tmp/dir.v1/movie.en.srt|1|23.976000|1252|-1|-1");
+    EXPECT_EQ(result.FileName, "/tmp/dir.v1/movie.en.txt");
+    EXPECT_EQ(fake.LogOf("save"), "/tmp/dir.v1/movie.en.txt|1|23.976000|1252|-1|-1");
     EXPECT_EQ(fake.LogOf("calls"), "CreateNewSubtitle;AddSubtitle(1000,2000,un\r\ndeux);AddSubtitle(3000,4000,);"
-                                   "GetFormatInformation(1,0,0);GetFormatInformation(1,6,5);SaveSubtitleFile;CloseSubtitleFile;");
+                                   "SaveSubtitleFile;CloseSubtitleFile;");
 
     // Refused before the write: nothing saved, the engine document still closed.
     fake.Reset();
@@ -206,12 +207,12 @@ TEST_F(EngineDocument, SaveFillsANewDocumentAndClosesIt)
         return false;
     });
     EXPECT_FALSE(result.Saved);
-    EXPECT_EQ(seen, "/tmp/movie.sub");
+    EXPECT_EQ(seen, "/tmp/movie");
     EXPECT_EQ(fake.LogOf("calls"), "CreateNewSubtitle;AddSubtitle(1000,2000,one\r\ntwo);AddSubtitle(3000,4000,three);"
-                                   "GetFormatInformation(2,0,0);GetFormatInformation(2,8,11);CloseSubtitleFile;");
+                                   "CloseSubtitleFile;");
 }
 
-TEST_F(EngineDocument, FixFileNameTakesTheFirstExtension)
+TEST_F(EngineDocument, FixFileNameTakesTheFirstExtensionUnlessTheNameHasOneOfTheFormats)
 {
     fake.Format(u"SubRip", u"*.srt");
     fake.Format(u"MicroDVD", u"*.sub;*.txt");
@@ -224,6 +225,12 @@ TEST_F(EngineDocument, FixFileNameTakesTheFirstExtension)
     } cases[] = {
         {"/a/b.txt", 1, "/a/b.srt"},
         {"/a/b", 1, "/a/b.srt"},
+        {"/a/b.", 1, "/a/b.srt"},
+        {"/a/b.txt", 2, "/a/b.txt"},
+        {"/a/b.TXT", 2, "/a/b.TXT"},
+        {"/a/b.sub", 2, "/a/b.sub"},
+        {"/a/b.subx", 2, "/a/b.sub"},
+        {"/a/b.xt", 2, "/a/b.sub"},
         {"/a/b.en.txt", 1, "/a/b.en.srt"},
         {"/a.d/b", 2, "/a.d/b.sub"},
         {"/a/b.txt", 3, "/a/b.txt"},

@@ -134,6 +134,30 @@ TEST(FidelityPositionKept, AMovedEventWithOtherOverridesKeepsThem)
     CloseSubtitleFile();
 }
 
+// Events of fewer fields than the usual ten: the position goes before the text, whatever commas
+// the text holds, in a line laid out as the file's own.
+TEST(FidelityPositionKept, EventsOfOtherFieldsGetThePositionBeforeTheirText)
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.ass"));
+    const QByteArray head = "[Script Info]\nScriptType: v4.00+\n\n[Events]\nFormat: Start, End, Style, Layer, Text\n";
+    ASSERT_TRUE(WriteBytes(in, head + "Dialogue: 0:00:01.00,0:00:02.00,Default,0,Well, then, here, we, go, again, and, on\n"
+                                      "Dialogue: 0:00:03.00,0:00:04.00,Sign,1,{\\pos(5,5)}Sign, text\n"));
+    ASSERT_TRUE(LoadFile(in, 27));
+    ASSERT_EQ(CueText(0), u"Well, then, here, we, go, again, and, on");
+    const TExtraInfoKind3 moved{10, 20};
+    Reposition(0, &moved, sizeof moved);
+    ASSERT_TRUE(SetSubtitle(1, 3500, 4000, u"Sign, text!"));
+    ASSERT_TRUE(InsertSubtitle(2, 5000, 6000, u"Last, one"));
+    const QString out = dir.filePath(QStringLiteral("out.ass"));
+    ASSERT_TRUE(SaveFile(out, 27));
+    EXPECT_EQ(ReadBytes(out), head + "Dialogue: 0:00:01.00,0:00:02.00,Default,0,{\\pos(10,20)}Well, then, here, we, go, again, and, on\n"
+                                     "Dialogue: 0:00:03.50,0:00:04.00,Sign,1,{\\pos(5,5)}Sign, text!\n"
+                                     "Dialogue: 0:00:05.00,0:00:06.00,Sign,1,Last, one\n");
+    EXPECT_EQ(GetSavedAnewCount(), 0);
+    CloseSubtitleFile();
+}
+
 TEST(FidelityPositionKept, AMovedAndEditedEventKeepsItsFields)
 {
     QTemporaryDir dir;

@@ -22,36 +22,53 @@ struct TKeepCase {
     TChanges timeChanges;
     int32_t deletedCue;
     TChanges deleteChanges;
+    TChanges bothChanges; // the time cue moved as above and an "X" put at the end of its text
 };
 
 const TKeepCase kCases[] = {
     // Aegisub: the speaker field named Actor, a Comment line, a literal "|", \n soft breaks.
     {"aegisub_actor.ass", 27, 0, {{"{\\i0} file\n", "{\\i0} fileX\n"}},
         4, 500, 400, {{"0:00:10.00,0:00:12.00,Default,NTP", "0:00:10.50,0:00:12.40,Default,NTP"}},
-        1, {{"Dialogue: 1,0:00:04.00,0:00:06.00,Sign,,0,0,20,,{\\an8\\pos(640,40)}EXIT | ENTRANCE\n", ""}}},
+        1, {{"Dialogue: 1,0:00:04.00,0:00:06.00,Sign,,0,0,20,,{\\an8\\pos(640,40)}EXIT | ENTRANCE\n", ""}},
+        {{"0:00:10.00,0:00:12.00,Default,NTP", "0:00:10.50,0:00:12.40,Default,NTP"}, {",,Last line\n", ",,Last lineX\n"}}},
     // Fields in another order than the usual one.
     {"libass_order.ass", 27, 2, {{"Third event\n", "Third eventX\n"}},
         1, 200, 300, {{"Default,0:00:02.00,0:00:04.00,B", "Default,0:00:02.20,0:00:04.30,B"}},
-        3, {{"Dialogue: 0,Default,0:00:06.00,0:00:08.00,A,0,0,0,,Fourth event\n", ""}}},
+        3, {{"Dialogue: 0,Default,0:00:06.00,0:00:08.00,A,0,0,0,,Fourth event\n", ""}},
+        {{"Default,0:00:02.00,0:00:04.00,B", "Default,0:00:02.20,0:00:04.30,B"}, {"Second event\n", "Second eventX\n"}}},
+    // The times apart and the end before the start; the speaker field named Actor.
+    {"apart_times.ass", 27, 0, {{",,Opening words\r\n", ",,Opening wordsX\r\n"}},
+        2, -1000, 1500, {{"0:00:07.25,Default,0:00:05.00,", "0:00:08.75,Default,0:00:04.00,"}},
+        1, {{"Dialogue: 0,0:00:04.00,Alt,0:00:02.50,Kim,0,0,0,,{\\i1}Second{\\i0} line\r\n", ""}},
+        {{"0:00:07.25,Default,0:00:05.00,", "0:00:08.75,Default,0:00:04.00,"}, {",,Third, with commas\r\n", ",,Third, with commasX\r\n"}}},
     // Counters that are not 1..N, no line end after the last line.
     {"ripped_numbers.srt", 25, 4, {{"after this", "after thisX"}},
         1, 250, 500, {{"00:00:03,000 --> 00:00:04,000", "00:00:03,250 --> 00:00:04,500"}},
         2, {{"6\r\n00:00:05,000 --> 00:00:06,000\r\nA | literal bar\r\n\r\n", ""},
                {"2\r\n00:00:01", "1\r\n00:00:01"}, {"4\r\n00:00:03", "2\r\n00:00:03"}, {"8\r\n00:00:07", "3\r\n00:00:07"},
-               {"10\r\n00:00:09", "4\r\n00:00:09"}}},
+               {"10\r\n00:00:09", "4\r\n00:00:09"}},
+        {{"00:00:03,000 --> 00:00:04,000", "00:00:03,250 --> 00:00:04,500"}, {"</i> number", "</i> numberX"}}},
     // YouTube: settings after the signature, cue settings, inline timestamps, ruby; blocks whose
     // timestamps the WebVTT rules refuse; no line end after the last line.
     {"youtube.vtt", 32, 1, {{"</ruby> reading\n", "</ruby> readingX\n"}},
         3, 100, 0, {{"00:00:06.000 --> 00:00:07.000", "00:00:06.100 --> 00:00:07.000"}},
-        2, {{"00:04.000 --> 00:05.000\nShort form\n\n", ""}}},
+        2, {{"00:04.000 --> 00:05.000\nShort form\n\n", ""}},
+        {{"00:00:06.000 --> 00:00:07.000", "00:00:06.100 --> 00:00:07.000"}, {"Last cue", "Last cueX"}}},
     // A space after WEBVTT, a note, identifiers.
     {"browser.vtt", 32, 0, {{"\nOne\n", "\nOneX\n"}},
         1, 0, 500, {{"00:00:03.000 line:90%", "00:00:03.500 line:90%"}},
-        2, {{"3\n00:00:03.000 --> 00:00:04.000\nThree\n\n", ""}}},
+        2, {{"3\n00:00:03.000 --> 00:00:04.000\nThree\n\n", ""}},
+        {{"00:00:03.000 line:90%", "00:00:03.500 line:90%"}, {"\nTwo\n", "\nTwoX\n"}}},
+    // Minutes and seconds alone, as browsers' examples write them; settings after the arrow.
+    {"short_form.vtt", 32, 2, {{"to the hour\n", "to the hourX\n"}},
+        1, 200, 0, {{"00:05.000 -->  00:09.000", "00:05.200 -->  00:09.000"}},
+        0, {{"1\n00:01.000 --> 00:04.000\nNever drink liquid nitrogen.\n\n", ""}},
+        {{"00:05.000 -->  00:09.000", "00:05.200 -->  00:09.000"}, {"You could die.\n", "You could die.X\n"}}},
     // MicroDVD as MPlayer writes it: a frame rate line, whole-cue and line codes, an empty end frame.
     {"mplayer.sub", 12, 4, {{"Last one", "Last oneX"}},
         1, 417, 0, {{"{80}{120}", "{90}{120}"}},
-        2, {{"{130}{}No end frame\r\n", ""}}},
+        2, {{"{130}{}No end frame\r\n", ""}},
+        {{"{80}{120}", "{90}{120}"}, {"plain line", "plain lineX"}}},
 };
 
 QString Fixture(const char* name) { return TestDataPath(QStringLiteral("engine/keep/") + QLatin1String(name)); }
@@ -115,6 +132,19 @@ TEST_P(KeepFiles, ATimeEditChangesThoseTimesAlone)
     EXPECT_EQ(GetSavedAnewCount(), 0);
 }
 
+TEST_P(KeepFiles, ATimeAndTextEditChangesThoseAlone)
+{
+    const TKeepCase& c = GetParam();
+    const auto [start, end] = CueTimes(c.timeCue);
+    const std::u16string text = CueText(c.timeCue) + u"X";
+    ASSERT_TRUE(SetSubtitle(c.timeCue, start + c.startShift, end + c.endShift, text.c_str()));
+    EXPECT_EQ(Saved(), Changed(Original, c.bothChanges));
+    EXPECT_EQ(GetSavedAnewCount(), 0);
+    ASSERT_TRUE(LoadFile(Dir.filePath(QStringLiteral("out")), c.format));
+    EXPECT_EQ(CueText(c.timeCue), text);
+    EXPECT_EQ(CueTimes(c.timeCue), std::make_pair(start + c.startShift, end + c.endShift));
+}
+
 TEST_P(KeepFiles, ADeleteTakesOutThatCueAlone)
 {
     const TKeepCase& c = GetParam();
@@ -165,6 +195,84 @@ TEST(WebVttTimestamps, OnlyWhatTheParsingRulesAcceptIsACue)
         EXPECT_EQ(ReadBytes(out), expected);
         CloseSubtitleFile();
     }
+}
+
+// An edited timestamp keeps the form the file gave it (minutes and seconds alone while under an
+// hour; hours as wide as written), the other timestamp, the arrow's blanks and the settings.
+TEST(WebVttTimestamps, AnEditedTimestampKeepsItsForm)
+{
+    const struct {
+        const char* file;
+        int32_t cue;
+        int32_t start, end;
+        QByteArray was, now;
+    } cases[] = {
+        {"short_form.vtt", 0, 1500, 4000, "00:01.000 --> 00:04.000", "00:01.500 --> 00:04.000"},
+        {"short_form.vtt", 0, 61000, 125250, "00:01.000 --> 00:04.000", "01:01.000 --> 02:05.250"},
+        {"short_form.vtt", 1, 5000, 9400, "00:05.000 -->  00:09.000 line:0", "00:05.000 -->  00:09.400 line:0"},
+        // The hour reached: hours only where the new time needs them.
+        {"short_form.vtt", 2, 3598500, 3600500, "59:58.500 --> 59:59.900", "59:58.500 --> 01:00:00.500"},
+        // Written with hours, kept with hours below the hour too.
+        {"short_form.vtt", 3, 3599000, 3604000, "01:00:02.000 --> 01:00:04.000 align:end",
+            "00:59:59.000 --> 01:00:04.000 align:end"},
+        // A short form among long ones.
+        {"youtube.vtt", 2, 4000, 5500, "00:04.000 --> 00:05.000", "00:04.000 --> 00:05.500"},
+        {"youtube.vtt", 0, 900, 2500, "00:00:01.000 --> 00:00:02.500 align:start", "00:00:00.900 --> 00:00:02.500 align:start"},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.was.toStdString());
+        ASSERT_TRUE(LoadFile(Fixture(c.file), 32));
+        ASSERT_TRUE(SetSubtitle(c.cue, c.start, c.end, CueText(c.cue).c_str()));
+        const QString out = dir.filePath(QStringLiteral("out.vtt"));
+        ASSERT_TRUE(SaveFile(out, 32));
+        EXPECT_EQ(ReadBytes(out), Changed(ReadBytes(Fixture(c.file)), {{c.was, c.now}}));
+        EXPECT_EQ(GetSavedAnewCount(), 0);
+        ASSERT_TRUE(LoadFile(out, 32));
+        EXPECT_EQ(CueTimes(c.cue), std::make_pair(c.start, c.end));
+        CloseSubtitleFile();
+    }
+}
+
+// Events whose fields stand in another order than the usual one: a new event is laid out as the
+// file lays out its own, and nothing else of the file changes.
+TEST(AssFieldOrder, ANewEventIsLaidOutAsTheFileLaysItsOwn)
+{
+    SetSubtitleWorkWithTags(1);
+    ASSERT_TRUE(LoadFile(Fixture("apart_times.ass"), 27));
+    ASSERT_TRUE(InsertSubtitle(2, 4500, 4900, u"New {\\i1}one{\\i0}"));
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.ass"));
+    ASSERT_TRUE(SaveFile(out, 27));
+    EXPECT_EQ(GetSavedAnewCount(), 0);
+    const QByteArray comment = "Comment: 0,0:00:05.00,Default,0:00:04.00,,0,0,0,,a note\r\n";
+    EXPECT_EQ(ReadBytes(out),
+        Changed(ReadBytes(Fixture("apart_times.ass")), {{comment, "Dialogue: 0,0:00:04.90,Alt,0:00:04.50,,0,0,0,,New {\\i1}one{\\i0}\r\n" + comment}}));
+    ASSERT_TRUE(LoadFile(out, 27));
+    ASSERT_EQ(GetSubtitleCount(), 5);
+    EXPECT_EQ(CueTimes(2), std::make_pair(4500, 4900));
+    CloseSubtitleFile();
+}
+
+// A time set anew keeps the hour digits its line gave it; the other time and the text stay as written.
+TEST(AssFieldOrder, AnEditedTimeKeepsItsHourDigits)
+{
+    SetSubtitleWorkWithTags(1);
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.ass"));
+    const QByteArray head = "[Script Info]\r\nScriptType: v4.00+\r\n\r\n[Events]\r\n"
+                            "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\r\n";
+    ASSERT_TRUE(WriteBytes(in, head + "Dialogue: 0,00:00:01.00,00:00:02.00,Default,,0,0,0,,One\r\n"
+                                      "Dialogue: 0, 0:00:03.00 , 0:00:04.00 ,Default,,0,0,0,,Two\r\n"));
+    ASSERT_TRUE(LoadFile(in, 27));
+    ASSERT_TRUE(SetSubtitle(0, 1000, 3600000 + 2500, u"One!"));
+    ASSERT_TRUE(SetSubtitle(1, 3250, 4000, u"Two"));
+    const QString out = dir.filePath(QStringLiteral("out.ass"));
+    ASSERT_TRUE(SaveFile(out, 27));
+    EXPECT_EQ(ReadBytes(out), head + "Dialogue: 0,00:00:01.00,01:00:02.50,Default,,0,0,0,,One!\r\n"
+                                     "Dialogue: 0, 0:00:03.25 , 0:00:04.00 ,Default,,0,0,0,,Two\r\n");
+    EXPECT_EQ(GetSavedAnewCount(), 0);
+    CloseSubtitleFile();
 }
 
 // Inline timestamps and ruby: the engine's text is what a SubRip file gets.
