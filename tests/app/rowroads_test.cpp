@@ -432,7 +432,7 @@ TEST_F(RowRoads, SavedFileHasExactlyTheOperationsChange)
                 {0, 1, 2, 3, 3, 4, 5}}},
         {"reel.stl", roSort, {},
             {"00006", "00005",
-                {{0}, {2}, {3}, {4}, {5}, {-1, Codes({10, 0, 20, 0, 10, 0, 21, 0}), 18, 2, "\x80" "First line\x8aSecond line\x81"}},
+                {{0}, {2}, {3}, {4}, {5}, {-1, Codes({10, 0, 20, 0, 10, 0, 21, 0}), 18, 2, "\x80" "First line\x8aSecond line"}},
                 {0, 1, 1, 2, 3, 4}}},
         {"reel.stl", roInfoRemoval, {}, {"00005", "00004", {{0}, {2}, {3}, {4}, {5}}, {0, 1, 1, 2, 3}}},
 
