@@ -63,6 +63,9 @@ struct TEbuLoaded {
 std::u16string EbuLoadedUnits(const TEbuLoaded& loaded);
 void EbuLoadedFrom(std::u16string_view units, TEbuLoaded& loaded);
 
+// A deleted last cue's comment and user-data blocks kept after the cues, in a reader's formatHeader.
+void EbuKeepCommentsOfLast(std::u16string& formatHeader, std::u16string_view deletedRaw);
+
 // The comment and user-data blocks among a cue's kept blocks; whether the block at `at` is one.
 std::string EbuCommentBlocks(std::string_view raw);
 bool IsEbuCommentBlock(std::string_view raw, size_t at);

@@ -302,6 +302,21 @@ void EbuLoadedFrom(std::u16string_view units, TEbuLoaded& loaded)
         loaded.trailing.push_back(static_cast<char>(c & 0xFF));
 }
 
+void EbuKeepCommentsOfLast(std::u16string& formatHeader, std::u16string_view deletedRaw)
+{
+    std::string raw;
+    for (const char16_t c : deletedRaw)
+        raw.push_back(static_cast<char>(c & 0xFF));
+    const std::string comments = EbuCommentBlocks(raw);
+    if (comments.empty() || formatHeader.size() < kEbuGsiSize)
+        return;
+    TEbuLoaded loaded;
+    EbuLoadedFrom(std::u16string_view(formatHeader).substr(kEbuGsiSize), loaded);
+    loaded.trailing.insert(0, comments);
+    formatHeader.resize(kEbuGsiSize);
+    formatHeader += EbuLoadedUnits(loaded);
+}
+
 bool EbuReadFile(const uint8_t* data, size_t size, std::vector<TEbuCue>& cues, TEbuHeaderFields* header)
 {
     // At most one cue a block.

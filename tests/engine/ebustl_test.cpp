@@ -246,6 +246,76 @@ TEST_F(EbuStl, LoadsAThirdPartyTeletextFile)
     EXPECT_EQ(static_cast<const TExtraInfoKind2*>(record)->VerticalPosition, 20);
 }
 
+// Where the header gives the programme's start for use and no subtitle starts before it, the cues'
+// times count from it, as a recording of the programme plays them; a new cue goes back into the
+// file's time base. Otherwise the time codes are the cues' times.
+TEST_F(EbuStl, TimesCountFromTheProgrammeStart)
+{
+    const int in1[4] = {10, 0, 1, 12}, out1[4] = {10, 0, 3, 0};
+    const int early[4] = {9, 59, 59, 0}, earlyOut[4] = {10, 0, 0, 10};
+    const auto file = [&](const char* status, const int* in, const int* out) {
+        QByteArray gsi = Gsi("STL25.01", '1', "00");
+        gsi.replace(255, 9, QByteArray(status) + "10000000");
+        return gsi + Tti(1, 0xFF, in, out, 22, 2, "Hello") + Tti(2, 0xFF, in1, out1, 22, 2, "Again");
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int32_t first;
+        const char* converted; // the first cue's times in a SubRip file
+    } cases[] = {
+        {"from the programme's start", file("1", in1, out1), 1480, "00:00:01,480 --> 00:00:03,000"},
+        {"a subtitle before it", file("1", early, earlyOut), 35999000, "09:59:59,000 --> 10:00:00,400"},
+        {"not for use", file("0", in1, out1), 36001480, "10:00:01,480 --> 10:00:03,000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteBytes(Path("p.stl"), c.bytes));
+        ASSERT_TRUE(LoadFile(Path("p.stl")));
+        EXPECT_EQ(EngineCues().front().initial, c.first);
+        ASSERT_TRUE(SaveFile(Path("p.srt"), 25));
+        EXPECT_TRUE(ReadBytes(Path("p.srt")).contains(c.converted)) << ReadBytes(Path("p.srt")).toStdString();
+    }
+
+    // 30 fps from 01:00:00:15: a cue read and one added go back to the frame.
+    QByteArray gsi = Gsi("STL30.01", '0', "00");
+    gsi.replace(255, 9, "101000015");
+    const int in[4] = {1, 0, 2, 20}, out[4] = {1, 0, 4, 0};
+    ASSERT_TRUE(WriteBytes(Path("f.stl"), gsi + Tti(0, 0xFF, in, out, 20, 2, "One")));
+    ASSERT_TRUE(LoadFile(Path("f.stl")));
+    EXPECT_EQ(EngineCues(), (std::vector<TCue>{{2167, 3500, u"One"}}));
+    ASSERT_TRUE(InsertSubtitle(1, 5000, 6000, u"Two"));
+    ASSERT_TRUE(SaveFile(Path("g.stl"), kEbu));
+    const QByteArray saved = ReadBytes(Path("g.stl"));
+    ASSERT_EQ(saved.size(), 1024 + 2 * 128);
+    EXPECT_EQ(saved.mid(1024, 128), (gsi + Tti(0, 0xFF, in, out, 20, 2, "One")).mid(1024));
+    EXPECT_EQ(saved.mid(1024 + 128 + 5, 8), QByteArray("\x01\x00\x05\x0f\x01\x00\x06\x0f", 8));
+    ASSERT_TRUE(LoadFile(Path("g.stl")));
+    EXPECT_EQ(EngineCues(), (std::vector<TCue>{{2167, 3500, u"One"}, {5000, 6000, u"Two"}}));
+}
+
+// A deleted cue's comment block stays where it stood, after the last cue too, and is numbered on
+// with the subtitles.
+TEST_F(EbuStl, CommentOfADeletedCueStays)
+{
+    const int in1[4] = {0, 0, 1, 0}, out1[4] = {0, 0, 2, 0};
+    const int in2[4] = {0, 0, 3, 0}, out2[4] = {0, 0, 4, 0};
+    const int in3[4] = {0, 0, 5, 0}, out3[4] = {0, 0, 6, 0};
+    QByteArray gsi = Gsi("STL25.01", '0', "00");
+    gsi.replace(238, 13, "0000400003001");
+    const QByteArray first = Tti(1, 0xFF, in1, out1, 20, 2, "One");
+    const QByteArray comment = Tti(2, 0xFF, in2, in2, 20, 2, "Check this", 1);
+    ASSERT_TRUE(WriteBytes(Path("c.stl"), gsi + first + comment + Tti(3, 0xFF, in2, out2, 20, 2, "Two") +
+            Tti(4, 0xFF, in3, out3, 20, 2, "Three")));
+    ASSERT_TRUE(LoadFile(Path("c.stl")));
+    ASSERT_TRUE(DeleteSubtitle(1));
+    ASSERT_TRUE(DeleteSubtitle(1)); // the comment went on with "Three", now the last cue
+    ASSERT_TRUE(SaveFile(Path("d.stl"), kEbu));
+    QByteArray header = gsi;
+    header.replace(238, 10, "0000200001");
+    EXPECT_EQ(ReadBytes(Path("d.stl")).toHex(' '), (header + first + comment).toHex(' '));
+}
+
 TEST_F(EbuStl, DamagedFiles)
 {
     const int in1[4] = {0, 0, 1, 0}, out1[4] = {0, 0, 2, 0};
