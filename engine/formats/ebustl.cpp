@@ -495,7 +495,8 @@ std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, c
     int blockCount = 0;
     std::string textBytes; // room reused from cue to cue
     // Kept cues keep their numbers; a new cue takes the one after the cue before it, and its
-    // subtitle group (the first kept cue's when it comes first).
+    // subtitle group (the first kept cue's when it comes first). A file numbered in sequence is
+    // numbered on in sequence once the blocks are made.
     size_t number = 0;
     bool numbered = false;
     uint8_t group = 0;

@@ -220,7 +220,8 @@ bool EbuScan(const uint8_t* data, size_t size, TEbuHeaderFields* header, std::u1
         const uint8_t* tti = data + offset;
         const int number = tti[1] | (tti[2] << 8);
         const uint8_t extension = tti[3];
-        inSequence = inSequence && (previousNumber < 0 || number == previousNumber || number == ((previousNumber + 1) & 0xFFFF));
+        inSequence = inSequence &&
+            (previousNumber < 0 || number == previousNumber || number == ((previousNumber + 1) & 0xFFFF));
         previousNumber = number;
         groups[tti[0]] = true;
         if (IsCommentBlock(tti)) {
@@ -248,7 +249,8 @@ bool EbuScan(const uint8_t* data, size_t size, TEbuHeaderFields* header, std::u1
         loaded->trailing = std::move(skipped);
         loaded->trailing.append(reinterpret_cast<const char*>(data + whole), size - whole);
         loaded->programmeStart = programmeStart;
-        loaded->firstNumber = size >= kEbuGsiSize + kEbuTtiSize ? (data[kEbuGsiSize + 1] | (data[kEbuGsiSize + 2] << 8)) : 0;
+        if (size >= kEbuGsiSize + kEbuTtiSize)
+            loaded->firstNumber = data[kEbuGsiSize + 1] | (data[kEbuGsiSize + 2] << 8);
         loaded->numbersInSequence = inSequence;
         loaded->groups = static_cast<uint32_t>(std::count(std::begin(groups), std::end(groups), true));
     }

@@ -418,7 +418,8 @@ void ExpectSameFields(const QByteArray& saved, const TEbuFile& want)
     ASSERT_EQ(got.tti.size(), want.tti.size()) << "blocks";
     for (size_t k = 0; k < got.tti.size(); ++k)
         for (const TField& f : kTtiFields)
-            EXPECT_EQ(got.tti[k].mid(f.at, f.size).toHex(' ').toStdString(), want.tti[k].mid(f.at, f.size).toHex(' ').toStdString())
+            EXPECT_EQ(got.tti[k].mid(f.at, f.size).toHex(' ').toStdString(),
+                want.tti[k].mid(f.at, f.size).toHex(' ').toStdString())
                 << "TTI " << k << " " << f.name;
     EXPECT_EQ(got.tail, want.tail);
 }
