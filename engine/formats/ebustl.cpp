@@ -552,8 +552,18 @@ std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, c
                     EbuBuildGsi(header, date, 0, 0, layout.programmeStart + loaded->firstStart), 264, 8) == 0);
         if (blocksChanged)
             kept.replace(238, 5, gsi, 238, 5);
-        if (cuesChanged)
-            kept.replace(243, 5, gsi, 243, 5);
+        if (cuesChanged) {
+            // The file's own count moved by the cues that came or went: a file that counts its
+            // comments as subtitles goes on counting them.
+            const int given = loaded && loaded->subtitles != UINT32_MAX
+                ? ParseDigits(reinterpret_cast<const uint8_t*>(kept.data() + 243), 5, -1)
+                : -1;
+            if (given >= 0)
+                kept.replace(243, 5,
+                    Digits(std::clamp<long>(given + long(cues.size()) - long(loaded->subtitles), 0, 99999), 5));
+            else
+                kept.replace(243, 5, gsi, 243, 5);
+        }
         if (groupsChanged && groups > 0)
             kept.replace(248, 3, Digits(std::min<uint32_t>(groups, 999), 3));
         if (firstChanged)

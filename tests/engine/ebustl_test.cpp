@@ -295,14 +295,14 @@ TEST_F(EbuStl, TimesCountFromTheProgrammeStart)
 }
 
 // A deleted cue's comment block stays where it stood, after the last cue too, and is numbered on
-// with the subtitles.
+// with the subtitles; a header that counts the comment among the subtitles goes on counting it.
 TEST_F(EbuStl, CommentOfADeletedCueStays)
 {
     const int in1[4] = {0, 0, 1, 0}, out1[4] = {0, 0, 2, 0};
     const int in2[4] = {0, 0, 3, 0}, out2[4] = {0, 0, 4, 0};
     const int in3[4] = {0, 0, 5, 0}, out3[4] = {0, 0, 6, 0};
     QByteArray gsi = Gsi("STL25.01", '0', "00");
-    gsi.replace(238, 13, "0000400003001");
+    gsi.replace(238, 13, "0000400004001");
     const QByteArray first = Tti(1, 0xFF, in1, out1, 20, 2, "One");
     const QByteArray comment = Tti(2, 0xFF, in2, in2, 20, 2, "Check this", 1);
     ASSERT_TRUE(WriteBytes(Path("c.stl"), gsi + first + comment + Tti(3, 0xFF, in2, out2, 20, 2, "Two") +
@@ -312,7 +312,7 @@ TEST_F(EbuStl, CommentOfADeletedCueStays)
     ASSERT_TRUE(DeleteSubtitle(1)); // the comment went on with "Three", now the last cue
     ASSERT_TRUE(SaveFile(Path("d.stl"), kEbu));
     QByteArray header = gsi;
-    header.replace(238, 10, "0000200001");
+    header.replace(238, 10, "0000200002");
     EXPECT_EQ(ReadBytes(Path("d.stl")).toHex(' '), (header + first + comment).toHex(' '));
 }
 
