@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include <ctime>
@@ -54,7 +55,7 @@ struct TTimeCode {
     int hours, minutes, seconds, frames;
 };
 
-TTimeCode MsToTimeCode(uint32_t ms, int fps)
+TTimeCode MsToTimeCode(int64_t ms, int fps)
 {
     int64_t total = std::llrint(static_cast<double>(ms) * fps / 1000.0);
     TTimeCode tc;
@@ -98,7 +99,7 @@ double EbuFrameRate(uint8_t diskFormatCode)
 }
 
 std::string EbuBuildGsi(const TEbuHeaderFields& header, const TEbuDate& date, int blockCount, int subtitleCount,
-    uint32_t firstCueMs)
+    int64_t firstCueMs)
 {
     std::string gsi(kEbuGsiSize, ' ');
     PutField(gsi, 0, 3, header.codePage.empty() ? std::string("850") : header.codePage);
@@ -228,7 +229,7 @@ std::string EbuEncodeText(const std::u16string& text, int table, bool teletext)
 
 bool IsEbuCommentBlock(std::string_view raw, size_t at)
 {
-    return raw[at + 15] != 0 || (uint8_t(raw[at + 3]) >= 0xF0 && uint8_t(raw[at + 3]) != 0xFF);
+    return IsCommentBlock(reinterpret_cast<const uint8_t*>(raw.data() + at));
 }
 
 std::string EbuCommentBlocks(std::string_view raw)
@@ -248,6 +249,7 @@ struct TEbuLayout {
     int table;
     bool teletext;
     int maxRows;
+    int64_t programmeStart = 0; // ms: the cues' times count from it, the time codes from 00:00:00:00
 };
 
 TEbuLayout LayoutOf(const TEbuHeaderFields& header)
@@ -261,6 +263,16 @@ TEbuLayout LayoutOf(const TEbuHeaderFields& header)
     layout.maxRows = ParseDigits(reinterpret_cast<const uint8_t*>(header.maxRows.data()),
         std::min<size_t>(header.maxRows.size(), 2), 23);
     return layout;
+}
+
+// A cue's time codes into a block.
+void PutTimeCodes(char* tti, uint32_t start, uint32_t end, const TEbuLayout& layout)
+{
+    const TTimeCode in = MsToTimeCode(layout.programmeStart + start, layout.fps);
+    const TTimeCode out = MsToTimeCode(layout.programmeStart + end, layout.fps);
+    const int codes[8] = {in.hours, in.minutes, in.seconds, in.frames, out.hours, out.minutes, out.seconds, out.frames};
+    for (int i = 0; i < 8; ++i)
+        tti[5 + i] = static_cast<char>(codes[i]);
 }
 
 // The row of a cue without one given: its lines end at the bottom.
@@ -300,6 +312,7 @@ struct TBlockFields {
     uint32_t end = 0;
     uint8_t verticalPosition = 0;
     uint8_t justification = 0;
+    uint8_t group = 0;
 };
 
 // Appends cue n's blocks; returns how many.
@@ -314,17 +327,12 @@ int AppendTextBlocks(std::string& blocks, size_t n, std::string_view textBytes, 
         // The block is made where it goes in the file.
         blocks.append(kEbuTtiSize, static_cast<char>(kUnused));
         char* const tti = blocks.data() + blocks.size() - kEbuTtiSize;
-        tti[0] = 0; // subtitle group
+        tti[0] = static_cast<char>(cue.group);
         tti[1] = static_cast<char>(n & 0xFF);
         tti[2] = static_cast<char>((n >> 8) & 0xFF);
         tti[3] = static_cast<char>(last ? 0xFF : extension);
         tti[4] = 0; // not part of a cumulative set
-        const TTimeCode in = MsToTimeCode(cue.start, layout.fps);
-        const TTimeCode out = MsToTimeCode(cue.end, layout.fps);
-        const int codes[8] = {in.hours, in.minutes, in.seconds, in.frames, out.hours, out.minutes, out.seconds,
-            out.frames};
-        for (int i = 0; i < 8; ++i)
-            tti[5 + i] = static_cast<char>(codes[i]);
+        PutTimeCodes(tti, cue.start, cue.end, layout);
         tti[13] = static_cast<char>(cue.verticalPosition);
         tti[14] = static_cast<char>(cue.justification);
         tti[15] = 0;
@@ -393,14 +401,8 @@ int AppendEditedBlocks(std::string& blocks, const TEbuCue& cue, const TEbuLayout
             made.emplace_back(raw.substr(at, kEbuTtiSize));
     }
     for (std::string& block : made) {
-        if (cue.timesEdited) {
-            const TTimeCode in = MsToTimeCode(cue.start, layout.fps);
-            const TTimeCode out = MsToTimeCode(cue.end, layout.fps);
-            const int codes[8] = {in.hours, in.minutes, in.seconds, in.frames, out.hours, out.minutes, out.seconds,
-                out.frames};
-            for (int i = 0; i < 8; ++i)
-                block[size_t(5 + i)] = static_cast<char>(codes[i]);
-        }
+        if (cue.timesEdited)
+            PutTimeCodes(block.data(), cue.start, cue.end, layout);
         if (cue.moved) {
             block[13] = static_cast<char>(cue.verticalPosition);
             block[14] = static_cast<char>(cue.justification);
@@ -422,25 +424,61 @@ int AppendEditedBlocks(std::string& blocks, const TEbuCue& cue, const TEbuLayout
 }
 
 // Whether the cue's own blocks give other time codes than start and end make.
-bool TimesDiffer(std::string_view raw, uint32_t start, uint32_t end, int fps)
+bool TimesDiffer(std::string_view raw, uint32_t start, uint32_t end, const TEbuLayout& layout)
 {
-    const TTimeCode in = MsToTimeCode(start, fps);
-    const TTimeCode out = MsToTimeCode(end, fps);
-    const int codes[8] = {in.hours, in.minutes, in.seconds, in.frames, out.hours, out.minutes, out.seconds, out.frames};
+    char codes[kEbuTtiSize];
+    PutTimeCodes(codes, start, end, layout);
+    for (size_t at = 0; at + kEbuTtiSize <= raw.size(); at += kEbuTtiSize)
+        if (!IsEbuCommentBlock(raw, at) && raw.compare(at + 5, 8, std::string_view(codes + 5, 8)) != 0)
+            return true;
+    return false;
+}
+
+// The cue's own first block, or null.
+const char* FirstOwnBlock(std::string_view raw)
+{
     for (size_t at = 0; at + kEbuTtiSize <= raw.size(); at += kEbuTtiSize)
         if (!IsEbuCommentBlock(raw, at))
-            for (size_t i = 0; i < 8; ++i)
-                if (uint8_t(raw[at + 5 + i]) != codes[i])
-                    return true;
-    return false;
+            return raw.data() + at;
+    return nullptr;
 }
 
 uint16_t SubtitleNumber(std::string_view raw)
 {
-    for (size_t at = 0; at + kEbuTtiSize <= raw.size(); at += kEbuTtiSize)
-        if (!IsEbuCommentBlock(raw, at))
-            return static_cast<uint16_t>(uint8_t(raw[at + 1]) | (uint8_t(raw[at + 2]) << 8));
-    return 0;
+    const char* tti = FirstOwnBlock(raw);
+    return tti ? static_cast<uint16_t>(uint8_t(tti[1]) | (uint8_t(tti[2]) << 8)) : 0;
+}
+
+// The blocks after the header numbered on from first, one number a subtitle: blocks that shared
+// a number share one, and each new cue (made: its blocks, first and past the last) has its own.
+// Where no subtitle came, went or moved, each block keeps the number it had.
+void NumberInSequence(std::string& file, const std::vector<std::pair<size_t, size_t>>& made, uint32_t first)
+{
+    uint32_t number = first & 0xFFFF;
+    int64_t previous = -1;
+    size_t m = 0;
+    const size_t count = (file.size() - kEbuGsiSize) / kEbuTtiSize;
+    for (size_t k = 0; k < count; ++k) {
+        char* const tti = file.data() + kEbuGsiSize + k * kEbuTtiSize;
+        while (m < made.size() && made[m].second <= k)
+            ++m;
+        const int64_t key = m < made.size() && made[m].first <= k ? 0x10000 + int64_t(m)
+                                                                  : uint8_t(tti[1]) | (uint8_t(tti[2]) << 8);
+        if (previous >= 0 && key != previous)
+            number = (number + 1) & 0xFFFF;
+        previous = key;
+        tti[1] = static_cast<char>(number & 0xFF);
+        tti[2] = static_cast<char>(number >> 8);
+    }
+}
+
+// How many subtitle group numbers the blocks after the header use.
+uint32_t GroupCount(std::string_view file)
+{
+    bool used[256] = {};
+    for (size_t at = kEbuGsiSize; at + kEbuTtiSize <= file.size(); at += kEbuTtiSize)
+        used[uint8_t(file[at])] = true;
+    return static_cast<uint32_t>(std::count(std::begin(used), std::end(used), true));
 }
 
 } // namespace
@@ -448,20 +486,32 @@ uint16_t SubtitleNumber(std::string_view raw)
 std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, const std::vector<TEbuCue>& cues,
     const std::string* keptGsi, const TEbuLoaded* loaded)
 {
-    const TEbuLayout layout = LayoutOf(header);
+    TEbuLayout layout = LayoutOf(header);
+    layout.programmeStart = loaded ? loaded->programmeStart : 0;
     // The header goes in front once the blocks are counted; its place is kept so the file is made
     // in one block of memory.
     std::string blocks(kEbuGsiSize, '\0');
     blocks.reserve(kEbuGsiSize + (cues.size() + 1) * kEbuTtiSize + (loaded ? loaded->trailing.size() : 0));
     int blockCount = 0;
     std::string textBytes; // room reused from cue to cue
-    // Kept cues keep their numbers; a new cue takes the one after the cue before it.
+    // Kept cues keep their numbers; a new cue takes the one after the cue before it, and its
+    // subtitle group (the first kept cue's when it comes first). A file numbered in sequence is
+    // numbered on in sequence once the blocks are made.
     size_t number = 0;
     bool numbered = false;
+    uint8_t group = 0;
+    for (const TEbuCue& cue : cues)
+        if (const char* tti = cue.raw.size() % kEbuTtiSize == 0 ? FirstOwnBlock(cue.raw) : nullptr) {
+            group = uint8_t(tti[0]);
+            break;
+        }
+    std::vector<std::pair<size_t, size_t>> made; // the new cues' blocks, first and past the last
     for (const TEbuCue& cue : cues) {
         if (!cue.raw.empty() && cue.raw.size() % kEbuTtiSize == 0) {
             number = SubtitleNumber(cue.raw);
             numbered = true;
+            if (const char* tti = FirstOwnBlock(cue.raw))
+                group = uint8_t(tti[0]);
             if (!cue.timesEdited && !cue.textEdited && !cue.moved) {
                 blocks += cue.raw;
                 blockCount += static_cast<int>(cue.raw.size() / kEbuTtiSize);
@@ -474,14 +524,18 @@ std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, c
         numbered = true;
         EbuEncodeTextInto(cue.text, layout.table, layout.teletext, textBytes);
         const uint8_t vp = cue.verticalPosition != 0 ? cue.verticalPosition : BottomRow(layout, LineCount(cue.text));
-        blockCount += AppendTextBlocks(blocks, number, textBytes, TBlockFields{cue.start, cue.end, vp, cue.justification},
-            layout);
+        const size_t first = size_t(blockCount);
+        blockCount += AppendTextBlocks(blocks, number, textBytes,
+            TBlockFields{cue.start, cue.end, vp, cue.justification, group}, layout);
+        made.emplace_back(first, size_t(blockCount));
     }
     if (loaded) {
         blocks += loaded->trailing;
         blockCount += static_cast<int>(loaded->trailing.size() / kEbuTtiSize);
+        if (loaded->numbersInSequence)
+            NumberInSequence(blocks, made, loaded->firstNumber);
     }
-    const uint32_t first = cues.empty() ? 0 : cues.front().start;
+    const int64_t first = cues.empty() ? 0 : layout.programmeStart + cues.front().start;
     std::string gsi = EbuBuildGsi(header, date, blockCount, static_cast<int>(cues.size()), first);
     if (keptGsi && keptGsi->size() == kEbuGsiSize) {
         // The loaded file's header, with only the counts and the first cue's time code that changed
@@ -489,14 +543,29 @@ std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, c
         std::string kept = *keptGsi;
         const bool blocksChanged = !loaded || uint32_t(blockCount) != loaded->blocks;
         const bool cuesChanged = !loaded || cues.size() != loaded->subtitles;
+        const uint32_t groups = GroupCount(blocks);
+        const bool groupsChanged = !loaded || groups != loaded->groups;
         // The first in-cue follows the first cue where the file gave it as that cue's.
         const bool firstChanged = !loaded ||
-            (first != loaded->firstStart &&
-                kept.compare(264, 8, EbuBuildGsi(header, date, 0, 0, loaded->firstStart), 264, 8) == 0);
+            (loaded->firstStart != UINT32_MAX && first != layout.programmeStart + loaded->firstStart &&
+                kept.compare(264, 8,
+                    EbuBuildGsi(header, date, 0, 0, layout.programmeStart + loaded->firstStart), 264, 8) == 0);
         if (blocksChanged)
             kept.replace(238, 5, gsi, 238, 5);
-        if (cuesChanged)
-            kept.replace(243, 5, gsi, 243, 5);
+        if (cuesChanged) {
+            // The file's own count moved by the cues that came or went: a file that counts its
+            // comments as subtitles goes on counting them.
+            const int given = loaded && loaded->subtitles != UINT32_MAX
+                ? ParseDigits(reinterpret_cast<const uint8_t*>(kept.data() + 243), 5, -1)
+                : -1;
+            if (given >= 0)
+                kept.replace(243, 5,
+                    Digits(std::clamp<long>(given + long(cues.size()) - long(loaded->subtitles), 0, 99999), 5));
+            else
+                kept.replace(243, 5, gsi, 243, 5);
+        }
+        if (groupsChanged && groups > 0)
+            kept.replace(248, 3, Digits(std::min<uint32_t>(groups, 999), 3));
         if (firstChanged)
             kept.replace(264, 8, gsi, 264, 8);
         gsi = std::move(kept);
@@ -627,7 +696,8 @@ bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out)
         return WriteNewFile(in, header, out);
     TEbuLoaded loaded;
     EbuLoadedFrom(in.formatHeader.substr(kEbuGsiSize), loaded);
-    const int layoutFps = LayoutOf(header).fps;
+    TEbuLayout layout = LayoutOf(header);
+    layout.programmeStart = loaded.programmeStart;
     std::vector<TEbuCue> cues;
     cues.reserve(in.subtitles.size());
     for (const TEngineSubtitle& sub : in.subtitles) {
@@ -644,7 +714,7 @@ bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out)
             for (const char16_t c : sub.formatData.View())
                 cue.raw.push_back(static_cast<char>(c & 0xFF));
             // Another frame rate or character table: every cue's time codes and text in the new ones.
-            cue.timesEdited = rewriteAll || (sub.edited && TimesDiffer(cue.raw, cue.start, cue.end, layoutFps));
+            cue.timesEdited = rewriteAll || (sub.edited && TimesDiffer(cue.raw, cue.start, cue.end, layout));
             cue.textEdited = rewriteAll || sub.textEdited;
             cue.textsFromOtherTable = rewriteAll || !in.tags;
             // Position 0 gives none: the cue keeps the one it had.

@@ -43,16 +43,28 @@ struct TEbuCue {
 };
 
 // What a reader keeps after a file's header for a save in the same format: the counts and first
-// time the file had, and the blocks after its last cue.
+// time the file had, the time its cues were read from, how it numbered its subtitles, and the
+// blocks after its last cue.
 struct TEbuLoaded {
     uint32_t blocks = 0;
     uint32_t subtitles = 0;
     uint32_t firstStart = 0;
+    // The programme's start (TCP) in ms when the cues were read from it: time codes are written
+    // from it again. 0: the time codes are the cues' times.
+    uint32_t programmeStart = 0;
+    // The subtitle number of the first block; whether the blocks were numbered on from it, one
+    // number a subtitle (a comment or user-data block sharing its subtitle's or having its own).
+    uint32_t firstNumber = 0;
+    bool numbersInSequence = false;
+    uint32_t groups = 0; // how many subtitle group numbers the blocks use
     std::string trailing;
 };
 // Units after the header in a reader's formatHeader: made by EbuLoadedUnits, read by EbuLoadedFrom.
 std::u16string EbuLoadedUnits(const TEbuLoaded& loaded);
 void EbuLoadedFrom(std::u16string_view units, TEbuLoaded& loaded);
+
+// A deleted last cue's comment and user-data blocks kept after the cues, in a reader's formatHeader.
+void EbuKeepCommentsOfLast(std::u16string& formatHeader, std::u16string_view deletedRaw);
 
 // The comment and user-data blocks among a cue's kept blocks; whether the block at `at` is one.
 std::string EbuCommentBlocks(std::string_view raw);
@@ -64,18 +76,21 @@ struct TEbuDate {
     int day = 1;
 };
 
+// firstCueMs: the first cue's time code, in ms from 00:00:00:00.
 std::string EbuBuildGsi(const TEbuHeaderFields& header, const TEbuDate& date, int blockCount, int subtitleCount,
-    uint32_t firstCueMs);
+    int64_t firstCueMs);
 // Text field bytes with line breaks and italics/underline/colour control codes.
 std::string EbuEncodeText(const std::u16string& text, int table, bool teletext);
 std::u16string EbuDecodeText(const uint8_t* data, size_t size, int table);
 double EbuFrameRate(uint8_t diskFormatCode);
 
 // keptGsi: a loaded file's header, written back with its counts and first time code updated where
-// they changed from those `loaded` gives.
+// they changed from those `loaded` gives. Cue times count from loaded->programmeStart; a file
+// numbered in sequence is numbered on in sequence where subtitles came, went or moved.
 std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, const std::vector<TEbuCue>& cues,
     const std::string* keptGsi = nullptr, const TEbuLoaded* loaded = nullptr);
-// False when the data is no EBU subtitle file; a bad TTI block is skipped.
+// False when the data is no EBU subtitle file; a bad TTI block is skipped. Cue times count from the
+// programme's start where the file's time codes do (see TEbuLoaded::programmeStart).
 bool EbuReadFile(const uint8_t* data, size_t size, std::vector<TEbuCue>& cues, TEbuHeaderFields* header = nullptr);
 bool EbuProbe(const uint8_t* data, size_t size);
 

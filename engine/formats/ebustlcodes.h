@@ -39,6 +39,12 @@ inline int ParseDigits(const uint8_t* data, size_t width, int fallback)
     return any ? value : fallback;
 }
 
+// Whether a TTI block holds comments, user data or a reserved extension instead of subtitle text.
+inline bool IsCommentBlock(const uint8_t* tti)
+{
+    return tti[15] != 0 || (tti[3] >= 0xF0 && tti[3] != 0xFF);
+}
+
 // A TTI block's time code (hours, minutes, seconds, frames) in ms.
 inline uint32_t TimeCodeToMs(const uint8_t* p, int fps)
 {

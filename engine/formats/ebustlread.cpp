@@ -1,7 +1,9 @@
 // Reading EBU STL files: the TTI blocks' text fields decoded, cue by cue.
 #include "ebustl.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,11 +126,40 @@ struct TEbuScannedCue {
     std::string_view raw;
 };
 
-// Reads the header, then hands each cue to onCue(const TEbuScannedCue&) in the file's order.
-// Blocks after the last cue (and bytes short of a block) go to trailing when given.
+// The programme's start (TCP) in ms when the file's time codes count from it: the header gives it
+// for use and no subtitle starts before it. 0 otherwise.
+uint32_t ProgrammeStart(const uint8_t* data, size_t size, int fps)
+{
+    if (data[255] == '0')
+        return 0; // time code status: not for use
+    uint8_t code[4];
+    for (size_t i = 0; i < 4; ++i) {
+        const uint8_t* digits = data + 256 + 2 * i;
+        if (digits[0] < '0' || digits[0] > '9' || digits[1] < '0' || digits[1] > '9')
+            return 0;
+        code[i] = static_cast<uint8_t>((digits[0] - '0') * 10 + (digits[1] - '0'));
+    }
+    if (code[0] > 23 || code[1] > 59 || code[2] > 59 || code[3] >= fps)
+        return 0;
+    const uint32_t start = TimeCodeToMs(code, fps);
+    bool any = false;
+    for (size_t offset = kEbuGsiSize; offset + kEbuTtiSize <= size; offset += kEbuTtiSize) {
+        if (IsCommentBlock(data + offset))
+            continue;
+        if (TimeCodeToMs(data + offset + 5, fps) < start)
+            return 0;
+        any = true;
+    }
+    return any ? start : 0;
+}
+
+// Reads the header, then hands each cue to onCue(const TEbuScannedCue&) in the file's order, its
+// times from the programme's start where the time codes count from it. When given, loaded takes
+// what a save into the file keeps: the blocks after the last cue (and bytes short of a block), the
+// programme's start and how the blocks are numbered and grouped.
 template <class TOnCue>
 bool EbuScan(const uint8_t* data, size_t size, TEbuHeaderFields* header, std::u16string_view lineBreak, TOnCue&& onCue,
-    std::string* trailing = nullptr)
+    TEbuLoaded* loaded = nullptr)
 {
     if (size < kEbuGsiSize || !EbuProbe(data, size))
         return false;
@@ -149,6 +180,8 @@ bool EbuScan(const uint8_t* data, size_t size, TEbuHeaderFields* header, std::u1
         header->country.assign(reinterpret_cast<const char*>(data + 274), 3);
         header->frameRate = fps;
     }
+    const uint32_t programmeStart = ProgrammeStart(data, size, fps);
+    const auto fromStart = [programmeStart](uint32_t ms) { return ms > programmeStart ? ms - programmeStart : 0; };
 
     // Room reused from cue to cue.
     std::vector<uint8_t> pending;
@@ -157,6 +190,10 @@ bool EbuScan(const uint8_t* data, size_t size, TEbuHeaderFields* header, std::u1
     int pendingNumber = -1;
     TEbuScannedCue pendingCue;
     std::string skipped; // blocks without a cue, kept with the next cue
+    // The numbering: each block's number the one before it or the next, each cue's its own.
+    int previousNumber = -1, previousCueNumber = -1;
+    bool inSequence = true;
+    bool groups[256] = {};
     auto flush = [&] {
         if (pendingNumber < 0)
             return;
@@ -167,6 +204,8 @@ bool EbuScan(const uint8_t* data, size_t size, TEbuHeaderFields* header, std::u1
                 raw.insert(0, skipped);
                 skipped.clear();
             }
+            inSequence = inSequence && pendingNumber != previousCueNumber;
+            previousCueNumber = pendingNumber;
             pendingCue.text = text;
             pendingCue.raw = raw;
             onCue(static_cast<const TEbuScannedCue&>(pendingCue));
@@ -181,7 +220,11 @@ bool EbuScan(const uint8_t* data, size_t size, TEbuHeaderFields* header, std::u1
         const uint8_t* tti = data + offset;
         const int number = tti[1] | (tti[2] << 8);
         const uint8_t extension = tti[3];
-        if (tti[15] != 0 || (extension >= 0xF0 && extension != 0xFF)) {
+        inSequence = inSequence &&
+            (previousNumber < 0 || number == previousNumber || number == ((previousNumber + 1) & 0xFFFF));
+        previousNumber = number;
+        groups[tti[0]] = true;
+        if (IsCommentBlock(tti)) {
             skipped.append(reinterpret_cast<const char*>(tti), kEbuTtiSize);
             continue; // comments, user data and reserved blocks hold no subtitle text
         }
@@ -190,8 +233,8 @@ bool EbuScan(const uint8_t* data, size_t size, TEbuHeaderFields* header, std::u1
         if (pendingNumber < 0) {
             pendingNumber = number;
             pendingCue = TEbuScannedCue{};
-            pendingCue.start = TimeCodeToMs(tti + 5, fps);
-            pendingCue.end = TimeCodeToMs(tti + 9, fps);
+            pendingCue.start = fromStart(TimeCodeToMs(tti + 5, fps));
+            pendingCue.end = fromStart(TimeCodeToMs(tti + 9, fps));
             pendingCue.verticalPosition = tti[13];
             pendingCue.justification = tti[14];
         }
@@ -201,10 +244,15 @@ bool EbuScan(const uint8_t* data, size_t size, TEbuHeaderFields* header, std::u1
             flush();
     }
     flush();
-    if (trailing) {
+    if (loaded) {
         const size_t whole = kEbuGsiSize + (size - kEbuGsiSize) / kEbuTtiSize * kEbuTtiSize;
-        *trailing = std::move(skipped);
-        trailing->append(reinterpret_cast<const char*>(data + whole), size - whole);
+        loaded->trailing = std::move(skipped);
+        loaded->trailing.append(reinterpret_cast<const char*>(data + whole), size - whole);
+        loaded->programmeStart = programmeStart;
+        if (size >= kEbuGsiSize + kEbuTtiSize)
+            loaded->firstNumber = data[kEbuGsiSize + 1] | (data[kEbuGsiSize + 2] << 8);
+        loaded->numbersInSequence = inSequence;
+        loaded->groups = static_cast<uint32_t>(std::count(std::begin(groups), std::end(groups), true));
     }
     return true;
 }
@@ -229,9 +277,9 @@ uint32_t TakeUnits(std::u16string_view& units)
 std::u16string EbuLoadedUnits(const TEbuLoaded& loaded)
 {
     std::u16string units;
-    PutUnits(units, loaded.blocks);
-    PutUnits(units, loaded.subtitles);
-    PutUnits(units, loaded.firstStart);
+    for (const uint32_t value : {loaded.blocks, loaded.subtitles, loaded.firstStart, loaded.programmeStart,
+             loaded.firstNumber, uint32_t(loaded.numbersInSequence), loaded.groups})
+        PutUnits(units, value);
     for (const char c : loaded.trailing)
         units += static_cast<char16_t>(static_cast<uint8_t>(c));
     return units;
@@ -239,17 +287,36 @@ std::u16string EbuLoadedUnits(const TEbuLoaded& loaded)
 
 void EbuLoadedFrom(std::u16string_view units, TEbuLoaded& loaded)
 {
-    if (units.size() < 6) {
-        loaded = TEbuLoaded{};
-        loaded.blocks = loaded.subtitles = loaded.firstStart = UINT32_MAX; // unknown: brought up to date
+    loaded = TEbuLoaded{};
+    if (units.size() < 14) {
+        // unknown: brought up to date
+        loaded.blocks = loaded.subtitles = loaded.firstStart = loaded.groups = UINT32_MAX;
         return;
     }
     loaded.blocks = TakeUnits(units);
     loaded.subtitles = TakeUnits(units);
     loaded.firstStart = TakeUnits(units);
-    loaded.trailing.clear();
+    loaded.programmeStart = TakeUnits(units);
+    loaded.firstNumber = TakeUnits(units);
+    loaded.numbersInSequence = TakeUnits(units) != 0;
+    loaded.groups = TakeUnits(units);
     for (const char16_t c : units)
         loaded.trailing.push_back(static_cast<char>(c & 0xFF));
+}
+
+void EbuKeepCommentsOfLast(std::u16string& formatHeader, std::u16string_view deletedRaw)
+{
+    std::string raw;
+    for (const char16_t c : deletedRaw)
+        raw.push_back(static_cast<char>(c & 0xFF));
+    const std::string comments = EbuCommentBlocks(raw);
+    if (comments.empty() || formatHeader.size() < kEbuGsiSize)
+        return;
+    TEbuLoaded loaded;
+    EbuLoadedFrom(std::u16string_view(formatHeader).substr(kEbuGsiSize), loaded);
+    loaded.trailing.insert(0, comments);
+    formatHeader.resize(kEbuGsiSize);
+    formatHeader += EbuLoadedUnits(loaded);
 }
 
 bool EbuReadFile(const uint8_t* data, size_t size, std::vector<TEbuCue>& cues, TEbuHeaderFields* header)
@@ -299,7 +366,7 @@ bool ReadEbuStl(const TReadInput& in, TReadResult& out)
         record.Alignment = cue.justification;
         sub.extra = out.KeepExtra(&record, sizeof record);
         out.subtitles.push_back(std::move(sub));
-    }, &loaded.trailing);
+    }, &loaded);
     if (!read)
         return false;
     out.extraInfoType = CC_EXTRAINFO_EBU;

@@ -235,6 +235,12 @@ void KeepLeadOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* next, TS
     next->leadLength = uint32_t(leadLength);
 }
 
+void KeepLeadOfDeletedLast(const TEngineSubtitle& deleted, std::u16string& formatHeader, int32_t formatHeaderOwner)
+{
+    if (deleted.formatDataOwner == CC_FORMAT_EBUSTL && formatHeaderOwner == CC_FORMAT_EBUSTL)
+        EbuKeepCommentsOfLast(formatHeader, deleted.formatData.View());
+}
+
 void InheritLook(const TEngineSubtitle& neighbour, TEngineSubtitle& inserted)
 {
     if (neighbour.formatDataOwner != 26 && neighbour.formatDataOwner != CC_FORMAT_ASS)

@@ -255,7 +255,8 @@ void RunOp(RowRoads& t, TRowOp op)
 }
 
 // EBU STL, field by field: the header's block and subtitle counts, then each text block either a
-// loaded one kept whole (its subtitle number aside) or a new one with these fields.
+// loaded one kept whole but for its subtitle number or a new one with these fields, and each
+// block's subtitle number.
 struct TEbuBlock {
     int Orig = -1;     // the loaded block kept, or -1
     QByteArray Codes = {}; // new: TCI and TCO, 8 bytes
@@ -265,6 +266,7 @@ struct TEbuBlock {
 struct TEbuExpected {
     QByteArray Blocks, Subtitles; // TNB and TNS
     std::vector<TEbuBlock> Tti;
+    std::vector<int> Numbers = {}; // each block's SN
 };
 
 QByteArray Codes(std::initializer_list<int> bytes)
@@ -284,9 +286,11 @@ void ExpectEbu(const QByteArray& original, const QByteArray& saved, const TEbuEx
     EXPECT_EQ(saved.left(1024), header);
     const qsizetype blocks = (saved.size() - 1024) / 128;
     ASSERT_EQ(blocks, qsizetype(e.Tti.size()));
+    ASSERT_EQ(e.Numbers.size(), e.Tti.size());
     for (qsizetype k = 0; k < blocks; ++k) {
         SCOPED_TRACE("block " + std::to_string(k));
         QByteArray got = saved.mid(1024 + 128 * k, 128);
+        EXPECT_EQ(uint8_t(got[1]) | (uint8_t(got[2]) << 8), e.Numbers[size_t(k)]) << "SN";
         const TEbuBlock& want = e.Tti[size_t(k)];
         if (want.Orig >= 0) {
             QByteArray loaded = original.mid(1024 + 128 * want.Orig, 128);
@@ -294,6 +298,9 @@ void ExpectEbu(const QByteArray& original, const QByteArray& saved, const TEbuEx
             EXPECT_EQ(got.toHex(' '), loaded.toHex(' '));
             continue;
         }
+        // A new block: the first subtitle group, a subtitle of one block, not cumulative, no comment.
+        EXPECT_EQ(got.left(5).remove(1, 2).toHex(' '), QByteArray("\x00\xff\x00", 3).toHex(' '));
+        EXPECT_EQ(int(got[15]), 0);
         EXPECT_EQ(got.mid(5, 8).toHex(' '), want.Codes.toHex(' '));
         EXPECT_EQ(int(uint8_t(got[13])), want.Vp);
         EXPECT_EQ(int(uint8_t(got[14])), want.Jc);
@@ -403,26 +410,46 @@ TEST_F(RowRoads, SavedFileHasExactlyTheOperationsChange)
             {{ttml1, ""}, {"The end</p>\n", "The end</p>\n      <p begin=\"00:00:20.000\" end=\"00:00:21.000\" region=\"top\">Upstairs<br/>sign</p>\n"}}},
         {"styled.ttml", roInfoRemoval, {{ttml1, ""}}},
 
-        {"reel.stl", roDelete, {}, {"00005", "00004", {{0}, {2}, {3}, {4}, {5}}}},
+        // Subtitle numbers close up after a row that went, the comment's with them, and move on after
+        // one that came; a moved row takes the number of its new place.
+        {"reel.stl", roDelete, {}, {"00005", "00004", {{0}, {2}, {3}, {4}, {5}}, {0, 1, 1, 2, 3}}},
         {"reel.stl", roInsert, {},
-            {"00007", "00006", {{0}, {1}, {-1, Codes({10, 0, 4, 2, 10, 0, 5, 3}), 10, 0, ""}, {2}, {3}, {4}, {5}}},
-            "a new block is written without the programme's time-code start (hour 0)"},
+            {"00007", "00006", {{0}, {1}, {-1, Codes({10, 0, 4, 2, 10, 0, 5, 3}), 10, 0, ""}, {2}, {3}, {4}, {5}},
+                {0, 1, 2, 3, 3, 4, 5}}},
         {"reel.stl", roDivide, {},
             {"00008", "00007",
                 {{0}, {-1, Codes({10, 0, 3, 0, 10, 0, 3, 8}), 18, 2, "\x80" "First line"},
                     {-1, Codes({10, 0, 3, 8, 10, 0, 3, 17}), 18, 2, "Second line\x81"},
-                    {-1, Codes({10, 0, 3, 17, 10, 0, 4, 0}), 18, 2, "more"}, {2}, {3}, {4}, {5}}}},
+                    {-1, Codes({10, 0, 3, 17, 10, 0, 4, 0}), 18, 2, "more"}, {2}, {3}, {4}, {5}},
+                {0, 1, 2, 3, 4, 4, 5, 6}}},
         {"reel.stl", roCombine, {},
             {"00005", "00004",
                 {{0}, {-1, Codes({10, 0, 3, 0, 10, 0, 6, 0}), 18, 2, "\x80" "First line\x8aSecond line\x81\x8aWhere are we?"},
-                    {2}, {4}, {5}}}},
+                    {2}, {4}, {5}},
+                {0, 1, 2, 3, 4}}},
         {"reel.stl", roPaste, {},
-            {"00007", "00006", {{0}, {1}, {-1, Codes({10, 0, 1, 0, 10, 0, 2, 12}), 10, 0, "Good evening."}, {2}, {3}, {4}, {5}}}},
+            {"00007", "00006", {{0}, {1}, {-1, Codes({10, 0, 1, 0, 10, 0, 2, 12}), 10, 0, "Good evening."}, {2}, {3}, {4}, {5}},
+                {0, 1, 2, 3, 3, 4, 5}}},
         {"reel.stl", roSort, {},
             {"00006", "00005",
-                {{0}, {2}, {3}, {4}, {5}, {-1, Codes({10, 0, 20, 0, 10, 0, 21, 0}), 18, 2, "\x80" "First line\x8aSecond line\x81"}}},
-            "a moved block is written first, without the programme's time-code start"},
-        {"reel.stl", roInfoRemoval, {}, {"00005", "00004", {{0}, {2}, {3}, {4}, {5}}}},
+                {{0}, {2}, {3}, {4}, {5}, {-1, Codes({10, 0, 20, 0, 10, 0, 21, 0}), 18, 2, "\x80" "First line\x8aSecond line"}},
+                {0, 1, 1, 2, 3, 4}}},
+        {"reel.stl", roInfoRemoval, {}, {"00005", "00004", {{0}, {2}, {3}, {4}, {5}}, {0, 1, 1, 2, 3}}},
+
+        // Teletext from a broadcast tool: boxed double-height rows, a comment with a number of its
+        // own, a three-line row over two blocks.
+        {"episode_25.stl", roDelete, {}, {"00006", "00004", {{0}, {2}, {3}, {4}, {5}, {6}}, {1, 2, 3, 3, 4, 5}}},
+        {"episode_25.stl", roInsert, {},
+            {"00008", "00006",
+                {{0}, {1}, {-1, Codes({10, 0, 4, 2, 10, 0, 5, 3}), 22, 0, "\x0d\x0b\x0b\x0a\x0a"}, {2}, {3}, {4}, {5}, {6}},
+                {1, 2, 3, 4, 5, 5, 6, 7}}},
+        {"episode_25.stl", roSort, {},
+            {"00007", "00005",
+                {{0}, {2}, {3}, {4}, {5}, {6},
+                    {-1, Codes({10, 0, 20, 0, 10, 0, 21, 0}), 20, 2,
+                        "\x0d\x0b\x0bWhere were you last night?\x0a\x0a\x8a\x8a\x0d\x0b\x0b"
+                        "At the harbour, with Mr Oakes.\x0a\x0a"}},
+                {1, 2, 3, 3, 4, 5, 6}}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.File) + " " + OpNames[c.Op]);

@@ -1,7 +1,12 @@
 #include "formattestutil.h"
+#include "common/testenv.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <span>
 
 namespace {
 
@@ -241,6 +246,76 @@ TEST_F(EbuStl, LoadsAThirdPartyTeletextFile)
     EXPECT_EQ(static_cast<const TExtraInfoKind2*>(record)->VerticalPosition, 20);
 }
 
+// Where the header gives the programme's start for use and no subtitle starts before it, the cues'
+// times count from it, as a recording of the programme plays them; a new cue goes back into the
+// file's time base. Otherwise the time codes are the cues' times.
+TEST_F(EbuStl, TimesCountFromTheProgrammeStart)
+{
+    const int in1[4] = {10, 0, 1, 12}, out1[4] = {10, 0, 3, 0};
+    const int early[4] = {9, 59, 59, 0}, earlyOut[4] = {10, 0, 0, 10};
+    const auto file = [&](const char* status, const int* in, const int* out) {
+        QByteArray gsi = Gsi("STL25.01", '1', "00");
+        gsi.replace(255, 9, QByteArray(status) + "10000000");
+        return gsi + Tti(1, 0xFF, in, out, 22, 2, "Hello") + Tti(2, 0xFF, in1, out1, 22, 2, "Again");
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int32_t first;
+        const char* converted; // the first cue's times in a SubRip file
+    } cases[] = {
+        {"from the programme's start", file("1", in1, out1), 1480, "00:00:01,480 --> 00:00:03,000"},
+        {"a subtitle before it", file("1", early, earlyOut), 35999000, "09:59:59,000 --> 10:00:00,400"},
+        {"not for use", file("0", in1, out1), 36001480, "10:00:01,480 --> 10:00:03,000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteBytes(Path("p.stl"), c.bytes));
+        ASSERT_TRUE(LoadFile(Path("p.stl")));
+        EXPECT_EQ(EngineCues().front().initial, c.first);
+        ASSERT_TRUE(SaveFile(Path("p.srt"), 25));
+        EXPECT_TRUE(ReadBytes(Path("p.srt")).contains(c.converted)) << ReadBytes(Path("p.srt")).toStdString();
+    }
+
+    // 30 fps from 01:00:00:15: a cue read and one added go back to the frame.
+    QByteArray gsi = Gsi("STL30.01", '0', "00");
+    gsi.replace(255, 9, "101000015");
+    const int in[4] = {1, 0, 2, 20}, out[4] = {1, 0, 4, 0};
+    ASSERT_TRUE(WriteBytes(Path("f.stl"), gsi + Tti(0, 0xFF, in, out, 20, 2, "One")));
+    ASSERT_TRUE(LoadFile(Path("f.stl")));
+    EXPECT_EQ(EngineCues(), (std::vector<TCue>{{2167, 3500, u"One"}}));
+    ASSERT_TRUE(InsertSubtitle(1, 5000, 6000, u"Two"));
+    ASSERT_TRUE(SaveFile(Path("g.stl"), kEbu));
+    const QByteArray saved = ReadBytes(Path("g.stl"));
+    ASSERT_EQ(saved.size(), 1024 + 2 * 128);
+    EXPECT_EQ(saved.mid(1024, 128), (gsi + Tti(0, 0xFF, in, out, 20, 2, "One")).mid(1024));
+    EXPECT_EQ(saved.mid(1024 + 128 + 5, 8), QByteArray("\x01\x00\x05\x0f\x01\x00\x06\x0f", 8));
+    ASSERT_TRUE(LoadFile(Path("g.stl")));
+    EXPECT_EQ(EngineCues(), (std::vector<TCue>{{2167, 3500, u"One"}, {5000, 6000, u"Two"}}));
+}
+
+// A deleted cue's comment block stays where it stood, after the last cue too, and is numbered on
+// with the subtitles; a header that counts the comment among the subtitles goes on counting it.
+TEST_F(EbuStl, CommentOfADeletedCueStays)
+{
+    const int in1[4] = {0, 0, 1, 0}, out1[4] = {0, 0, 2, 0};
+    const int in2[4] = {0, 0, 3, 0}, out2[4] = {0, 0, 4, 0};
+    const int in3[4] = {0, 0, 5, 0}, out3[4] = {0, 0, 6, 0};
+    QByteArray gsi = Gsi("STL25.01", '0', "00");
+    gsi.replace(238, 13, "0000400004001");
+    const QByteArray first = Tti(1, 0xFF, in1, out1, 20, 2, "One");
+    const QByteArray comment = Tti(2, 0xFF, in2, in2, 20, 2, "Check this", 1);
+    ASSERT_TRUE(WriteBytes(Path("c.stl"), gsi + first + comment + Tti(3, 0xFF, in2, out2, 20, 2, "Two") +
+            Tti(4, 0xFF, in3, out3, 20, 2, "Three")));
+    ASSERT_TRUE(LoadFile(Path("c.stl")));
+    ASSERT_TRUE(DeleteSubtitle(1));
+    ASSERT_TRUE(DeleteSubtitle(1)); // the comment went on with "Three", now the last cue
+    ASSERT_TRUE(SaveFile(Path("d.stl"), kEbu));
+    QByteArray header = gsi;
+    header.replace(238, 10, "0000200002");
+    EXPECT_EQ(ReadBytes(Path("d.stl")).toHex(' '), (header + first + comment).toHex(' '));
+}
+
 TEST_F(EbuStl, DamagedFiles)
 {
     const int in1[4] = {0, 0, 1, 0}, out1[4] = {0, 0, 2, 0};
@@ -264,5 +339,266 @@ TEST_F(EbuStl, DamagedFiles)
         CloseSubtitleFile();
     }
 }
+
+// A file as its fields: the header (GSI) and each text and timing block (TTI) of Tech 3264.
+struct TField {
+    const char* name;
+    int at, size;
+};
+constexpr TField kGsiFields[] = {{"CPN", 0, 3}, {"DFC", 3, 8}, {"DSC", 11, 1}, {"CCT", 12, 2}, {"LC", 14, 2},
+    {"OPT", 16, 32}, {"OET", 48, 32}, {"TPT", 80, 32}, {"TET", 112, 32}, {"TN", 144, 32}, {"TCD", 176, 32},
+    {"SLR", 208, 16}, {"CD", 224, 6}, {"RD", 230, 6}, {"RN", 236, 2}, {"TNB", 238, 5}, {"TNS", 243, 5},
+    {"TNG", 248, 3}, {"MNC", 251, 2}, {"MNR", 253, 2}, {"TCS", 255, 1}, {"TCP", 256, 8}, {"TCF", 264, 8},
+    {"TND", 272, 1}, {"DSN", 273, 1}, {"CO", 274, 3}, {"PUB", 277, 32}, {"EN", 309, 32}, {"ECD", 341, 32},
+    {"spare", 373, 75}, {"UDA", 448, 576}};
+constexpr TField kTtiFields[] = {{"SGN", 0, 1}, {"SN", 1, 2}, {"EBN", 3, 1}, {"CS", 4, 1}, {"TCI", 5, 4},
+    {"TCO", 9, 4}, {"VP", 13, 1}, {"JC", 14, 1}, {"CF", 15, 1}, {"TF", 16, 112}};
+
+struct TEbuFile {
+    QByteArray gsi;
+    std::vector<QByteArray> tti;
+    QByteArray tail; // bytes short of a block
+
+    explicit TEbuFile(const QByteArray& file)
+        : gsi(file.left(1024))
+    {
+        qsizetype at = 1024;
+        for (; at + 128 <= file.size(); at += 128)
+            tti.push_back(file.mid(at, 128));
+        tail = file.mid(at);
+    }
+    // The named field of the header (block -1) or of a block.
+    void Set(int block, const char* name, const QByteArray& value)
+    {
+        QByteArray& bytes = block < 0 ? gsi : tti[size_t(block)];
+        for (const TField& f : block < 0 ? std::span<const TField>(kGsiFields) : std::span<const TField>(kTtiFields))
+            if (qstrcmp(f.name, name) == 0) {
+                ASSERT_EQ(value.size(), f.size) << name;
+                bytes.replace(f.at, f.size, value);
+                return;
+            }
+        FAIL() << "no field " << name;
+    }
+    void Times(int block, const QByteArray& in, const QByteArray& out)
+    {
+        Set(block, "TCI", in);
+        Set(block, "TCO", out);
+    }
+    // Text typed into a block's text field: `was` (found once) becomes `now`, the filler after it
+    // giving way.
+    void Text(int block, const QByteArray& was, const QByteArray& now)
+    {
+        QByteArray field = tti[size_t(block)].mid(16);
+        ASSERT_EQ(field.count(was), 1) << was.toHex(' ').toStdString();
+        field.replace(was, now);
+        Set(block, "TF", field.left(112));
+    }
+    void Numbers(std::initializer_list<int> numbers)
+    {
+        ASSERT_EQ(numbers.size(), tti.size());
+        int k = 0;
+        for (const int n : numbers) {
+            const char number[2] = {char(n & 0xFF), char(n >> 8)};
+            Set(k++, "SN", QByteArray(number, 2));
+        }
+    }
+};
+
+QByteArray Tc(int h, int m, int s, int f)
+{
+    const char code[4] = {char(h), char(m), char(s), char(f)};
+    return QByteArray(code, 4);
+}
+
+void ExpectSameFields(const QByteArray& saved, const TEbuFile& want)
+{
+    const TEbuFile got(saved);
+    for (const TField& f : kGsiFields)
+        EXPECT_EQ(got.gsi.mid(f.at, f.size).toStdString(), want.gsi.mid(f.at, f.size).toStdString()) << "GSI " << f.name;
+    ASSERT_EQ(got.tti.size(), want.tti.size()) << "blocks";
+    for (size_t k = 0; k < got.tti.size(); ++k)
+        for (const TField& f : kTtiFields)
+            EXPECT_EQ(got.tti[k].mid(f.at, f.size).toHex(' ').toStdString(),
+                want.tti[k].mid(f.at, f.size).toHex(' ').toStdString())
+                << "TTI " << k << " " << f.name;
+    EXPECT_EQ(got.tail, want.tail);
+}
+
+enum class TEbuEdit { Untouched, Text, Time, Delete, Insert, Move };
+
+struct TEbuKeepCase {
+    const char* file;
+    TEbuEdit edit;
+    int32_t cue;
+    std::function<void(TEbuFile&)> change; // the edit's change of the loaded file
+    int32_t start = 0, end = 0; // insert: the new cue's times; move: the cue's new times, then it goes last
+};
+
+// The blocks of a teletext line as broadcast tools write it: double height, boxed.
+QByteArray Boxed(const QByteArray& text) { return "\x0d\x0b\x0b" + text + "\x0a\x0a"; }
+
+const std::vector<TEbuKeepCase>& EbuKeepCases()
+{
+    static const std::vector<TEbuKeepCase> cases = {
+        // Teletext at 25 fps from a broadcast tool: the programme starts at 10:00:00:00 and the first
+        // in-cue is 10:00:02:12; blocks numbered from 1, a comment with a number of its own, a cue of
+        // three lines in two blocks.
+        {"episode_25.stl", TEbuEdit::Untouched, 0, [](TEbuFile&) {}},
+        {"episode_25.stl", TEbuEdit::Text, 1, [](TEbuFile& f) { f.Text(1, "Oakes.\x0a\x0a", "Oakes.X\x0a\x0a"); }},
+        {"episode_25.stl", TEbuEdit::Text, 2, [](TEbuFile& f) { f.Text(4, "evening.\x0a\x0a", "evening.X\x0a\x0a"); }},
+        {"episode_25.stl", TEbuEdit::Time, 1, [](TEbuFile& f) { f.Times(1, Tc(10, 0, 5, 15), Tc(10, 0, 8, 14)); }},
+        {"episode_25.stl", TEbuEdit::Time, 2,
+            [](TEbuFile& f) {
+                f.Times(3, Tc(10, 0, 9, 5), Tc(10, 0, 14, 5));
+                f.Times(4, Tc(10, 0, 9, 5), Tc(10, 0, 14, 5));
+            }},
+        // The numbers after a deleted cue close up, the comment's with them.
+        {"episode_25.stl", TEbuEdit::Delete, 1,
+            [](TEbuFile& f) {
+                f.Set(-1, "TNB", "00006");
+                f.Set(-1, "TNS", "00004");
+                f.tti.erase(f.tti.begin() + 1);
+                f.Numbers({1, 2, 3, 3, 4, 5});
+            }},
+        // The first cue goes: the first in-cue was its and follows the new first cue.
+        {"episode_25.stl", TEbuEdit::Delete, 0,
+            [](TEbuFile& f) {
+                f.Set(-1, "TNB", "00006");
+                f.Set(-1, "TNS", "00004");
+                f.Set(-1, "TCF", "10000510");
+                f.tti.erase(f.tti.begin());
+                f.Numbers({1, 2, 3, 3, 4, 5});
+            }},
+        // A new cue is written in the file's time base, takes the next number and pushes the later ones on.
+        {"episode_25.stl", TEbuEdit::Insert, 2,
+            [](TEbuFile& f) {
+                f.Set(-1, "TNB", "00008");
+                f.Set(-1, "TNS", "00006");
+                QByteArray block(128, char(0x8F));
+                block.replace(0, 16, QByteArray("\x00\x03\x00\xff\x00", 5) + Tc(10, 0, 8, 5) + Tc(10, 0, 8, 20) +
+                        QByteArray("\x16\x00\x00", 3));
+                block.replace(16, 13, Boxed("New line"));
+                f.tti.insert(f.tti.begin() + 2, block);
+                f.Numbers({1, 2, 3, 4, 5, 5, 6, 7});
+            },
+            8200, 8800},
+        // A cue given later times and sorted last keeps its blocks with the new time codes.
+        {"episode_25.stl", TEbuEdit::Move, 1,
+            [](TEbuFile& f) {
+                f.Times(1, Tc(10, 0, 20, 0), Tc(10, 0, 21, 0));
+                std::rotate(f.tti.begin() + 1, f.tti.begin() + 2, f.tti.end());
+                f.Numbers({1, 2, 3, 3, 4, 5, 6});
+            },
+            20000, 21000},
+
+        // Teletext, 25 fps, comment blocks as user data with numbers of their own, a cumulative set.
+        {"teletext_850.stl", TEbuEdit::Untouched, 0, [](TEbuFile&) {}},
+        {"teletext_850.stl", TEbuEdit::Text, 1, [](TEbuFile& f) { f.Text(1, "lait?\x0a\x0a", "lait?X\x0a\x0a"); }},
+        {"teletext_850.stl", TEbuEdit::Time, 1, [](TEbuFile& f) { f.Times(1, Tc(10, 0, 4, 5), Tc(10, 0, 6, 15)); }},
+        {"teletext_850.stl", TEbuEdit::Time, 3, [](TEbuFile& f) { f.Times(4, Tc(10, 0, 8, 15), Tc(10, 0, 12, 10)); }},
+        {"teletext_850.stl", TEbuEdit::Delete, 1,
+            [](TEbuFile& f) {
+                f.Set(-1, "TNB", "00008");
+                f.Set(-1, "TNS", "00006");
+                f.tti.erase(f.tti.begin() + 1);
+                f.Numbers({1, 2, 3, 4, 5, 6, 7, 8});
+            }},
+        // The first cue goes; the header's first in-cue was the programme's start and stays.
+        {"teletext_850.stl", TEbuEdit::Delete, 0,
+            [](TEbuFile& f) {
+                f.Set(-1, "TNB", "00008");
+                f.Set(-1, "TNS", "00006");
+                f.tti.erase(f.tti.begin());
+                f.Numbers({1, 2, 3, 4, 5, 6, 7, 8});
+            }},
+
+        // Open subtitles, 30 fps, Cyrillic table, time codes from 00:00:00:00, subtitle group 1, a cue
+        // over two blocks, user data sharing the next cue's number.
+        {"open_cyrillic_30.stl", TEbuEdit::Untouched, 0, [](TEbuFile&) {}},
+        {"open_cyrillic_30.stl", TEbuEdit::Text, 3, [](TEbuFile& f) { f.Text(5, "\xef.\x8f", "\xef.X"); }},
+        {"open_cyrillic_30.stl", TEbuEdit::Text, 2, [](TEbuFile& f) { f.Text(3, "\xeb.\x8f", "\xeb.X"); }},
+        {"open_cyrillic_30.stl", TEbuEdit::Time, 2,
+            [](TEbuFile& f) {
+                f.Times(2, Tc(0, 0, 8, 6), Tc(0, 0, 14, 12));
+                f.Times(3, Tc(0, 0, 8, 6), Tc(0, 0, 14, 12));
+            }},
+        {"open_cyrillic_30.stl", TEbuEdit::Delete, 3,
+            [](TEbuFile& f) {
+                f.Set(-1, "TNB", "00006");
+                f.Set(-1, "TNS", "00004");
+                f.tti.erase(f.tti.begin() + 5);
+            }},
+        {"open_cyrillic_30.stl", TEbuEdit::Insert, 4,
+            [](TEbuFile& f) {
+                f.Set(-1, "TNB", "00008");
+                f.Set(-1, "TNS", "00006");
+                QByteArray block(128, char(0x8F));
+                block.replace(0, 16, QByteArray("\x01\x04\x00\xff\x00", 5) + Tc(0, 0, 17, 12) + Tc(0, 0, 17, 24) +
+                        QByteArray("\x62\x00\x00", 3));
+                block.replace(16, 8, "New line");
+                f.tti.insert(f.tti.begin() + 6, block);
+                f.Numbers({0, 1, 2, 2, 3, 3, 4, 5});
+            },
+            17400, 17800},
+    };
+    return cases;
+}
+
+class EbuKeep : public ::testing::TestWithParam<TEbuKeepCase> {
+protected:
+    void SetUp() override { SetSubtitleWorkWithTags(1); }
+    void TearDown() override { CloseSubtitleFile(); }
+    QTemporaryDir dir;
+};
+
+// A save into a loaded file: the saved file is the loaded one with exactly the edit's change, field
+// by field, and reads back as the document was.
+TEST_P(EbuKeep, SavedFileIsTheLoadedOneWithExactlyTheEdit)
+{
+    const TEbuKeepCase& c = GetParam();
+    const QString fixture = TestDataPath(QStringLiteral("engine/fidelity/") + QLatin1String(c.file));
+    ASSERT_TRUE(LoadFile(fixture, 0));
+    ASSERT_EQ(CurrentFormatIndex(), kEbu);
+    const std::vector<TCue> cues = EngineCues();
+    const TCue cue = cues[size_t(c.cue)];
+    switch (c.edit) {
+    case TEbuEdit::Untouched:
+        // Every cue set to what it holds counts as untouched.
+        for (size_t i = 0; i < cues.size(); ++i)
+            ASSERT_TRUE(SetSubtitle(int32_t(i), cues[i].initial, cues[i].final, cues[i].text.c_str()));
+        break;
+    case TEbuEdit::Text: ASSERT_TRUE(SetSubtitle(c.cue, cue.initial, cue.final, (cue.text + u"X").c_str())); break;
+    case TEbuEdit::Time: ASSERT_TRUE(SetSubtitle(c.cue, cue.initial + 200, cue.final + 400, cue.text.c_str())); break;
+    case TEbuEdit::Delete: ASSERT_TRUE(DeleteSubtitle(c.cue)); break;
+    case TEbuEdit::Insert: ASSERT_TRUE(InsertSubtitle(c.cue, c.start, c.end, u"New line")); break;
+    case TEbuEdit::Move:
+        ASSERT_TRUE(SetSubtitle(c.cue, c.start, c.end, cue.text.c_str()));
+        ASSERT_TRUE(MoveSubtitle(c.cue, int32_t(cues.size()) - 1));
+        break;
+    }
+    const std::vector<TCue> edited = EngineCues();
+    const QString out = dir.filePath(QStringLiteral("saved.stl"));
+    ASSERT_TRUE(SaveFile(out, kEbu));
+    const QByteArray original = ReadBytes(fixture);
+    TEbuFile expected(original);
+    c.change(expected);
+    const QByteArray saved = ReadBytes(out);
+    ExpectSameFields(saved, expected);
+    if (c.edit == TEbuEdit::Untouched) {
+        EXPECT_EQ(saved, original);
+    }
+
+    ASSERT_TRUE(LoadFile(out, kEbu));
+    EXPECT_EQ(EngineCues(), edited);
+}
+
+std::string EbuKeepCaseName(const ::testing::TestParamInfo<TEbuKeepCase>& info)
+{
+    static const char* const kEdits[] = {"untouched", "text", "time", "delete", "insert", "move"};
+    return QString::fromLatin1(info.param.file).replace(u'.', u'_').toStdString() + "_" + kEdits[int(info.param.edit)] +
+        std::to_string(info.param.cue);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, EbuKeep, ::testing::ValuesIn(EbuKeepCases()), EbuKeepCaseName);
 
 } // namespace

@@ -13,21 +13,11 @@ namespace {
 
 enum class TEdit { Untouched, Text, Time, Delete };
 
-// One change of the file: `was` replaced by `now`, found by its text (it must occur once) or, in a
-// binary file, at the byte offset `at`.
+// One change of the file: `was` (it must occur once) replaced by `now`.
 struct TChange {
-    int at;
     QByteArray was, now;
 };
-TChange Text(const char* was, const char* now) { return {-1, was, now}; }
-TChange Bytes(int at, QByteArray was, QByteArray now) { return {at, std::move(was), std::move(now)}; }
-QByteArray B(std::initializer_list<int> bytes)
-{
-    QByteArray b;
-    for (const int v : bytes)
-        b.append(char(v));
-    return b;
-}
+TChange Text(const char* was, const char* now) { return {was, now}; }
 
 struct TKeepCase {
     const char* file;
@@ -51,34 +41,10 @@ std::u16string Edited(const TKeepCase& c, std::u16string text)
 
 QString Fixture(const char* name) { return TestDataPath(QStringLiteral("engine/fidelity/") + QLatin1String(name)); }
 
-// EBU STL: a TTI block is 128 bytes after the 1024-byte header; its time codes start at +5, its
-// text field at +16; the header counts blocks at 238 and subtitles at 243.
-constexpr int Block(int n) { return 1024 + 128 * n; }
-
 const std::vector<TKeepCase>& Cases()
 {
     static const std::vector<TKeepCase> cases = {
-        // Teletext, 25 fps, numbered from 1, comment blocks, a cumulative set.
-        {"teletext_850.stl", 17, TEdit::Untouched, 0, {}},
-        {"teletext_850.stl", 17, TEdit::Text, 1, {Bytes(Block(1) + 16 + 17, "\x0a\x0a\x8f", "X\x0a\x0a")}},
-        {"teletext_850.stl", 17, TEdit::Time, 1,
-            {Bytes(Block(1) + 5, B({10, 0, 4, 0, 10, 0, 6, 5}), B({10, 0, 4, 5, 10, 0, 6, 15}))}},
-        {"teletext_850.stl", 17, TEdit::Time, 3,
-            {Bytes(Block(4) + 5, B({10, 0, 8, 10, 10, 0, 12, 0}), B({10, 0, 8, 15, 10, 0, 12, 10}))}},
-        {"teletext_850.stl", 17, TEdit::Delete, 1,
-            {Bytes(238, "00009", "00008"), Bytes(243, "00007", "00006"), Bytes(Block(1), QByteArray(), QByteArray())}},
-        // The first cue goes; the header's first in-cue was the programme's start and stays.
-        {"teletext_850.stl", 17, TEdit::Delete, 0,
-            {Bytes(238, "00009", "00008"), Bytes(243, "00007", "00006"), Bytes(Block(0), QByteArray(), QByteArray())}},
-        // Open subtitles, 30 fps, Cyrillic table, a cue over two blocks, user data between cues.
-        {"open_cyrillic_30.stl", 17, TEdit::Untouched, 0, {}},
-        {"open_cyrillic_30.stl", 17, TEdit::Text, 3, {Bytes(Block(5) + 16 + 21, "\x8f", "X")}},
-        {"open_cyrillic_30.stl", 17, TEdit::Text, 2, {Bytes(Block(3) + 16 + 10, "\x8f", "X")}},
-        {"open_cyrillic_30.stl", 17, TEdit::Time, 2,
-            {Bytes(Block(2) + 5, B({0, 0, 8, 0, 0, 0, 14, 0}), B({0, 0, 8, 6, 0, 0, 14, 12})),
-                Bytes(Block(3) + 5, B({0, 0, 8, 0, 0, 0, 14, 0}), B({0, 0, 8, 6, 0, 0, 14, 12}))}},
-        {"open_cyrillic_30.stl", 17, TEdit::Delete, 3,
-            {Bytes(238, "00007", "00006"), Bytes(243, "00005", "00004"), Bytes(Block(5), QByteArray(), QByteArray())}},
+        // EBU STL files: their table of edits, field by field, is in ebustl_test.cpp.
         // IMSC text profile as streaming services take it: styles by reference, regions.
         {"netflix.ttml", 33, TEdit::Untouched, 0, {}},
         {"netflix.ttml", 33, TEdit::Text, 1, {Text("[horn blares]</span></p>", "[horn blares]</span>X</p>")}},
@@ -206,29 +172,11 @@ TEST_P(KeepEdits, SavedFileIsTheLoadedOneWithExactlyTheEdit)
     EXPECT_EQ(GetSavedAnewCount(), c.writtenAnew);
     QByteArray expected = ReadBytes(Fixture(c.file));
     for (const TChange& change : c.changes) {
-        if (change.at < 0) {
-            ASSERT_EQ(expected.count(change.was), 1) << change.was.toStdString();
-            expected.replace(change.was, change.now);
-        } else if (change.was.isEmpty() && change.now.isEmpty()) {
-            expected.remove(change.at, 128); // a block taken out
-        } else {
-            ASSERT_EQ(expected.mid(change.at, change.was.size()), change.was) << "at " << change.at;
-            expected.replace(change.at, change.was.size(), change.now);
-        }
+        ASSERT_EQ(expected.count(change.was), 1) << change.was.toStdString();
+        expected.replace(change.was, change.now);
     }
     const QByteArray saved = ReadBytes(out);
     EXPECT_EQ(saved.size(), expected.size());
-    if (c.format == 17) {
-        // Field by field: the header's, then each block's.
-        const auto fields = [](const QByteArray& file, int at) {
-            return std::vector<QByteArray>{file.mid(at, 1), file.mid(at + 1, 2), file.mid(at + 3, 1), file.mid(at + 4, 1),
-                file.mid(at + 5, 4), file.mid(at + 9, 4), file.mid(at + 13, 1), file.mid(at + 14, 1),
-                file.mid(at + 15, 1), file.mid(at + 16, 112)};
-        };
-        EXPECT_EQ(saved.left(1024), expected.left(1024));
-        for (int at = 1024; at < std::min(saved.size(), expected.size()); at += 128)
-            EXPECT_EQ(fields(saved, at), fields(expected, at)) << "block at " << at;
-    }
     EXPECT_EQ(saved, expected);
 
     // Read back, the document holds the edit.
