@@ -79,7 +79,8 @@ TEST(Install, RunsFromATemporaryPrefix)
         QFile f(log);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     };
-    const bool opened = QTest::qWaitFor([&] { return logText().contains("Open subitle: " + srt) || cuewright.state() == QProcess::NotRunning; }, 30000);
+    // A sanitizer build on a loaded machine takes tens of seconds to start; the wait ends with the line.
+    const bool opened = QTest::qWaitFor([&] { return logText().contains("Open subitle: " + srt) || cuewright.state() == QProcess::NotRunning; }, 120000);
     cuewright.kill();
     cuewright.waitForFinished();
     EXPECT_TRUE(opened);

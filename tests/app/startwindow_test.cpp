@@ -132,8 +132,10 @@ protected:
         }
         SetMessageHook({});
     }
-    // Shows the window and records, in order, each modal window that opens; each is closed.
-    QStringList ShowAndRecordModals(const QStringList& arguments, int waitMs)
+    // Shows the window and records, in order, each modal window that opens; each is closed. The first
+    // `expected` windows are waited for however slowly they come (a sanitizer build on a loaded machine),
+    // then waitMs more for any window that should not open.
+    QStringList ShowAndRecordModals(const QStringList& arguments, int waitMs, qsizetype expected = 0)
     {
         Form = new TfrmMain(arguments, BuildPath(QStringLiteral("CaptionCore/") + EngineLibraryFileName()));
         EXPECT_TRUE(Form->Started());
@@ -151,6 +153,7 @@ protected:
         });
         poll.start(20);
         Form->show();
+        static_cast<void>(QTest::qWaitFor([&] { return seen.size() >= expected; }, 60000)); // the caller compares what came
         QTest::qWait(waitMs);
         return seen;
     }
@@ -164,7 +167,7 @@ protected:
 
 TEST_F(StartupTest, StartWindowOnlyWithoutArguments)
 {
-    EXPECT_EQ(ShowAndRecordModals({}, 300), QStringList{"TfrmSplash"});
+    EXPECT_EQ(ShowAndRecordModals({}, 300, 1), QStringList{"TfrmSplash"});
 }
 
 TEST_F(StartupTest, NoStartWindowWithAnArgumentOrWhenSwitchedOff)
@@ -181,7 +184,7 @@ TEST_F(StartupTest, NewerVersionOpensTheUpdateWindowBeforeTheStartWindow)
     TLocalHttp server;
     server.Body = "<knupdate><version>6030</version><changes>c</changes></knupdate>";
     UpdateURL = server.Address();
-    EXPECT_EQ(ShowAndRecordModals({}, 1500), (QStringList{"TfrmUpdates", "TfrmSplash"}));
+    EXPECT_EQ(ShowAndRecordModals({}, 300, 2), (QStringList{"TfrmUpdates", "TfrmSplash"}));
     EXPECT_GE(server.Requests, 1);
 }
 
@@ -190,7 +193,7 @@ TEST_F(StartupTest, SameVersionOpensOnlyTheStartWindow)
     TLocalHttp server;
     server.Body = "<knupdate><version>6017</version></knupdate>";
     UpdateURL = server.Address();
-    EXPECT_EQ(ShowAndRecordModals({}, 1000), QStringList{"TfrmSplash"});
+    EXPECT_EQ(ShowAndRecordModals({}, 300, 1), QStringList{"TfrmSplash"});
     EXPECT_EQ(server.Requests, 1);
 }
 

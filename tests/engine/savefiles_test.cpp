@@ -146,7 +146,8 @@ TEST_F(SaveFiles, AKillAtAnyMomentLeavesTheOldOrTheNewText)
     int sawOld = 0, sawNew = 0, kept = 0, rounds = 0;
     QElapsedTimer spent;
     spent.start();
-    while (rounds < 60 && spent.elapsed() < 30000 && !(rounds >= 12 && sawOld && sawNew)) {
+    // At least 12 rounds however slow each is (a sanitizer build on a loaded machine), then while time is left.
+    while (rounds < 60 && (rounds < 12 || spent.elapsed() < 30000) && !(rounds >= 12 && sawOld && sawNew)) {
         ++rounds;
         round(std::uniform_int_distribution<qint64>(0, span * 5 / 4)(random));
         const QByteArray now = ReadBytes(file);

@@ -135,7 +135,9 @@ TEST(HttpClient, AnUnverifiedCertificateIsRefused)
         }
     });
     THttpClient client;
-    const THttpResult result = Get(client, QStringLiteral("https://127.0.0.1:%1/x").arg(server.serverPort()));
+    // The refusal, not the read time-out, must end the exchange: the handshake gets all the time a
+    // loaded machine or a sanitizer build needs.
+    const THttpResult result = Get(client, QStringLiteral("https://127.0.0.1:%1/x").arg(server.serverPort()), {30000, 30000, kCap});
     EXPECT_EQ(result.Outcome, THttpOutcome::NetworkError) << result.Error.toStdString();
     EXPECT_TRUE(result.Body.isEmpty());
     EXPECT_EQ(served, 0);
