@@ -108,18 +108,6 @@ bool LooksLikeTimeLine(u16v line)
     return IsClockText(Trim(line.substr(0, arrow))) && IsClockText(right.substr(0, stop));
 }
 
-// What a tag rewritten in place stood as, for a save that writes its cue back as loaded: the usual
-// spellings borrow these, the others are kept.
-constexpr std::u16string_view kSimpleTags[] = {u"<i>", u"</i>", u"<b>", u"</b>", u"<u>", u"</u>", u"<s>", u"</s>"};
-
-TEngineText OriginalTag(u16v tag, TTextPool& texts)
-{
-    for (const u16v known : kSimpleTags)
-        if (tag == known)
-            return TEngineText::Borrow(known);
-    return texts.Keep(tag);
-}
-
 // Markup made only of <i> <b> <u> <s> and their closings, in any case, becomes the system tags of
 // the same length in place, as HtmlToSys turns them with tags on, each tag's original noted in
 // `rewritten` (offsets from `base`). False, nothing changed, for any other markup.
@@ -137,7 +125,7 @@ bool SimpleTagsInPlace(char16_t* text, size_t size, size_t base, TReadResult& ou
     }
     for (size_t i = FindChar(s, u'<'); i != u16v::npos; i = FindChar(s, u'<', i + 1)) {
         const size_t k = s[i + 1] == u'/' ? i + 2 : i + 1;
-        out.rewritten.push_back({base + i, OriginalTag(s.substr(i, k + 2 - i), out.texts)});
+        out.rewritten.Tag(base + i, s.substr(i, k + 2 - i), out.texts);
         text[i] = u'{';
         text[k] = char16_t(LowerAscii(text[k]) - 32);
         text[k + 1] = u'}';
@@ -168,7 +156,6 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
         for (size_t p = FindChar(in.text, u'<'); p != u16v::npos; p = FindChar(in.text, u'<', p + 1))
             ++tags;
         out.rewritten.reserve(tags);
-        AdviseHugePages(out.rewritten.data(), out.rewritten.capacity() * sizeof(TReadResult::TRewritten));
     }
     AdviseHugePages(out.subtitles.data(), out.subtitles.capacity() * sizeof(TEngineSubtitle));
     AdviseHugePages(out.spans.data(), out.spans.capacity() * sizeof(TCueSpan));
@@ -216,7 +203,7 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
             if (!markup || (in.tags && SimpleTagsInPlace(range, size, offset, out))) {
                 sub.text = TEngineText::Borrow(source);
             } else {
-                out.rewritten.push_back({offset, out.texts.Keep(source)});
+                out.rewritten.Text(offset, out.texts.Keep(source));
                 converted.clear();
                 HtmlToSysAppend(source, in.tags, kFlavour, converted);
                 if (converted.size() <= size) {

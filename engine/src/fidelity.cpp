@@ -263,18 +263,15 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
     // A cue's own text as the file had it: the reader's rewrites of it undone.
     u16 restored;
     const auto asLoaded = [&](u16v source) -> u16v {
-        const auto& patches = layout.patches;
+        const TRewrites& patches = layout.patches;
         if (patches.empty() || source.data() < layout.text.data() ||
             source.data() + source.size() > layout.text.data() + layout.text.size())
             return source;
         const size_t at = size_t(source.data() - layout.text.data());
-        auto p = std::lower_bound(patches.begin(), patches.end(), at,
-            [](const TReadResult::TRewritten& r, size_t offset) { return r.offset < offset; });
-        if (p == patches.end() || p->offset >= at + source.size())
+        if (!patches.Touches(at, source.size()))
             return source;
         restored.assign(source);
-        for (; p != patches.end() && p->offset + p->original.size() <= at + source.size(); ++p)
-            restored.replace(p->offset - at, p->original.size(), p->original.View());
+        patches.Restore(at, restored);
         return restored;
     };
     // Cues changed in place: an ASS/SSA event whose position alone changed keeps its line with only

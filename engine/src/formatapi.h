@@ -95,6 +95,30 @@ struct TCueSpan {
     size_t end = 0;
 };
 
+// Ranges of a text a reader rewrote in place, with what stood there, in offset order. A markup tag
+// that became the system tag of the same length ("<i>" as "{I}", "</B>" as "{/B}") takes 4 bytes:
+// it is rebuilt from the system tag; any other rewrite keeps its original whole.
+class TRewrites {
+public:
+    void reserve(size_t tags) { FTags.reserve(tags); }
+    // The tag `original` ("<i>", "</I>") at `offset`, now its system tag.
+    void Tag(size_t offset, std::u16string_view original, TTextPool& texts);
+    void Text(size_t offset, TEngineText original) { FTexts.push_back({offset, std::move(original)}); }
+    bool empty() const { return FTags.empty() && FTexts.empty(); }
+    // Puts back what was rewritten inside `text`, which starts at `offset` of the rewritten text.
+    void Restore(size_t offset, std::u16string& text) const;
+    // Whether anything was rewritten in the `size` units from `offset`.
+    bool Touches(size_t offset, size_t size) const;
+
+private:
+    struct TText {
+        size_t offset;
+        TEngineText original;
+    };
+    std::vector<uint32_t> FTags; // offset << 1 | upper
+    std::vector<TText> FTexts;
+};
+
 struct TReadInput {
     std::string_view bytes;
     std::u16string_view text;
@@ -113,12 +137,8 @@ struct TReadResult {
     bool borrowsInput = false;
     std::vector<TCueSpan> spans;
     size_t headerEnd = 0;
-    // Ranges of in.text a reader rewrote in place (in.editableText), with what stood there.
-    struct TRewritten {
-        size_t offset;
-        TEngineText original;
-    };
-    std::vector<TRewritten> rewritten;
+    // What a reader rewrote in place in in.text (in.editableText), for a save that writes it back.
+    TRewrites rewritten;
     // False when the writer lays out a cue otherwise than the file did (fields in another order):
     // a save keeping the file then writes no cue of it anew.
     bool writerFitsLayout = true;
