@@ -6,6 +6,7 @@
 
 #include "fidelity.h"
 #include "fileio.h"
+#include "formatkit.h"
 #include "tags.h"
 #include "textutil.h"
 #include "timetext.h"
@@ -135,6 +136,9 @@ bool SimpleTagsInPlace(char16_t* text, size_t size, size_t base, TReadResult& ou
 
 bool IsCounter(u16v line)
 {
+    // The usual counter: digits alone.
+    if (!line.empty() && line.size() <= 18 && std::all_of(line.begin(), line.end(), IsDigit))
+        return true;
     line = Trim(line);
     int64_t v = 0;
     return !line.empty() && ParseInt(line, v) && v >= 0;
@@ -144,19 +148,15 @@ bool IsCounter(u16v line)
 
 bool ReadSubRip(const TReadInput& in, TReadResult& out)
 {
-    // One cue per arrow: reserving for them spares regrowing a large list.
-    size_t arrows = 0;
-    for (size_t p = FindText(in.text, u"-->"); p != u16v::npos; p = FindText(in.text, u"-->", p + 3))
-        ++arrows;
+    // One cue per arrow, and each simple tag rewritten in place notes what it was (at most one note
+    // per "<"): reserving for them, as many as the head of the text holds scaled to its size, spares
+    // regrowing a large list without reading the whole text once more. Room reserved past the need
+    // costs nothing until it is written to.
+    const size_t arrows = EstimateInText(in.text, u"-->", 4);
     out.subtitles.reserve(arrows);
     out.spans.reserve(arrows);
-    // Each simple tag rewritten in place notes what it was: at most one note per "<".
-    if (in.editableText && in.tags) {
-        size_t tags = 0;
-        for (size_t p = FindChar(in.text, u'<'); p != u16v::npos; p = FindChar(in.text, u'<', p + 1))
-            ++tags;
-        out.rewritten.reserve(tags);
-    }
+    if (in.editableText && in.tags)
+        out.rewritten.reserve(EstimateInText(in.text, u"<", 3));
     AdviseHugePages(out.subtitles.data(), out.subtitles.capacity() * sizeof(TEngineSubtitle));
     AdviseHugePages(out.spans.data(), out.spans.capacity() * sizeof(TCueSpan));
     TLineReader reader(in.text);

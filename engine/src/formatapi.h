@@ -74,11 +74,11 @@ struct TEngineSubtitle {
     TEngineText formatData;
     // Position record: owned by the document (loaded files) or by the caller of AddSubtitle.
     const void* extra = nullptr;
-    int32_t formatDataOwner = 0;
     // The cue as it stood in the loaded file: what lay between the cue before it and this one
     // (leadLength units: blank lines, comments, blocks the reader skipped), then the cue itself.
     // Empty for cues made by the caller.
     TEngineText source;
+    int32_t formatDataOwner = 0;
     uint32_t leadLength = 0;
     uint32_t loadIndex = 0; // its place in the loaded file
 
@@ -88,6 +88,9 @@ struct TEngineSubtitle {
     // Its position record is no longer the one loaded (set by the engine before a save).
     bool repositioned = false;
 };
+// A large file's cues are most of what its load writes to fresh memory: the fields are laid out
+// without padding.
+static_assert(sizeof(TEngineSubtitle) <= 72);
 
 // Offsets into the reader's text of one cue: from its first unit to past its last line's end.
 struct TCueSpan {
