@@ -132,7 +132,7 @@ bool TakeLayout(u16v text, const TFormatInfo* info, TReadResult& result, TSource
     const bool lines = info->reader == &ReadSubRip || info->reader == &ReadWebVtt || info->reader == &ReadMicroDvd ||
         info->reader == &ReadAdvancedSubStationAlpha || info->reader == &ReadSubStationAlpha;
     if ((spans.empty() && !(lines && result.subtitles.empty())) || spans.size() != result.subtitles.size() ||
-        result.headerEnd > text.size())
+        result.headerEnd > text.size() || text.size() >= UINT32_MAX)
         return false;
     size_t previous = result.headerEnd;
     for (const TCueSpan& s : spans) {

@@ -57,6 +57,7 @@
 #include "captioncore.h"
 #include "enginetext.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -78,24 +79,26 @@ struct TEngineSubtitle {
     // (leadLength units: blank lines, comments, blocks the reader skipped), then the cue itself.
     // Empty for cues made by the caller.
     TEngineText source;
-    int32_t formatDataOwner = 0;
     uint32_t leadLength = 0;
     uint32_t loadIndex = 0; // its place in the loaded file
+    int16_t formatDataOwner = 0; // see formatData
 
     // Times or text changed since the load: the cue is written anew (textEdited: the text did).
-    bool edited = false;
-    bool textEdited = false;
+    bool edited : 1 = false;
+    bool textEdited : 1 = false;
     // Its position record is no longer the one loaded (set by the engine before a save).
-    bool repositioned = false;
+    bool repositioned : 1 = false;
 };
-// A large file's cues are most of what its load writes to fresh memory: the fields are laid out
-// without padding.
-static_assert(sizeof(TEngineSubtitle) <= 72);
+// A large file's cues are most of what its load writes to fresh memory: 64 bytes each.
+static_assert(sizeof(TEngineSubtitle) <= 64);
 
-// Offsets into the reader's text of one cue: from its first unit to past its last line's end.
+// Offsets into the reader's text of one cue: from its first unit to past its last line's end. In 32
+// bits, as a file the engine reads is far shorter; a save keeps no layout of a longer text.
 struct TCueSpan {
-    size_t begin = 0;
-    size_t end = 0;
+    TCueSpan() = default;
+    TCueSpan(size_t first, size_t past) : begin(uint32_t(std::min<size_t>(first, UINT32_MAX))), end(uint32_t(std::min<size_t>(past, UINT32_MAX))) {}
+    uint32_t begin = 0;
+    uint32_t end = 0;
 };
 
 // Ranges of a text a reader rewrote in place, with what stood there, in offset order. A markup tag
@@ -104,7 +107,8 @@ struct TCueSpan {
 class TRewrites {
 public:
     void reserve(size_t tags) { FTags.reserve(tags); }
-    // The tag `original` ("<i>", "</I>") at `offset`, now its system tag.
+    // The tag `original` at `offset` ("<i>", "</I>": an opening or closing of i b u or s in either
+    // case), now its system tag.
     void Tag(size_t offset, std::u16string_view original, TTextPool& texts);
     void Text(size_t offset, TEngineText original) { FTexts.push_back({offset, std::move(original)}); }
     bool empty() const { return FTags.empty() && FTexts.empty(); }

@@ -126,12 +126,9 @@ const void* TReadResult::KeepExtra(const void* record, size_t size)
 
 void TRewrites::Tag(size_t offset, std::u16string_view original, TTextPool& texts)
 {
-    const bool closing = original.size() == 4 && original[1] == u'/';
-    const char16_t letter = original.size() > 2 ? original[closing ? 2 : 1] : 0;
-    const bool simple = original.size() == (closing ? 4u : 3u) && original.front() == u'<' && original.back() == u'>' &&
-        std::u16string_view(u"ibusIBUS").find(letter) != std::u16string_view::npos;
-    if (simple && offset < (uint32_t(1) << 31))
-        FTags.push_back(uint32_t(offset) << 1 | (letter < u'a' ? 1u : 0u));
+    // "<x>" or "</x>", x one of i b u s in either case.
+    if (offset < (uint32_t(1) << 31) && original.size() >= 3)
+        FTags.push_back(uint32_t(offset) << 1 | (original[original.size() - 2] < u'a' ? 1u : 0u));
     else
         Text(offset, texts.Keep(original));
 }
