@@ -24,23 +24,24 @@ const THtmlFlavour kFlavour{true, true, false};
 // reading refuses it.
 size_t ParseCanonicalTime(u16v s, size_t pos, int64_t& ms)
 {
-    int64_t h = 0;
+    if (pos >= s.size())
+        return 0;
+    const char16_t* p = s.data() + pos;
+    const size_t room = s.size() - pos;
+    const auto digit = [](char16_t c) { return uint32_t(c) - u'0'; }; // past 9 for any other unit
+    uint32_t h = 0;
     size_t n = 0;
-    while (n < 4 && pos + n < s.size() && IsDigit(s[pos + n]))
-        h = h * 10 + (s[pos + n++] - u'0');
-    if (n == 0 || pos + n + 10 > s.size())
+    while (n < 4 && n < room && digit(p[n]) <= 9)
+        h = h * 10 + digit(p[n++]);
+    if (n == 0 || n + 10 > room)
         return 0;
-    const char16_t* p = s.data() + pos + n;
-    static constexpr size_t kDigits[] = {1, 2, 4, 5, 7, 8, 9};
-    int64_t d[7];
-    for (size_t i = 0; i < 7; ++i) {
-        if (!IsDigit(p[kDigits[i]]))
-            return 0;
-        d[i] = p[kDigits[i]] - u'0';
-    }
-    if (p[0] != u':' || p[3] != u':' || (p[6] != u',' && p[6] != u'.'))
+    p += n;
+    const uint32_t m1 = digit(p[1]), m2 = digit(p[2]), s1 = digit(p[4]), s2 = digit(p[5]), z1 = digit(p[7]),
+                   z2 = digit(p[8]), z3 = digit(p[9]);
+    if ((m1 > 9) | (m2 > 9) | (s1 > 9) | (s2 > 9) | (z1 > 9) | (z2 > 9) | (z3 > 9) || p[0] != u':' || p[3] != u':' ||
+        (p[6] != u',' && p[6] != u'.'))
         return 0;
-    ms = ((h * 60 + d[0] * 10 + d[1]) * 60 + d[2] * 10 + d[3]) * 1000 + d[4] * 100 + d[5] * 10 + d[6];
+    ms = ((int64_t(h) * 60 + m1 * 10 + m2) * 60 + s1 * 10 + s2) * 1000 + z1 * 100 + z2 * 10 + z3;
     return ms <= kMaxTime ? n + 10 : 0;
 }
 
@@ -117,20 +118,31 @@ bool SimpleTagsInPlace(char16_t* text, size_t size, size_t base, TReadResult& ou
     const u16v s(text, size);
     const auto simple = [](char16_t c) {
         c = LowerAscii(c);
-        return c == u'i' || c == u'b' || c == u'u' || c == u's';
+        return c == u'i' || c == u'b' || c == u's' || c == u'u';
     };
+    // The usual line holds a few tags: their places are kept from the one look that checks them.
+    size_t found[16];
+    size_t count = 0;
     for (size_t i = FindChar(s, u'<'); i != u16v::npos; i = FindChar(s, u'<', i + 1)) {
         const size_t k = i + 1 < size && s[i + 1] == u'/' ? i + 2 : i + 1;
         if (k + 1 >= size || !simple(s[k]) || s[k + 1] != u'>')
             return false;
+        if (count < std::size(found))
+            found[count] = i;
+        ++count;
     }
-    for (size_t i = FindChar(s, u'<'); i != u16v::npos; i = FindChar(s, u'<', i + 1)) {
+    const auto rewrite = [&](size_t i) {
         const size_t k = s[i + 1] == u'/' ? i + 2 : i + 1;
         out.rewritten.Tag(base + i, s.substr(i, k + 2 - i), out.texts);
         text[i] = u'{';
         text[k] = char16_t(LowerAscii(text[k]) - 32);
         text[k + 1] = u'}';
-    }
+    };
+    if (count <= std::size(found))
+        std::for_each(found, found + count, rewrite);
+    else
+        for (size_t i = FindChar(s, u'<'); i != u16v::npos; i = FindChar(s, u'<', i + 1))
+            rewrite(i);
     return true;
 }
 
@@ -228,7 +240,8 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
     };
     while (reader.Next(line)) {
         int64_t s2 = 0, e2 = 0;
-        if (FindChar(line, u'>') != u16v::npos) {
+        // Both a time line and one past what a cue holds have an arrow.
+        if (FindText(line, u"-->") != u16v::npos) {
             if (ParseTimeLine(line, s2, e2) && s2 <= kMaxTime && e2 <= kMaxTime) {
                 flush(true);
                 pending = true;
