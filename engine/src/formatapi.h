@@ -106,7 +106,8 @@ struct TCueSpan {
 // it is rebuilt from the system tag; any other rewrite keeps its original whole.
 class TRewrites {
 public:
-    void reserve(size_t tags) { FTags.reserve(tags); }
+    // Room for `tags` tags, huge pages asked for when large.
+    void reserve(size_t tags);
     // The tag `original` at `offset` ("<i>", "</I>": an opening or closing of i b u or s in either
     // case), now its system tag.
     void Tag(size_t offset, std::u16string_view original, TTextPool& texts);

@@ -124,6 +124,12 @@ const void* TReadResult::KeepExtra(const void* record, size_t size)
     return kept;
 }
 
+void TRewrites::reserve(size_t tags)
+{
+    FTags.reserve(tags);
+    cc::AdviseHugePages(FTags.data(), FTags.capacity() * sizeof(uint32_t));
+}
+
 void TRewrites::Tag(size_t offset, std::u16string_view original, TTextPool& texts)
 {
     // "<x>" or "</x>", x one of i b u s in either case.
