@@ -166,11 +166,13 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
     // costs nothing until it is written to.
     const size_t arrows = EstimateInText(in.text, u"-->", 4);
     out.subtitles.reserve(arrows);
-    out.spans.reserve(arrows);
+    AdviseHugePages(out.subtitles.data(), out.subtitles.capacity() * sizeof(TEngineSubtitle));
+    // A text the engine keeps: each cue gets its source as it is read, with no list of spans.
+    out.sourcesGiven = in.editableText != nullptr;
+    if (!out.sourcesGiven)
+        out.spans.reserve(arrows);
     if (in.editableText && in.tags)
         out.rewritten.reserve(EstimateInText(in.text, u"<", 3));
-    AdviseHugePages(out.subtitles.data(), out.subtitles.capacity() * sizeof(TEngineSubtitle));
-    AdviseHugePages(out.spans.data(), out.spans.capacity() * sizeof(TCueSpan));
     TLineReader reader(in.text);
     u16v line;
     bool pending = false;
@@ -178,7 +180,7 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
     std::vector<u16v> textLines;
     u16 joined, converted; // reused by every cue
     u16v timingLine, previousLine, coordinates;
-    size_t cueBegin = 0;
+    size_t cueBegin = 0, sourceBegin = 0;
     const auto pastLine = [&](u16v l) { return PastLineEnd(in.text, size_t(l.data() - in.text.data()) + l.size()); };
     const auto flush = [&](bool beforeNext) {
         if (!pending)
@@ -190,8 +192,17 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
         if (textLines.size() > 1)
             while (!textLines.empty() && Trim(textLines.back()).empty())
                 textLines.pop_back();
-        out.spans.push_back({cueBegin, pastLine(textLines.empty() ? timingLine : textLines.back())});
+        const size_t cueEnd = pastLine(textLines.empty() ? timingLine : textLines.back());
         TEngineSubtitle sub;
+        if (out.sourcesGiven) {
+            // As TakeLayout makes it from a span: what lay after the cue before, then the cue.
+            sub.source = TEngineText::Borrow(in.text.substr(sourceBegin, cueEnd - sourceBegin));
+            sub.leadLength = uint32_t(cueBegin - sourceBegin);
+            sub.loadIndex = uint32_t(out.subtitles.size());
+            sourceBegin = cueEnd;
+        } else {
+            out.spans.push_back({cueBegin, cueEnd});
+        }
         sub.initialTime = ClampTime(start);
         sub.finalTime = ClampTime(end);
         if (!coordinates.empty())

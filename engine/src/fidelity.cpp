@@ -131,7 +131,8 @@ bool TakeLayout(u16v text, const TFormatInfo* info, TReadResult& result, TSource
     // A file of these formats without a cue is its header and what follows it.
     const bool lines = info->reader == &ReadSubRip || info->reader == &ReadWebVtt || info->reader == &ReadMicroDvd ||
         info->reader == &ReadAdvancedSubStationAlpha || info->reader == &ReadSubStationAlpha;
-    if ((spans.empty() && !(lines && result.subtitles.empty())) || spans.size() != result.subtitles.size() ||
+    const bool given = result.sourcesGiven;
+    if ((!given && ((spans.empty() && !(lines && result.subtitles.empty())) || spans.size() != result.subtitles.size())) ||
         result.headerEnd > text.size() || text.size() >= UINT32_MAX)
         return false;
     size_t previous = result.headerEnd;
@@ -139,6 +140,14 @@ bool TakeLayout(u16v text, const TFormatInfo* info, TReadResult& result, TSource
         if (s.begin < previous || s.end < s.begin || s.end > text.size())
             return false;
         previous = s.end;
+    }
+    // Sources the reader gave follow one another through the text.
+    for (size_t i = 0; given && i < result.subtitles.size(); ++i) {
+        const TEngineSubtitle& s = result.subtitles[i];
+        if (s.source.data() != text.data() + previous || s.source.size() > text.size() - previous ||
+            s.leadLength > s.source.size() || s.loadIndex != i)
+            return false;
+        previous += s.source.size();
     }
     layout = TSourceLayout();
     layout.present = true;
@@ -148,12 +157,12 @@ bool TakeLayout(u16v text, const TFormatInfo* info, TReadResult& result, TSource
     layout.numbered = info->reader == &ReadSubRip;
     layout.separatorLines = info->reader == &ReadSubRip || info->reader == &ReadWebVtt ? 1 : 0;
     layout.stamped = info->reader == &ReadSami;
-    layout.loadedCount = spans.size();
+    layout.loadedCount = result.subtitles.size();
     layout.elements = info->reader == &ReadTtml;
     layout.writerFits = result.writerFitsLayout;
     layout.endless = !text.empty() && !EndsWithLineEnd(text);
     previous = result.headerEnd;
-    for (size_t i = 0; i < spans.size(); ++i) {
+    for (size_t i = 0; i < spans.size() && !given; ++i) {
         TEngineSubtitle& sub = result.subtitles[i];
         sub.source = TEngineText::Borrow(text.substr(previous, spans[i].end - previous));
         sub.leadLength = uint32_t(spans[i].begin - previous);

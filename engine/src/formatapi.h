@@ -145,6 +145,9 @@ struct TReadResult {
     bool borrowsInput = false;
     std::vector<TCueSpan> spans;
     size_t headerEnd = 0;
+    // Set by a reader that gives its cues their source, lead and load index itself, in place of
+    // spans (only with in.editableText): kept when the engine keeps the layout, cleared otherwise.
+    bool sourcesGiven = false;
     // What a reader rewrote in place in in.text (in.editableText), for a save that writes it back.
     TRewrites rewritten;
     // False when the writer lays out a cue otherwise than the file did (fields in another order):
