@@ -16,5 +16,8 @@ int main(int argc, char** argv)
     frmMain->setAttribute(Qt::WA_DeleteOnClose);
     frmMain->EnableStartupWindows();
     frmMain->show();
+    // Without a window manager (a bare X server, a kiosk) nothing else gives the window the
+    // keyboard, and its shortcuts would not answer until it is clicked.
+    frmMain->activateWindow();
     return app.exec();
 }
