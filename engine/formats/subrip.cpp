@@ -118,7 +118,7 @@ bool SimpleTagsInPlace(char16_t* text, size_t size, size_t base, TReadResult& ou
     const u16v s(text, size);
     const auto simple = [](char16_t c) {
         c = LowerAscii(c);
-        return c == u'i' || c == u'b' || c == u's' || c == u'u';
+        return c == u'i' || c == u'b' || c == u'u' || c == u's';
     };
     // The usual line holds a few tags: their places are kept from the one look that checks them.
     size_t found[16];

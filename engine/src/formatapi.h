@@ -96,7 +96,10 @@ static_assert(sizeof(TEngineSubtitle) <= 64);
 // bits, as a file the engine reads is far shorter; a save keeps no layout of a longer text.
 struct TCueSpan {
     TCueSpan() = default;
-    TCueSpan(size_t first, size_t past) : begin(uint32_t(std::min<size_t>(first, UINT32_MAX))), end(uint32_t(std::min<size_t>(past, UINT32_MAX))) {}
+    TCueSpan(size_t first, size_t past)
+        : begin(uint32_t(std::min<size_t>(first, UINT32_MAX))), end(uint32_t(std::min<size_t>(past, UINT32_MAX)))
+    {
+    }
     uint32_t begin = 0;
     uint32_t end = 0;
 };
