@@ -1,16 +1,13 @@
 #include "app/failurereason.h"
 
+#define CAPTIONCORE_TYPES_ONLY
+#include "captioncore.h"
+#undef CAPTIONCORE_TYPES_ONLY
+
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
-
-namespace {
-
-// The engine reads no file past this size.
-constexpr qint64 EngineMaxFileSize = qint64(256) << 20;
-
-}  // namespace
 
 QString LoadFailureReason(const QString& fileName)
 {
@@ -21,8 +18,8 @@ QString LoadFailureReason(const QString& fileName)
         return QStringLiteral("The name is a folder, not a file.");
     if (!info.isReadable())
         return QStringLiteral("You have no permission to read the file.");
-    if (info.size() > EngineMaxFileSize)
-        return QStringLiteral("The file is larger than the %1 MB the engine reads.").arg(EngineMaxFileSize >> 20);
+    if (info.size() > qint64(CC_MAX_FILE_SIZE))
+        return QStringLiteral("The file is larger than the %1 MB the engine reads.").arg(qint64(CC_MAX_FILE_SIZE) >> 20);
     if (info.size() == 0)
         return QStringLiteral("The file is empty.");
     return QStringLiteral("The file is not in a subtitle format the engine knows.");

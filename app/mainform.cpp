@@ -133,7 +133,7 @@ void TfrmMain::FormCreate()
 
     Debug(QStringLiteral("Initialize Subtitle Manager"));
     Subtitles = new TQVSubtitles;
-    Subtitles->SetRowsListener(RangesFollowRows);
+    Subtitles->AddRowsListener(RangesFollowRows);
     ui->grdSubtitles->SetSubtitles(Subtitles);
     SetDocumentUI({ui->grdSubtitles, this, this, this, &FClipboard});
 

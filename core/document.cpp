@@ -15,7 +15,7 @@ void InitializeDocument(const QString& engineLibrary)
     FinalizeDocument();
     Engine = new TCaptionCore(engineLibrary);
     Subtitles = new TQVSubtitles;
-    Subtitles->SetRowsListener(RangesFollowRows);
+    Subtitles->AddRowsListener(RangesFollowRows);
     SubtitleInfo = TSubtitleFiles{};
     LastSubtitleIndex = -1;
 }

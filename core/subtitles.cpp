@@ -12,17 +12,22 @@ uint64_t TQVSubtitles::NewLayout()
     return ++last;
 }
 
+int TQVSubtitles::AddRowsListener(TRowsListener listener)
+{
+    static int last = 0; // tokens are never reused, so a stale one removes nothing
+    FListeners.emplace_back(++last, std::move(listener));
+    return last;
+}
+
+void TQVSubtitles::RemoveRowsListener(int token)
+{
+    std::erase_if(FListeners, [token](const auto& entry) { return entry.first == token; });
+}
+
 TQVSubtitles& TQVSubtitles::operator=(const TQVSubtitles& other)
 {
-    if (this != &other) {
-        FItems = other.FItems;
-        FOrigins = other.FOrigins;
-        FHasOrigins[0] = other.FHasOrigins[0];
-        FHasOrigins[1] = other.FHasOrigins[1];
-        FDeleted.clear();
-        Reordered();
-        Tell({});
-    }
+    if (this != &other)
+        *this = TQVSubtitles(other);
     return *this;
 }
 
@@ -80,9 +85,11 @@ int TQVSubtitles::MapIndex(int index, uint64_t layout) const
 {
     if (layout < FFirstLayout || layout > FLayout || index < 0)
         return -1;
-    for (const TLayoutChange& change : FChanges) {
-        if (change.Layout <= layout)
-            continue;
+    // The changes are in the order they were made: those after the layout are the last ones.
+    const auto after = std::partition_point(FChanges.begin(), FChanges.end(),
+                                            [layout](const TLayoutChange& change) { return change.Layout <= layout; });
+    for (auto it = after; it != FChanges.end(); ++it) {
+        const TLayoutChange& change = *it;
         if (const TBulkMap* bulk = change.Bulk.get()) {
             if (!bulk->Moved.empty()) {
                 if (index >= static_cast<int>(bulk->Moved.size()))
@@ -182,7 +189,7 @@ void TQVSubtitles::Delete(int index)
         }
         FItems.removeAt(index);
         Shifted(index, -1);
-        if (FListener) {
+        if (!FListeners.empty()) {
             const QList<int> rows{index};
             const QList<QList<TSubtitleItem>> runs(1);
             Tell({TRowsChange::rcReplaced, 0, 0, &rows, &runs});

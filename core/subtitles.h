@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // Check results an item can carry; the ordinals are the bit numbers of TSubtitleErrorTypeSet.
@@ -107,7 +108,7 @@ public:
     using TCompare = std::function<bool(const TSubtitleItem&, const TSubtitleItem&)>;
 
     TQVSubtitles() = default;
-    // A list made or replaced from another gets a layout of its own; the listener stays with the list.
+    // A list made or replaced from another gets a layout of its own; the listeners stay with the list.
     TQVSubtitles(const TQVSubtitles& other)
         : FItems(other.FItems), FOrigins(other.FOrigins), FHasOrigins{other.FHasOrigins[0], other.FHasOrigins[1]}
     {
@@ -128,8 +129,11 @@ public:
     // Rows are followed through inserts, deletes and sorts.
     int MapIndex(int index, uint64_t layout) const;
 
-    // Every change of the rows is told to the listener, once per change (none: nobody is told).
-    void SetRowsListener(TRowsListener listener) { FListener = std::move(listener); }
+    // Every change of the rows is told to each listener, once per change, in the order they were added.
+    // A listener adds or removes none while it is told. The token removes the listener again; a token
+    // removed already or given by another list removes nothing.
+    int AddRowsListener(TRowsListener listener);
+    void RemoveRowsListener(int token);
 
     int Count() const { return static_cast<int>(FItems.size()); }
     bool IsEmpty() const { return FItems.isEmpty(); }
@@ -190,8 +194,8 @@ private:
     void Reordered();
     void Tell(const TRowsChange& change) const
     {
-        if (FListener)
-            FListener(*this, change);
+        for (const auto& entry : FListeners)
+            entry.second(*this, change);
     }
 
     struct TLayoutChange {
@@ -219,7 +223,7 @@ private:
     {
         return bulk ? bulk->Rows.size() + bulk->Before.size() + bulk->Moved.size() : 0;
     }
-    TRowsListener FListener;
+    std::vector<std::pair<int, TRowsListener>> FListeners;
 };
 
 // The system's formatting tags as HTML tags; nothing else is escaped.

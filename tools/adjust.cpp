@@ -11,7 +11,6 @@
 #include "ui_frmadjust.h"
 
 #include <QHeaderView>
-#include <QTimer>
 #include <algorithm>
 
 TfrmAdjust* frmAdjust = nullptr;
@@ -71,15 +70,18 @@ TfrmAdjust::TfrmAdjust(QWidget* parent) : QDialog(parent), ui(new Ui::frmAdjust)
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     SetPage(pgSimple);
     // Rows inserted or deleted in the main window while this window is open: the points follow their
-    // subtitles and the "#" column shows where they are now.
-    auto* follow = new QTimer(this);
-    follow->setInterval(250);
-    connect(follow, &QTimer::timeout, this, &TfrmAdjust::FollowRows);
-    follow->start();
+    // subtitles and the "#" column shows where they are now, as the rows change.
+    if (Subtitles) {
+        FListened = Subtitles;
+        FListener = Subtitles->AddRowsListener([this](const TQVSubtitles&, const TRowsChange&) { FollowRows(); });
+    }
 }
 
 TfrmAdjust::~TfrmAdjust()
 {
+    // A document closed since took the listener with it.
+    if (FListened && FListened == Subtitles)
+        Subtitles->RemoveRowsListener(FListener);
     delete ui;
 }
 

@@ -11,6 +11,7 @@ namespace Ui {
 class frmAdjust;
 }
 struct TAdjustSubtitles;
+class TQVSubtitles;
 
 // One synchronisation point: the subtitle, its show time when the point was added and the show time it
 // is to get. Layout is the document's layout then, so a point follows its row when rows above it are
@@ -59,6 +60,9 @@ private:
 
     Ui::frmAdjust* ui;
     TAdjustList FList;
+    // The document told this window of its row changes, and the token of that.
+    const TQVSubtitles* FListened = nullptr;
+    int FListener = 0;
 };
 
 // The open dialog, null while none is open.

@@ -32,6 +32,9 @@
 #define CC_API CC_EXTERN_C __attribute__((visibility("default")))
 #endif
 
+/* The largest file the engine reads, in bytes: a larger one is refused rather than read into memory. */
+#define CC_MAX_FILE_SIZE ((size_t)512 << 20)
+
 /* ---- File-level header records, passed as the last argument of SaveSubtitleFile. ----
  * Text fields are pointers to NUL-terminated 8-bit text, or null when empty. */
 

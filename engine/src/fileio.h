@@ -1,6 +1,8 @@
 #pragma once
 // File access of the engine: bounded whole-file reads and atomic writes.
 
+#include "captioncore.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -9,7 +11,7 @@ namespace cc {
 
 // Files past this size are refused rather than read into memory. Room for what the engine itself
 // writes: a million cues as SCC or GPAC TTXT come to nearly 300 MiB.
-inline constexpr size_t kMaxFileSize = size_t(512) << 20;
+inline constexpr size_t kMaxFileSize = CC_MAX_FILE_SIZE;
 
 // A scratch block straight from the system, asked to be backed by huge pages when large: the
 // engine's big buffers (a whole file, its decoded text) then cost far fewer page faults.

@@ -8,6 +8,7 @@
 #include "app/videoplayer.h"
 #include "app/waveformpanel.h"
 #include "common/testenv.h"
+#include "common/waitfor.h"
 #include "controls/waveformdisplay.h"
 #include "core/enginebridge.h"
 #include "core/settings.h"
@@ -16,7 +17,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -60,19 +60,6 @@ w.setnchannels(1); w.setsampwidth(2); w.setframerate(8000)
 w.writeframes(b'\0\0' * 8000)
 w.close()
 )PY";
-
-template <typename F>
-bool WaitFor(F condition, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 TEST(AudioExtraction, NamesReachTheProgramWholeWithEveryBuiltInTemplate)
 {

@@ -13,6 +13,7 @@
 #include "core/enginebridge.h"
 #include "core/settings.h"
 #include "fakeplayer.h"
+#include "common/benchapp.h"
 #include "common/benchspread.h"
 
 #include <QApplication>
@@ -188,16 +189,10 @@ int BenchExtract(const QTemporaryDir& home, const QString& media, int rounds)
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    PrepareBenchEnvironment(home);
     QApplication app(argc, argv);
-    QCoreApplication::setApplicationName("cuewright");
-    SetMessageHook([](TMessageKind, const QString& text) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return TMessageAnswer::No;
-    });
+    PrepareBenchApplication();
     if (argc > 2 && QByteArray(argv[1]) == "--extract")
         return BenchExtract(home, QString::fromLocal8Bit(argv[2]), argc > 3 ? std::max(1, std::atoi(argv[3])) : 5);
     return BenchTick(app, home, argc > 1 ? std::atoi(argv[1]) : 100000);

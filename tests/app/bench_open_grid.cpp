@@ -4,6 +4,7 @@
 #include "app/mainform.h"
 #include "app/messages.h"
 #include "app/subtitlegrid.h"
+#include "common/benchapp.h"
 #include "core/document.h"
 #include "core/enginebridge.h"
 #include "core/settings.h"
@@ -60,16 +61,10 @@ long PeakMemoryMB()
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    PrepareBenchEnvironment(home);
     QApplication app(argc, argv);
-    QCoreApplication::setApplicationName("cuewright");
-    SetMessageHook([](TMessageKind, const QString& text) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return TMessageAnswer::No;
-    });
+    PrepareBenchApplication();
 
     const int cues = argc > 1 ? std::atoi(argv[1]) : 100000;
     const QString file = home.filePath("big.srt");

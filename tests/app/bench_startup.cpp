@@ -6,6 +6,7 @@
 // A child run ("--once FILE" or "--open-video CLIP") prints "ready" once the window is in that state.
 #include "app/mainform.h"
 #include "common/benchspread.h"
+#include "common/waitfor.h"
 #include "app/messages.h"
 #include "app/videoplayer.h"
 #include "core/document.h"
@@ -31,19 +32,6 @@ QString TimeText(int64_t ms)
                              (long long)(ms / 1000 % 60), (long long)(ms % 1000));
 }
 
-template <typename F>
-bool WaitFor(F condition, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 // The child: the program's own start (window built, shown, command-line file opened).
 int RunOnce(int argc, char** argv, const QString& file, const QString& video)
 {
@@ -55,7 +43,7 @@ int RunOnce(int argc, char** argv, const QString& file, const QString& video)
     if (!form->Started())
         return 1;
     form->show();
-    if (!WaitFor([&] { return file.isEmpty() || (Subtitles && Subtitles->Count() > 0); }, 60000))
+    if (!WaitFor([&] { return file.isEmpty() || (Subtitles && Subtitles->Count() > 0); }, 60000, 5))
         return 2;
     QApplication::processEvents();
     if (video.isEmpty()) {
@@ -66,7 +54,7 @@ int RunOnce(int argc, char** argv, const QString& file, const QString& video)
     QElapsedTimer t;
     t.start();
     form->OpenVideoFile(video, 0);
-    const bool loaded = WaitFor([&] { return form->Video()->HasMedia() && form->Action("actVideoPlay")->isEnabled(); }, 60000);
+    const bool loaded = WaitFor([&] { return form->Video()->HasMedia() && form->Action("actVideoPlay")->isEnabled(); }, 60000, 5);
     std::printf("%s %lld\n", loaded ? "loaded" : "failed", (long long)t.elapsed());
     std::fflush(stdout);
     return loaded ? 0 : 3;

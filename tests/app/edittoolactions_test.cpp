@@ -20,7 +20,6 @@
 
 #include <QAction>
 #include <QTimer>
-#include <QtTest/QTest>
 
 namespace {
 
@@ -133,7 +132,8 @@ TEST_F(EditToolActions, FindThenFindNextStepsThroughTheGrid)
 }
 
 // Rows inserted and deleted in the window while the points wait: each point stays with its subtitle,
-// a point for the row now at a point's old number is a new point, and the "#" column follows.
+// a point for the row now at a point's old number is a new point, and the "#" column and the row
+// picker follow at once, with no event handled in between.
 TEST_F(EditToolActions, SyncPointsFollowTheirSubtitlesWhileRowsChange)
 {
     Open();
@@ -151,16 +151,11 @@ TEST_F(EditToolActions, SyncPointsFollowTheirSubtitlesWhileRowsChange)
             column << ui->grdAdjust->item(k, 0)->text();
         return column;
     };
-    auto waitFor = [&numbers](const QStringList& expected) {
-        for (int k = 0; k < 40 && numbers() != expected; ++k)
-            QTest::qWait(50);
-        return numbers();
-    };
-
     Form->Grid()->SelectRow(0);
     Form->Action("actSubtitleInsertBefore")->trigger();
     ASSERT_EQ(Subtitles->Count(), 4);
-    EXPECT_EQ(waitFor({"3"}), QStringList{"3"});
+    EXPECT_EQ(numbers(), QStringList{"3"});
+    EXPECT_EQ(ui->numSubtitle->maximum(), 4);
     Form->Grid()->SelectRow(1); // "One wolf", where "No" was
     position = 1200;
     add->trigger();
@@ -175,7 +170,8 @@ TEST_F(EditToolActions, SyncPointsFollowTheirSubtitlesWhileRowsChange)
     Form->Grid()->setFocus();
     Form->Action("actSubtitleDelete")->trigger();
     ASSERT_EQ(Subtitles->Count(), 3);
-    EXPECT_EQ(waitFor({"2", "1"}), (QStringList{"2", "1"}));
+    EXPECT_EQ(numbers(), (QStringList{"2", "1"}));
+    EXPECT_EQ(ui->numSubtitle->maximum(), 3);
 
     ui->btnApply->click();
     EXPECT_EQ(frmAdjust, nullptr);

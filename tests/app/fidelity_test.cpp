@@ -8,6 +8,7 @@
 #include "app/subtitlegrid.h"
 #include "app/timebox.h"
 #include "common/testenv.h"
+#include "common/windowtest.h"
 #include "core/document.h"
 #include "core/enginebridge.h"
 #include "core/engineio.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-QString EnginePath() { return BuildPath(QStringLiteral("CaptionCore/") + EngineLibraryFileName()); }
 QString Fixture(const QString& name) { return TestDataPath(QStringLiteral("engine/fidelity/") + name); }
 
 QByteArray ReadAll(const QString& path)
@@ -46,34 +46,10 @@ void Type(QWidget* widget, const QString& text)
     }
 }
 
-class FidelityRoad : public ::testing::TestWithParam<const char*> {
+class FidelityRoad : public TWindowTest<::testing::TestWithParam<const char*>> {
 protected:
-    void SetUp() override
-    {
-        SetMessageHook([this](TMessageKind kind, const QString& text) {
-            Messages << text;
-            return kind == TMessageKind::YesNoCancel ? Answer : TMessageAnswer::Ok;
-        });
-        Form = new TfrmMain({}, EnginePath());
-        ASSERT_TRUE(Form->Started());
-        Form->resize(1000, 700);
-        Form->show();
-    }
-    void TearDown() override
-    {
-        Form->close();
-        delete Form;
-        SetMessageHook({});
-    }
     // Types at the end of row 0's text, moves row 1 on by 200 ms, deletes row 2 and inserts a row
     // in its place.
-    void Select(int row)
-    {
-        Form->Grid()->setFocus();
-        Form->Grid()->SelectRow(row);
-        Form->grdSubtitlesSelChanged();
-        Form->grdSubtitlesClick();
-    }
     void EditAsTheUser()
     {
         QPlainTextEdit* memo = Form->Form()->memSubtitle;
@@ -90,9 +66,6 @@ protected:
         InsertSubtitle(2, 8400, 8800, QStringLiteral("Inserted cue"), QString(), true);
     }
 
-    TfrmMain* Form = nullptr;
-    QStringList Messages;
-    TMessageAnswer Answer = TMessageAnswer::No;
     QTemporaryDir Dir;
 };
 

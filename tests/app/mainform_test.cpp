@@ -9,6 +9,7 @@
 #include "core/document.h"
 #include "core/documentstate.h"
 #include "core/enginebridge.h"
+#include "core/engineio.h"
 #include "core/projectfile.h"
 #include "core/settings.h"
 #include "common/testenv.h"
@@ -543,6 +544,11 @@ TEST_F(MainFormTest, FailedOpensSayWhy)
     junk.write(QByteArray(64, '\x01'));
     junk.close();
     ASSERT_TRUE(QFile::copy(Fixture("four.srt"), dir.filePath("notaproject.stp")));
+    // One byte past what the engine reads, all of it a hole: no disk space taken.
+    QFile huge(dir.filePath("huge.srt"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(qint64(CC_MAX_FILE_SIZE) + 1));
+    huge.close();
     Start();
     const struct {
         QString Name;
@@ -553,6 +559,7 @@ TEST_F(MainFormTest, FailedOpensSayWhy)
         {dir.path(), false, "The name is a folder, not a file."},
         {dir.filePath("empty.srt"), false, "The file is empty."},
         {dir.filePath("junk.srt"), false, "The file is not in a subtitle format the engine knows."},
+        {dir.filePath("huge.srt"), false, "The file is larger than the 512 MB the engine reads."},
         {dir.filePath("notaproject.stp"), true, "The file is not a translation project: it names no subtitle file."},
         {dir.filePath("missing.stp"), true, "The file does not exist."},
     };

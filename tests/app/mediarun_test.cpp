@@ -8,6 +8,7 @@
 #include "app/videoplayer.h"
 #include "app/waveformpanel.h"
 #include "common/testenv.h"
+#include "common/waitfor.h"
 #include "controls/waveformdisplay.h"
 #include "core/document.h"
 #include "core/enginebridge.h"
@@ -17,7 +18,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -25,20 +25,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-// Runs events until the condition holds or the time is up; true when it held.
-template <typename F>
-bool WaitFor(F condition, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 class MediaRunTest : public ::testing::Test
 {

@@ -6,6 +6,7 @@
 #include "app/messages.h"
 #include "app/subtitlegrid.h"
 #include "common/testenv.h"
+#include "common/windowtest.h"
 #include "core/document.h"
 #include "core/enginebridge.h"
 #include "core/rowloops.h"
@@ -29,32 +30,8 @@ QByteArray ReadAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class SavesInARow : public ::testing::TestWithParam<const char*> {
+class SavesInARow : public TWindowTest<::testing::TestWithParam<const char*>> {
 protected:
-    void SetUp() override
-    {
-        SetMessageHook([this](TMessageKind kind, const QString& text) {
-            Messages << text;
-            return kind == TMessageKind::YesNoCancel ? TMessageAnswer::No : TMessageAnswer::Ok;
-        });
-        Form = new TfrmMain({}, BuildPath(QStringLiteral("CaptionCore/") + EngineLibraryFileName()));
-        ASSERT_TRUE(Form->Started());
-        Form->resize(1000, 700);
-        Form->show();
-    }
-    void TearDown() override
-    {
-        Form->close();
-        delete Form;
-        SetMessageHook({});
-    }
-    void Select(int row)
-    {
-        Form->Grid()->setFocus();
-        Form->Grid()->SelectRow(row);
-        Form->grdSubtitlesSelChanged();
-        Form->grdSubtitlesClick();
-    }
     void TypeAtEnd(int row, const QString& text)
     {
         Select(row);
@@ -87,8 +64,6 @@ protected:
         EXPECT_FALSE(SubtitleInfo.Original.Changed);
     }
 
-    TfrmMain* Form = nullptr;
-    QStringList Messages;
     QTemporaryDir Dir;
 };
 

@@ -2,6 +2,8 @@
 
 #include "core/subtitles.h"
 
+#include <QStringList>
+
 #include <vector>
 
 namespace {
@@ -113,6 +115,37 @@ TEST(TQVSubtitles, InsertDeleteSortKeepIndexesSound)
     EXPECT_EQ(list[1].Text, "a"); // Item() is a copy
     list[1].Marked = true;
     EXPECT_TRUE(list[1].Marked);
+}
+
+// Each listener is told of every change until its token removes it; a token removed already, or one of
+// another list, removes nothing.
+TEST(TQVSubtitles, EveryListenerIsToldUntilRemoved)
+{
+    TQVSubtitles list, other;
+    QStringList told;
+    auto listen = [&told](const char* name) {
+        return [&told, name](const TQVSubtitles& l, const TRowsChange& c) {
+            told << QStringLiteral("%1 %2 %3").arg(QLatin1String(name)).arg(int(c.Kind)).arg(l.Count());
+        };
+    };
+    const int a = list.AddRowsListener(listen("a"));
+    const int b = list.AddRowsListener(listen("b"));
+    const int elsewhere = other.AddRowsListener(listen("other"));
+    list.Add(TSubtitleItem{});
+    list.Insert(0, TSubtitleItem{});
+    list.Delete(1);
+    EXPECT_EQ(told, (QStringList{"a 0 1", "b 0 1", "a 0 2", "b 0 2", "a 1 1", "b 1 1"}));
+    told.clear();
+    list.RemoveRowsListener(a);
+    list.RemoveRowsListener(a);
+    list.RemoveRowsListener(elsewhere);
+    list.Clear();
+    EXPECT_EQ(told, QStringList{"b 2 0"});
+    told.clear();
+    list.RemoveRowsListener(b);
+    list.Add(TSubtitleItem{});
+    other.Add(TSubtitleItem{});
+    EXPECT_EQ(told, QStringList{"other 0 1"});
 }
 
 } // namespace

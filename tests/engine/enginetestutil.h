@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct TCue {
@@ -43,6 +44,25 @@ inline std::vector<TCue> EngineCues()
         cues.push_back(c);
     }
     return cues;
+}
+
+// One cue of the engine document: its text, and its start and end times.
+inline std::u16string CueText(int32_t index)
+{
+    int32_t initial = 0, final = 0, length = 0;
+    char16_t empty = 0;
+    GetSubtitle(index, &initial, &final, &empty, &length);
+    std::u16string s(size_t(length), u'\0');
+    GetSubtitle(index, &initial, &final, s.data(), &length);
+    return s;
+}
+
+inline std::pair<int32_t, int32_t> CueTimes(int32_t index)
+{
+    int32_t initial = 0, final = 0, length = 0;
+    char16_t empty = 0;
+    GetSubtitle(index, &initial, &final, &empty, &length);
+    return {initial, final};
 }
 
 inline int32_t CurrentFormatIndex()

@@ -56,24 +56,6 @@ const TKeepCase kCases[] = {
 
 QString Fixture(const char* name) { return TestDataPath(QStringLiteral("engine/keep/") + QLatin1String(name)); }
 
-std::u16string CueText(int32_t index)
-{
-    int32_t initial = 0, final = 0, length = 0;
-    char16_t empty = 0;
-    GetSubtitle(index, &initial, &final, &empty, &length);
-    std::u16string s(size_t(length), u'\0');
-    GetSubtitle(index, &initial, &final, s.data(), &length);
-    return s;
-}
-
-std::pair<int32_t, int32_t> CueTimes(int32_t index)
-{
-    int32_t initial = 0, final = 0, length = 0;
-    char16_t empty = 0;
-    GetSubtitle(index, &initial, &final, &empty, &length);
-    return {initial, final};
-}
-
 QByteArray Changed(QByteArray file, const TChanges& changes)
 {
     for (const auto& [was, now] : changes) {

@@ -7,6 +7,7 @@
 #include "core/enginebridge.h"
 #include "core/engineio.h"
 #include "core/sourcefile.h"
+#include "common/benchassscript.h"
 #include "common/benchspread.h"
 
 #include <QCoreApplication>
@@ -19,38 +20,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray AssTime(int64_t ms)
-{
-    return QString::asprintf("%lld:%02lld:%02lld.%02lld", (long long)(ms / 3600000), (long long)(ms / 60000 % 60),
-                             (long long)(ms / 1000 % 60), (long long)(ms % 1000 / 10))
-        .toLatin1();
-}
-
-void WriteScript(const QString& path, int cues)
-{
-    QByteArray out = "[Script Info]\r\nScriptType: v4.00+\r\nPlayResX: 1920\r\nPlayResY: 1080\r\n\r\n[V4+ Styles]\r\n"
-                     "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, "
-                     "Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, "
-                     "Alignment, MarginL, MarginR, MarginV, Encoding\r\n"
-                     "Style: Default,DejaVu Sans,60,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,"
-                     "2,1,2,40,40,40,1\r\nStyle: Sign,DejaVu Serif,40,&H0000FFFF,&H000000FF,&H00000000,&H00000000,0,0,"
-                     "0,0,100,100,0,0,1,2,1,8,40,40,40,1\r\n\r\n[Events]\r\n"
-                     "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\r\n";
-    out.reserve(cues * 90);
-    for (int i = 0; i < cues; ++i) {
-        const int64_t start = int64_t(i) * 3000;
-        if (i % 50 == 0)
-            out += "Comment: 0," + AssTime(start) + "," + AssTime(start) + ",Default,,0,0,0,,scene " +
-                   QByteArray::number(i / 50) + "\r\n";
-        out += "Dialogue: 0," + AssTime(start) + "," + AssTime(start + 2500) +
-               (i % 10 == 0 ? ",Sign,,0,0,0,,{\\pos(960,80)}Sign " : ",Default,Actor,0,0,0,,Line {\\i1}number{\\i0} ") +
-               QByteArray::number(i) + "\\Nsecond line\r\n";
-    }
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(out);
-}
 
 // 1% of the cues edited: half their text, half their times (moved up to 10 s, out of order), plus
 // cues/1000 inserted and as many deleted.
@@ -83,7 +52,7 @@ void Edit(TQVSubtitles& list, bool sort)
 void Run(const QString& folder, int cues, bool sort)
 {
     const QString source = folder + QStringLiteral("/script.ass");
-    WriteScript(source, cues);
+    WriteBenchAssScript(source, cues, TBenchScriptHeader::Bare, "\r\n");
     TQVSubtitles list;
     Engine->LoadSubtitle(source, 25, 27, -1);
     ReadEngineSubtitles(list);

@@ -1,0 +1,18 @@
+#pragma once
+// Runs the event loop until a condition holds or the time is up; true when it held. Each pass handles
+// events for at most sliceMs.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+template <typename F>
+bool WaitFor(F condition, int ms, int sliceMs = 20)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, sliceMs);
+    }
+    return true;
+}
