@@ -6,6 +6,7 @@
 
 #include "fidelity.h"
 #include "fileio.h"
+#include "formatkit.h"
 #include "tags.h"
 #include "textutil.h"
 #include "timetext.h"
@@ -23,23 +24,24 @@ const THtmlFlavour kFlavour{true, true, false};
 // reading refuses it.
 size_t ParseCanonicalTime(u16v s, size_t pos, int64_t& ms)
 {
-    int64_t h = 0;
+    if (pos >= s.size())
+        return 0;
+    const char16_t* p = s.data() + pos;
+    const size_t room = s.size() - pos;
+    const auto digit = [](char16_t c) { return uint32_t(c) - u'0'; }; // past 9 for any other unit
+    uint32_t h = 0;
     size_t n = 0;
-    while (n < 4 && pos + n < s.size() && IsDigit(s[pos + n]))
-        h = h * 10 + (s[pos + n++] - u'0');
-    if (n == 0 || pos + n + 10 > s.size())
+    while (n < 4 && n < room && digit(p[n]) <= 9)
+        h = h * 10 + digit(p[n++]);
+    if (n == 0 || n + 10 > room)
         return 0;
-    const char16_t* p = s.data() + pos + n;
-    static constexpr size_t kDigits[] = {1, 2, 4, 5, 7, 8, 9};
-    int64_t d[7];
-    for (size_t i = 0; i < 7; ++i) {
-        if (!IsDigit(p[kDigits[i]]))
-            return 0;
-        d[i] = p[kDigits[i]] - u'0';
-    }
-    if (p[0] != u':' || p[3] != u':' || (p[6] != u',' && p[6] != u'.'))
+    p += n;
+    const uint32_t m1 = digit(p[1]), m2 = digit(p[2]), s1 = digit(p[4]), s2 = digit(p[5]), z1 = digit(p[7]),
+                   z2 = digit(p[8]), z3 = digit(p[9]);
+    if ((m1 > 9) | (m2 > 9) | (s1 > 9) | (s2 > 9) | (z1 > 9) | (z2 > 9) | (z3 > 9) || p[0] != u':' || p[3] != u':' ||
+        (p[6] != u',' && p[6] != u'.'))
         return 0;
-    ms = ((h * 60 + d[0] * 10 + d[1]) * 60 + d[2] * 10 + d[3]) * 1000 + d[4] * 100 + d[5] * 10 + d[6];
+    ms = ((int64_t(h) * 60 + m1 * 10 + m2) * 60 + s1 * 10 + s2) * 1000 + z1 * 100 + z2 * 10 + z3;
     return ms <= kMaxTime ? n + 10 : 0;
 }
 
@@ -108,18 +110,6 @@ bool LooksLikeTimeLine(u16v line)
     return IsClockText(Trim(line.substr(0, arrow))) && IsClockText(right.substr(0, stop));
 }
 
-// What a tag rewritten in place stood as, for a save that writes its cue back as loaded: the usual
-// spellings borrow these, the others are kept.
-constexpr std::u16string_view kSimpleTags[] = {u"<i>", u"</i>", u"<b>", u"</b>", u"<u>", u"</u>", u"<s>", u"</s>"};
-
-TEngineText OriginalTag(u16v tag, TTextPool& texts)
-{
-    for (const u16v known : kSimpleTags)
-        if (tag == known)
-            return TEngineText::Borrow(known);
-    return texts.Keep(tag);
-}
-
 // Markup made only of <i> <b> <u> <s> and their closings, in any case, becomes the system tags of
 // the same length in place, as HtmlToSys turns them with tags on, each tag's original noted in
 // `rewritten` (offsets from `base`). False, nothing changed, for any other markup.
@@ -130,23 +120,37 @@ bool SimpleTagsInPlace(char16_t* text, size_t size, size_t base, TReadResult& ou
         c = LowerAscii(c);
         return c == u'i' || c == u'b' || c == u'u' || c == u's';
     };
+    // The usual line holds a few tags: their places are kept from the one look that checks them.
+    size_t found[16];
+    size_t count = 0;
     for (size_t i = FindChar(s, u'<'); i != u16v::npos; i = FindChar(s, u'<', i + 1)) {
         const size_t k = i + 1 < size && s[i + 1] == u'/' ? i + 2 : i + 1;
         if (k + 1 >= size || !simple(s[k]) || s[k + 1] != u'>')
             return false;
+        if (count < std::size(found))
+            found[count] = i;
+        ++count;
     }
-    for (size_t i = FindChar(s, u'<'); i != u16v::npos; i = FindChar(s, u'<', i + 1)) {
+    const auto rewrite = [&](size_t i) {
         const size_t k = s[i + 1] == u'/' ? i + 2 : i + 1;
-        out.rewritten.push_back({base + i, OriginalTag(s.substr(i, k + 2 - i), out.texts)});
+        out.rewritten.Tag(base + i, s.substr(i, k + 2 - i), out.texts);
         text[i] = u'{';
         text[k] = char16_t(LowerAscii(text[k]) - 32);
         text[k + 1] = u'}';
-    }
+    };
+    if (count <= std::size(found))
+        std::for_each(found, found + count, rewrite);
+    else
+        for (size_t i = FindChar(s, u'<'); i != u16v::npos; i = FindChar(s, u'<', i + 1))
+            rewrite(i);
     return true;
 }
 
 bool IsCounter(u16v line)
 {
+    // The usual counter: digits alone.
+    if (!line.empty() && line.size() <= 18 && std::all_of(line.begin(), line.end(), IsDigit))
+        return true;
     line = Trim(line);
     int64_t v = 0;
     return !line.empty() && ParseInt(line, v) && v >= 0;
@@ -156,22 +160,19 @@ bool IsCounter(u16v line)
 
 bool ReadSubRip(const TReadInput& in, TReadResult& out)
 {
-    // One cue per arrow: reserving for them spares regrowing a large list.
-    size_t arrows = 0;
-    for (size_t p = FindText(in.text, u"-->"); p != u16v::npos; p = FindText(in.text, u"-->", p + 3))
-        ++arrows;
+    // One cue per arrow, and each simple tag rewritten in place notes what it was (at most one note
+    // per "<"): reserving for them, as many as the head of the text holds scaled to its size, spares
+    // regrowing a large list without reading the whole text once more. Room reserved past the need
+    // costs nothing until it is written to.
+    const size_t arrows = EstimateInText(in.text, u"-->", 4);
     out.subtitles.reserve(arrows);
-    out.spans.reserve(arrows);
-    // Each simple tag rewritten in place notes what it was: at most one note per "<".
-    if (in.editableText && in.tags) {
-        size_t tags = 0;
-        for (size_t p = FindChar(in.text, u'<'); p != u16v::npos; p = FindChar(in.text, u'<', p + 1))
-            ++tags;
-        out.rewritten.reserve(tags);
-        AdviseHugePages(out.rewritten.data(), out.rewritten.capacity() * sizeof(TReadResult::TRewritten));
-    }
     AdviseHugePages(out.subtitles.data(), out.subtitles.capacity() * sizeof(TEngineSubtitle));
-    AdviseHugePages(out.spans.data(), out.spans.capacity() * sizeof(TCueSpan));
+    // A text the engine keeps: each cue gets its source as it is read, with no list of spans.
+    out.sourcesGiven = in.editableText != nullptr;
+    if (!out.sourcesGiven)
+        out.spans.reserve(arrows);
+    if (in.editableText && in.tags)
+        out.rewritten.reserve(EstimateInText(in.text, u"<", 3));
     TLineReader reader(in.text);
     u16v line;
     bool pending = false;
@@ -179,7 +180,7 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
     std::vector<u16v> textLines;
     u16 joined, converted; // reused by every cue
     u16v timingLine, previousLine, coordinates;
-    size_t cueBegin = 0;
+    size_t cueBegin = 0, sourceBegin = 0;
     const auto pastLine = [&](u16v l) { return PastLineEnd(in.text, size_t(l.data() - in.text.data()) + l.size()); };
     const auto flush = [&](bool beforeNext) {
         if (!pending)
@@ -191,8 +192,17 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
         if (textLines.size() > 1)
             while (!textLines.empty() && Trim(textLines.back()).empty())
                 textLines.pop_back();
-        out.spans.push_back({cueBegin, pastLine(textLines.empty() ? timingLine : textLines.back())});
+        const size_t cueEnd = pastLine(textLines.empty() ? timingLine : textLines.back());
         TEngineSubtitle sub;
+        if (out.sourcesGiven) {
+            // As TakeLayout makes it from a span: what lay after the cue before, then the cue.
+            sub.source = TEngineText::Borrow(in.text.substr(sourceBegin, cueEnd - sourceBegin));
+            sub.leadLength = uint32_t(cueBegin - sourceBegin);
+            sub.loadIndex = uint32_t(out.subtitles.size());
+            sourceBegin = cueEnd;
+        } else {
+            out.spans.push_back({cueBegin, cueEnd});
+        }
         sub.initialTime = ClampTime(start);
         sub.finalTime = ClampTime(end);
         if (!coordinates.empty())
@@ -216,7 +226,7 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
             if (!markup || (in.tags && SimpleTagsInPlace(range, size, offset, out))) {
                 sub.text = TEngineText::Borrow(source);
             } else {
-                out.rewritten.push_back({offset, out.texts.Keep(source)});
+                out.rewritten.Text(offset, out.texts.Keep(source));
                 converted.clear();
                 HtmlToSysAppend(source, in.tags, kFlavour, converted);
                 if (converted.size() <= size) {
@@ -241,7 +251,8 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
     };
     while (reader.Next(line)) {
         int64_t s2 = 0, e2 = 0;
-        if (FindChar(line, u'>') != u16v::npos) {
+        // Both a time line and one past what a cue holds have an arrow.
+        if (FindText(line, u"-->") != u16v::npos) {
             if (ParseTimeLine(line, s2, e2) && s2 <= kMaxTime && e2 <= kMaxTime) {
                 flush(true);
                 pending = true;

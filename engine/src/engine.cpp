@@ -339,6 +339,11 @@ bool LoadFileBlock(std::unique_ptr<cc::TBigBuffer> block, size_t size, const std
     }
     TSourceLayout layout;
     const bool keepsLayout = !info->binary && !append && cc::TakeLayout(original, info, result, layout);
+    if (!keepsLayout && result.sourcesGiven)
+        for (TEngineSubtitle& s : result.subtitles) {
+            s.source = TEngineText();
+            s.leadLength = s.loadIndex = 0;
+        }
     layout.unmarked = !markedFile && !info->binary;
     if (!result.borrowsInput && !keepsLayout)
         pool = TTextPool(); // no text points into the decoded file: it goes now

@@ -10,7 +10,7 @@ namespace {
 
 uint32_t CheckedSize(size_t size)
 {
-    if (size > UINT32_MAX)
+    if (size > TEngineText::kMaxSize)
         throw std::length_error("text too long");
     return uint32_t(size);
 }
@@ -56,7 +56,7 @@ TEngineText TEngineText::Borrow(std::u16string_view s) noexcept
 {
     TEngineText t;
     t.FData = s.empty() ? nullptr : s.data();
-    t.FSize = uint32_t(std::min<size_t>(s.size(), UINT32_MAX));
+    t.FSize = uint32_t(std::min(s.size(), kMaxSize));
     return t;
 }
 

@@ -11,8 +11,11 @@
 #include <string_view>
 #include <vector>
 
-class TEngineText {
+// 12 bytes, 4-byte aligned: a cue holds three of them.
+class __attribute__((packed, aligned(4))) TEngineText {
 public:
+    static constexpr size_t kMaxSize = (size_t(1) << 31) - 1;
+
     TEngineText() noexcept = default;
     TEngineText(const TEngineText& other);
     TEngineText(TEngineText&& other) noexcept : FData(other.FData), FSize(other.FSize), FOwned(other.FOwned)
@@ -66,8 +69,8 @@ private:
     }
 
     const char16_t* FData = nullptr;
-    uint32_t FSize = 0;
-    bool FOwned = false;
+    uint32_t FSize : 31 = 0;
+    uint32_t FOwned : 1 = false;
 };
 
 // Storage borrowed texts point into: copies kept in growing chunks (huge pages once large), and

@@ -143,14 +143,23 @@ bool TakeLayout(u16v text, const TFormatInfo* info, TReadResult& result, TSource
     // A file of these formats without a cue is its header and what follows it.
     const bool lines = info->reader == &ReadSubRip || info->reader == &ReadWebVtt || info->reader == &ReadMicroDvd ||
         info->reader == &ReadAdvancedSubStationAlpha || info->reader == &ReadSubStationAlpha;
-    if ((spans.empty() && !(lines && result.subtitles.empty())) || spans.size() != result.subtitles.size() ||
-        result.headerEnd > text.size())
+    const bool given = result.sourcesGiven;
+    if ((!given && ((spans.empty() && !(lines && result.subtitles.empty())) || spans.size() != result.subtitles.size())) ||
+        result.headerEnd > text.size() || text.size() >= UINT32_MAX)
         return false;
     size_t previous = result.headerEnd;
     for (const TCueSpan& s : spans) {
         if (s.begin < previous || s.end < s.begin || s.end > text.size())
             return false;
         previous = s.end;
+    }
+    // Sources the reader gave follow one another through the text.
+    for (size_t i = 0; given && i < result.subtitles.size(); ++i) {
+        const TEngineSubtitle& s = result.subtitles[i];
+        if (s.source.data() != text.data() + previous || s.source.size() > text.size() - previous ||
+            s.leadLength > s.source.size() || s.loadIndex != i)
+            return false;
+        previous += s.source.size();
     }
     layout = TSourceLayout();
     layout.present = true;
@@ -160,13 +169,13 @@ bool TakeLayout(u16v text, const TFormatInfo* info, TReadResult& result, TSource
     layout.numbered = info->reader == &ReadSubRip;
     layout.separatorLines = info->reader == &ReadSubRip || info->reader == &ReadWebVtt ? 1 : 0;
     layout.stamped = info->reader == &ReadSami;
-    layout.loadedCount = spans.size();
+    layout.loadedCount = result.subtitles.size();
     layout.elements = info->reader == &ReadTtml;
     layout.writerFits = result.writerFitsLayout;
     layout.cueLayout = std::move(result.cueLayout);
     layout.endless = !text.empty() && !EndsWithLineEnd(text);
     previous = result.headerEnd;
-    for (size_t i = 0; i < spans.size(); ++i) {
+    for (size_t i = 0; i < spans.size() && !given; ++i) {
         TEngineSubtitle& sub = result.subtitles[i];
         sub.source = TEngineText::Borrow(text.substr(previous, spans[i].end - previous));
         sub.leadLength = uint32_t(spans[i].begin - previous);
@@ -282,18 +291,15 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
     // A cue's own text as the file had it: the reader's rewrites of it undone.
     u16 restored;
     const auto asLoaded = [&](u16v source) -> u16v {
-        const auto& patches = layout.patches;
+        const TRewrites& patches = layout.patches;
         if (patches.empty() || source.data() < layout.text.data() ||
             source.data() + source.size() > layout.text.data() + layout.text.size())
             return source;
         const size_t at = size_t(source.data() - layout.text.data());
-        auto p = std::lower_bound(patches.begin(), patches.end(), at,
-            [](const TReadResult::TRewritten& r, size_t offset) { return r.offset < offset; });
-        if (p == patches.end() || p->offset >= at + source.size())
+        if (!patches.Touches(at, source.size()))
             return source;
         restored.assign(source);
-        for (; p != patches.end() && p->offset + p->original.size() <= at + source.size(); ++p)
-            restored.replace(p->offset - at, p->original.size(), p->original.View());
+        patches.Restore(at, restored);
         return restored;
     };
     // Cues changed in place: an ASS/SSA event whose position alone changed keeps its line with only

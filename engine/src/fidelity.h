@@ -25,7 +25,7 @@ struct TSourceLayout {
     size_t loadedCount = 0;     // cues the file had
     bool elements = false;      // cues are XML elements, edited in place (TTML)
     std::u16string_view text;   // the loaded text the cues' sources lie in
-    std::vector<TReadResult::TRewritten> patches; // what the reader rewrote in it, by offset
+    TRewrites patches;          // what the reader rewrote in it
     bool writerFits = true;     // the writer can lay a cue out as the file does
     std::u16string cueLayout;   // how, where the writer's usual way differs (ASS/SSA field order)
     bool endless = false;       // the file's last line has no line end

@@ -8,13 +8,11 @@ namespace {
 
 // Length of the WebVTT-only tag at s[i] ('<'), 0 when none starts there; a voice tag's name goes
 // to `voice` when that is still empty. A ruby text is kept in brackets after its base, as plain
-// text shows readings. `close` holds the first '>' after an earlier '<' (0 at first): it is looked
-// up again only once passed, so a line of openers stays linear.
-size_t VttSpanTag(u16v s, size_t i, size_t& close, bool spansKept, u16& voice, char16_t& replacement)
+// text shows readings. `closes` finds the '>' of s: a text of many '<' is read once, not once each.
+size_t VttSpanTag(u16v s, size_t i, bool spansKept, u16& voice, char16_t& replacement, TNextChar& closes)
 {
     replacement = 0;
-    if (close <= i)
-        close = s.find(u'>', i + 1);
+    const size_t close = closes.From(i + 1);
     if (close == u16v::npos)
         return 0;
     u16v body = s.substr(i + 1, close - i - 1);
@@ -27,9 +25,9 @@ size_t VttSpanTag(u16v s, size_t i, size_t& close, bool spansKept, u16& voice, c
     }
     if (body[0] == u'/')
         body.remove_prefix(1);
-    // No known name is longer than four characters: the scan stops after five.
+    // No name looked for is longer than four units.
     size_t nameEnd = 0;
-    while (nameEnd < body.size() && nameEnd <= 4 && body[nameEnd] != u'.' && body[nameEnd] != u' ' && body[nameEnd] != u'\t')
+    while (nameEnd < body.size() && nameEnd < 5 && body[nameEnd] != u'.' && body[nameEnd] != u' ' && body[nameEnd] != u'\t')
         ++nameEnd;
     const u16v name = body.substr(0, nameEnd);
     if (name != u"v" && name != u"c" && name != u"lang" && name != u"ruby" && name != u"rt")
@@ -57,7 +55,7 @@ bool StripForeignMarkup(u16v text, const TForeignMarkup& keep, u16& out, u16& vo
     out.clear();
     voice.clear();
     bool changed = false;
-    size_t close = 0;
+    TNextChar closes(text, u'>');
     for (size_t i = 0; i < text.size();) {
         const size_t next = FindAnyOf3(text, escapes ? u'\\' : u'\0', spans ? u'<' : u'\0', u'\0', i);
         if (next > i) {
@@ -74,7 +72,7 @@ bool StripForeignMarkup(u16v text, const TForeignMarkup& keep, u16& out, u16& vo
         }
         if (c == u'<' && spans) {
             char16_t replacement = 0;
-            if (const size_t n = VttSpanTag(text, i, close, keep.spansKept, voice, replacement)) {
+            if (const size_t n = VttSpanTag(text, i, keep.spansKept, voice, replacement, closes)) {
                 if (replacement)
                     out.push_back(replacement);
                 i += n;

@@ -57,6 +57,7 @@
 #include "captioncore.h"
 #include "enginetext.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -74,25 +75,59 @@ struct TEngineSubtitle {
     TEngineText formatData;
     // Position record: owned by the document (loaded files) or by the caller of AddSubtitle.
     const void* extra = nullptr;
-    int32_t formatDataOwner = 0;
     // The cue as it stood in the loaded file: what lay between the cue before it and this one
     // (leadLength units: blank lines, comments, blocks the reader skipped), then the cue itself.
     // Empty for cues made by the caller.
     TEngineText source;
     uint32_t leadLength = 0;
     uint32_t loadIndex = 0; // its place in the loaded file
+    int16_t formatDataOwner = 0; // see formatData
 
     // Times or text changed since the load: the cue is written anew (textEdited: the text did).
-    bool edited = false;
-    bool textEdited = false;
+    bool edited : 1 = false;
+    bool textEdited : 1 = false;
     // Its position record is no longer the one loaded (set by the engine before a save).
-    bool repositioned = false;
+    bool repositioned : 1 = false;
+};
+// A large file's cues are most of what its load writes to fresh memory: 64 bytes each.
+static_assert(sizeof(TEngineSubtitle) <= 64);
+
+// Offsets into the reader's text of one cue: from its first unit to past its last line's end. In 32
+// bits, as a file the engine reads is far shorter; a save keeps no layout of a longer text.
+struct TCueSpan {
+    TCueSpan() = default;
+    TCueSpan(size_t first, size_t past)
+        : begin(uint32_t(std::min<size_t>(first, UINT32_MAX))), end(uint32_t(std::min<size_t>(past, UINT32_MAX)))
+    {
+    }
+    uint32_t begin = 0;
+    uint32_t end = 0;
 };
 
-// Offsets into the reader's text of one cue: from its first unit to past its last line's end.
-struct TCueSpan {
-    size_t begin = 0;
-    size_t end = 0;
+// Ranges of a text a reader rewrote in place, with what stood there, in offset order. A markup tag
+// that became the system tag of the same length ("<i>" as "{I}", "</B>" as "{/B}") takes 4 bytes:
+// it is rebuilt from the system tag; any other rewrite keeps its original whole.
+class TRewrites {
+public:
+    // Room for `tags` tags, huge pages asked for when large.
+    void reserve(size_t tags);
+    // The tag `original` at `offset` ("<i>", "</I>": an opening or closing of i b u or s in either
+    // case), now its system tag.
+    void Tag(size_t offset, std::u16string_view original, TTextPool& texts);
+    void Text(size_t offset, TEngineText original) { FTexts.push_back({offset, std::move(original)}); }
+    bool empty() const { return FTags.empty() && FTexts.empty(); }
+    // Puts back what was rewritten inside `text`, which starts at `offset` of the rewritten text.
+    void Restore(size_t offset, std::u16string& text) const;
+    // Whether anything was rewritten in the `size` units from `offset`.
+    bool Touches(size_t offset, size_t size) const;
+
+private:
+    struct TText {
+        size_t offset;
+        TEngineText original;
+    };
+    std::vector<uint32_t> FTags; // offset << 1 | upper
+    std::vector<TText> FTexts;
 };
 
 struct TReadInput {
@@ -113,14 +148,13 @@ struct TReadResult {
     bool borrowsInput = false;
     std::vector<TCueSpan> spans;
     size_t headerEnd = 0;
-    // Ranges of in.text a reader rewrote in place (in.editableText), with what stood there.
-    struct TRewritten {
-        size_t offset;
-        TEngineText original;
-    };
-    std::vector<TRewritten> rewritten;
-    // False when the writer cannot lay out a cue as the file did (ASS/SSA events under Format lines
-    // of different field orders): a save keeping the file then writes no cue of it anew.
+    // Set by a reader that gives its cues their source, lead and load index itself, in place of
+    // spans (only with in.editableText): kept when the engine keeps the layout, cleared otherwise.
+    bool sourcesGiven = false;
+    // What a reader rewrote in place in in.text (in.editableText), for a save that writes it back.
+    TRewrites rewritten;
+    // False when the writer lays out a cue otherwise than the file did (fields in another order):
+    // a save keeping the file then writes no cue of it anew.
     bool writerFitsLayout = true;
     // How the file lays out a cue where that differs from the writer's own way (the field names of
     // an ASS/SSA Format line in another order); a save keeping the file hands it to the writer.

@@ -2,6 +2,8 @@
 
 #include "tags.h"
 
+#include <algorithm>
+
 namespace cc {
 
 void EntriesToCues(const std::vector<TTimedEntry>& entries, TReadResult& out, int64_t lastDuration)
@@ -32,6 +34,18 @@ size_t TextSize(std::span<const TEngineSubtitle> subs, size_t perCue)
     for (const TEngineSubtitle& s : subs)
         size += s.text.size() + s.formatData.size() + perCue;
     return size;
+}
+
+size_t EstimateInText(u16v text, u16v needle, size_t leastApart)
+{
+    constexpr size_t kSample = 1 << 16;
+    const u16v head = text.substr(0, kSample);
+    size_t found = 0;
+    for (size_t p = FindText(head, needle); p != u16v::npos; p = FindText(head, needle, p + needle.size()))
+        ++found;
+    if (text.size() <= kSample)
+        return found;
+    return std::min((found + 1) * (text.size() / kSample + 1) * 9 / 8, text.size() / std::max<size_t>(leastApart, 1) + 1);
 }
 
 TProbeCount CountLines(u16v text, const std::function<bool(u16v)>& accept, int maxLines)

@@ -34,6 +34,11 @@ bool ReadTimedBlocks(u16v text, const TTimingLineParser& parseTiming, const std:
 // next cue does not end it.
 bool WriteStampedCues(std::span<const TEngineSubtitle> subs, TWriteOutput& out, const char* stampFormat, u16v lineBreak);
 
+// About how often `needle` stands in the text, for reserving a reader's lists: counted in the head
+// and scaled to the whole with some room, so a large text is not read one more time; never more
+// than an occurrence every `leastApart` units allows.
+size_t EstimateInText(u16v text, u16v needle, size_t leastApart);
+
 // Room a writer needs for the texts plus `perCue` code units of each cue.
 size_t TextSize(std::span<const TEngineSubtitle> subs, size_t perCue);
 

@@ -124,6 +124,48 @@ const void* TReadResult::KeepExtra(const void* record, size_t size)
     return kept;
 }
 
+void TRewrites::reserve(size_t tags)
+{
+    FTags.reserve(tags);
+    cc::AdviseHugePages(FTags.data(), FTags.capacity() * sizeof(uint32_t));
+}
+
+void TRewrites::Tag(size_t offset, std::u16string_view original, TTextPool& texts)
+{
+    // "<x>" or "</x>", x one of i b u s in either case.
+    if (offset < (uint32_t(1) << 31) && original.size() >= 3)
+        FTags.push_back(uint32_t(offset) << 1 | (original[original.size() - 2] < u'a' ? 1u : 0u));
+    else
+        Text(offset, texts.Keep(original));
+}
+
+void TRewrites::Restore(size_t offset, std::u16string& text) const
+{
+    const auto first = [offset](const auto& list, auto offsetOf) {
+        return std::partition_point(list.begin(), list.end(), [&](const auto& r) { return offsetOf(r) < offset; });
+    };
+    const auto tagOffset = [](uint32_t t) { return size_t(t >> 1); };
+    for (auto t = first(FTags, tagOffset); t != FTags.end(); ++t) {
+        const size_t at = tagOffset(*t) - offset;
+        const size_t letter = at + 1 < text.size() && text[at + 1] == u'/' ? at + 2 : at + 1;
+        if (letter + 1 >= text.size())
+            break;
+        text[at] = u'<';
+        text[letter] = (*t & 1) ? text[letter] : char16_t(text[letter] | 0x20);
+        text[letter + 1] = u'>';
+    }
+    for (auto r = first(FTexts, [](const TText& x) { return x.offset; });
+         r != FTexts.end() && r->offset - offset + r->original.size() <= text.size(); ++r)
+        text.replace(r->offset - offset, r->original.size(), r->original.View());
+}
+
+bool TRewrites::Touches(size_t offset, size_t size) const
+{
+    const auto tag = std::lower_bound(FTags.begin(), FTags.end(), uint32_t(std::min<size_t>(offset, UINT32_MAX >> 1) << 1));
+    const auto text = std::partition_point(FTexts.begin(), FTexts.end(), [&](const TText& x) { return x.offset < offset; });
+    return (tag != FTags.end() && (*tag >> 1) < offset + size) || (text != FTexts.end() && text->offset < offset + size);
+}
+
 bool TWriteOutput::Spill(bool force)
 {
     constexpr size_t kPiece = size_t(1) << 17;

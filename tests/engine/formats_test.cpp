@@ -175,7 +175,8 @@ TEST_F(Formats, HtmlTagsMapBothWays)
 }
 
 // A SubRip file read from disk converts its markup inside the loaded text; it must read exactly
-// as the same text passed in, whatever the markup, case, line breaks and tag handling.
+// as the same text passed in, whatever the markup, case, line breaks and tag handling, and a save
+// in its format must write the markup back as the file had it.
 TEST_F(Formats, SubRipFileMarkupReadsAsFromText)
 {
     const char16_t* const texts[] = {u"<I>a</I> <b>b</B> <u>c</u> <S>d</s>", u"</ i> and <i >spaced</i >", u"<<i>x</i>>",
@@ -200,6 +201,14 @@ TEST_F(Formats, SubRipFileMarkupReadsAsFromText)
             ASSERT_TRUE(WriteBytes(path, QString::fromStdU16String(file).toUtf8()));
             ASSERT_TRUE(LoadFile(path));
             EXPECT_EQ(EngineCues(), expected) << "tags " << tags;
+            // Saved in its format with one cue's times edited, every cue's markup is back as written.
+            const std::u16string text2 = EngineCues()[2].text;
+            ASSERT_TRUE(SetSubtitle(2, 2000, 2500, text2.c_str()));
+            const QString saved = dir.filePath("markup-saved.srt");
+            ASSERT_TRUE(SaveFile(saved, GetFormatIndex(u"SubRip")));
+            EXPECT_EQ(QString::fromUtf8(ReadBytes(saved)),
+                QString::fromStdU16String(file).replace("02:00:01,000 --> 02:00:02,000", "00:00:02,000 --> 00:00:02,500"))
+                << "tags " << tags;
         }
 }
 
