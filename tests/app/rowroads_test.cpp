@@ -10,6 +10,7 @@
 #include "app/timebox.h"
 #include "app/videoplayer.h"
 #include "common/testenv.h"
+#include "common/waitfor.h"
 #include "controls/wavefixture.h"
 #include "controls/waveformdisplay.h"
 #include "core/document.h"
@@ -42,25 +43,6 @@ QByteArray ReadAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void RunEvents(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    do
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    while (t.elapsed() < ms);
-}
-
-void WriteTone(const QString& name, int ms)
-{
-    std::vector<int16_t> samples(size_t(8000) * ms / 1000);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = int16_t(8000 * std::sin(double(i) * 0.3));
-    TWaveLayout layout;
-    layout.Rate = 8000;
-    ASSERT_TRUE(WriteFile(name, MakeWave(layout, SampleBytes(samples))));
 }
 
 // What an operation changes in a file: each `was` occurs once in it and becomes `now`; for a binary
@@ -105,7 +87,7 @@ public:
         ASSERT_TRUE(movie.open(QIODevice::WriteOnly));
         movie.write("not a real video");
         movie.close();
-        WriteTone(Dir.filePath(QStringLiteral("movie.wav")), 30000);
+        ASSERT_TRUE(WriteFile(Dir.filePath(QStringLiteral("movie.wav")), ToneWave(30000)));
     }
     void TearDown() override
     {

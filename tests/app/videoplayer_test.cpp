@@ -10,6 +10,7 @@
 #include "app/videoplayer.h"
 #include "app/waveformpanel.h"
 #include "common/testenv.h"
+#include "common/waitfor.h"
 #include "controls/seekbar.h"
 #include "controls/ticktime.h"
 #include "controls/wavefixture.h"
@@ -41,26 +42,6 @@
 #include <tuple>
 
 namespace {
-
-void RunEvents(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    do
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    while (t.elapsed() < ms);
-}
-
-// A mono 16-bit WAVE of the given length with a tone, so the peaks are not flat.
-void WriteTone(const QString& name, int ms)
-{
-    std::vector<int16_t> samples(size_t(8000) * ms / 1000);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = int16_t(8000 * std::sin(double(i) * 0.3));
-    TWaveLayout layout;
-    layout.Rate = 8000;
-    ASSERT_TRUE(WriteFile(name, MakeWave(layout, SampleBytes(samples))));
-}
 
 const char* const ThreeRows = "1\r\n00:00:01,000 --> 00:00:02,000\r\nrow one\r\n\r\n"
                               "2\r\n00:00:03,000 --> 00:00:05,000\r\nrow {I}two{/I}|second line\r\n\r\n"
@@ -380,7 +361,7 @@ protected:
     void SetUp() override
     {
         VideoTest::SetUp();
-        WriteTone(Dir.filePath("movie.wav"), 20000);
+        ASSERT_TRUE(WriteFile(Dir.filePath("movie.wav"), ToneWave(20000)));
         OpenLoaded();
         ASSERT_TRUE(WaveformDisplay->IsPeakDataLoaded());
     }
@@ -572,7 +553,7 @@ TEST_F(VideoTest, VideoPanelDropOpensOnlyVideoFiles)
 TEST_F(WaveformTest, DroppedWaveformFileReplacesTheRanges)
 {
     const QString other = Dir.filePath("other.wav");
-    WriteTone(other, 5000);
+    ASSERT_TRUE(WriteFile(other, ToneWave(5000)));
     Form->WaveformPanel()->LoadWaveform(Dir.filePath("notes.txt")); // ignored
     EXPECT_EQ(WaveformDisplay->LengthMS(), 20000);
     Form->WaveformPanel()->LoadWaveform(other);

@@ -16,3 +16,13 @@ bool WaitFor(F condition, int ms, int sliceMs = 20)
     }
     return true;
 }
+
+// Runs the event loop for the given time.
+inline void RunEvents(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    do
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (t.elapsed() < ms);
+}

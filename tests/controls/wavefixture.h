@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtEndian>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -121,4 +122,15 @@ inline bool WriteFile(const QString& Name, const QByteArray& Bytes)
 {
     QFile f(Name);
     return f.open(QIODevice::WriteOnly) && f.write(Bytes) == Bytes.size();
+}
+
+// A mono 16-bit WAVE at 8 kHz of the given length with a tone, so its peaks are not flat.
+inline QByteArray ToneWave(int ms)
+{
+    std::vector<int16_t> samples(size_t(8000) * ms / 1000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(8000 * std::sin(double(i) * 0.3));
+    TWaveLayout layout;
+    layout.Rate = 8000;
+    return MakeWave(layout, SampleBytes(samples));
 }
