@@ -18,6 +18,7 @@ const TMessageKey Keys[] = {
     {"Messages", "UpdatesNotConfigured", "Updates are not configured."},
     {"Messages", "UpdatesNotConfiguredHelp", "Enter the address of the update document in Settings, page \"Network\", "
                                              "field \"Update address\"."},
+    {"Messages", "ExtractWaveform", "Allow Cuewright to extract the waveform?"},
     {"General", "Yes", "Yes"},
     {"General", "No", "No"},
     {"General", "Cancel", "Cancel"},

@@ -178,7 +178,7 @@ void TWaveformPanel::ExtractAudioTrack(const QString& videoFileName)
         ShowMessage(FForm, error);
         return;
     }
-    if (!AskYesNo(FForm, QStringLiteral("Allow KN extract waveform?")))
+    if (!AskYesNo(FForm, MessageText("ExtractWaveform")))
         return;
     const bool playing = FVideo->Player()->IsPlaying();
     if (playing)
