@@ -76,7 +76,7 @@ void TfrmSpellCheck::InitializeSpellAtLine(int line)
         return;
     }
     FText = (*Subtitles)[line].Text;
-    PopulateWordDictionary(FText, FWords);
+    PopulateWordDictionary(FText, FWords, IsWordBreak);
     // The row is laid out in the memo only when one of its words is offered.
     FShownLine = -1;
 }
@@ -157,7 +157,7 @@ void TfrmSpellCheck::ReplaceAt(int position, const QString& word, const QString&
         return;
     item.Text.replace(position - 1, word.size(), replacement);
     FText = item.Text;
-    PopulateWordDictionary(FText, FWords);
+    PopulateWordDictionary(FText, FWords, IsWordBreak);
     FShownLine = -1;
     ShowRow();
     SubtitleChanged(0, true);

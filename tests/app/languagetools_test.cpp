@@ -13,6 +13,7 @@
 #include "tools/spellcheckdialog.h"
 #include "tools/texts.h"
 #include "ui_frmmain.h"
+#include "ui_frmspellcheck.h"
 
 #include <QAction>
 #include <QApplication>
@@ -102,6 +103,31 @@ TEST_F(LanguageToolActions, EachActionOpensItsDialogOnItsTab)
     const TOpened spell = TriggerAndClose(Form->Action(QStringLiteral("actSpellCheck")));
     EXPECT_EQ(spell.Class, QLatin1String("TfrmSpellCheck"));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+}
+
+// F7 offers the words of each subtitle split at punctuation and at dashes of every kind, never a dash
+// itself; an apostrophe stays inside its word and tags are passed over.
+TEST_F(LanguageToolActions, SpellCheckSplitsWordsAtDashesAndQuotes)
+{
+    Form = new TfrmMain({}, BuildPath(QStringLiteral("CaptionCore/") + EngineLibraryFileName()));
+    ASSERT_TRUE(Form->OpenSubtitleFile(TestDataPath(QStringLiteral("app/dashes.srt"))));
+    ASSERT_TRUE(HunSpell && HunSpell->SelectLanguage(QStringLiteral("xx_TEST")));
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
+    QStringList offered;
+    QStringList ends;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TfrmSpellCheck*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->ShowMessage = [&ends](const QString& text) { ends << text; };
+        for (int i = 0; i < 20 && !dialog->Ended(); ++i) {
+            offered << dialog->Form()->memNotFound->textCursor().selectedText();
+            dialog->Form()->btnSkip->click();
+        }
+    });
+    QTest::keyClick(Form->Grid(), Qt::Key_F7);
+    EXPECT_EQ(offered, (QStringList{"Thanks", "you're", "a", "lifesaver", QString::fromUtf8("you’re"), "wrold"}));
+    EXPECT_EQ(ends, QStringList{"Finished!"});
 }
 
 // The spell checker starts at its first use: the dictionary menu lists the system's dictionaries when
