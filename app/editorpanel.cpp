@@ -224,12 +224,6 @@ void TEditorPanel::MakeTimeBoxes()
         }
         ++row;
     }
-    recTimeDuration = new QLabel(P.TimesArea);
-    recTimeDuration->setObjectName(QStringLiteral("recTimeDuration"));
-    recTimeDuration->setFixedSize(10, 10);
-    recTimeDuration->hide();
-    grid->addWidget(recTimeDuration, 2, 2);
-    // Spare width goes to the time boxes, whether or not the band marker shows.
     grid->setColumnStretch(1, 1);
 
     auto* position = new QGridLayout;
@@ -523,9 +517,19 @@ void TEditorPanel::UpdateCharCount(QLabel* label, QPlainTextEdit* memo, uint32_t
 
 void TEditorPanel::ShowDurationBand(uint32_t band)
 {
-    if (band != NormalBand)
-        SetFill(recTimeDuration, band);
-    recTimeDuration->setVisible(band != NormalBand);
+    if (band == FDurationBand)
+        return;
+    FDurationBand = band;
+    if (band == NormalBand) {
+        tmdDuration->setPalette(QPalette());
+        return;
+    }
+    // The light band colours under dark text, also in a dark theme; a locked box keeps its dimmed text.
+    QPalette palette = tmdDuration->palette();
+    palette.setColor(QPalette::Base, QColor::fromRgba(band));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::Text, Qt::black);
+    tmdDuration->setPalette(palette);
 }
 
 // ---- times, positions, lists

@@ -100,15 +100,17 @@ public:
     QSpinBox* numY = nullptr;
     QSpinBox* numW = nullptr;
     QSpinBox* numH = nullptr;
-    QLabel* recTimeDuration = nullptr;
     std::array<QLabel*, 6> recColor{};
     QFrame* copColor = nullptr; // the colour picker and its frame: null until first opened
     QColorDialog* clpColor = nullptr;
     QMenu* mnuPopupMemo = nullptr;
 
-    // The fill of a colour box, and of the band marker behind the duration box.
+    // The fill of a colour box.
     static uint32_t Fill(const QWidget* box);
     static void SetFill(QWidget* box, uint32_t argb);
+    // The reading-speed band the duration box's background shows; 0xFF000000 for the comfortable band,
+    // which keeps the box's own background.
+    uint32_t DurationBand() const { return FDurationBand; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -131,6 +133,7 @@ private:
     QWidget* FWindow;
     QActionGroup* FLocks = nullptr;
     QList<QWidget*> FLockButtons;
+    uint32_t FDurationBand = 0xFF000000u;
     bool FStyleFilling = false;
     bool FActorFilling = false;
     int FPickerTag = 0; // the colour box the picker edits, 0 for none
