@@ -205,6 +205,7 @@ void TfrmMain::FormCreate()
     });
 
     FEditor = new TMainEditor(this);
+    MakeEditorToolRows();
     new TEditToolActions(this);
     SetDocumentUI({ui->grdSubtitles, FEditor->Panel(), this, this, &FClipboard});
     // The panel is made after the work area was disabled: it takes the same state.

@@ -13,6 +13,7 @@
 
 enum class TWorkspaceMode : uint8_t;
 class QAction;
+class QHBoxLayout;
 class QMenu;
 class TMainEditor;
 class TQVMRU;
@@ -154,6 +155,9 @@ private:
     void MakeMenuProxies();
     void ArrangeVisualPanels(bool video, bool waveform);
     void ConnectWorkspaceActions();
+    // The editor's top tools in one row, or in two (the lists from the style list on below the others).
+    void MakeEditorToolRows();
+    void SplitEditorTools(bool twoRows);
     // Enables or disables one group of the enable table (mainlayout.cpp).
     void EnableGroup(uint8_t group, bool value);
     void ApplyModesFromChecks();
@@ -185,6 +189,7 @@ private:
     TCollabSession* FNetwork = nullptr;
     TVideoPlayback* FVideo = nullptr;
     int FClassicWidth = 0; // the window's width when the alternative workspace was chosen
+    QHBoxLayout* FEditorToolRows[2] = {};
     TWaveformPanel* FWave = nullptr;
     QHash<QString, QAction*> FActions;
     QStringList FArguments;
