@@ -367,6 +367,7 @@ void TEditorPanel::UpdateSubtitlesValue()
         for (QSpinBox* box : {numX, numY, numW, numH})
             box->setValue(0);
         ShowDurationBand(NormalBand);
+        FNeighbours.clear();
         if (GridUI().GetSelectedRows().IsEmpty())
             if (QAction* none = Action("actSubtitleAlignNone"))
                 none->setChecked(true);
@@ -416,15 +417,21 @@ void TEditorPanel::UpdateSubtitlesValue()
 
     const int count = Subtitles->Count();
     const auto text = [](uint32_t ms) { return TimeToString(ms, Options.TimeFormat, 25.0f); };
-    if (row > 0 && row < count - 1) {
-        HostUI().SetStatusText(QStringLiteral("<<%1").arg(text((*Subtitles)[row - 1].FinalTime)), 0);
-        HostUI().SetStatusText(QStringLiteral("%1>>").arg(text((*Subtitles)[row + 1].InitialTime)), 1);
-    } else if (row == 0 && count > 2) {
-        HostUI().SetStatusText(QString(), 0);
-        HostUI().SetStatusText(QStringLiteral("%1>>").arg(text((*Subtitles)[1].InitialTime)), 1);
-    } else if (row == count - 1 && count > 2) {
-        HostUI().SetStatusText(QStringLiteral("<<%1").arg(text((*Subtitles)[row - 1].FinalTime)), 0);
-        HostUI().SetStatusText(QString(), 1);
+    QStringList neighbours;
+    if (row > 0 && row < count - 1)
+        neighbours = {QStringLiteral("<<%1").arg(text((*Subtitles)[row - 1].FinalTime)),
+                      QStringLiteral("%1>>").arg(text((*Subtitles)[row + 1].InitialTime))};
+    else if (row == 0 && count > 2)
+        neighbours = {QString(), QStringLiteral("%1>>").arg(text((*Subtitles)[1].InitialTime))};
+    else if (row == count - 1 && count > 2)
+        neighbours = {QStringLiteral("<<%1").arg(text((*Subtitles)[row - 1].FinalTime)), QString()};
+    // Filled again for the same row and times (a key released in the grid), the panels keep what they
+    // show: a notice written since stays.
+    neighbours << QString::number(row);
+    if (neighbours.size() == 3 && neighbours != FNeighbours) {
+        HostUI().SetStatusText(neighbours[0], 0);
+        HostUI().SetStatusText(neighbours[1], 1);
+        FNeighbours = neighbours;
     }
 }
 

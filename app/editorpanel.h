@@ -134,6 +134,7 @@ private:
     QActionGroup* FLocks = nullptr;
     QList<QWidget*> FLockButtons;
     uint32_t FDurationBand = 0xFF000000u;
+    QStringList FNeighbours; // the neighbour times last written to the status bar, and their row
     bool FStyleFilling = false;
     bool FActorFilling = false;
     int FPickerTag = 0; // the colour box the picker edits, 0 for none

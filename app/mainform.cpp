@@ -516,17 +516,22 @@ bool TfrmMain::SaveSubtitleAs(int column)
 
 void TfrmMain::SetStatusText(const QString& text, int panel)
 {
-    switch (panel) {
-    case 1:
-        ui->lblStatusCenter->setText(text);
-        break;
-    case 2:
+    if (panel == 2) {
         ui->lblStatusRight->setText(text);
-        break;
-    default:
-        ui->lblStatusLeft->setText(text);
-        break;
+        return;
     }
+    // Any text for the left or centre panel ends a notice standing there.
+    FStatusTexts[panel == 1 ? 1 : 0] = text;
+    ShowNotice(QString());
+}
+
+void TfrmMain::ShowNotice(const QString& text)
+{
+    // A notice takes the centre panel's room too; without one the two panels show their own texts.
+    ui->lblStatusLeft->setText(text.isEmpty() ? FStatusTexts[0] : text);
+    ui->lblStatusLeft->setToolTip(text);
+    ui->lblStatusCenter->setText(FStatusTexts[1]);
+    ui->lblStatusCenter->setVisible(text.isEmpty());
 }
 
 QString TfrmMain::StatusText(int panel) const

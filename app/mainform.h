@@ -129,6 +129,7 @@ public:
     TSaveAnswer MsgSaveSubtitle(const QString& fileName) override;
     bool SaveSubtitleAs(int column) override;
     void SetStatusText(const QString& text, int panel) override;
+    void ShowNotice(const QString& text) override;
     void SetUndoEnabled(bool value) override;
     void SetRedoEnabled(bool value) override;
     void SetFindNextEnabled(bool value) override;
@@ -190,6 +191,7 @@ private:
     TVideoPlayback* FVideo = nullptr;
     int FClassicWidth = 0; // the window's width when the alternative workspace was chosen
     QHBoxLayout* FEditorToolRows[2] = {};
+    QString FStatusTexts[2]; // the left and centre panels' texts, shown again when a notice ends
     TWaveformPanel* FWave = nullptr;
     QHash<QString, QAction*> FActions;
     QStringList FArguments;

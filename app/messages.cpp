@@ -19,6 +19,9 @@ const TMessageKey Keys[] = {
     {"Messages", "UpdatesNotConfiguredHelp", "Enter the address of the update document in Settings, page \"Network\", "
                                              "field \"Update address\"."},
     {"Messages", "ExtractWaveform", "Allow Cuewright to extract the waveform?"},
+    {"Messages", "FormattingNotKept", "Formatting from the original file could not be kept: it changed on disk or cannot be read"},
+    {"Messages", "WrittenAnew", "%1 of the %2 subtitles written anew, not as they stood"},
+    {"Messages", "HardLinksKept", "Saved %1 apart from its other hard links, which keep the previous text"},
     {"General", "Yes", "Yes"},
     {"General", "No", "No"},
     {"General", "Cancel", "Cancel"},

@@ -167,21 +167,17 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
     TEngineSaveResult saved;
     bool done = false;
     int32_t writtenCodePage = encoding;
-    QString keptNote;
+    QStringList notes; // what the status bar says of this save
     if (keepSource) {
         const TKeptSaveResult kept =
             SaveKeepingSource(*Subtitles, column, source, name, Options.FPS, encoding, beforeWrite);
         if (kept.Outcome == TKeptSave::NotPossible) {
-            HostUI().SetStatusText(QStringLiteral("Formatting from the original file could not be kept: it changed "
-                                                  "on disk or cannot be read"), 0);
+            notes << MessageText("FormattingNotKept");
         } else {
             saved = {kept.FileName, kept.Outcome == TKeptSave::Saved};
             done = true;
             if (saved.Saved && kept.WrittenAnew > 0 && !autoBackup)
-                keptNote = QStringLiteral("%1 of the %2 subtitles of the original file could not be kept as they stood "
-                                          "and were written anew")
-                               .arg(kept.WrittenAnew)
-                               .arg(kept.Cues);
+                notes << MessageText("WrittenAnew").arg(kept.WrittenAnew).arg(kept.Cues);
             if (encoding == -1)
                 writtenCodePage = source.CodePage;
         }
@@ -197,8 +193,6 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
         HostUI().DocumentStateChanged();  // the file's name may have changed with its format
         if (engineAsked && MRU)
             MRU->Add(saved.FileName);
-        if (saved.Saved && !keptNote.isEmpty())
-            HostUI().SetStatusText(keptNote, 0);
         if (saved.Saved)
             SubtitleChanged(column, false);
         else
@@ -206,10 +200,9 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
                         SaveFailureReason(saved.FileName, Engine->LastSaveError()));
         // The file is replaced whole, never rewritten in place, so its other names keep the old text.
         if (saved.Saved && splitsHardLink)
-            HostUI().SetStatusText(QStringLiteral("Saved %1 as a file of its own: its other hard links keep the "
-                                                  "previous text")
-                                       .arg(QFileInfo(saved.FileName).fileName()),
-                                   0);
+            notes << MessageText("HardLinksKept").arg(QFileInfo(saved.FileName).fileName());
+        // An earlier save's notes no longer hold.
+        HostUI().ShowNotice(notes.join(QStringLiteral(". ")));
     }
     Debug(QStringLiteral("END Save subtitle file: ") + fileName);
     return {saved.Saved, saved.FileName};

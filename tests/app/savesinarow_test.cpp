@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -136,7 +137,7 @@ TEST_F(SavesInARow, AHardLinkedFileIsSavedAsAFileOfItsOwnAndSaysSo)
     QTest::keyClick(Form->Form()->memSubtitle, Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(SubtitleInfo.Original.Changed);
     EXPECT_EQ(Form->StatusText(0),
-              QStringLiteral("Saved styled.ass as a file of its own: its other hard links keep the previous text"));
+              QStringLiteral("Saved styled.ass apart from its other hard links, which keep the previous text"));
     EXPECT_NE(ReadAll(file), before);
     EXPECT_EQ(ReadAll(other), before);
     // Now a file of its own, the next save says nothing of links.
@@ -144,6 +145,38 @@ TEST_F(SavesInARow, AHardLinkedFileIsSavedAsAFileOfItsOwnAndSaysSo)
     QTest::keyClick(Form->Form()->memSubtitle, Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(SubtitleInfo.Original.Changed);
     EXPECT_NE(Form->StatusText(0).left(6), QStringLiteral("Saved "));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+}
+
+// Ctrl+S with the grid focused on a hard-linked SCC file whose edited caption is written anew: the
+// status bar says both, releasing the keys in the grid leaves the notice standing, and it shows whole
+// in a window 1024 wide. Choosing another row brings the neighbour times back.
+TEST_F(SavesInARow, ASavesNoticeStandsWholeAfterTheKeysAreReleasedInTheGrid)
+{
+    const QString file = Dir.filePath(QStringLiteral("broadcast.scc")), other = Dir.filePath(QStringLiteral("other.scc"));
+    ASSERT_TRUE(QFile::copy(TestDataPath(QStringLiteral("engine/fidelity/broadcast.scc")), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()), 0);
+    Form->resize(1024, 740);
+    ASSERT_TRUE(Form->OpenSubtitleFile(file));
+    QApplication::setActiveWindow(Form);
+    TypeAtEnd(3, QString());
+    QTest::keyClick(Form->Form()->memSubtitle, Qt::Key_Return);
+    QTest::keyClicks(Form->Form()->memSubtitle, QStringLiteral("now"));
+    Form->Grid()->setFocus();
+    QTest::keyClick(Form->Grid(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(SubtitleInfo.Original.Changed);
+    const QString notice = QStringLiteral("1 of the 4 subtitles written anew, not as they stood. Saved broadcast.scc apart "
+                                          "from its other hard links, which keep the previous text");
+    EXPECT_EQ(Form->StatusText(0), notice);
+    QLabel* left = Form->Form()->lblStatusLeft;
+    QApplication::processEvents();
+    EXPECT_GE(left->width(), left->sizeHint().width());
+    EXPECT_LE(Form->width(), 1024);
+
+    QTest::keyClick(Form->Grid(), Qt::Key_Up);
+    EXPECT_EQ(Form->Grid()->Selected(), 2);
+    EXPECT_TRUE(Form->StatusText(0).startsWith(QStringLiteral("<<"))) << Form->StatusText(0).toStdString();
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
 }
 
