@@ -1,5 +1,7 @@
 #include "app/editorpanel.h"
 
+#include "app/messages.h"
+
 #include "controls/timebox.h"
 #include "core/document.h"
 #include "core/documentstate.h"
@@ -198,13 +200,16 @@ void TEditorPanel::MakeTimeBoxes()
         *b.box = box;
         connect(box, &TTimeBox::ValueChanged, this, [this, box] { tmdShowChange(box); });
         grid->addWidget(box, row, 1);
+        QWidget* letter = nullptr;
         if (QAction* lock = b.lock ? Action(b.lock) : nullptr) {
             lock->setCheckable(true);
             FLocks->addAction(lock);
             // A narrow button standing for the lock: the action's caption would not fit the column.
             auto* button = new QToolButton(P.TimesArea);
+            button->setObjectName(QStringLiteral("spd") + QLatin1String(b.lock + 3));
             button->setText(QString(QLatin1Char(b.caption[0])));
             button->setToolTip(lock->text());
+            connect(lock, &QAction::changed, button, [lock, button] { button->setToolTip(lock->text()); });
             button->setCheckable(true);
             button->setFixedWidth(20);
             connect(button, &QToolButton::clicked, lock, [lock, button] {
@@ -215,13 +220,17 @@ void TEditorPanel::MakeTimeBoxes()
             connect(lock, &QAction::toggled, button, &QToolButton::setChecked);
             grid->addWidget(button, row, 0);
             FLockButtons << button;
+            letter = button;
             const int locked = row;
             connect(lock, &QAction::triggered, this, [this, locked] { actLockTimeExecute(locked); });
         } else {
             auto* label = new QLabel(QString(QLatin1Char(b.caption[0])), P.TimesArea);
+            label->setObjectName(QStringLiteral("lblTimePause"));
             label->setToolTip(QLatin1String(b.caption));
             grid->addWidget(label, row, 0, Qt::AlignCenter);
+            letter = label;
         }
+        FTimeLetters[row] = letter;
         ++row;
     }
     grid->setColumnStretch(1, 1);
@@ -515,11 +524,28 @@ void TEditorPanel::UpdateCharCount(QLabel* label, QPlainTextEdit* memo, uint32_t
         return;
     }
     const double cps = GetSubtitleCPS(text, initialTime, finalTime);
-    label->setText(QStringLiteral("%1 chars (%2 lines) @%3")
+    label->setText(MessageText("CharCount")
                        .arg(GetLengthForEachLine(text))
                        .arg(text.count(QStringLiteral("\r\n")) + 1)
                        .arg(QLocale().toString(cps, 'f', 2)));
     ShowDurationBand(GetSubtitleCPSAsColor(cps, NormalBand));
+}
+
+void TEditorPanel::SetTimeCaptions(const QStringList& captions)
+{
+    const std::array<TTimeBox*, 4> boxes = {tmdShow, tmdHide, tmdDuration, tmdPause};
+    for (qsizetype i = 0; i < std::min<qsizetype>(captions.size(), 4); ++i) {
+        if (captions[i].isEmpty())
+            continue;
+        boxes[size_t(i)]->setToolTip(captions[i]);
+        const QString initial = captions[i].left(1).toUpper();
+        if (auto* button = qobject_cast<QToolButton*>(FTimeLetters[size_t(i)]))
+            button->setText(initial);
+        else if (auto* label = qobject_cast<QLabel*>(FTimeLetters[size_t(i)])) {
+            label->setText(initial);
+            label->setToolTip(captions[i]);
+        }
+    }
 }
 
 void TEditorPanel::ShowDurationBand(uint32_t band)

@@ -111,6 +111,9 @@ public:
     // The reading-speed band the duration box's background shows; 0xFF000000 for the comfortable band,
     // which keeps the box's own background.
     uint32_t DurationBand() const { return FDurationBand; }
+    // The names of the show, hide, duration and pause boxes in the interface language (the grid's
+    // column headers): their tooltips, and the initial on the lock button or label beside each.
+    void SetTimeCaptions(const QStringList& captions);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -133,6 +136,7 @@ private:
     QWidget* FWindow;
     QActionGroup* FLocks = nullptr;
     QList<QWidget*> FLockButtons;
+    std::array<QWidget*, 4> FTimeLetters{}; // the initial beside each time box
     uint32_t FDurationBand = 0xFF000000u;
     QStringList FNeighbours; // the neighbour times last written to the status bar, and their row
     bool FStyleFilling = false;

@@ -34,6 +34,7 @@
 #include "core/settings.h"
 #include "core/undo.h"
 #include "services/spellcheck.h"
+#include "tools/toolmessages.h"
 #include "util/folders.h"
 #include "util/log.h"
 #include "util/sysutils.h"
@@ -220,6 +221,8 @@ void TfrmMain::FormCreate()
     };
 
     ConnectLanguageToolActions(this);
+    // The tool dialogs' boxes answer with the interface language's buttons.
+    SetToolButtonTexts([](const char* key) { return MessageText(key); });
     ConnectDatabaseActions(this);
     LoadSettingsAtStart();
     InitializeSpellChecker(this);
@@ -260,7 +263,7 @@ void TfrmMain::SaveSettingsAtClose()
     QString error;
     KeepHandEdits(SettingsFileName(), FLoadedSettings);
     if (!SaveSettings(SettingsFileName(), CaptureLayout(*this), &error))
-        ShowMessage(this, QStringLiteral("Unable to save the settings to %1: %2").arg(SettingsFileName(), error));
+        ShowMessage(this, MessageText("SettingsNotSaved").arg(SettingsFileName(), error));
 }
 
 void TfrmMain::RegisterMissingMediaCodecs()

@@ -3,6 +3,7 @@
 #include "app/languages.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 
 #include <cstring>
@@ -22,6 +23,51 @@ const TMessageKey Keys[] = {
     {"Messages", "FormattingNotKept", "Formatting from the original file could not be kept: it changed on disk or cannot be read"},
     {"Messages", "WrittenAnew", "%1 of the %2 subtitles written anew, not as they stood"},
     {"Messages", "HardLinksKept", "Saved %1 apart from its other hard links, which keep the previous text"},
+    {"Messages", "OK", "OK"},
+    {"Messages", "Retry", "Retry"},
+    {"Messages", "SettingsNotSaved", "Unable to save the settings to %1: %2"},
+    {"Messages", "LinesSelected", "%1 lines selected"},
+    {"Messages", "CharCount", "%1 chars (%2 lines) @%3"},
+    {"Messages", "UnableToLoad", "Unable to load: %1"},
+    {"Messages", "UnableToImport", "Unable to import subtitle!"},
+    {"Messages", "TextNotSubtitle", "The text is not in a subtitle format the engine knows."},
+    {"Messages", "UnableToRead", "Unable to read: %1"},
+    {"Messages", "UnableToReadText", "Unable to read textfile: %1"},
+    {"Messages", "FileHoldsNoText", "The file holds no text."},
+    {"Messages", "NotAProject", "The file is not a translation project: it names no subtitle file."},
+    {"Messages", "UnableToSave", "Unable to save: %1"},
+    {"Messages", "SaveBusy", "\"%1\" was not saved: another save or a join is using the subtitle engine. Save again once it has ended."},
+    {"Messages", "EncodingCannotHold", "The text holds characters that the encoding %1 cannot hold.\nDo you want to save it in UTF-8 instead?"},
+    {"Messages", "ReplaceFile", "%1 already exists.\nDo you want to replace it?"},
+    {"Messages", "VideoNotFound", "Video file not found: %1"},
+    {"Messages", "CannotPlayVideo", "Could not play video \"%1\": %2"},
+    {"Messages", "WaveformUnreadable", "The waveform file \"%1\" could not be read."},
+    {"Messages", "ExtractedAudioUnreadable", "The extracted audio could not be read."},
+    {"Messages", "ExtractionCancelled", "Audio extraction cancelled."},
+    {"Messages", "ExtractionFailed", "Audio extraction failed: %1"},
+    {"Messages", "ExtractingAudio", "Extracting the audio track..."},
+    {"Messages", "AudioWaveform", "Audio waveform"},
+    {"Messages", "ExtractParams", "The audio extraction parameters need two \"%s\": the video file, then the WAVE file."},
+    {"Messages", "Volume", "Volume"},
+    {"Messages", "FakeStart", "Fake start:"},
+    {"Messages", "SyncPoints", "Point 1 Subtitle: %1\r\nPoint 1 Movie: %2\r\n\r\nPoint 2 Subtitle: %3\r\nPoint 2 Movie: %4\r\n\r\nSynchronize subtitles?"},
+    {"Messages", "ProjectOffline", "The collaboration project went offline: %1\nThe document is kept as it is.\n\nReconnect now?"},
+    {"Messages", "ProjectRowsDiffer", "The document no longer has the project's %1 rows: changes are neither sent nor received until the rows match again."},
+    {"Messages", "ProjectRowsFixed", "Rows cannot be inserted or deleted while a collaboration project is online: its service keeps a fixed list of lines. Disconnect first."},
+    {"Messages", "NoSuchFile", "The file does not exist."},
+    {"Messages", "NameIsFolder", "The name is a folder, not a file."},
+    {"Messages", "NoReadPermission", "You have no permission to read the file."},
+    {"Messages", "FileTooLarge", "The file is larger than the %1 MB the engine reads."},
+    {"Messages", "FileEmpty", "The file is empty."},
+    {"Messages", "UnknownFormat", "The file is not in a subtitle format the engine knows."},
+    {"Messages", "NoSuchFolder", "The folder %1 does not exist."},
+    {"Messages", "FileReadOnly", "The file is read-only."},
+    {"Messages", "NoWritePermission", "You have no permission to write in the folder %1."},
+    {"Messages", "DiskFull", "The disk holding the folder %1 is full."},
+    {"Messages", "QuotaUsed", "Your disk quota on the folder %1 is used up."},
+    {"Messages", "ReadOnlyFileSystem", "The folder %1 is on a read-only file system."},
+    {"Messages", "WriteFailed", "The file could not be written: %1."},
+    {"Messages", "FormatCannotWrite", "The engine could not write the file in this format and encoding."},
     {"General", "Yes", "Yes"},
     {"General", "No", "No"},
     {"General", "Cancel", "Cancel"},
@@ -41,6 +87,15 @@ QMessageBox::StandardButton Ask(QWidget* parent, const QString& text, QMessageBo
             b->setText(MessageText(key));
     box.exec();
     return box.standardButton(box.clickedButton());
+}
+
+// A message with the language's OK button; reason, when given, is the box's informative text.
+void Inform(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& reason)
+{
+    QMessageBox box(icon, QStringLiteral("Cuewright"), text, QMessageBox::Ok, parent);
+    box.setInformativeText(reason);
+    box.button(QMessageBox::Ok)->setText(MessageText("OK"));
+    box.exec();
 }
 
 TMessageHook& Hook()
@@ -72,9 +127,7 @@ void ShowWarning(QWidget* parent, const QString& text, const QString& reason)
     }
     if (WarningHook())
         return;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Cuewright"), text, QMessageBox::Ok, parent);
-    box.setInformativeText(reason);
-    box.exec();
+    Inform(parent, QMessageBox::Warning, text, reason);
 }
 
 void SetMessageHook(TMessageHook hook)
@@ -88,7 +141,7 @@ void ShowMessage(QWidget* parent, const QString& text)
         Hook()(TMessageKind::Information, text);
         return;
     }
-    QMessageBox::information(parent, QStringLiteral("Cuewright"), text);
+    Inform(parent, QMessageBox::Information, text, QString());
 }
 
 TMessageAnswer AskYesNoCancel(QWidget* parent, const QString& text)
@@ -115,6 +168,26 @@ bool AskYesNo(QWidget* parent, const QString& text)
 std::span<const TMessageKey> MessageKeys()
 {
     return Keys;
+}
+
+QString MessageEnglish(const char* key)
+{
+    for (const TMessageKey& k : Keys)
+        if (std::strcmp(k.Key, key) == 0)
+            return QString::fromUtf8(k.English);
+    return QString::fromLatin1(key);
+}
+
+void SetMessageTip(QWidget* control, const char* key)
+{
+    control->setProperty("messageTip", QByteArray(key));
+    control->setToolTip(MessageText(key));
+}
+
+void SetMessageLabel(QLabel* label, const char* key)
+{
+    label->setProperty("messageText", QByteArray(key));
+    label->setText(MessageText(key));
 }
 
 QString MessageText(const char* key)

@@ -100,7 +100,7 @@ bool TfrmMain::LoadEngineSubtitles(const QString& fileName, int32_t formatIndex,
 {
     if (!Engine->LoadSubtitle(fileName, Options.FPS, formatIndex, encoding)) {
         Engine->CloseSubtitle();
-        ShowWarning(this, QStringLiteral("Unable to load: ") + fileName, LoadFailureReason(fileName));
+        ShowWarning(this, MessageText("UnableToLoad").arg(fileName), LoadFailureReason(fileName));
         return false;
     }
     format = Engine->CurrentFormatIndex();
@@ -195,8 +195,7 @@ bool TfrmMain::OpenSubtitleFromText(const QString& text, int32_t formatIndex, bo
         return false;
     if (!Engine->LoadSubtitleFromString(text, Options.FPS, formatIndex)) {
         Engine->CloseSubtitle();
-        ShowWarning(this, QStringLiteral("Unable to import subtitle!"),
-                    QStringLiteral("The text is not in a subtitle format the engine knows."));
+        ShowWarning(this, MessageText("UnableToImport"), MessageText("TextNotSubtitle"));
         return false;
     }
     const int32_t format = Engine->CurrentFormatIndex();
@@ -223,7 +222,7 @@ bool TfrmMain::ReadSubtitleFile(const QString& fileName, int column, int32_t for
         return false;
     if (!Engine->LoadSubtitle(fileName, Options.FPS, formatIndex, -1)) {
         Engine->CloseSubtitle();
-        ShowWarning(this, QStringLiteral("Unable to read: ") + fileName, LoadFailureReason(fileName));
+        ShowWarning(this, MessageText("UnableToRead").arg(fileName), LoadFailureReason(fileName));
         return false;
     }
     TSubtitleGrid* grid = ui->grdSubtitles;
@@ -259,8 +258,8 @@ bool TfrmMain::ReadPlainText(const QString& fileName)
         return false;
     const QStringList lines = ReadTextFileLines(fileName);
     if (lines.isEmpty()) {
-        ShowWarning(this, QStringLiteral("Unable to read textfile: ") + fileName,
-                    QFileInfo(fileName).isFile() && QFileInfo(fileName).isReadable() ? QStringLiteral("The file holds no text.")
+        ShowWarning(this, MessageText("UnableToReadText").arg(fileName),
+                    QFileInfo(fileName).isFile() && QFileInfo(fileName).isReadable() ? MessageText("FileHoldsNoText")
                                                                                      : LoadFailureReason(fileName));
         return false;
     }
@@ -293,14 +292,14 @@ bool TfrmMain::OpenProjectFile(const QString& fileName)
     TQVProjectFile project(fileName);
     QString error;
     if (!QFileInfo(fileName).isFile() || !project.ReadProject(&error)) {
-        ShowWarning(this, QStringLiteral("Unable to load: ") + fileName,
+        ShowWarning(this, MessageText("UnableToLoad").arg(fileName),
                     error.isEmpty() ? LoadFailureReason(fileName) : error);
         return false;
     }
     // Any text file reads as an INI file: one that names no text file is not a project.
     if (project.Original().isEmpty()) {
-        ShowWarning(this, QStringLiteral("Unable to load: ") + fileName,
-                    QStringLiteral("The file is not a translation project: it names no subtitle file."));
+        ShowWarning(this, MessageText("UnableToLoad").arg(fileName),
+                    MessageText("NotAProject"));
         return false;
     }
     if (!OpenSubtitleFile(project.Original(), 0, -1, true, false))

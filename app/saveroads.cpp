@@ -115,8 +115,7 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
     if (Options.CCORBusy) {
         // A backup simply waits for its next turn; a save the user asked for says why it did not happen.
         if (!autoBackup)
-            ShowMessage(FWindow, QStringLiteral("\"%1\" was not saved: another save or a join is using the "
-                                                "subtitle engine. Save again once it has ended.").arg(fileName));
+            ShowMessage(FWindow, MessageText("SaveBusy").arg(fileName));
         return {};
     }
     const TSourceFile& source = LoadedSource[column == 1 ? 1 : 0];
@@ -127,9 +126,7 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
     if (!DocumentFitsCodePage(column, target)) {
         if (autoBackup)
             encoding = 65001;
-        else if (AskYesNoCancel(FWindow, QStringLiteral("The text holds characters that the encoding %1 cannot hold.\n"
-                                                        "Do you want to save it in UTF-8 instead?")
-                                             .arg(target)) != TMessageAnswer::Yes)
+        else if (AskYesNoCancel(FWindow, MessageText("EncodingCannotHold").arg(target)) != TMessageAnswer::Yes)
             return {};
         else {
             encoding = 65001;
@@ -196,7 +193,7 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
         if (saved.Saved)
             SubtitleChanged(column, false);
         else
-            ShowWarning(FWindow, QStringLiteral("Unable to save: ") + saved.FileName,
+            ShowWarning(FWindow, MessageText("UnableToSave").arg(saved.FileName),
                         SaveFailureReason(saved.FileName, Engine->LastSaveError()));
         // The file is replaced whole, never rewritten in place, so its other names keep the old text.
         if (saved.Saved && splitsHardLink)
@@ -222,7 +219,7 @@ bool TSaveRoads::SaveProjectFile(const QString& fileName)
     }
     project.SetFocusedNode(FParts.CurrentRow ? FParts.CurrentRow() : -1);
     if (!project.SaveProject()) {
-        ShowWarning(FWindow, QStringLiteral("Unable to save: ") + fileName, SaveFailureReason(fileName));
+        ShowWarning(FWindow, MessageText("UnableToSave").arg(fileName), SaveFailureReason(fileName));
         return false;
     }
     SubtitleInfo.Project = fileName;
@@ -259,7 +256,7 @@ std::optional<std::pair<QString, int32_t>> TSaveRoads::AskSubtitleFileName(int c
     const int32_t format = request.FormatIndexes[choice->FilterIndex];
     const QString finalName = FixFileName(choice->FileName, format);
     if (QFileInfo::exists(finalName) &&
-        AskYesNoCancel(FWindow, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(finalName)) !=
+        AskYesNoCancel(FWindow, MessageText("ReplaceFile").arg(finalName)) !=
             TMessageAnswer::Yes)
         return std::nullopt;
     return std::make_pair(finalName, format);
@@ -317,7 +314,7 @@ bool TSaveRoads::actSubtitleSaveProjectAsExecute()
     if (!choice || choice->FileName.isEmpty())
         return false;
     if (QFileInfo::exists(choice->FileName) &&
-        AskYesNoCancel(FWindow, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(choice->FileName)) !=
+        AskYesNoCancel(FWindow, MessageText("ReplaceFile").arg(choice->FileName)) !=
             TMessageAnswer::Yes)
         return false;
     return SaveProjectFile(choice->FileName);

@@ -190,7 +190,7 @@ void TVideoPlayback::MakeControls()
     FVolume->setRange(0, 100);
     FVolume->setValue(100);
     FVolume->setFocusPolicy(Qt::NoFocus);
-    FVolume->setToolTip(QStringLiteral("Volume"));
+    SetMessageTip(FVolume, "Volume");
     // A thin bar: the platform style's groove and handle do not fit in six points.
     FVolume->setStyleSheet(QStringLiteral(
         "QSlider::groove:horizontal { height: 4px; background: #b0b0b0; border-radius: 2px; }"
@@ -217,7 +217,10 @@ void TVideoPlayback::MakeControls()
     FFakeStartPanel->setAutoFillBackground(true);
     auto* fakeLayout = new QHBoxLayout(FFakeStartPanel);
     fakeLayout->setContentsMargins(4, 2, 4, 2);
-    fakeLayout->addWidget(new QLabel(QStringLiteral("Fake start:"), FFakeStartPanel));
+    auto* fakeLabel = new QLabel(FFakeStartPanel);
+    fakeLabel->setObjectName(QStringLiteral("lblFakeStart"));
+    SetMessageLabel(fakeLabel, "FakeStart");
+    fakeLayout->addWidget(fakeLabel);
     FFakeStartBox = new TTimeBox(FFakeStartPanel);
     FFakeStartBox->setObjectName(QStringLiteral("tmdFakeStart"));
     fakeLayout->addWidget(FFakeStartBox);
@@ -301,7 +304,7 @@ void TVideoPlayback::OpenVideoFile(const QString& fileName, int64_t position)
         return;
     actVideoCloseExecute();
     if (!QFileInfo(fileName).isFile()) {
-        FForm->SetStatusText(QStringLiteral("Video file not found: %1").arg(fileName), 0);
+        FForm->ShowNotice(MessageText("VideoNotFound").arg(fileName));
         return;
     }
     Debug(QStringLiteral("Open video: ") + fileName);
@@ -320,7 +323,7 @@ void TVideoPlayback::MediaFailed(const QString& reason)
     if (!wasLoading && !FPlayer->HasMedia() && name.isEmpty())
         return;
     actVideoCloseExecute();
-    FForm->SetStatusText(QStringLiteral("Could not play video \"%1\": %2").arg(QFileInfo(name).fileName(), reason), 0);
+    FForm->ShowNotice(MessageText("CannotPlayVideo").arg(QFileInfo(name).fileName(), reason));
 }
 
 void TVideoPlayback::MediaLoaded()
@@ -588,11 +591,9 @@ void TVideoPlayback::actSyncPointLastExecute()
     const QString format = QStringLiteral("hh:mm:ss.zzz");
     const TSyncPoint& a = FSyncPoints[0];
     const TSyncPoint& b = FSyncPoints[1];
-    const QString question = QStringLiteral("Point 1 Subtitle: ") + TimeToString((*Subtitles)[a.SubtitleIndex].InitialTime, format, 25)
-        + QStringLiteral("\r\nPoint 1 Movie: ") + TimeToString(a.NewInitialTime, format, 25)
-        + QStringLiteral("\r\n\r\nPoint 2 Subtitle: ") + TimeToString((*Subtitles)[b.SubtitleIndex].InitialTime, format, 25)
-        + QStringLiteral("\r\nPoint 2 Movie: ") + TimeToString(b.NewInitialTime, format, 25)
-        + QStringLiteral("\r\n\r\nSynchronize subtitles?");
+    const QString question = MessageText("SyncPoints").arg(TimeToString((*Subtitles)[a.SubtitleIndex].InitialTime, format, 25),
+        TimeToString(a.NewInitialTime, format, 25), TimeToString((*Subtitles)[b.SubtitleIndex].InitialTime, format, 25),
+        TimeToString(b.NewInitialTime, format, 25));
     if (!AskYesNo(FForm, question))
         return;
     // The rows between the points stretch, the rest follow the line; the core keeps the ranges in step.

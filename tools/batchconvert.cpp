@@ -199,10 +199,7 @@ QList<TQueueItem> TfrmBatchConvert::Prepare(const QStringList& names)
             QApplication::processEvents();
     }
     const int skipped = static_cast<int>(names.size() - items.size());
-    Report(skipped == 0 ? QStringLiteral("%1 files added.").arg(items.size())
-                        : QStringLiteral("%1 files added; %2 left out (media files, folders, missing files or not subtitles).")
-                              .arg(items.size())
-                              .arg(skipped));
+    Report(skipped == 0 ? sFilesAdded.arg(items.size()) : sFilesLeftOut.arg(items.size()).arg(skipped));
     return items;
 }
 
@@ -366,7 +363,7 @@ bool TfrmBatchConvert::ReadFPS(QComboBox* box, float& fps)
     if (fps > 0.0f)
         return true;
     box->setFocus();
-    ToolMessage(this, QStringLiteral("The frame rate \"%1\" is not a number above 0.").arg(box->currentText()));
+    ToolMessage(this, sBadFrameRate.arg(box->currentText()));
     return false;
 }
 
@@ -394,12 +391,12 @@ void TfrmBatchConvert::RunConvert()
     QString folder = ui->edtFolder->text().trimmed();
     if (folder.isEmpty()) {
         ui->edtFolder->setFocus();
-        ToolMessage(this, QStringLiteral("Choose the folder the converted files go to."));
+        ToolMessage(this, sChooseFolder);
         return;
     }
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
         ui->edtFolder->setFocus();
-        ToolMessage(this, QStringLiteral("The folder \"%1\" cannot be created.").arg(folder));
+        ToolMessage(this, sFolderNotCreated.arg(folder));
         return;
     }
     float fromFPS = 0, toFPS = 0;
@@ -418,7 +415,7 @@ void TfrmBatchConvert::RunConvert()
     // The automatic backup stays away from the engine while the run lets events through.
     const TEngineBusy busy;
     if (!busy.Acquired()) {
-        ToolMessage(this, QStringLiteral("A save is running; convert once it has ended."));
+        ToolMessage(this, sConvertBusy);
         return;
     }
     QElapsedTimer run;
@@ -435,9 +432,9 @@ void TfrmBatchConvert::RunConvert()
             one.start();
             item.Failed = true;
             if (!QFileInfo(item.FileName).isFile()) {
-                item.Time = QStringLiteral("missing");
+                item.Time = sMissing;
             } else if (!Engine->LoadSubtitle(item.FileName, fromFPS, 0, -1, false)) {
-                item.Time = QStringLiteral("not loaded");
+                item.Time = sNotLoaded;
             } else {
                 QString output = folder + FixFileName(QFileInfo(item.FileName).fileName(), format);
                 const bool clash = taken.contains(SamePath(output));
@@ -447,13 +444,13 @@ void TfrmBatchConvert::RunConvert()
                     taken.insert(SamePath(output));
                     item.Time = QStringLiteral("%1s").arg(one.elapsed() / 1000);
                     if (clash) {
-                        item.Time += QStringLiteral(", saved as ") + QFileInfo(output).fileName();
+                        item.Time = sSavedAs.arg(item.Time, QFileInfo(output).fileName());
                         ++renamed;
                     }
                     item.Checked = false;
                     item.Failed = false;
                 } else {
-                    item.Time = QStringLiteral("not saved");
+                    item.Time = sNotSaved;
                 }
             }
             if (item.Failed)
@@ -467,11 +464,11 @@ void TfrmBatchConvert::RunConvert()
     }
     const bool cancelled = FCancel;
     FCancel = false;
-    QString summary = QStringLiteral("converted %1 of %2; %3 failed (%4s)").arg(converted).arg(ticked).arg(failed).arg(run.elapsed() / 1000);
+    QString summary = sConverted.arg(converted).arg(ticked).arg(failed).arg(run.elapsed() / 1000);
     if (cancelled)
-        summary += QStringLiteral("; cancelled");
+        summary = sCancelled.arg(summary);
     if (renamed > 0)
-        summary += QStringLiteral("; %1 saved under a numbered name").arg(renamed);
+        summary = sRenamed.arg(summary, QString::number(renamed));
     RefreshGrids();
     SetRunning(false, false);
     Report(summary);
@@ -485,12 +482,12 @@ void TfrmBatchConvert::RunJoin()
         if (j.Checked)
             ticked << j;
     if (ticked.size() < 2) {
-        ToolMessage(this, QStringLiteral("Files < 2"));
+        ToolMessage(this, sFewFiles);
         return;
     }
     if (ui->edtOutputFileName->text().trimmed().isEmpty()) {
         ui->edtOutputFileName->setFocus();
-        ToolMessage(this, QStringLiteral("Choose the file the joined subtitles go to."));
+        ToolMessage(this, sChooseOutput);
         return;
     }
     float fps = 0, toFPS = 0;
@@ -502,11 +499,11 @@ void TfrmBatchConvert::RunJoin()
     for (const TJoinItem& j : ticked)
         if (SamePath(j.FileName) == SamePath(output)) {
             ui->edtOutputFileName->setFocus();
-            ToolMessage(this, QStringLiteral("\"%1\" is one of the files to join; choose another output file.").arg(output));
+            ToolMessage(this, sOutputIsInput.arg(output));
             return;
         }
     if (QFileInfo::exists(output)
-        && !ToolAskYesNo(this, QStringLiteral("The file \"%1\" already exists. Do you want to replace it?").arg(output)))
+        && !ToolAskYesNo(this, sReplaceFile.arg(output)))
         return;
 
     // The joined document stays in the engine across processed events: the automatic backup must wait.
@@ -514,7 +511,7 @@ void TfrmBatchConvert::RunJoin()
     // open one first, and that save needs the engine.
     std::optional<TEngineBusy> busy(std::in_place);
     if (!busy->Acquired()) {
-        ToolMessage(this, QStringLiteral("A save is running; join once it has ended."));
+        ToolMessage(this, sJoinBusy);
         return;
     }
     SetRunning(true, false);
@@ -530,10 +527,10 @@ void TfrmBatchConvert::RunJoin()
     }
     bool saved = false;
     if (unloaded.size() == ticked.size()) {
-        Report(QStringLiteral("None of the files could be loaded; nothing was saved."));
+        Report(sNoneLoaded);
         ToolMessage(this, FLastResult);
     } else if (!Engine->SaveSubtitle(output, format, toFPS, codePage, -1, -1, nullptr)) {
-        Report(QStringLiteral("Unable to save: ") + output);
+        Report(sUnableToSave.arg(output));
         ToolMessage(this, FLastResult);
     } else {
         saved = true;
@@ -545,14 +542,13 @@ void TfrmBatchConvert::RunJoin()
         return;
     if (!unloaded.isEmpty()) {
         // A partial join is never opened as if it were whole.
-        Report(QStringLiteral("Joined %1 of %2 files into \"%3\". These files could not be loaded and are not in it:\n%4")
-                   .arg(ticked.size() - unloaded.size())
+        Report(sJoinedSome.arg(ticked.size() - unloaded.size())
                    .arg(ticked.size())
                    .arg(output, unloaded.join(u'\n')));
         ToolMessage(this, FLastResult);
         return;
     }
-    Report(QStringLiteral("Joined %1 files into \"%2\".").arg(ticked.size()).arg(output));
+    Report(sJoined.arg(ticked.size()).arg(output));
     if (ui->chkLoadAfterJoin->isChecked()) {
         if (OnOpenFile)
             OnOpenFile(output);

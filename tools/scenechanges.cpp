@@ -43,7 +43,7 @@ TfrmSceneChanges::TfrmSceneChanges(TQVWaveformDisplay* waveform, const QString& 
         if (QFileInfo(name).suffix().isEmpty()) {
             name += QStringLiteral(".scenechange");
             if (QFileInfo::exists(name)
-                && !ToolAskYesNo(this, QStringLiteral("The file \"%1\" already exists. Do you want to replace it?").arg(name)))
+                && !ToolAskYesNo(this, sReplaceFile.arg(name)))
                 return;
         }
         SaveToFile(name);
@@ -67,7 +67,7 @@ bool TfrmSceneChanges::LoadFile(const QString& fileName)
 {
     const QStringList lines = ReadTextFileLines(fileName);
     if (lines.isEmpty() && !QFileInfo::exists(fileName)) {
-        ToolMessage(this, QStringLiteral("Unable to load: ") + fileName);
+        ToolMessage(this, sUnableToLoad.arg(fileName));
         return false;
     }
     ui->memTXT->setPlainText(lines.join(u'\n'));
@@ -82,8 +82,7 @@ std::vector<int> TfrmSceneChanges::ExtractedTimes() const
 
 bool TfrmSceneChanges::ExtractFromVideo(const QString& videoFileName)
 {
-    QProgressDialog busy(QStringLiteral("Looking for scene changes in %1...").arg(QFileInfo(videoFileName).fileName()),
-                         QStringLiteral("Cancel"), 0, 0, this);
+    QProgressDialog busy(sLooking.arg(QFileInfo(videoFileName).fileName()), sCancel, 0, 0, this);
     busy.setWindowModality(Qt::WindowModal);
     busy.setMinimumDuration(0);
     busy.show();
@@ -102,9 +101,9 @@ bool TfrmSceneChanges::ExtractFromVideo(const QString& videoFileName)
         if (!lines.isEmpty())
             ui->memSC->appendPlainText(lines.join(u'\n'));
         else
-            ToolMessage(this, QStringLiteral("No scene changes were found in %1.").arg(videoFileName));
+            ToolMessage(this, sNoneFound.arg(videoFileName));
     } else if (!result.Cancelled) {
-        ToolMessage(this, QStringLiteral("No scene changes were extracted from %1.\n%2").arg(videoFileName, result.ErrorText));
+        ToolMessage(this, sNoneExtracted.arg(videoFileName, result.ErrorText));
     }
     ui->btnSave->setEnabled(!ui->memSC->document()->isEmpty());
     return result.Succeeded;
@@ -114,7 +113,7 @@ bool TfrmSceneChanges::SaveToFile(const QString& fileName)
 {
     if (SaveSceneChangeFile(fileName, ExtractedTimes()))
         return true;
-    ToolMessage(this, QStringLiteral("Unable to save: ") + fileName);
+    ToolMessage(this, sUnableToSave.arg(fileName));
     return false;
 }
 

@@ -19,7 +19,9 @@ TfrmSpellCheck::TfrmSpellCheck(TQVHunSpell* speller, QWidget* parent)
     : QDialog(parent), ui(new Ui::frmSpellCheck), FSpeller(speller)
 {
     ui->setupUi(this);
-    ShowMessage = [this](const QString& text) { QMessageBox::information(this, ToolMessageTitle(), text); };
+    ShowMessage = [this](const QString& text) {
+        ToolMessageBox(this, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
+    };
     connect(ui->btnSkip, &QPushButton::clicked, this, &TfrmSpellCheck::btnSkipClick);
     connect(ui->btnSkipAll, &QPushButton::clicked, this, &TfrmSpellCheck::btnSkipAllClick);
     connect(ui->btnAdd, &QPushButton::clicked, this, &TfrmSpellCheck::btnAddClick);

@@ -1,5 +1,6 @@
 #pragma once
 // Message boxes of the tool dialogs. Tests install a hook that answers in place of a modal box.
+#include <QMessageBox>
 #include <QString>
 #include <functional>
 
@@ -18,3 +19,10 @@ QString ToolMessageTitle();
 
 void ToolMessage(QWidget* parent, const QString& text);
 bool ToolAskYesNo(QWidget* parent, const QString& text);
+
+// The captions of the boxes' buttons (the keys "OK", "Yes", "No", "Retry", "Cancel") in the interface
+// language; the main window gives the source, without one they stay English.
+void SetToolButtonTexts(std::function<QString(const char* key)> source);
+// A box with the program's title and the source's button captions; returns the button chosen.
+QMessageBox::StandardButton ToolMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                           QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton);
