@@ -12,6 +12,8 @@ namespace {
 const TMessageKey Keys[] = {
     {"Messages", "SaveChanges", "File \"%1\" has changed.%2Do you want to save the changes?."},
     {"Messages", "Untitled", "Untitled"},
+    {"Messages", "ChangedOnDisk", "\"%1\" has changed on disk since it was opened or last saved.%2Do you want to "
+                                  "replace it with the text in the editor?"},
     {"Messages", "NoDictionary", "No spelling dictionary is available. Install a hunspell dictionary (for example the "
                                  "package hunspell-en-us) and try again."},
     {"Messages", "ConfigureAccount", "Please configure your user account in settings!"},

@@ -1,5 +1,7 @@
 #include "fileio.h"
 
+#include "filerecord.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -272,9 +274,9 @@ bool ReadFileForDecoding(const std::string& path, TBigBuffer& buffer, size_t& si
     return ok;
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view bytes)
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, TFileRecord* written)
 {
-    return WriteFileAtomic(path, [&](const TByteSink& sink) { return sink(bytes); });
+    return WriteFileAtomic(path, [&](const TByteSink& sink) { return sink(bytes); }, written);
 }
 
 namespace {
@@ -340,7 +342,8 @@ bool NameFinishedText(int fd, const std::string& partial, const std::string& fol
 
 } // namespace
 
-bool WriteFileAtomic(const std::string& namedPath, const std::function<bool(const TByteSink&)>& produce)
+bool WriteFileAtomic(const std::string& namedPath, const std::function<bool(const TByteSink&)>& produce,
+    TFileRecord* written)
 {
     if (namedPath.empty())
         return false;
@@ -363,16 +366,19 @@ bool WriteFileAtomic(const std::string& namedPath, const std::function<bool(cons
     };
     // Large files start going to disk while the rest is still being made, so the sync before the
     // rename has little left to wait for.
-    off_t written = 0, flushed = 0;
+    off_t sent = 0, flushed = 0;
+    TFileDigest digest;
     const TByteSink sink = [&](std::string_view piece) {
         if (!failed(WriteAll(fd, piece)))
             return false;
-        written += off_t(piece.size());
+        if (written)
+            digest.Add(piece);
+        sent += off_t(piece.size());
 #ifdef SYNC_FILE_RANGE_WRITE
         constexpr off_t kFlushStep = off_t(1) << 20;
-        if (written - flushed >= kFlushStep) {
-            ::sync_file_range(fd, flushed, written - flushed, SYNC_FILE_RANGE_WRITE);
-            flushed = written;
+        if (sent - flushed >= kFlushStep) {
+            ::sync_file_range(fd, flushed, sent - flushed, SYNC_FILE_RANGE_WRITE);
+            flushed = sent;
         }
 #endif
         return true;
@@ -390,17 +396,25 @@ bool WriteFileAtomic(const std::string& namedPath, const std::function<bool(cons
         discard(partial);
         throw;
     }
-    ok = ok && failed(TakeOwnershipAndMode(fd, path));
+    // On disk before it is named: a finished text left by a kill or a crash is the whole text.
+    ok = ok && failed(TakeOwnershipAndMode(fd, path)) && failed(::fsync(fd) == 0);
     std::string finished;
     ok = ok && failed(NameFinishedText(fd, partial, folder, base, finished));
     const std::string& ours = finished.empty() ? partial : finished;
     // The file is the old text or the new one at every moment: a file with other hard links is
     // split from them rather than rewritten in place, which a kill would leave half done.
-    ok = ok && failed(::fsync(fd) == 0) && failed(::rename(ours.c_str(), path.c_str()) == 0);
+    ok = ok && failed(::rename(ours.c_str(), path.c_str()) == 0);
     if (!ok) {
         discard(ours);
         errno = error;
         return false;
+    }
+    if (written) {
+        struct stat st;
+        *written = TFileRecord{};
+        if (::fstat(fd, &st) == 0)
+            FillFileStamp(st, *written);
+        digest.Finish(written->Digest);
     }
     ::close(fd);
     SyncFolder(path);
