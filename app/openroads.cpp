@@ -2,6 +2,7 @@
 // held in a text, plain-text files, texts or timings of a second file, projects, drops, the recent
 // files, the command line and the new-document action.
 #include "app/failurereason.h"
+#include "app/leftoverquestion.h"
 #include "app/mainform.h"
 #include "app/videoplayer.h"
 #include "app/mediafiles.h"
@@ -126,6 +127,7 @@ bool TfrmMain::OpenSubtitleFile(const QString& fileName, int32_t formatIndex, in
         Debug(QStringLiteral("Open subitle: ") + fileName);
         return ReadPlainText(fileName);
     }
+    OfferLeftoverSave(this, fileName);
     // Loaded before the open document is closed, so a file that cannot be read changes nothing.
     const TFileStamp before = FileStampOf(fileName);
     TQVSubtitles items;
@@ -197,6 +199,7 @@ bool TfrmMain::ReadSubtitleFile(const QString& fileName, int column, int32_t for
 {
     if (fileName.isEmpty())
         return false;
+    OfferLeftoverSave(this, fileName);
     if (!Engine->LoadSubtitle(fileName, Options.FPS, formatIndex, -1)) {
         Engine->CloseSubtitle();
         ShowWarning(this, QStringLiteral("Unable to read: ") + fileName, LoadFailureReason(fileName));

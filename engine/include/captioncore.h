@@ -35,6 +35,12 @@
 /* The largest file the engine reads, in bytes: a larger one is refused rather than read into memory. */
 #define CC_MAX_FILE_SIZE ((size_t)512 << 20)
 
+/* A save writes the new text beside the file and renames it over the file. Once the whole text is on
+ * disk it is named "." + the file's name + CC_FINISHED_SAVE_TAG + six letters or digits; a save
+ * stopped before the rename (killed, or the machine down) leaves it there, newer than the file. */
+#define CC_FINISHED_SAVE_TAG ".cw-saved-"
+#define CC_FINISHED_SAVE_RANDOM_CHARS 6
+
 /* ---- File-level header records, passed as the last argument of SaveSubtitleFile. ----
  * Text fields are pointers to NUL-terminated 8-bit text, or null when empty. */
 

@@ -72,8 +72,8 @@ std::string FolderOf(const std::string& path)
 // Names of a save's temporary files beside the file it replaces: the text while it is being written
 // (where the file system cannot keep it nameless), and the finished text waiting to be renamed over
 // the file.
-constexpr std::string_view kPartialTag = ".cw-partial-", kFinishedTag = ".cw-saved-";
-constexpr size_t kRandomChars = 6;
+constexpr std::string_view kPartialTag = ".cw-partial-", kFinishedTag = CC_FINISHED_SAVE_TAG;
+constexpr size_t kRandomChars = CC_FINISHED_SAVE_RANDOM_CHARS;
 
 bool IsRandomTail(std::string_view tail)
 {
