@@ -17,6 +17,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace cc {
@@ -340,6 +341,43 @@ bool NameFinishedText(int fd, const std::string& partial, const std::string& fol
     return !partial.empty();
 }
 
+// Closes the last handle of a replaced file away from the save: freeing a large file's blocks takes
+// milliseconds that would otherwise pass after the new text is already in place.
+class TReleaser {
+public:
+    ~TReleaser() { Join(); }
+    void Close(int fd)
+    {
+        Join();
+        try {
+            FThread = std::thread([fd] { ::close(fd); });
+        } catch (...) {
+            ::close(fd);
+        }
+    }
+
+private:
+    void Join()
+    {
+        if (FThread.joinable())
+            FThread.join();
+    }
+    std::thread FThread;
+};
+TReleaser gReleaser;
+
+// A handle on the file a rename is about to replace, when that frees its blocks; -1 otherwise.
+int HoldReplaced(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 bool WriteFileAtomic(const std::string& namedPath, const std::function<bool(const TByteSink&)>& produce,
@@ -403,7 +441,14 @@ bool WriteFileAtomic(const std::string& namedPath, const std::function<bool(cons
     const std::string& ours = finished.empty() ? partial : finished;
     // The file is the old text or the new one at every moment: a file with other hard links is
     // split from them rather than rewritten in place, which a kill would leave half done.
+    const int replaced = ok ? HoldReplaced(path) : -1;
     ok = ok && failed(::rename(ours.c_str(), path.c_str()) == 0);
+    if (replaced >= 0) {
+        if (ok)
+            gReleaser.Close(replaced);
+        else
+            ::close(replaced);
+    }
     if (!ok) {
         discard(ours);
         errno = error;
