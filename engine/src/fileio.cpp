@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -345,7 +346,14 @@ bool NameFinishedText(int fd, const std::string& partial, const std::string& fol
 // milliseconds that would otherwise pass after the new text is already in place.
 class TReleaser {
 public:
+    // A child made by fork has no copy of the thread: it is waited for first.
+    TReleaser() { ::pthread_atfork([] { Get().Join(); }, nullptr, nullptr); }
     ~TReleaser() { Join(); }
+    static TReleaser& Get()
+    {
+        static TReleaser releaser;
+        return releaser;
+    }
     void Close(int fd)
     {
         Join();
@@ -355,16 +363,15 @@ public:
             ::close(fd);
         }
     }
-
-private:
     void Join()
     {
         if (FThread.joinable())
             FThread.join();
     }
+
+private:
     std::thread FThread;
 };
-TReleaser gReleaser;
 
 // A handle on the file a rename is about to replace, when that frees its blocks; -1 otherwise.
 int HoldReplaced(const std::string& path)
@@ -445,7 +452,7 @@ bool WriteFileAtomic(const std::string& namedPath, const std::function<bool(cons
     ok = ok && failed(::rename(ours.c_str(), path.c_str()) == 0);
     if (replaced >= 0) {
         if (ok)
-            gReleaser.Close(replaced);
+            TReleaser::Get().Close(replaced);
         else
             ::close(replaced);
     }
