@@ -315,9 +315,14 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
             return false;
         const u16v body = asLoaded(s.source).substr(s.leadLength);
         const bool endsAtNext = i + 1 < subs.size() && subs[i + 1].initialTime == s.finalTime;
+        // The file's last cue may have no end of its own, only one the reader made up: one to
+        // write only where the user set it.
+        const auto loaded = layout.loaded.find(s.loadIndex);
+        const bool endKept = loaded == layout.loaded.end() || loaded->second.finalTime == s.finalTime;
+        const bool lastOfFile = s.loadIndex + 1 == layout.loadedCount;
         u16 own;
         if (moved ? !RepositionEvent(body, *static_cast<const TExtraInfoKind3*>(s.extra), eventFields.count, own)
-                  : !SamiInPlace(body, s, samiClass, endsAtNext, input.tags, own))
+                  : !SamiInPlace(body, s, samiClass, endsAtNext, endKept, lastOfFile, input.tags, own))
             return false;
         inPlace.emplace_back(i, std::move(own));
         return true;
