@@ -1,6 +1,7 @@
 #include "fidelity.h"
 
 #include "cueedits.h"
+#include "splice.h"
 #include "formats/ass.h"
 #include "formats/ebustl.h"
 #include "formats/microdvd.h"
@@ -106,6 +107,19 @@ bool ApplyWriterEdit(u16v source, u16v before, u16v after, u16& out)
         if ((at == u16v::npos && !pattern.empty()) || whole)
             return false;
     }
+}
+
+// Whether a cue as it is to stand in the file reads back with the cue's text (formats whose reader
+// takes a cue on its own).
+bool ReadsAs(const TFormatInfo* info, u16v piece, const TEngineSubtitle& s, bool tags)
+{
+    u16 text(info->reader == &ReadWebVtt ? u"WEBVTT\n\n" : u"");
+    text.append(piece);
+    TReadInput in;
+    in.text = text;
+    in.tags = tags;
+    TReadResult read;
+    return info->reader(in, read) && read.subtitles.size() == 1 && read.subtitles[0].text.View() == s.text.View();
 }
 
 // A loaded cue as the file has it (`body`) with its times set anew where the file wrote them, in
@@ -354,6 +368,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
     // in the cue as the file has it, they are, and the cue as read is written with them: the
     // writer's change is then the rest alone.
     const bool patching = !layout.stamped && !layout.elements;
+    const bool spliced = info->reader == &ReadWebVtt || info->reader == &ReadMicroDvd;
     const auto loadedOf = [&](size_t i) -> const TSourceLayout::TLoadedCue* {
         if (!patching || subs[i].source.empty())
             return nullptr;
@@ -473,8 +488,16 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
         if (endless)
             body.append(layout.newline);
         u16 own;
-        if (beforeOf[i] != SIZE_MAX &&
-            ApplyWriterEdit(body, uncounted(pieces[beforeOf[i]]), uncounted(pieces[pieceOf[i]]), own)) {
+        bool placed = beforeOf[i] != SIZE_MAX &&
+            ApplyWriterEdit(body, uncounted(pieces[beforeOf[i]]), uncounted(pieces[pieceOf[i]]), own);
+        if (!placed && beforeOf[i] != SIZE_MAX && spliced) {
+            // Markup the reader turned into other text (ruby, character references) or blanks it
+            // trimmed stand beside the edit: it goes between them, where it reads back as typed.
+            const u16v after = pieces[pieceOf[i]];
+            own = SpliceEdit<char16_t>(body, pieces[beforeOf[i]], after);
+            placed = own != after && ReadsAs(info, own, s, input.tags);
+        }
+        if (placed) {
             if (endless && EndsWithLineEnd(own))
                 own.resize(own.size() - layout.newline.size());
             u16 moved;
