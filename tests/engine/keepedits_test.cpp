@@ -57,7 +57,8 @@ const std::vector<TKeepCase>& Cases()
                 "")}},
         // DFXP karaoke: each word a timed span.
         {"karaoke.dfxp", 33, TEdit::Untouched, 0, {}},
-        {"karaoke.dfxp", 33, TEdit::Text, 1, {Text(">stream</span></p>", ">stream</span>X</p>")}},
+        // Typed at the end of the line: the last word's span takes it.
+        {"karaoke.dfxp", 33, TEdit::Text, 1, {Text(">stream</span></p>", ">streamX</span></p>")}},
         // Typed inside a word, over two words, at a word's start: every word's span keeps its times.
         {"karaoke.dfxp", 33, TEdit::Text, 0, {Text(">row </span>", ">roXw </span>")}, u"row your", u"roXw your"},
         {"karaoke.dfxp", 33, TEdit::Text, 1, {Text(">Gently </span>", ">GentlyX</span>"), Text(">down the </span>", ">own the </span>")},
