@@ -258,6 +258,20 @@ void KeepLeadOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* next, TS
     next->leadLength = uint32_t(leadLength);
 }
 
+void KeepSetOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* previous, TEngineSubtitle* next)
+{
+    const auto ebu = [](const TEngineSubtitle* s) { return s && s->formatDataOwner == CC_FORMAT_EBUSTL; };
+    if (!ebu(&deleted))
+        return;
+    for (TEngineSubtitle* neighbour : {previous, next}) {
+        if (!ebu(neighbour))
+            continue;
+        u16 raw(neighbour->formatData.View());
+        if (EbuLeaveCumulativeSet(deleted.formatData.View(), raw, neighbour == next))
+            neighbour->formatData = raw;
+    }
+}
+
 void KeepLeadOfDeletedLast(const TEngineSubtitle& deleted, std::u16string& formatHeader, int32_t formatHeaderOwner)
 {
     if (deleted.formatDataOwner == CC_FORMAT_EBUSTL && formatHeaderOwner == CC_FORMAT_EBUSTL)
