@@ -312,13 +312,11 @@ u16 SamiClear(u16v block, size_t startFrom, size_t startTo, int64_t ms, const st
 
 // A SAMI cue as it stood with only what was edited changed: its SYNC's start, the text of its
 // language's paragraph (its attributes, the other languages and the SYNC that clears it kept) and
-// that clearing SYNC's start. `endsAtNext`: the cue that follows starts where this one ends; when
-// it does not and the file ended the cue by the next one's SYNC, a SYNC that clears each of its
-// paragraphs is added, laid out as the cue's own. `endKept`: the end is the one read; `endless`:
-// the file gives the cue no end, so none is added unless the user set one. False when it cannot be
-// done in place.
-bool SamiInPlace(u16v body, const TEngineSubtitle& s, u16v cls, bool endsAtNext, bool endKept, bool endless, bool tags,
-    u16& out)
+// that clearing SYNC's start. When the cue that follows no longer starts where this one ends and
+// the file ended the cue by the next one's SYNC, a SYNC that clears each of its paragraphs is added,
+// laid out as the cue's own; none for the file's last cue while its end is the one made up for it.
+// False when it cannot be done in place.
+bool SamiInPlace(u16v body, const TEngineSubtitle& s, u16v cls, const TSamiEnd& end, bool tags, u16& out)
 {
     const std::vector<size_t> syncs = SyncTags(body);
     size_t startFrom = 0, startTo = 0, endFrom = 0, endTo = 0;
@@ -337,7 +335,7 @@ bool SamiInPlace(u16v body, const TEngineSubtitle& s, u16v cls, bool endsAtNext,
     if (!SamiParagraphs(block, paragraphs))
         return false;
     u16 clear; // the SYNC added to end the cue
-    if (!ownEnd && !endsAtNext && !(endless && endKept)) {
+    if (!ownEnd && !end.atNext && !(end.lastOfFile && end.kept)) {
         if (syncs.size() > 1)
             return false;
         clear = SamiClear(block, startFrom, startTo, s.finalTime, paragraphs);
@@ -357,7 +355,8 @@ bool SamiInPlace(u16v body, const TEngineSubtitle& s, u16v cls, bool endsAtNext,
     }
     out.assign(body);
     if (!clear.empty()) {
-        // After the cue's last line; what follows it (blank lines, a comment) stays after the SYNC.
+        // After the cue's last line. Blank lines that part it from the next cue part the SYNC from
+        // it too (before the body's end the file's own stay there).
         size_t at = body.size();
         while (at > 0 && IsBlank(body.substr(at - 1, 1)))
             --at;
@@ -365,11 +364,16 @@ bool SamiInPlace(u16v body, const TEngineSubtitle& s, u16v cls, bool endsAtNext,
         if (at == body.size() && body.back() != u'\n' && body.back() != u'\r') {
             out.append(DetectNewline(body));
             at = out.size();
+        } else if (at < body.size()) {
+            const u16v parting = body.substr(at);
+            at = body.size();
+            if (end.followed)
+                clear.append(parting);
         }
         out.insert(at, clear);
     }
     // From the back, so the earlier ranges stay where they are.
-    if (ownEnd && loadedEnd != s.finalTime && !endKept) {
+    if (ownEnd && loadedEnd != s.finalTime && !end.kept) {
         u16 ms;
         AppendInt(ms, s.finalTime);
         out.replace(endFrom, endTo - endFrom, ms);

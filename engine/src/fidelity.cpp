@@ -342,15 +342,17 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
         if (!moved && !layout.stamped)
             return false;
         const u16v body = asLoaded(s.source).substr(s.leadLength);
-        const bool endsAtNext = i + 1 < subs.size() && subs[i + 1].initialTime == s.finalTime;
         // The file's last cue may have no end of its own, only one the reader made up: one to
         // write only where the user set it.
         const auto loaded = layout.loaded.find(s.loadIndex);
-        const bool endKept = loaded == layout.loaded.end() || loaded->second.finalTime == s.finalTime;
-        const bool lastOfFile = s.loadIndex + 1 == layout.loadedCount;
+        TSamiEnd end;
+        end.followed = i + 1 < subs.size();
+        end.atNext = end.followed && subs[i + 1].initialTime == s.finalTime;
+        end.kept = loaded == layout.loaded.end() || loaded->second.finalTime == s.finalTime;
+        end.lastOfFile = s.loadIndex + 1 == layout.loadedCount;
         u16 own;
         if (moved ? !RepositionEvent(body, *static_cast<const TExtraInfoKind3*>(s.extra), eventFields.count, own)
-                  : !SamiInPlace(body, s, samiClass, endsAtNext, endKept, lastOfFile, input.tags, own))
+                  : !SamiInPlace(body, s, samiClass, end, input.tags, own))
             return false;
         inPlace.emplace_back(i, std::move(own));
         return true;
@@ -573,6 +575,15 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
             pieceOf[i] != SIZE_MAX ? u16v(pieces[pieceOf[i]]) : source.substr(std::min<size_t>(s.leadLength, source.size()));
         if (nextInPlace != inPlace.end() && nextInPlace->first == i)
             body = (nextInPlace++)->second;
+        // A SAMI cue's blank lines part it from the next; the last one of the document, once the
+        // file's last is gone, has those the file had before its body's end (in the tail) alone.
+        if (layout.stamped && i + 1 == subs.size() && !s.source.empty() && s.loadIndex + 1 != layout.loadedCount) {
+            size_t last = body.size();
+            while (last > 0 && IsBlank(body.substr(last - 1, 1)))
+                --last;
+            if (last > 0)
+                body = body.substr(0, PastLineEnd(body, last));
+        }
         bool madeAnew = pieceOf[i] != SIZE_MAX;
         if (nextPatched != patched.end() && nextPatched->first == i) {
             body = (nextPatched++)->second;

@@ -373,22 +373,26 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
 }
 
 // A SAMI row deleted from the grid: its own lines go; the row before it, which its start ended, gets
-// a SYNC that clears it, laid out as the file lays out its own; the blank line before the body's end
-// stays.
+// a SYNC that clears it, laid out as the file lays out its own; the blank lines between blocks and
+// before the body's end stay as they were.
 TEST_F(FidelityRoad, ADeletedSamiRowTakesItsOwnLinesAlone)
 {
     const struct {
+        const char* file;
         int row;
         QByteArray was, now;
     } cases[] = {
-        {2, "<P Class=\"ENUSCC\">First, the moon.</P>\n</SYNC>\n<SYNC Start=\"8000\">\n", ""},
-        {3, "<SYNC Start=\"9000\">\n<P Class=\"ENUSCC\">Questions at the end.</P>\n</SYNC>\n", ""},
+        {"own_lines.smi", 2, "<P Class=\"ENUSCC\">First, the moon.</P>\n</SYNC>\n<SYNC Start=\"8000\">\n", ""},
+        {"own_lines.smi", 3, "<SYNC Start=\"9000\">\n<P Class=\"ENUSCC\">Questions at the end.</P>\n</SYNC>\n", ""},
+        {"parted.smi", 1, "Steady now,<br>steady.\r\n", "&nbsp;\r\n"},
+        {"parted.smi", 3, "<SYNC Start=9000>\r\n<P Class=KRCC>\r\nHome at last.\r\n\r\n", ""},
     };
     QApplication::setActiveWindow(Form);
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.row);
-        const QString path = Dir.filePath(QString::number(c.row) + QStringLiteral("own_lines.smi"));
-        ASSERT_TRUE(QFile::copy(KeepFixture("fidelity/own_lines.smi"), path));
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.row));
+        const QString fixture = KeepFixture((std::string("fidelity/") + c.file).c_str());
+        const QString path = Dir.filePath(QString::number(c.row) + QLatin1String(c.file));
+        ASSERT_TRUE(QFile::copy(fixture, path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         ASSERT_TRUE(Form->OpenSubtitleFile(path));
         const int rows = Subtitles->Count();
@@ -398,7 +402,7 @@ TEST_F(FidelityRoad, ADeletedSamiRowTakesItsOwnLinesAlone)
         QTest::keyClick(Form->Grid(), Qt::Key_S, Qt::ControlModifier);
         EXPECT_FALSE(SubtitleInfo.Original.Changed);
         EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
-        QByteArray expected = ReadAll(KeepFixture("fidelity/own_lines.smi"));
+        QByteArray expected = ReadAll(fixture);
         ASSERT_EQ(expected.count(c.was), 1);
         expected.replace(c.was, c.now);
         EXPECT_EQ(ReadAll(path), expected);

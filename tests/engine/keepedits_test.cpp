@@ -156,6 +156,19 @@ const std::vector<TKeepCase>& Cases()
         // The cue before it was ended by its start: a SYNC that clears it there, laid out as the file's.
         {"own_lines.smi", 20, TEdit::Delete, 2, {Text("<P Class=\"ENUSCC\">First, the moon.</P>\n</SYNC>\n<SYNC Start=\"8000\">\n", "")}},
         {"own_lines.smi", 20, TEdit::Delete, 3, {Text("<SYNC Start=\"9000\">\n<P Class=\"ENUSCC\">Questions at the end.</P>\n</SYNC>\n", "")}},
+        // SYNC, P and text on lines of their own, blocks parted by blank lines, most cues ended by the
+        // next one's SYNC; CR LF.
+        {"parted.smi", 20, TEdit::Untouched, 0, {}},
+        {"parted.smi", 20, TEdit::Text, 3, {Text("Home at last.\r\n", "Home at last.X\r\n")}},
+        // The cue before a deleted one is cleared where the deleted one started, in a block of its
+        // own, blank lines around it as around every block.
+        {"parted.smi", 20, TEdit::Delete, 1, {Text("Steady now,<br>steady.\r\n", "&nbsp;\r\n")}},
+        {"parted.smi", 20, TEdit::Delete, 3, {Text("<SYNC Start=9000>\r\n<P Class=KRCC>\r\nHome at last.\r\n\r\n", "")}},
+        // Started later: the cue before it, which its start ended, is cleared then in a block of its own.
+        {"parted.smi", 20, TEdit::Time, 2,
+            {Text("<SYNC Start=5600>\r\n<P Class=KRCC>\r\nLet go!",
+                 "<SYNC Start=5600>\r\n<P Class=KRCC>\r\n&nbsp;\r\n\r\n<SYNC Start=5800>\r\n<P Class=KRCC>\r\nLet go!"),
+                Text("<SYNC Start=8000>", "<SYNC Start=8400>")}},
         // WebVTT with ruby and character references: typed beside them, they stay as they were written.
         {"ruby_refs.vtt", 32, TEdit::Untouched, 0, {}},
         {"ruby_refs.vtt", 32, TEdit::Text, 0, {Text("\n<ruby>", "\n\xE3\x80\x8C<ruby>")}, u"\u6771\u4eac", u"\u300c\u6771\u4eac"},
