@@ -401,7 +401,9 @@ void TVideoPlayback::tmrMediaTimer()
         // The waveform counts the document's time, as its ranges do.
         WaveformDisplay->SetPlayCursorMS(static_cast<int>(std::min<uint32_t>(documentTime, INT32_MAX)));
         const TQVTimeRange& selection = WaveformDisplay->Selection();
-        if (PlayMode == 1 && !WaveformDisplay->SelectionIsEmpty() && WaveformTime(selection.FinalTime) <= documentTime) {
+        // Only while it plays: once stopped, the user may move the player past the selection.
+        if (PlayMode == 1 && FPlayer->IsPlaying() && !WaveformDisplay->SelectionIsEmpty()
+            && WaveformTime(selection.FinalTime) <= documentTime) {
             FPlayer->Pause();
             documentTime = WaveformTime(selection.FinalTime);
             WaveformDisplay->SetPlayCursorMS(selection.FinalTime);
