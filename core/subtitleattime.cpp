@@ -22,8 +22,17 @@ public:
                 Build(list);
             FRevision = TimesRevision;
         }
+        // Playback asks for the same piece or the next one, tick after tick.
+        for (size_t k = FLast; k < FStarts.size() && k <= FLast + 1; ++k)
+            if (FStarts[k] <= time && (k + 1 == FStarts.size() || time < FStarts[k + 1])) {
+                FLast = k;
+                return FRows[k];
+            }
         const auto next = std::upper_bound(FStarts.begin(), FStarts.end(), uint64_t(time));
-        return next == FStarts.begin() ? -1 : FRows[size_t(next - FStarts.begin() - 1)];
+        if (next == FStarts.begin())
+            return -1;
+        FLast = size_t(next - FStarts.begin() - 1);
+        return FRows[FLast];
     }
 
 private:
@@ -42,39 +51,43 @@ private:
         FRevision = TimesRevision;
         const int count = list.Count();
         FTimes.resize(size_t(count));
-        // A row opens at its show time and closes after its hide time (~row); a row that ends before it
-        // starts holds no time.
-        struct TEdge {
-            uint64_t Time;
-            int32_t Row;
-        };
-        std::vector<TEdge> edges;
-        edges.reserve(size_t(count) * 2);
+        // A row opens at its show time and closes after its hide time; a row that ends before it starts
+        // holds no time. Each edge is the time above the row (31 bits), so sorting orders by time.
+        std::vector<uint64_t> opens, closes;
+        opens.reserve(size_t(count));
+        closes.reserve(size_t(count));
         for (int i = 0; i < count; ++i) {
             const TSubtitleItem& item = list[i];
             FTimes[size_t(i)] = {item.InitialTime, item.FinalTime};
             if (item.InitialTime <= item.FinalTime) {
-                edges.push_back({item.InitialTime, i});
-                edges.push_back({uint64_t(item.FinalTime) + 1, ~i});
+                opens.push_back(uint64_t(item.InitialTime) << 31 | uint64_t(i));
+                closes.push_back((uint64_t(item.FinalTime) + 1) << 31 | uint64_t(i));
             }
         }
-        std::sort(edges.begin(), edges.end(), [](const TEdge& a, const TEdge& b) { return a.Time < b.Time; });
+        // A document in time order needs no sort of its show times.
+        if (!std::is_sorted(opens.begin(), opens.end()))
+            std::sort(opens.begin(), opens.end());
+        std::sort(closes.begin(), closes.end());
         FStarts.clear();
         FRows.clear();
+        FStarts.reserve(opens.size() + closes.size());
+        FRows.reserve(opens.size() + closes.size());
+        FLast = 0;
         std::vector<bool> open(size_t(count), false);
         // The open rows by index; closed ones leave when they come to the top.
         std::priority_queue<int, std::vector<int>, std::greater<>> first;
-        for (size_t k = 0; k < edges.size();) {
-            const uint64_t time = edges[k].Time;
-            for (; k < edges.size() && edges[k].Time == time; ++k) {
-                const int32_t row = edges[k].Row;
-                if (row >= 0) {
-                    open[size_t(row)] = true;
-                    first.push(row);
-                } else {
-                    open[size_t(~row)] = false;
-                }
+        constexpr uint64_t rowMask = (uint64_t(1) << 31) - 1;
+        size_t o = 0, c = 0;
+        while (o < opens.size() || c < closes.size()) {
+            const uint64_t time = std::min(o < opens.size() ? opens[o] >> 31 : UINT64_MAX,
+                                           c < closes.size() ? closes[c] >> 31 : UINT64_MAX);
+            for (; o < opens.size() && opens[o] >> 31 == time; ++o) {
+                const int row = int(opens[o] & rowMask);
+                open[size_t(row)] = true;
+                first.push(row);
             }
+            for (; c < closes.size() && closes[c] >> 31 == time; ++c)
+                open[size_t(closes[c] & rowMask)] = false;
             while (!first.empty() && !open[size_t(first.top())])
                 first.pop();
             const int row = first.empty() ? -1 : first.top();
@@ -91,6 +104,7 @@ private:
     std::vector<std::pair<uint32_t, uint32_t>> FTimes; // as indexed, row by row
     std::vector<uint64_t> FStarts;                     // ascending
     std::vector<int32_t> FRows;                        // FRows[k] holds FStarts[k] up to FStarts[k + 1]
+    size_t FLast = 0;                                  // the piece of the last lookup
 };
 
 TTimeIndex& Index()
