@@ -131,8 +131,8 @@ protected:
     QAction* Act(const char* name) { return Form->Action(QLatin1String(name)); }
     TSubtitleItem& Row(int i) { return (*Subtitles)[i]; }
     const TQVTimeRange& Range(int i) { return *WaveformDisplay->TimeRangeList()[i]; }
-    QString Clock() const { return Form->Form()->lblVideoTime->text(); }
-    QString Overlay() const { return Form->Video()->Panel()->Subtitle(); }
+    std::string Clock() const { return Form->Form()->lblVideoTime->text().toStdString(); }
+    std::string Overlay() const { return Form->Video()->Panel()->Subtitle().toStdString(); }
 
     QTemporaryDir Dir;
     TFakePlayer* Player = nullptr;
@@ -166,7 +166,7 @@ TEST_F(MediaClock, PlaySelectionCursorAndClockFollowTheRowsOwnTimes)
         const int cursor = WaveformDisplay->GetPlayCursorMS();
         EXPECT_GE(cursor, 5000) << media;
         EXPECT_LE(cursor, 8000) << media;
-        EXPECT_EQ(Clock(), TimeToString(static_cast<uint32_t>(cursor), Options.TimeFormat, 25)) << media;
+        EXPECT_EQ(Clock(), TimeToString(static_cast<uint32_t>(cursor), Options.TimeFormat, 25).toStdString()) << media;
         EXPECT_EQ(Overlay(), "A bell rings.") << media;
     }
     EXPECT_FALSE(Player->Playing);
@@ -278,7 +278,7 @@ TEST_F(MediaClock, OverlayShowsTheLongSubtitleAroundANestedOne)
     // Seeks with the seek bar; the media timer shows the subtitle of the moment.
     auto seek = [this](int ms) {
         Form->Video()->SeekBar()->SetValue(MSToMediaTime(static_cast<uint32_t>(ms)));
-        WaitFor([&] { return Clock() == TimeToString(static_cast<uint32_t>(ms), Options.TimeFormat, 25); }, 2000);
+        WaitFor([&] { return Clock() == TimeToString(static_cast<uint32_t>(ms), Options.TimeFormat, 25).toStdString(); }, 2000);
     };
     for (const auto& c : unsorted) {
         seek(c.Ms);
@@ -291,6 +291,22 @@ TEST_F(MediaClock, OverlayShowsTheLongSubtitleAroundANestedOne)
         seek(c.Ms);
         EXPECT_EQ(Overlay(), c.Shown) << c.Ms;
     }
+    // The sign's show time typed in the editor moves it off 5.1 s; undone, it is back.
+    Select(0);
+    auto* show = Form->findChild<TTimeBox*>("tmdShow");
+    ASSERT_TRUE(show);
+    show->setFocus();
+    show->selectAll();
+    QTest::keyClicks(show, "6");
+    QTest::keyClick(show, Qt::Key_Return);
+    ASSERT_EQ(Row(0).InitialTime, 6000u);
+    seek(5100);
+    EXPECT_EQ(Overlay(), "");
+    Form->Grid()->setFocus();
+    Act("actUndo")->trigger();
+    ASSERT_EQ(Row(0).InitialTime, 1000u);
+    seek(5200);
+    EXPECT_EQ(Overlay(), "Long one");
 }
 
 }  // namespace
