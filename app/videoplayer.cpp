@@ -370,7 +370,8 @@ void TVideoPlayback::PlayMedia(uint8_t mode)
     PlayMode = mode;
     if ((mode == 1 || mode == 2) && WaveformDisplay && WaveformDisplay->IsPeakDataLoaded()
         && !WaveformDisplay->SelectionIsEmpty())
-        FPlayer->SetPosition(MediaTimeFromDocument(WaveformTime(WaveformDisplay->Selection().InitialTime), Options.FakeStart));
+        FPlayer->SetPosition(
+            MediaTimeFromDocument(WaveformTime(WaveformDisplay->Selection().InitialTime), Options.FakeStart));
     FPlayer->Play();
 }
 

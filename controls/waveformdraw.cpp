@@ -148,11 +148,14 @@ void TQVWaveformDisplay::ComposeItems()
         const TQVTimeRangeList& list = *FDisplayTimeRangeLists[size_t(n - 1 - lane)];
         if (FSceneChangeEnabled && !FSceneChangeList.empty()) {
             p.setPen(QPen(QColor::fromRgba(WhiteColor), 1));
-            for (int media : FSceneChangeList)
-                if (const int64_t t = int64_t(media) + FMediaStartMS; t >= FPositionMS && t <= FPositionMS + FPageSizeMS) {
+            // Scene changes are times of the media, which begins at the media start.
+            for (int media : FSceneChangeList) {
+                const int64_t t = int64_t(media) + FMediaStartMS;
+                if (t >= FPositionMS && t <= FPositionMS + FPageSizeMS) {
                     const int x = TimeToPixel(double(t - FPositionMS));
                     p.drawLine(x, laneTop, x, laneBottom);
                 }
+            }
         }
         DrawRanges(p, list, laneTop, laneBottom, Wb);
     }
