@@ -1,6 +1,7 @@
 // The checks and fixes as the user runs them in the main window, on SubRip files shaped like a
 // subtitle editor's (byte-order mark, CR LF): the autobreak entry of the Edit menu on the selected
 // rows, and "Next >", "Apply" in the info and errors dialog.
+#include "common/documentrows.h"
 #include "common/windowtest.h"
 
 #include "core/document.h"
@@ -21,18 +22,6 @@
 #include <functional>
 
 namespace {
-
-struct TRow {
-    uint32_t Show;
-    uint32_t Hide;
-    QString Text;
-    bool operator==(const TRow&) const = default;
-};
-
-void PrintTo(const TRow& r, std::ostream* os)
-{
-    *os << r.Show << "-" << r.Hide << " " << r.Text.toStdString();
-}
 
 // The OCR scripts folder the dialog finds: the per-user data folder, as none lies beside the tests.
 QString ScriptsFolder()
@@ -96,21 +85,6 @@ protected:
             grid->item(r, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
         }
     }
-    std::vector<TRow> Rows() const
-    {
-        std::vector<TRow> rows;
-        for (const TSubtitleItem& item : *Subtitles)
-            rows.push_back({item.InitialTime, item.FinalTime, item.Text});
-        return rows;
-    }
-    QStringList Texts() const
-    {
-        QStringList texts;
-        for (const TSubtitleItem& item : *Subtitles)
-            texts << item.Text;
-        return texts;
-    }
-
     QStringList ToolMessages;
 };
 
@@ -147,7 +121,7 @@ TEST_P(RepeatsRoad, RemovesEveryRepeatAndEmptiesNoSubtitle)
                 dialog.Form()->btnSelectAll->click();
         });
     EXPECT_EQ(repeated, (std::vector<int>{2, 5}));
-    EXPECT_EQ(Rows(), (std::vector<TRow>{{1000, 2000, "One"}, {4000, 6000, "Two"}, {7000, 9000, "Three"},
+    EXPECT_EQ(DocumentRows(), (std::vector<TRow>{{1000, 2000, "One"}, {4000, 6000, "Two"}, {7000, 9000, "Three"},
                                          {10500, 12000, "Four"}}));
     EXPECT_TRUE(SubtitleInfo.Original.Changed);
 }
@@ -183,7 +157,7 @@ class ChecksRoad : public TChecksRoad<::testing::Test> {
 protected:
     void ExpectTexts(const char* TBreakCase::*field)
     {
-        const QStringList texts = Texts();
+        const QStringList texts = DocumentTexts();
         ASSERT_EQ(texts.size(), qsizetype(std::size(BreakCases)));
         for (qsizetype k = 0; k < texts.size(); ++k) {
             EXPECT_EQ(texts[k].toStdString(), std::string(BreakCases[k].*field)) << "row " << k + 1;
@@ -234,7 +208,7 @@ TEST_F(ChecksRoad, OcrScriptWithADollarAndABrokenRule)
     ASSERT_EQ(ToolMessages.size(), 1);
     EXPECT_TRUE(ToolMessages[0].contains(QStringLiteral("(unclosed"))) << ToolMessages[0].toStdString();
     EXPECT_FALSE(ToolMessages[0].contains(QStringLiteral("USD"))) << ToolMessages[0].toStdString();
-    EXPECT_EQ(Texts(), (QStringList{"It costs 5 US$.", "Hello there.", "Nothing to fix."}));
+    EXPECT_EQ(DocumentTexts(), (QStringList{"It costs 5 US$.", "Hello there.", "Nothing to fix."}));
 }
 
 } // namespace
