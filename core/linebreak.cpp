@@ -12,7 +12,6 @@ QString Piece(uint32_t initialTime, uint32_t finalTime, const QString& text)
            text + QStringLiteral("||");
 }
 
-
 // The start of the run of tags ("{...}") that ends right before end.
 qsizetype TagsStart(const QString& line, qsizetype end)
 {

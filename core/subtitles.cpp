@@ -217,13 +217,14 @@ void TQVSubtitles::ReplaceRows(const QList<int>& rows, const QList<QList<TSubtit
         qsizetype to = 0;
         qsizetype k = 0;
         for (qsizetype i = 0; i < FItems.size(); ++i) {
-            const bool replaced = k < rows.size() && rows[k] == i;
-            if (replaced && runs[k++].isEmpty())
-                continue;
-            if (replaced)
-                FItems[to] = runs[k - 1].first();
-            else if (to != i)
+            if (k < rows.size() && rows[k] == i) {
+                const QList<TSubtitleItem>& run = runs[k++];
+                if (run.isEmpty())
+                    continue;
+                FItems[to] = run.first();
+            } else if (to != i) {
                 FItems[to] = std::move(FItems[i]);
+            }
             if (origins)
                 FOrigins[size_t(to)] = FOrigins[size_t(i)];
             ++to;
