@@ -80,11 +80,30 @@ QString NewText(const TSubtitleItem& item, int column)
     return text.contains(u'|') ? text.replace(u'|', QStringLiteral("\r\n")) : text;
 }
 
+// A cue of the engine document as the last kept save left it (row i then was cue i): what the save
+// sets of it. The text is held, so its characters stay where they are: a row whose text still sits
+// there is that very text, unchanged, and needs nothing from the engine.
+struct TCueState {
+    QString Text;
+    uint32_t InitialTime = 0;
+    uint32_t FinalTime = 0;
+    int32_t Align = 0;
+    TSubtitleRect R;
+    bool Holds(const TSubtitleItem& item, int column) const
+    {
+        const QString& text = column == 1 ? item.Translation : item.Text;
+        return text.constData() == Text.constData() && text.size() == Text.size() && item.InitialTime == InitialTime &&
+            item.FinalTime == FinalTime && item.Align == Align && item.R == R;
+    }
+};
+
 // Brings the engine document, loaded from the source, to the list. Costs one pass plus the
 // distance each row moved: a list sorted after a few edits stays linear.
 // added: the records of cues made anew, which the engine keeps pointing at.
+// cues: the cues as the last save left them, when the engine document is that save's; a row that
+// came from one of them and still holds it is not read back from the engine.
 void BringEngineToList(const TQVSubtitles& list, int column, int32_t formatIndex, TPositionRecords& records,
-    TPositionRecords& added)
+    TPositionRecords& added, const std::vector<TCueState>* cues)
 {
     const int32_t loaded = Engine->SubtitleCount();
     const int count = list.Count();
@@ -135,6 +154,9 @@ void BringEngineToList(const TQVSubtitles& list, int column, int32_t formatIndex
     std::u16string_view loadedText;
     for (int i = 0; i < count; ++i) {
         const TSubtitleItem& item = list[i];
+        const int32_t o = origin[size_t(i)];
+        if (cues && o >= 0 && size_t(o) < cues->size() && (*cues)[size_t(o)].Holds(item, column))
+            continue;
         const auto initial = static_cast<int32_t>(item.InitialTime);
         const auto final = static_cast<int32_t>(item.FinalTime);
         const void* record = recordSize ? records.Add(formatIndex, item) : nullptr;
@@ -213,6 +235,8 @@ struct TOpenDocument {
     int32_t CodePage = 0;
     TPositionRecords Added;
     quint64 EngineChanges = 0;
+    // Empty until a save leaves the document: after the open, rows were not kept with it.
+    std::vector<TCueState> Cues;
 };
 std::unique_ptr<TOpenDocument> OpenDocument;
 
@@ -314,7 +338,9 @@ TKeptSaveResult SaveKeepingSource(const TQVSubtitles& list, int column, const TS
     TPositionRecords records;
     const THeaderRecord header(source.Format);
     const TChosenEbuHeader ebuHeader;
-    BringEngineToList(list, column, source.Format, records, open->Added);
+    if (!reuse)
+        open->Cues.clear();
+    BringEngineToList(list, column, source.Format, records, open->Added, open->Cues.empty() ? nullptr : &open->Cues);
     Debug(QStringLiteral("CaptionCore.@Info"));
     result.Outcome = TKeptSave::Failed;
     if (!beforeWrite || beforeWrite(result.FileName)) {
@@ -330,7 +356,12 @@ TKeptSaveResult SaveKeepingSource(const TQVSubtitles& list, int column, const TS
         Engine->CloseSubtitle();
         return result;
     }
-    // Left open for the next save into the file written.
+    // Left open for the next save into the file written, with its cues as the rows now are.
+    open->Cues.resize(size_t(list.Count()));
+    for (int i = 0; i < list.Count(); ++i) {
+        const TSubtitleItem& item = list[i];
+        open->Cues[size_t(i)] = {column == 1 ? item.Translation : item.Text, item.InitialTime, item.FinalTime, item.Align, item.R};
+    }
     open->WrittenName = result.FileName;
     open->Column = column;
     open->Fps = fps;

@@ -180,17 +180,23 @@ public:
             Settle(app, 2000);
         }
         why = "the characters typed into its text box did not reach its saves";
+        QProcess::execute("import", {"-display", QString::fromStdString(FDisplay.Name()), "-window", "root", "/tmp/aegfail.png"});
         return false;
     }
-    // The characters typed so far, as its file holds them: the first line's text is "scene 0".
+    // The characters typed so far, as its file holds them: the x's at the end of the line typed into
+    // (whichever line it made current), where no line of the script ends in one.
     int Typed() const
     {
-        const QByteArray saved = ReadAll(FFile);
-        const qsizetype at = saved.indexOf("scene 0");
-        int n = 0;
-        while (at >= 0 && at + 7 + n < saved.size() && saved[at + 7 + n] == 'x')
-            ++n;
-        return n;
+        int most = 0;
+        for (QByteArray line : ReadAll(FFile).split('\n')) {
+            if (line.endsWith('\r'))
+                line.chop(1);
+            int n = 0;
+            while (n < line.size() && line[line.size() - 1 - n] == 'x')
+                ++n;
+            most = std::max(most, n);
+        }
+        return most;
     }
     // One character at the end of the current line's text, as the user types it.
     void Type(QApplication& app)

@@ -5,6 +5,7 @@
 #include "app/mainform.h"
 #include "app/messages.h"
 #include "app/subtitlegrid.h"
+#include "app/timebox.h"
 #include "common/testenv.h"
 #include "common/windowtest.h"
 #include "core/document.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -59,6 +61,18 @@ protected:
         DeleteSubtitle(1);
         InsertSubtitle(0, 100, 400, QStringLiteral("First of all"), QString(), true);
     }
+    // Before the second, edits that leave every text alone: row 1's show time, row 2's position.
+    void EditsLeavingTheTexts()
+    {
+        Select(1);
+        auto* show = Form->findChild<TTimeBox*>(QStringLiteral("tmdShow"));
+        ASSERT_NE(show, nullptr);
+        show->SetValue(show->Value() + 200);
+        Select(2);
+        Form->findChild<QSpinBox*>(QStringLiteral("numX"))->setValue(321);
+        Form->findChild<QSpinBox*>(QStringLiteral("numY"))->setValue(45);
+        ASSERT_EQ((*Subtitles)[2].R.Left, 321);
+    }
     void Save()
     {
         ASSERT_TRUE(SubtitleInfo.Original.Changed);
@@ -85,6 +99,31 @@ TEST_P(SavesInARow, TheSecondSaveWritesWhatASaveAfterReopeningWrites)
 
     ASSERT_TRUE(Form->OpenSubtitleFile(reopened));
     SecondEdits();
+    Save();
+    EXPECT_EQ(ReadAll(inARow), ReadAll(reopened));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+}
+
+// The same when the second save's edits change no text: the rows the user left alone since the first
+// save are not read back from the engine, the others are.
+TEST_P(SavesInARow, TheSecondSaveAfterEditsOfTimesAndPositionsWritesWhatASaveAfterReopeningWrites)
+{
+    const QString name = QString::fromLatin1(GetParam());
+    const QString inARow = Dir.filePath(name), reopened = Dir.filePath(QStringLiteral("reopened-") + name);
+    ASSERT_TRUE(QFile::copy(TestDataPath(QStringLiteral("engine/fidelity/") + name), inARow));
+    QFile::setPermissions(inARow, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(Form->OpenSubtitleFile(inARow));
+    ASSERT_GE(Subtitles->Count(), 4);
+    FirstEdits();
+    Save();
+    ASSERT_TRUE(QFile::copy(inARow, reopened));
+    const QByteArray first = ReadAll(inARow);
+    EditsLeavingTheTexts();
+    Save();
+    EXPECT_NE(ReadAll(inARow), first);
+
+    ASSERT_TRUE(Form->OpenSubtitleFile(reopened));
+    EditsLeavingTheTexts();
     Save();
     EXPECT_EQ(ReadAll(inARow), ReadAll(reopened));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
