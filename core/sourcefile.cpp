@@ -357,10 +357,13 @@ TKeptSaveResult SaveKeepingSource(const TQVSubtitles& list, int column, const TS
         return result;
     }
     // Left open for the next save into the file written, with its cues as the rows now are.
+    // Rows that kept their place and their cue's state cost a comparison alone.
     open->Cues.resize(size_t(list.Count()));
     for (int i = 0; i < list.Count(); ++i) {
         const TSubtitleItem& item = list[i];
-        open->Cues[size_t(i)] = {column == 1 ? item.Translation : item.Text, item.InitialTime, item.FinalTime, item.Align, item.R};
+        TCueState& cue = open->Cues[size_t(i)];
+        if (!cue.Holds(item, column))
+            cue = {column == 1 ? item.Translation : item.Text, item.InitialTime, item.FinalTime, item.Align, item.R};
     }
     open->WrittenName = result.FileName;
     open->Column = column;
