@@ -323,6 +323,16 @@ void KeepLoadedDocument(const TSourceFile& source, int column, float fps, quint6
     OpenDocument = std::move(open);
 }
 
+void RecordLoadedColumn(TQVSubtitles& list, int column, int rows, const QString& fileName, int32_t format,
+    int32_t codePage, float fps, quint64 engineChanges)
+{
+    if (column != 0 && column != 1)
+        return;
+    list.SetLoadedOrigins(column, rows);
+    LoadedSource[column] = RecordSourceFile(fileName, format, codePage);
+    KeepLoadedDocument(LoadedSource[column], column, fps, engineChanges);
+}
+
 TKeptSaveResult SaveKeepingSource(const TQVSubtitles& list, int column, const TSourceFile& source, const QString& fileName,
     float fps, int32_t encoding, const std::function<bool(const QString& finalName)>& beforeWrite)
 {

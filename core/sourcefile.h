@@ -23,7 +23,8 @@ struct TSourceFile {
 };
 
 // The file of the text column (0) and of the translation column (1), as the rows came from it;
-// empty while the column came from nowhere (new, imported, read from a second file, closed).
+// empty while the column came from nowhere (new, imported, texts read into the text column from a
+// second file, closed).
 extern TSourceFile LoadedSource[2];
 
 // Size, time and hash of the file now; an empty record when it cannot be read.
@@ -55,3 +56,9 @@ TKeptSaveResult SaveKeepingSource(const TQVSubtitles& list, int column, const TS
 // save into that file starts from it. `engineChanges`: the engine's count right after the load; any
 // use of the engine since makes it no longer the file's, and it is closed.
 void KeepLoadedDocument(const TSourceFile& source, int column, float fps, quint64 engineChanges);
+
+// A column's texts just read from the file now in the engine (as KeepLoadedDocument): row i from cue i
+// for the first `rows` rows (all when negative). Records the file as the column's source, so a save
+// into its format keeps what the user leaves alone, and leaves its engine document open for that save.
+void RecordLoadedColumn(TQVSubtitles& list, int column, int rows, const QString& fileName, int32_t format,
+    int32_t codePage, float fps, quint64 engineChanges);
