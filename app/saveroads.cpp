@@ -173,6 +173,7 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
     TEngineSaveResult saved;
     bool done = false;
     int32_t writtenCodePage = encoding;
+    int32_t beyondRows = 0;
     QString keptNote;
     if (keepSource) {
         const TKeptSaveResult kept =
@@ -185,6 +186,7 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
         } else {
             saved = {kept.FileName, kept.Outcome == TKeptSave::Saved};
             done = true;
+            beyondRows = kept.BeyondRows;
             if (saved.Saved && kept.WrittenAnew > 0 && !autoBackup)
                 keptNote = QStringLiteral("%1 of the %2 subtitles of the %3 file could not be kept as they stood "
                                           "and were written anew")
@@ -201,6 +203,8 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
         // The file written is now the one the column's rows came from, row for cue.
         Subtitles->SetLoadedOrigins(column == 1 ? 1 : 0);
         LoadedSource[column == 1 ? 1 : 0] = RecordSourceFile(saved.FileName, formatIndex, writtenCodePage);
+        if (beyondRows > 0)
+            LoadedSource[column == 1 ? 1 : 0].RowCues = Subtitles->Count();
     }
     if (!autoBackup) {
         HostUI().DocumentStateChanged();  // the file's name may have changed with its format

@@ -261,6 +261,32 @@ TEST_F(TranslationRoad, EveryRoadThatReadsATranslationKeepsItsFile)
     }
 }
 
+// A translation with a cue more than the text (the translator's credit at the end): the rows take
+// the first cues, and the credit, never shown, stays in the file through every save.
+TEST_F(TranslationRoad, CuesBeyondTheRowsStayInTheTranslationFile)
+{
+    CopyPair(Fixture(QStringLiteral("episode.en.srt")), Fixture(QStringLiteral("episode.credits.es.srt")));
+    const QByteArray translation = ReadAll(Translation);
+    LoadPairThroughTheMenu();
+    ASSERT_EQ(Subtitles->Count(), 4);
+    TypeIntoTranslation(QStringLiteral("Lo sé. Lo siento."), QStringLiteral("X"));
+    SaveTranslation();
+    QByteArray expected = translation;
+    expected.replace("Lo siento.\n", "Lo siento.X\n");
+    EXPECT_EQ(ReadAll(Translation), expected);
+
+    // A row added at the end and another save: the new row goes in after the last row's cue.
+    Select(3);
+    Form->Action(QStringLiteral("actSubtitleInsert"))->trigger();
+    ASSERT_EQ(Subtitles->Count(), 5);
+    TypeIntoTranslation(QString(), QStringLiteral("Nueva"));
+    SaveTranslation();
+    const QByteArray saved = ReadAll(Translation);
+    EXPECT_TRUE(saved.startsWith(expected.left(expected.indexOf("5\n00:00:13,000")))) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("\nNueva\n\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.endsWith("00:00:13,000 --> 00:00:15,000\nSubtítulos: Marta R.\n\n")) << saved.toStdString();
+}
+
 // A cue the translation file cannot keep as it stood is counted, naming the translation's file.
 TEST_F(TranslationRoad, CuesWrittenAnewAreCountedForTheTranslationFile)
 {
