@@ -64,7 +64,7 @@ void KeepLoadedDocument(const TSourceFile& source, int column, float fps, quint6
 
 // A column's texts just read from the file now in the engine (as KeepLoadedDocument): row i from cue i
 // for the first `rows` rows (all when negative), the file's later cues no row's. Records the file as
-// the column's source, so a save
-// into its format keeps what the user leaves alone, and leaves its engine document open for that save.
+// the column's source, so a save into its format keeps what the user leaves alone, and leaves its
+// engine document open for that save.
 void RecordLoadedColumn(TQVSubtitles& list, int column, int rows, const QString& fileName, int32_t format,
     int32_t codePage, float fps, quint64 engineChanges);

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,21 +59,32 @@ protected:
     }
 
     // Runs the action; the file dialog it opens, if any, is answered with `file` once `check` saw it
-    // as it was shown. True when a dialog came.
+    // as it was shown. True when a dialog came. Any other dialog is recorded in Messages and closed.
     bool TriggerAnswering(const char* action, const QString& file, const std::function<void(QFileDialog*)>& check = {})
     {
         bool answered = false;
         QTimer timer;
         timer.setInterval(10);
         QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog || answered)
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog) {
+                if (auto* other = qobject_cast<QDialog*>(modal)) {
+                    Messages << QStringLiteral("unexpected dialog: ") + other->windowTitle();
+                    other->reject();
+                }
                 return;
-            answered = true;
-            if (check)
+            }
+            if (!answered && check)
                 check(dialog);
-            dialog->selectFile(file);
-            static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, as its button does
+            answered = true;
+            // Typed into the name box, as a user does: selectFile leaves a focused box empty.
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(file);
+            else
+                dialog->selectFile(file);
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, as its button does; again
+                                                     // on the next tick should the dialog stay open
         });
         timer.start();
         Form->Action(QString::fromLatin1(action))->trigger();
