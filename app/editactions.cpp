@@ -53,8 +53,12 @@ TEditActions::TEditActions(TfrmMain* form, TEditorPanel* panel) : QObject(form),
         for (QAbstractButton* button : area->findChildren<QAbstractButton*>())
             button->setFocusPolicy(Qt::NoFocus);
 
-    // The platform's own keys for the standard edit commands join the built-in ones (a shortcut file
-    // read later still replaces them all).
+    // The platform's own keys for the standard edit commands join the built-in ones, except a key
+    // another action already has (Shift+Ins pastes on X11 but inserts a row before here): Qt fires
+    // neither action of a key two share. A shortcut file read later still replaces them all.
+    QList<QKeySequence> taken;
+    for (QAction* a : form->Actions())
+        taken += a->shortcuts();
     const std::pair<const char*, QKeySequence::StandardKey> standard[] = {{"actUndo", QKeySequence::Undo},
         {"actRedo", QKeySequence::Redo}, {"actCut", QKeySequence::Cut}, {"actCopy", QKeySequence::Copy},
         {"actPaste", QKeySequence::Paste}, {"actSubtitleSelectAll", QKeySequence::SelectAll}};
@@ -62,8 +66,10 @@ TEditActions::TEditActions(TfrmMain* form, TEditorPanel* panel) : QObject(form),
         if (QAction* a = Action(name)) {
             QList<QKeySequence> keys = a->shortcuts();
             for (const QKeySequence& k : QKeySequence::keyBindings(key))
-                if (!keys.contains(k))
+                if (!taken.contains(k)) {
                     keys.append(k);
+                    taken.append(k);
+                }
             a->setShortcuts(keys);
         }
 
