@@ -181,11 +181,12 @@ void TEditorPanel::MakeTimeBoxes()
         TTimeBox** box;
         const char* name;
         const char* lock;
+        const char* button;
         const char* caption;
-    } boxes[] = {{&tmdShow, "tmdShow", "actLockShowTime", "Show"},
-                 {&tmdHide, "tmdHide", "actLockHideTime", "Hide"},
-                 {&tmdDuration, "tmdDuration", "actLockDurationTime", "Duration"},
-                 {&tmdPause, "tmdPause", nullptr, "Pause"}};
+    } boxes[] = {{&tmdShow, "tmdShow", "actLockShowTime", "spdTimeShow", "Show"},
+                 {&tmdHide, "tmdHide", "actLockHideTime", "spdTimeHide", "Hide"},
+                 {&tmdDuration, "tmdDuration", "actLockDurationTime", "spdTimeDuration", "Duration"},
+                 {&tmdPause, "tmdPause", nullptr, nullptr, "Pause"}};
     FLocks = new QActionGroup(this);
     FLocks->setExclusive(true);
     int row = 0;
@@ -203,6 +204,7 @@ void TEditorPanel::MakeTimeBoxes()
             FLocks->addAction(lock);
             // A narrow button standing for the lock: the action's caption would not fit the column.
             auto* button = new QToolButton(P.TimesArea);
+            button->setObjectName(QLatin1String(b.button));
             button->setText(QString(QLatin1Char(b.caption[0])));
             button->setToolTip(lock->text());
             button->setCheckable(true);
@@ -268,6 +270,8 @@ void TEditorPanel::MakeColorBoxes()
         box->setProperty("Tag", i + 1);
         box->setFixedSize(16, 16);
         box->setFrameShape(QFrame::Box);
+        // Tab reaches it: Space or Enter applies its colour, the menu key opens the picker.
+        box->setFocusPolicy(Qt::TabFocus);
         box->installEventFilter(this);
         SetFill(box, StartColors[i]);
         recColor[i] = box;
@@ -703,7 +707,8 @@ void TEditorPanel::SetFill(QWidget* box, uint32_t argb)
     if (!box)
         return;
     box->setProperty("Fill", argb);
-    box->setStyleSheet(QStringLiteral("background-color: %1;").arg(QColor::fromRgba(argb).name(QColor::HexArgb)));
+    box->setStyleSheet(QStringLiteral("QLabel { background-color: %1; } QLabel:focus { border: 2px solid palette(highlight); }")
+                           .arg(QColor::fromRgba(argb).name(QColor::HexArgb)));
 }
 
 void TEditorPanel::recColorMouseUp(int box, Qt::MouseButton button)
@@ -876,6 +881,16 @@ bool TEditorPanel::eventFilter(QObject* watched, QEvent* event)
             static_cast<QPlainTextEdit*>(watched)->textCursor().insertBlock();
             return true;
         }
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool apply = key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool picker = key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+        for (int i = 0; i < 6 && (apply || picker); ++i)
+            if (watched == recColor[i]) {
+                recColorMouseUp(i + 1, apply ? Qt::LeftButton : Qt::RightButton);
+                return true;
+            }
     }
     if (event->type() == QEvent::MouseButtonRelease) {
         for (int i = 0; i < 6; ++i)

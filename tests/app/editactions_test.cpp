@@ -436,13 +436,15 @@ TEST_F(EditActionsWindow, ShiftInsInsertsARowBefore)
     EXPECT_EQ(Form->Action("actSubtitleInsertBefore")->shortcut().toString(), QStringLiteral("Shift+Ins"));
 }
 
-TEST_F(EditActionsWindow, EditorButtonsTakeNoFocus)
+// A click on a button beside the editor leaves the focus where it was (the memo, for the format
+// actions); only Tab gives it the focus.
+TEST_F(EditActionsWindow, EditorButtonsTakeNoFocusWhenClicked)
 {
     for (QWidget* area : {static_cast<QWidget*>(Form->Form()->lyoEditorToolLeft),
              static_cast<QWidget*>(Form->Form()->lyoEditorToolTop),
              Form->findChild<QWidget*>(QStringLiteral("lyoEditorButtons"))})
         for (QAbstractButton* button : area->findChildren<QAbstractButton*>())
-            EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << button->objectName().toStdString();
+            EXPECT_EQ(button->focusPolicy(), Qt::TabFocus) << button->objectName().toStdString();
 }
 
 TEST_F(EditActionsWindow, EveryEditActionIsEnabledWithADocument)

@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -162,31 +163,75 @@ TEST_F(MainEditor, ClosingEmptiesTheTimeBoxesAndTheSpeedMarker)
 
 }  // namespace
 
-// Tab goes round the grid, the free time boxes and the memo (the locked duration box and the hidden
-// translation memo are passed), Shift+Tab the other way; a tab never lands in the text.
-TEST_F(MainEditor, TabWalksTheGridTheTimeBoxesAndTheMemos)
+// The controls Tab passes through from the grid until it comes back to it.
+static QStringList TabWalk(TfrmMain* form, bool forward)
 {
-    const std::vector<QString> ring = {"grdSubtitles", "tmdShow", "tmdHide", "tmdPause", "memSubtitle"};
-    const QString text = memo->toPlainText();
+    QStringList walk;
     form->Grid()->setFocus();
-    for (size_t i = 1; i <= ring.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget()->objectName(), ring[i % ring.size()]) << i;
+    for (int i = 0; i < 200; ++i) {
+        QTest::keyClick(form->windowHandle(), forward ? Qt::Key_Tab : Qt::Key_Backtab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused || focused == form->Grid())
+            break;
+        walk << focused->objectName();
     }
-    for (size_t i = ring.size(); i-- > 0;) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-        EXPECT_EQ(QApplication::focusWidget()->objectName(), ring[i]) << i;
-    }
+    return walk;
+}
+
+// Tab reaches every control of the window, in the order of the layout: the video's and waveform's
+// controls on top, the grid, then the editor (times and positions on the left, the lists and colour
+// boxes above the memos, the memos, the buttons beside them); Shift+Tab the other way. A locked time
+// box is passed; a tab never lands in the text.
+TEST_F(MainEditor, TabReachesEveryControlInTheOrderOfTheLayout)
+{
+    for (const char* mode : {"actTranslatorMode", "actVideoPreview", "actWaveform"})
+        if (!form->Action(mode)->isChecked())
+            form->Action(mode)->trigger();
+    // As once a video and its waveform are loaded.
+    form->EnableVideoControls(true);
+    form->EnableWaveformControls(true);
+    const QString text = memo->toPlainText();
+    const QStringList visual = {"spdWaveformZoomIn", "spdWaveformZoomOut", "spdWaveformZoomSel", "spdWavePlaySel",
+        "spdWavePlayFromSel", "spdMediaPlay", "spdMediaStop", "spdMediaScroll", "spdMediaRewind", "spdMediaForward",
+        "spdMediaSetTimeInitial", "spdMediaSetTimeFinal", "spdMediaAddSub", "spdMediaEndSub", "spdMediaAddSync1",
+        "spdMediaAddSync2", "spdMediaAddSync", "spdMediaVolume", "sbrMediaVolume"};
+    const QStringList editor = {"spdTimeShow", "tmdShow", "spdTimeHide", "tmdHide", "spdTimeDuration", "tmdPause",
+        "numX", "numY", "numW", "numH", "cboFormat", "cboEncoding", "cboInputFPS", "cboFPS", "cboStyle",
+        "spdStyleManager", "cboActor", "spdActorManager", "recColor1", "recColor2", "recColor3", "recColor4",
+        "recColor5", "recColor6", "memSubtitle", "memTranslation", "spdBold", "spdItalic", "spdUnderline",
+        "spdStrikeout", "spdColor", "spdClear", "spdSing", "spdAlignLeft", "spdAlignCenter", "spdAlignRight",
+        "spdAlignNone", "spdExtendToPrevious", "spdExtendToNext", "spdAutomaticDuration", "spdSetDefaultPause",
+        "spdTextCopyTo"};
+    const QStringList classic = editor + visual;
+    EXPECT_EQ(TabWalk(form, true), classic);
+    QStringList back = classic;
+    std::reverse(back.begin(), back.end());
+    EXPECT_EQ(TabWalk(form, false), back);
     EXPECT_EQ(memo->toPlainText(), text);
     EXPECT_FALSE(SubtitleInfo.Original.Changed);
 
-    // With the translation shown it joins the ring after the text.
-    form->Action("actTranslatorMode")->trigger();
-    memo->setFocus();
-    QTest::keyClick(memo, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), form->Form()->memTranslation);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), form->Grid());
+    // Every control that takes the keyboard is on the walk, none twice.
+    QStringList reachable;
+    for (QWidget* w : form->findChildren<QWidget*>())
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisible() && w->isEnabled() && !w->focusProxy()
+            && !w->parentWidget()->inherits("QAbstractSpinBox") && !w->parentWidget()->inherits("QComboBox"))
+            reachable << w->objectName();
+    reachable.removeOne(QStringLiteral("grdSubtitles"));
+    std::sort(reachable.begin(), reachable.end());
+    QStringList walked = classic;
+    walked.removeOne(QStringLiteral("tmdDuration"));
+    std::sort(walked.begin(), walked.end());
+    EXPECT_EQ(reachable, walked);
+
+    // The other workspace: the video on the left, then the grid and the editor, then the video's
+    // controls above the waveform below them.
+    form->Action("actViewWorkspaceAlternative")->trigger();
+    QTest::qWait(10);
+    const QStringList controls = visual.mid(5) + visual.mid(0, 5);
+    EXPECT_EQ(TabWalk(form, true), editor + controls);
+    form->Action("actViewWorkspaceClassic")->trigger();
+    QTest::qWait(10);
+    EXPECT_EQ(TabWalk(form, true), classic);
 }
 
 // Ctrl+G, a row number and Enter: the grid is on that row.
