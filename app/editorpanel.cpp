@@ -139,7 +139,14 @@ TEditorPanel::TEditorPanel(TEditorPanelParts parts, QWidget* window) : QObject(w
         memo->document()->setDefaultTextOption(centred);
         memo->installEventFilter(this);
         memo->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] { memSubtitleChangeTracking(memo); });
+        connect(memo->document(), &QTextDocument::contentsChange, this, [this, memo] { SelectionOf(memo).Changing = true; });
+        connect(memo, &QPlainTextEdit::cursorPositionChanged, this, [this, memo] { KeepSelection(memo); });
+        connect(memo, &QPlainTextEdit::selectionChanged, this, [this, memo] { KeepSelection(memo); });
+        connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] {
+            memSubtitleChangeTracking(memo);
+            SelectionOf(memo).Changing = false;
+            KeepSelection(memo);
+        });
         connect(memo, &QWidget::customContextMenuRequested, this,
                 [this, memo](const QPoint& pos) { mnuPopupMemoPopup(memo, memo->mapToGlobal(pos)); });
     }
@@ -440,19 +447,30 @@ void TEditorPanel::UpdateSubtitlesValue()
 
 // ---- memos
 
+TEditorPanel::TMemoSelection& TEditorPanel::SelectionOf(const QPlainTextEdit* memo)
+{
+    return FSelection[memo == P.memTranslation ? 1 : 0];
+}
+
+void TEditorPanel::KeepSelection(QPlainTextEdit* memo)
+{
+    TMemoSelection& kept = SelectionOf(memo);
+    if (kept.Changing || kept.Held)
+        return;
+    GetMemoSelection(memo == P.memTranslation ? 1 : 0, kept.Start, kept.Length);
+}
+
 void TEditorPanel::RecordEdit(int row, uint16_t fields)
 {
-    int s0 = 0, l0 = 0, s1 = 0, l1 = 0;
-    GetMemoSelection(0, s0, l0);
-    GetMemoSelection(1, s1, l1);
+    // The selections before the change: undo puts the caret back where the undone edit was.
     TUndoAction step;
     step.UndoType = uaSubtitleChange;
     step.Index = row;
     step.Subtitle = (*Subtitles)[row];
-    step.OriginalSelStart = s0;
-    step.OriginalSelEnd = l0;
-    step.TranslationSelStart = s1;
-    step.TranslationSelEnd = l1;
+    step.OriginalSelStart = FSelection[0].Start;
+    step.OriginalSelEnd = FSelection[0].Length;
+    step.TranslationSelStart = FSelection[1].Start;
+    step.TranslationSelEnd = FSelection[1].Length;
     step.ActiveControl = FocusedControl();
     step.Fields = fields;
     AddUndo(step, true);
@@ -498,6 +516,8 @@ void TEditorPanel::ReplaceMemoText(QPlainTextEdit* memo, const QString& text, co
 {
     if (!OneRowSelected() || GridUI().Tag() != 0 || ClippedText(memo))
         return;
+    // The step records the selection the rewrite started from.
+    SelectionOf(memo).Held = true;
     {
         const TFilling filling;
         memo->setReadOnly(!SetMemoText(memo, text));
@@ -505,6 +525,8 @@ void TEditorPanel::ReplaceMemoText(QPlainTextEdit* memo, const QString& text, co
             place(memo);
     }
     UpdateSubtitlesText(memo, true);
+    SelectionOf(memo).Held = false;
+    KeepSelection(memo);
     SubtitleChanged(memo == P.memTranslation ? 1 : 0, true);
 }
 

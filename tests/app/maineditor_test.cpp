@@ -24,6 +24,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <algorithm>
@@ -232,6 +233,46 @@ TEST_F(MainEditor, TabReachesEveryControlInTheOrderOfTheLayout)
     form->Action("actViewWorkspaceClassic")->trigger();
     QTest::qWait(10);
     EXPECT_EQ(TabWalk(form, true), classic);
+}
+
+// Ctrl+Z and Ctrl+Y put the caret (or the selection) back where the edit was, so the next key goes
+// there and not into the middle of a word.
+TEST_F(MainEditor, UndoAndRedoLeaveTheCaretWhereTheEditWas)
+{
+    const struct {
+        const char* Name;
+        int Start, Length;  // the selection before typing; the memo shows "{I}First{/I} line\nsecond line"
+        const char* Typed;
+        int Undos, Redos;
+        const char* Then;
+        const char* Text;   // the row's text afterwards
+    } cases[] = {
+        {"undo a letter", 8, 0, "X", 1, 0, "Y", "{I}FirstY{/I} line|second line"},
+        {"undo three letters", 8, 0, "abc", 3, 0, "Y", "{I}FirstY{/I} line|second line"},
+        {"undo on the second line", 24, 0, "s", 1, 0, "Y", "{I}First{/I} line|secondY line"},
+        {"undo a backspace", 8, 0, "\b", 1, 0, "Y", "{I}FirstY{/I} line|second line"},
+        {"undo a typed-over word", 13, 4, "row", 3, 0, "Z", "{I}First{/I} Z|second line"},
+        {"redo a letter", 8, 0, "X", 1, 1, "Y", "{I}FirstXY{/I} line|second line"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(form->OpenSubtitleFile(file)) << c.Name;
+        memo->setFocus();
+        QTextCursor cursor = memo->textCursor();
+        cursor.setPosition(c.Start);
+        cursor.setPosition(c.Start + c.Length, QTextCursor::KeepAnchor);
+        memo->setTextCursor(cursor);
+        for (const char* k = c.Typed; *k; ++k)
+            QTest::keyClick(form->windowHandle(), *k);
+        for (int i = 0; i < c.Undos; ++i)
+            QTest::keyClick(form->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        for (int i = 0; i < c.Redos; ++i)
+            QTest::keyClick(form->windowHandle(), Qt::Key_Y, Qt::ControlModifier);
+        for (const char* k = c.Then; *k; ++k)
+            QTest::keyClick(form->windowHandle(), *k);
+        EXPECT_EQ((*Subtitles)[0].Text, QLatin1String(c.Text)) << c.Name;
+        Answer = TMessageAnswer::No;
+        form->Action("actClose")->trigger();
+    }
 }
 
 // Ctrl+G, a row number and Enter: the grid is on that row.
