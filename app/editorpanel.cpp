@@ -254,7 +254,7 @@ void TEditorPanel::MakeTimeBoxes()
         box->setRange(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
         box->setToolTip(QLatin1String(n.name + 3));
         *n.box = box;
-        connect(box, &QSpinBox::valueChanged, this, [this] { numXChangeTracking(); });
+        connect(box, &QSpinBox::valueChanged, this, [this, box] { numXChangeTracking(box); });
         position->addWidget(box, i / 2, i % 2);
         ++i;
     }
@@ -599,10 +599,24 @@ void TEditorPanel::tmdShowChange(TTimeBox* sender)
     GridUI().Repaint();
 }
 
-void TEditorPanel::numXChangeTracking()
+void TEditorPanel::numXChangeTracking(QSpinBox* changed)
 {
-    if (GridUI().Tag() != 0 || !OneRowSelected())
+    if (GridUI().Tag() != 0 || CurrentRow() < 0)
         return;
+    if (!OneRowSelected()) {
+        // Several rows: the box changed goes into each selected row. The panel shows no row's position
+        // then, so the other three values stay each row's own.
+        const int value = changed->value();
+        GridDoLoop(
+            [=, this](TSubtitleItem& item) {
+                const TSubtitleRect r = item.R;
+                ApplyXY(item, changed == numX ? value : r.Left, changed == numY ? value : r.Top,
+                        changed == numW ? value : r.Right, changed == numH ? value : r.Bottom);
+            },
+            lsSelected, false);
+        GridUI().Repaint();
+        return;
+    }
     const TSubtitleRect r{numX->value(), numY->value(), numW->value(), numH->value()};
     TSubtitleItem& item = (*Subtitles)[CurrentRow()];
     if (item.R == r)

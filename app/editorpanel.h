@@ -75,7 +75,8 @@ public:
     // Handlers, public so the window's actions and the tests reach them.
     void memSubtitleChangeTracking(QPlainTextEdit* memo);
     void tmdShowChange(TTimeBox* sender);
-    void numXChangeTracking();
+    // Changed: the position box the user changed.
+    void numXChangeTracking(QSpinBox* changed);
     void cboStyleChange();
     void cboActorsChange();
     void cbeInputFPSChange();

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -273,6 +274,42 @@ TEST_F(MainEditor, UndoAndRedoLeaveTheCaretWhereTheEditWas)
         Answer = TMessageAnswer::No;
         form->Action("actClose")->trigger();
     }
+}
+
+// With two rows selected, a value typed into a position box goes into both rows when the box is
+// left; each row keeps its other position values, which the emptied panel does not show.
+TEST_F(MainEditor, PositionBoxWritesEverySelectedRow)
+{
+    const QString signs = dir.filePath("signs.ass");
+    ASSERT_TRUE(QFile::copy(TestDataPath("app/signs.ass"), signs));
+    ASSERT_TRUE(form->OpenSubtitleFile(signs));
+    ASSERT_EQ(Subtitles->Count(), 3);
+    const TSubtitleRect third = (*Subtitles)[2].R;
+    ASSERT_EQ((*Subtitles)[0].R.Left, 320);
+    ASSERT_EQ((*Subtitles)[1].R.Top, 300);
+    QTest::keyClick(form->windowHandle(), Qt::Key_Down, Qt::ShiftModifier); // rows 1 and 2 of the grid
+    ASSERT_EQ(form->Grid()->GetSelectedRows().Count(), 2);
+    TEditorPanel* panel = form->Editor()->Panel();
+    QTest::mouseDClick(panel->numX->findChild<QLineEdit*>(), Qt::LeftButton);
+    ASSERT_TRUE(panel->numX->hasFocus());
+    panel->numX->selectAll();
+    QTest::keyClick(form->windowHandle(), Qt::Key_7);
+    QTest::keyClick(form->windowHandle(), Qt::Key_Tab);
+    EXPECT_EQ(panel->numX->value(), 7); // the box shows what was typed
+    EXPECT_EQ((*Subtitles)[0].R.Left, 7);
+    EXPECT_EQ((*Subtitles)[1].R.Left, 7);
+    EXPECT_EQ((*Subtitles)[0].R.Top, 50);
+    EXPECT_EQ((*Subtitles)[1].R.Top, 300);
+    EXPECT_EQ((*Subtitles)[2].R, third);
+    EXPECT_EQ((*Subtitles)[0].Text, "Station");
+    EXPECT_TRUE(SubtitleInfo.Original.Changed);
+
+    // Saved, both signs stand at the new place; the row not selected is as it was.
+    QTest::keyClick(form->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    const QString saved = ReadText(signs);
+    EXPECT_TRUE(saved.contains("{\\pos(7,50)}Station")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("{\\pos(7,300)}Platform 9")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("0,0:00:07.00,0:00:09.00,Default,Anna,0,0,0,,Over there!\r\n"));
 }
 
 // Ctrl+G, a row number and Enter: the grid is on that row.
