@@ -18,7 +18,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QListView>
+#include <QFileInfo>
+#include <QFileDialog>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -310,6 +314,56 @@ TEST_F(MainEditor, PositionBoxWritesEverySelectedRow)
     EXPECT_TRUE(saved.contains("{\\pos(7,50)}Station")) << saved.toStdString();
     EXPECT_TRUE(saved.contains("{\\pos(7,300)}Platform 9")) << saved.toStdString();
     EXPECT_TRUE(saved.contains("0,0:00:07.00,0:00:09.00,Default,Anna,0,0,0,,Over there!\r\n"));
+}
+
+// File › Save › Project as… with a name typed without an extension writes "name.stp", which
+// File › Load › Project… lists and opens.
+TEST_F(MainEditor, ProjectSavedWithoutExtensionIsFoundByTheOpenDialog)
+{
+    if (!form->Action("actTranslatorMode")->isChecked())
+        form->Action("actTranslatorMode")->trigger();
+    Choice = dir.filePath("four.es.srt");
+    form->Action("actSubtitleSaveTranslationAs")->trigger();
+    Choice = dir.filePath("proj");
+    form->Action("actSubtitleSaveProjectAs")->trigger();
+    EXPECT_TRUE(QFileInfo(dir.filePath("proj.stp")).isFile());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("proj")));
+    EXPECT_EQ(SubtitleInfo.Project, dir.filePath("proj.stp"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    form->Action("actClose")->trigger();
+    ASSERT_EQ(form->Grid()->RowCount(), 0);
+    QStringList listed;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (dialog->directory().absolutePath() != QDir(dir.path()).absolutePath())
+            dialog->setDirectory(dir.path());
+        auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        if (!view || !view->model())
+            return;
+        listed.clear();
+        for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i)
+            listed << view->model()->index(i, 0, view->rootIndex()).data().toString();
+        if (!listed.contains(QStringLiteral("proj.stp")))
+            return; // the folder is still being read
+        poll.stop();
+        // The name typed and Enter, as a user chooses it.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        name->setText(QStringLiteral("proj.stp"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    poll.start(20);
+    QTimer::singleShot(5000, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    form->Action("actSubtitleLoadProject")->trigger();
+    EXPECT_EQ(listed, QStringList{"proj.stp"}); // only the project files of the folder
+    EXPECT_EQ(SubtitleInfo.Original.FileName, file);
+    EXPECT_EQ(form->Grid()->RowCount(), 4);
 }
 
 // Ctrl+G, a row number and Enter: the grid is on that row.
