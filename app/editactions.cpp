@@ -354,9 +354,9 @@ void TEditActions::DoInsertSubtitle(bool before)
         grid.SetTag(0);
         return;
     }
-    // The player's position (plus the fake start) when a video is loaded; otherwise the end of the row
-    // it follows, or 0 in an empty document.
-    const std::optional<int64_t> media = FPanel->MediaPosition ? FPanel->MediaPosition() : std::nullopt;
+    // The player's position (a document time: the fake start is in it) when a video is loaded; otherwise
+    // the end of the row it follows, or 0 in an empty document.
+    const std::optional<int64_t> video = FPanel->VideoPosition ? FPanel->VideoPosition() : std::nullopt;
     const int current = grid.Selected();
     int64_t base = 0;
     int index = -1;
@@ -366,8 +366,8 @@ void TEditActions::DoInsertSubtitle(bool before)
     } else if (!Subtitles->IsEmpty()) {
         base = int64_t((*Subtitles)[Subtitles->Count() - 1].FinalTime) + 1;
     }
-    if (media)
-        base = *media + Options.FakeStart;
+    if (video)
+        base = *video;
     const uint32_t start = ClampTime(base);
     InsertSubtitle(index, start, ClampTime(int64_t(start) + Options.NewSubtitleMS), QString(), QString(), true);
     if (grid.GetSelectedRows().Count() == 0)

@@ -710,7 +710,7 @@ void TEditorPanel::EnableEditor(bool value)
 
 void TEditorPanel::actSubtitleSetTimeExecute(bool finalTime)
 {
-    const std::optional<int64_t> position = MediaPosition ? MediaPosition() : std::nullopt;
+    const std::optional<int64_t> position = VideoPosition ? VideoPosition() : std::nullopt;
     const int row = CurrentRow();
     if (!position || row < 0 || GridUI().Tag() != 0)
         return;
@@ -723,6 +723,7 @@ void TEditorPanel::actSubtitleSetTimeExecute(bool finalTime)
     else
         item.InitialTime = std::min(time, item.FinalTime);
     SubtitlesChanged();
+    RangesFollowTimes({row});
     RefreshSubtitleGrid(false);
     GridUI().SetTag(0);
     if (finalTime) {

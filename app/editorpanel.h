@@ -69,8 +69,8 @@ public:
     // Speller hooks; without them the popup offers no suggestions and loads nothing.
     std::function<QStringList(const QString& word)> Suggest;
     std::function<void(const QString& affFile, const QString& dicFile)> LoadDictionary;
-    // The player's position in ms, or nothing while no media is loaded.
-    std::function<std::optional<int64_t>()> MediaPosition;
+    // The player's position as a document time (media time + fake start), nothing while no media is loaded.
+    std::function<std::optional<int64_t>()> VideoPosition;
 
     // Handlers, public so the window's actions and the tests reach them.
     void memSubtitleChangeTracking(QPlainTextEdit* memo);

@@ -215,7 +215,7 @@ void TfrmMain::FormCreate()
 
     FVideo = new TVideoPlayback(this);
     FWave = new TWaveformPanel(this, FVideo);
-    FEditor->Panel()->MediaPosition = [this]() -> std::optional<int64_t> {
+    FEditor->Panel()->VideoPosition = [this]() -> std::optional<int64_t> {
         if (const std::optional<uint32_t> time = FVideo->DocumentPosition())
             return *time;
         return std::nullopt;

@@ -57,6 +57,12 @@ int64_t MediaTimeFromDocument(uint32_t documentTime, uint32_t fakeStart)
 
 namespace {
 
+// A waveform time (a signed document time) as a document time.
+uint32_t WaveformTime(int ms)
+{
+    return static_cast<uint32_t>(std::max(ms, 0));
+}
+
 // The ruler reports clicks through this filter; it has no click event of its own.
 class TClickFilter : public QObject
 {
@@ -367,7 +373,8 @@ void TVideoPlayback::PlayMedia(uint8_t mode)
     PlayMode = mode;
     if ((mode == 1 || mode == 2) && WaveformDisplay && WaveformDisplay->IsPeakDataLoaded()
         && !WaveformDisplay->SelectionIsEmpty())
-        FPlayer->SetPosition(MSToMediaTime(static_cast<uint32_t>(WaveformDisplay->Selection().InitialTime)));
+        FPlayer->SetPosition(
+            MediaTimeFromDocument(WaveformTime(WaveformDisplay->Selection().InitialTime), Options.FakeStart));
     FPlayer->Play();
 }
 
@@ -388,22 +395,25 @@ void TVideoPlayback::tmrMediaTimer()
     if (!HasMedia())
         return;
     const int64_t position = FPlayer->Position();
-    const int ms = static_cast<int>(std::min<int64_t>(MediaTimeToMS(position), INT32_MAX));
+    uint32_t documentTime = DocumentTimeFromMedia(position, Options.FakeStart);
     if (!FSeekBar->IsMouseDown()) {
         FSeekBusy = true;
         FSeekBar->SetValue(position);
         FSeekBusy = false;
     }
     if (WaveformDisplay && WaveformDisplay->IsPeakDataLoaded()) {
-        WaveformDisplay->SetPlayCursorMS(ms);
+        // The waveform counts the document's time, as its ranges do.
+        WaveformDisplay->SetPlayCursorMS(static_cast<int>(std::min<uint32_t>(documentTime, INT32_MAX)));
         const TQVTimeRange& selection = WaveformDisplay->Selection();
-        if (PlayMode == 1 && !WaveformDisplay->SelectionIsEmpty() && selection.FinalTime <= ms) {
+        // Only while it plays: once stopped, the user may move the player past the selection.
+        if (PlayMode == 1 && FPlayer->IsPlaying() && !WaveformDisplay->SelectionIsEmpty()
+            && WaveformTime(selection.FinalTime) <= documentTime) {
             FPlayer->Pause();
+            documentTime = WaveformTime(selection.FinalTime);
             WaveformDisplay->SetPlayCursorMS(selection.FinalTime);
-            FPlayer->SetPosition(MSToMediaTime(static_cast<uint32_t>(selection.FinalTime)));
+            FPlayer->SetPosition(MediaTimeFromDocument(documentTime, Options.FakeStart));
         }
     }
-    const uint32_t documentTime = DocumentTimeFromMedia(position, Options.FakeStart);
     FForm->Form()->lblVideoTime->setText(TimeToString(documentTime, Options.TimeFormat, 25));
     FPanel->SetSubtitle(GetSubtitleAtTime(documentTime));
 }
@@ -450,6 +460,8 @@ void TVideoPlayback::tmdFakeStartChange(int64_t ms)
     Options.FakeStart = static_cast<uint32_t>(std::clamp<int64_t>(ms, 0, UINT32_MAX));
     FRuler->SetFakeStart(Options.FakeStart);
     FRuler->update();
+    if (WaveformDisplay)
+        WaveformDisplay->SetMediaStartMS(static_cast<int>(std::min<uint32_t>(Options.FakeStart, INT32_MAX)));
     if (HasMedia()) {
         UpdateLengthLabel();
         tmrMediaTimer();
