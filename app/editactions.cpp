@@ -382,9 +382,7 @@ void TEditActions::actSubtitleSortExecute()
     if (!Subtitles || Subtitles->Count() < 2)
         return;
     GridUI().SetTag(1);
-    Subtitles->Sort([](const TSubtitleItem& a, const TSubtitleItem& b) {
-        return a.InitialTime != b.InitialTime ? a.InitialTime < b.InitialTime : a.FinalTime < b.FinalTime;
-    });
+    Subtitles->SortByTimes();
     SubtitlesChanged();
     RefreshSubtitleGrid(false);
     GridUI().SetTag(0);
