@@ -342,9 +342,13 @@ bool TSaveRoads::actSubtitleSaveProjectAsExecute()
     const std::optional<TSaveDialogChoice> choice = RunSaveDialog(FWindow, request);
     if (!choice || choice->FileName.isEmpty())
         return false;
-    if (QFileInfo::exists(choice->FileName) &&
-        AskYesNoCancel(FWindow, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(choice->FileName)) !=
+    // A name typed without an extension gets the project's, so the open dialog lists it.
+    QString name = choice->FileName;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".stp");
+    if (QFileInfo::exists(name) &&
+        AskYesNoCancel(FWindow, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(name)) !=
             TMessageAnswer::Yes)
         return false;
-    return SaveProjectFile(choice->FileName);
+    return SaveProjectFile(name);
 }
