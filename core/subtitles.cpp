@@ -152,13 +152,14 @@ int TQVSubtitles::Add(TSubtitleItem&& item)
     return Count() - 1;
 }
 
-void TQVSubtitles::SetLoadedOrigins(int column)
+void TQVSubtitles::SetLoadedOrigins(int column, int rows)
 {
     if (column != 0 && column != 1)
         return;
     FOrigins.resize(size_t(Count()));
+    const size_t loaded = rows < 0 ? FOrigins.size() : std::min(size_t(rows), FOrigins.size());
     for (size_t i = 0; i < FOrigins.size(); ++i)
-        FOrigins[i].Cue[column] = int32_t(i);
+        FOrigins[i].Cue[column] = i < loaded ? int32_t(i) : -1;
     FHasOrigins[column] = true;
 }
 

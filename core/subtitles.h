@@ -170,8 +170,9 @@ public:
         return index >= 0 && index < static_cast<int>(FOrigins.size()) && (column == 0 || column == 1)
             ? FOrigins[size_t(index)].Cue[column] : -1;
     }
-    // Row i came from cue i of the column's file, for every row.
-    void SetLoadedOrigins(int column = 0);
+    // Row i came from cue i of the column's file, for the first `rows` rows (every row when negative);
+    // the rows after them came from none of its cues.
+    void SetLoadedOrigins(int column = 0, int rows = -1);
     bool HasOrigins(int column = 0) const { return (column == 0 || column == 1) && FHasOrigins[column]; }
 
     // Numbered text blocks (number, times, text with tags as HTML), each line ended by LF.
