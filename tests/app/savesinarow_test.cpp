@@ -26,6 +26,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
 namespace {
 
 QByteArray ReadAll(const QString& path)
@@ -80,53 +82,44 @@ protected:
         EXPECT_FALSE(SubtitleInfo.Original.Changed);
     }
 
+    // The fixture opened and saved after FirstEdits, saved again after `second`; a copy of the first
+    // save, opened afresh and saved after the same edits, is the same file.
+    void SaveTwiceBesideAReopenedCopy(const std::function<void()>& second)
+    {
+        const QString name = QString::fromLatin1(GetParam());
+        const QString inARow = Dir.filePath(name), reopened = Dir.filePath(QStringLiteral("reopened-") + name);
+        ASSERT_TRUE(QFile::copy(TestDataPath(QStringLiteral("engine/fidelity/") + name), inARow));
+        QFile::setPermissions(inARow, QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(Form->OpenSubtitleFile(inARow));
+        ASSERT_GE(Subtitles->Count(), 4);
+        FirstEdits();
+        Save();
+        ASSERT_TRUE(QFile::copy(inARow, reopened));
+        const QByteArray first = ReadAll(inARow);
+        second();
+        Save();
+        EXPECT_NE(ReadAll(inARow), first);
+
+        ASSERT_TRUE(Form->OpenSubtitleFile(reopened));
+        second();
+        Save();
+        EXPECT_EQ(ReadAll(inARow), ReadAll(reopened));
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+    }
+
     QTemporaryDir Dir;
 };
 
 TEST_P(SavesInARow, TheSecondSaveWritesWhatASaveAfterReopeningWrites)
 {
-    const QString name = QString::fromLatin1(GetParam());
-    const QString inARow = Dir.filePath(name), reopened = Dir.filePath(QStringLiteral("reopened-") + name);
-    ASSERT_TRUE(QFile::copy(TestDataPath(QStringLiteral("engine/fidelity/") + name), inARow));
-    QFile::setPermissions(inARow, QFile::ReadOwner | QFile::WriteOwner);
-    ASSERT_TRUE(Form->OpenSubtitleFile(inARow));
-    ASSERT_GE(Subtitles->Count(), 4);
-    FirstEdits();
-    Save();
-    ASSERT_TRUE(QFile::copy(inARow, reopened));
-    SecondEdits();
-    Save();
-
-    ASSERT_TRUE(Form->OpenSubtitleFile(reopened));
-    SecondEdits();
-    Save();
-    EXPECT_EQ(ReadAll(inARow), ReadAll(reopened));
-    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+    SaveTwiceBesideAReopenedCopy([this] { SecondEdits(); });
 }
 
 // The same when the second save's edits change no text: the rows the user left alone since the first
 // save are not read back from the engine, the others are.
 TEST_P(SavesInARow, TheSecondSaveAfterEditsOfTimesAndPositionsWritesWhatASaveAfterReopeningWrites)
 {
-    const QString name = QString::fromLatin1(GetParam());
-    const QString inARow = Dir.filePath(name), reopened = Dir.filePath(QStringLiteral("reopened-") + name);
-    ASSERT_TRUE(QFile::copy(TestDataPath(QStringLiteral("engine/fidelity/") + name), inARow));
-    QFile::setPermissions(inARow, QFile::ReadOwner | QFile::WriteOwner);
-    ASSERT_TRUE(Form->OpenSubtitleFile(inARow));
-    ASSERT_GE(Subtitles->Count(), 4);
-    FirstEdits();
-    Save();
-    ASSERT_TRUE(QFile::copy(inARow, reopened));
-    const QByteArray first = ReadAll(inARow);
-    EditsLeavingTheTexts();
-    Save();
-    EXPECT_NE(ReadAll(inARow), first);
-
-    ASSERT_TRUE(Form->OpenSubtitleFile(reopened));
-    EditsLeavingTheTexts();
-    Save();
-    EXPECT_EQ(ReadAll(inARow), ReadAll(reopened));
-    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+    SaveTwiceBesideAReopenedCopy([this] { EditsLeavingTheTexts(); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SavesInARow,
