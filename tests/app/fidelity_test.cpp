@@ -106,8 +106,13 @@ INSTANTIATE_TEST_SUITE_P(Formats, FidelityRoad,
         "teletext_850.stl", "netflix.ttml", "harbour.smi"),
     [](const auto& info) { return QString::fromLatin1(info.param).replace(u'.', u'_').toStdString(); });
 
+// Told that the file changed on disk, the user chooses to replace it.
 TEST_F(FidelityRoad, AFileChangedOnDiskSavesThePlainWayAndSaysSo)
 {
+    SetMessageHook([this](TMessageKind kind, const QString& text) {
+        Messages << text;
+        return kind == TMessageKind::YesNo ? TMessageAnswer::Yes : TMessageAnswer::No;
+    });
     const QString path = Dir.filePath(QStringLiteral("styled.ass"));
     ASSERT_TRUE(QFile::copy(Fixture(QStringLiteral("styled.ass")), path));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
@@ -119,6 +124,8 @@ TEST_F(FidelityRoad, AFileChangedOnDiskSavesThePlainWayAndSaysSo)
     }
     (*Subtitles)[0].Text = QStringLiteral("Changed");
     Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("has changed on disk"))) << Messages[0].toStdString();
     EXPECT_TRUE(Form->StatusText(0).startsWith(QStringLiteral("Formatting from the original file could not be kept")))
         << Form->StatusText(0).toStdString();
     const QByteArray saved = ReadAll(path);
