@@ -125,13 +125,38 @@ bool ReadsAs(const TFormatInfo* info, u16v piece, const TEngineSubtitle& s, bool
 // A loaded cue as the file has it (`body`) with its times set anew where the file wrote them, in
 // the file's own forms; false when the format has no such edit or the times cannot be found.
 bool RetimeInPlace(const TFormatInfo* info, const TSourceLayout& layout, const TEventFields& eventFields, u16v body,
-    const TEngineSubtitle& s, u16& out)
+    const TEngineSubtitle& s, const TSourceLayout::TLoadedCue& was, const TWriteInput& input, u16& out)
 {
     if (info->reader == &ReadWebVtt)
         return RetimeWebVttCue(body, s.initialTime, s.finalTime, out);
     if (info->reader == &ReadAdvancedSubStationAlpha || info->reader == &ReadSubStationAlpha)
         return layout.writerFits && RetimeEvent(body, eventFields, s.initialTime, s.finalTime, out);
+    if (info->reader == &ReadMicroDvd)
+        return RetimeMicroDvdCue(body, {was.initialTime, was.finalTime}, {s.initialTime, s.finalTime}, MicroDvdRate(input), out);
     return false;
+}
+
+// The blanks a MicroDVD line has after its text, before its line end: the reader trims them, so an
+// edit is placed in the line without them and they go back after it.
+u16 TakeTrailingBlanks(u16& line)
+{
+    size_t end = line.size();
+    while (end > 0 && (line[end - 1] == u'\r' || line[end - 1] == u'\n'))
+        --end;
+    size_t text = end;
+    while (text > 0 && IsSpace(line[text - 1]))
+        --text;
+    u16 blanks = line.substr(text, end - text);
+    line.erase(text, end - text);
+    return blanks;
+}
+
+void PutBackTrailingBlanks(u16& line, u16v blanks)
+{
+    size_t end = line.size();
+    while (end > 0 && (line[end - 1] == u'\r' || line[end - 1] == u'\n'))
+        --end;
+    line.insert(end, blanks);
 }
 
 // The counter line of a cue's body, with its line end; empty when it has none.
@@ -408,7 +433,8 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
                 before.text = was->text;
                 u16 own;
                 if ((was->initialTime != subs[i].initialTime || was->finalTime != subs[i].finalTime) &&
-                    RetimeInPlace(info, layout, eventFields, asLoaded(subs[i].source).substr(subs[i].leadLength), subs[i], own)) {
+                    RetimeInPlace(info, layout, eventFields, asLoaded(subs[i].source).substr(subs[i].leadLength), subs[i],
+                        *was, input, own)) {
                     before.initialTime = subs[i].initialTime;
                     before.finalTime = subs[i].finalTime;
                     retimed.emplace_back(i, std::move(own));
@@ -503,6 +529,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
         const bool endless = !EndsWithLineEnd(body);
         if (endless)
             body.append(layout.newline);
+        const u16 blanks = info->reader == &ReadMicroDvd ? TakeTrailingBlanks(body) : u16();
         u16 own;
         bool placed = beforeOf[i] != SIZE_MAX &&
             ApplyWriterEdit(body, uncounted(pieces[beforeOf[i]]), uncounted(pieces[pieceOf[i]]), own);
@@ -514,6 +541,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
             placed = own != after && ReadsAs(info, own, s, input.tags);
         }
         if (placed) {
+            PutBackTrailingBlanks(own, blanks);
             if (endless && EndsWithLineEnd(own))
                 own.resize(own.size() - layout.newline.size());
             u16 moved;

@@ -409,14 +409,16 @@ TEST_F(FidelityRoad, ADeletedSamiRowTakesItsOwnLinesAlone)
     }
 }
 
-// Time and text of one row changed together, a row inserted: in files whose fields stand in
-// another order, or whose timestamps have no hours, only those bytes change, in the file's own forms.
+// Time and text of one row changed together: in files whose fields stand in another order, whose
+// timestamps have no hours, or whose codes and blanks the writer would write otherwise, only those
+// bytes change, in the file's own forms.
 TEST_F(FidelityRoad, ATimeAndTextEditKeepsTheFilesOwnLayout)
 {
     const struct {
         const char* file;
         int row;
         std::vector<std::pair<QByteArray, QByteArray>> changes;
+        int at = -1; // where the character is typed: after this many characters, or at the end
     } cases[] = {
         {"libass_order.ass", 1,
             {{"Default,0:00:02.00,0:00:04.00,B", "Default,0:00:02.20,0:00:04.00,B"}, {"Second event\n", "Second eventX\n"}}},
@@ -424,10 +426,13 @@ TEST_F(FidelityRoad, ATimeAndTextEditKeepsTheFilesOwnLayout)
             {{"0:00:07.25,Default,0:00:05.00,", "0:00:07.25,Default,0:00:05.20,"}, {"with commas\r\n", "with commasX\r\n"}}},
         {"short_form.vtt", 1,
             {{"00:05.000 -->  00:09.000 line:0", "00:05.200 -->  00:09.000 line:0"}, {"could die.\n", "could die.X\n"}}},
+        // Typed inside the italics of a whole-cue code, before the blanks after the text.
+        {"fidelity/workshop.sub", 0, {{"{50}{112}{Y:i}Previously on Harbour Lights...   ", "{55}{112}{Y:i}Previously on Harbour Lights...X   "}},
+            34},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const QString path = Dir.filePath(QString::number(c.row) + QLatin1String(c.file));
+        const QString path = Dir.filePath(QString::number(c.row) + QFileInfo(QLatin1String(c.file)).fileName());
         ASSERT_TRUE(QFile::copy(KeepFixture(c.file), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         QByteArray expected = ReadAll(path);
@@ -436,6 +441,11 @@ TEST_F(FidelityRoad, ATimeAndTextEditKeepsTheFilesOwnLayout)
         QPlainTextEdit* memo = Form->Form()->memSubtitle;
         memo->setFocus();
         memo->moveCursor(QTextCursor::End);
+        if (c.at >= 0) {
+            QTextCursor cursor = memo->textCursor();
+            cursor.setPosition(c.at);
+            memo->setTextCursor(cursor);
+        }
         QTest::keyClicks(memo, QStringLiteral("X"));
         auto* show = Form->findChild<TTimeBox*>(QStringLiteral("tmdShow"));
         ASSERT_NE(show, nullptr);

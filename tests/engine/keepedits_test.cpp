@@ -1,7 +1,8 @@
 // Files shaped as broadcast and streaming tools write them, saved in their own format after one
 // edit: the saved file is the loaded one with exactly that change. A text edit types "X" at the
-// end of a cue, a time edit moves it on by 200 ms and its end by 400 ms, a deleted cue takes its
-// own part of the file with it; a file saved untouched comes back byte for byte.
+// end of a cue, a time edit moves it on by 200 ms and its end by 400 ms (a time-and-text edit does
+// both in one), a deleted cue takes its own part of the file with it; a file saved untouched comes
+// back byte for byte.
 #include "enginetestutil.h"
 #include "common/testenv.h"
 
@@ -11,7 +12,7 @@
 
 namespace {
 
-enum class TEdit { Untouched, Text, Time, Delete };
+enum class TEdit { Untouched, Text, Time, TimeAndText, Delete };
 
 // One change of the file: `was` (it must occur once) replaced by `now`.
 struct TChange {
@@ -169,6 +170,18 @@ const std::vector<TKeepCase>& Cases()
             {Text("<SYNC Start=5600>\r\n<P Class=KRCC>\r\nLet go!",
                  "<SYNC Start=5600>\r\n<P Class=KRCC>\r\n&nbsp;\r\n\r\n<SYNC Start=5800>\r\n<P Class=KRCC>\r\nLet go!"),
                 Text("<SYNC Start=8000>", "<SYNC Start=8400>")}},
+        // MicroDVD as Subtitle Workshop writes it over an old rip: whole-cue codes, blanks after the
+        // texts. Typed into a styled text, moved with it: the codes stay in their form, the blanks after it.
+        {"workshop.sub", 12, TEdit::Untouched, 0, {}},
+        {"workshop.sub", 12, TEdit::Text, 0, {Text("Lights...   \r\n", "Lights...X   \r\n")}, u"...", u"...X"},
+        {"workshop.sub", 12, TEdit::TimeAndText, 0, {Text("{50}{112}{Y:i}Previously on Harbour Lights...   \r\n",
+            "{55}{122}{Y:i}Previously on Harbour Lights...X   \r\n")}, u"...", u"...X"},
+        {"workshop.sub", 12, TEdit::TimeAndText, 2, {Text("{212}{275}{C:$00FFFF}North, past the point. \r\n",
+            "{217}{285}{C:$00FFFF}North, past the cape. \r\n")}, u"point", u"cape"},
+        {"workshop.sub", 12, TEdit::TimeAndText, 3, {Text("{300}{362}- Hold the line!|- I'm trying!  \r\n",
+            "{305}{372}- Hold the line!|- I'm trying!X  \r\n")}},
+        // No end frame: one is written once the end is set.
+        {"workshop.sub", 12, TEdit::Time, 4, {Text("{375}{}{Y:b}", "{380}{460}{Y:b}")}},
         // WebVTT with ruby and character references: typed beside them, they stay as they were written.
         {"ruby_refs.vtt", 32, TEdit::Untouched, 0, {}},
         {"ruby_refs.vtt", 32, TEdit::Text, 0, {Text("\n<ruby>", "\n\xE3\x80\x8C<ruby>")}, u"\u6771\u4eac", u"\u300c\u6771\u4eac"},
@@ -218,6 +231,9 @@ TEST_P(KeepEdits, SavedFileIsTheLoadedOneWithExactlyTheEdit)
         break;
     case TEdit::Text: ASSERT_TRUE(SetSubtitle(c.cue, cue.initial, cue.final, Edited(c, cue.text).c_str())); break;
     case TEdit::Time: ASSERT_TRUE(SetSubtitle(c.cue, cue.initial + 200, cue.final + 400, cue.text.c_str())); break;
+    case TEdit::TimeAndText:
+        ASSERT_TRUE(SetSubtitle(c.cue, cue.initial + 200, cue.final + 400, Edited(c, cue.text).c_str()));
+        break;
     case TEdit::Delete: ASSERT_TRUE(DeleteSubtitle(c.cue)); break;
     }
     const QString out = dir.filePath(QStringLiteral("saved"));
@@ -239,13 +255,17 @@ TEST_P(KeepEdits, SavedFileIsTheLoadedOneWithExactlyTheEdit)
     case TEdit::Untouched: EXPECT_EQ(back, cues); break;
     case TEdit::Text: EXPECT_EQ(back[size_t(c.cue)].text, Edited(c, cue.text)); break;
     case TEdit::Time: EXPECT_EQ(Times(c.cue), std::make_pair(cue.initial + 200, cue.final + 400)); break;
+    case TEdit::TimeAndText:
+        EXPECT_EQ(back[size_t(c.cue)].text, Edited(c, cue.text));
+        EXPECT_EQ(Times(c.cue), std::make_pair(cue.initial + 200, cue.final + 400));
+        break;
     case TEdit::Delete: EXPECT_EQ(back.size(), cues.size() - 1); break;
     }
 }
 
 std::string CaseName(const ::testing::TestParamInfo<TKeepCase>& info)
 {
-    static const char* const kEdits[] = {"untouched", "text", "time", "delete"};
+    static const char* const kEdits[] = {"untouched", "text", "time", "timeandtext", "delete"};
     return QString::fromLatin1(info.param.file).replace(u'.', u'_').toStdString() + "_" + kEdits[int(info.param.edit)] +
         std::to_string(info.param.cue) + (info.param.was.empty() ? "" : "_inside" + std::to_string(info.index));
 }
