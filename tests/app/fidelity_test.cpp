@@ -332,6 +332,8 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         {"fidelity/own_lines.smi", 3, "at the end.</P>", "at the end.X</P>"},
         // Before a WebVTT ruby: its markup stays.
         {"fidelity/ruby_refs.vtt", 0, "\n<ruby>", "\nX<ruby>", 0},
+        // Inside markup a WebVTT file names as text: it stays text.
+        {"fidelity/tutorial.vtt", 1, "&lt;h1&gt; tags", "&lt;hX1&gt; tags", 20},
         // After a MicroDVD text's trailing blanks: they stay.
         {"trailing_spaces.sub", 0, "go.   \r\n", "go.X   \r\n"},
         // A longer SCC caption: its words and its line's time code, so that it still shows on its frame.

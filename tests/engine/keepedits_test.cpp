@@ -188,6 +188,18 @@ const std::vector<TKeepCase>& Cases()
         {"ruby_refs.vtt", 32, TEdit::Text, 1, {Text("\n&#169; 2024", "\nCopyright &#169; 2024")}, u"\u00a9 2024", u"Copyright \u00a9 2024"},
         {"ruby_refs.vtt", 32, TEdit::Text, 2, {Text("&#x266A;\n", "&#x266A;\xE2\x99\xAA\n")}, u"\u266a", u"\u266a\u266a"},
         {"ruby_refs.vtt", 32, TEdit::Delete, 1, {Text("2\n00:00:04.000 --> 00:00:06.000\n&#169; 2024 Harbour Films &amp; friends\n\n", "")}},
+        // WebVTT captions of a coding lesson: markup named in the text as references, beside voice and
+        // class spans. Changed where the file's cue cannot take the edit in place, it is written anew,
+        // and what was text stays text.
+        {"tutorial.vtt", 32, TEdit::Untouched, 0, {}},
+        {"tutorial.vtt", 32, TEdit::Text, 1, {Text("&lt;h1&gt; tags", "&lt;h2&gt; tags")}, u"<h1>", u"<h2>"},
+        {"tutorial.vtt", 32, TEdit::Text, 1,
+            {Text("Wrap the title in &lt;h1&gt; tags,\nthen close it with &lt;/h1&gt;.\n",
+                "<i>Wrap the title in &lt;h1&gt; tags,\nthen close it with &lt;/h1&gt;.</i>\n")},
+            u"Wrap the title in <h1> tags,\r\nthen close it with </h1>.", u"{I}Wrap the title in <h1> tags,\r\nthen close it with </h1>.{/I}"},
+        {"tutorial.vtt", 32, TEdit::TimeAndText, 2,
+            {Text("00:00:08.500 --> 00:00:11.000", "00:00:08.700 --> 00:00:11.400"), Text("<c.code>&lt;br&gt;</c>", "<c.code>&lt;hr&gt;</c>")},
+            u"<br>", u"<hr>"},
         // CEA-608 captions of music notes, each code sent twice: a note typed beside a note, one of two
         // taken out.
         {"music.scc", 22, TEdit::Untouched, 0, {}},
