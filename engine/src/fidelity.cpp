@@ -75,6 +75,15 @@ u16 Piece(u16v written, const TSourceLayout& layout)
 
 bool EndsWithLineEnd(u16v s) { return !s.empty() && (s.back() == u'\n' || s.back() == u'\r'); }
 
+// The blank lines after a text's last line.
+u16v BlankLinesAfter(u16v text)
+{
+    size_t at = text.size();
+    while (at > 0 && IsBlank(text.substr(at - 1, 1)))
+        --at;
+    return at == 0 ? u16v() : text.substr(PastLineEnd(text, at));
+}
+
 // The edit the writer makes between a cue as loaded (`before`) and as it is now (`after`), applied
 // to the cue as the file has it (`source`): the changed run, widened by the writer's text around it
 // until it stands once in the source. False when it stands nowhere there.
@@ -208,6 +217,9 @@ bool TakeLayout(u16v text, const TFormatInfo* info, TReadResult& result, TSource
     layout.numbered = info->reader == &ReadSubRip;
     layout.separatorLines = info->reader == &ReadSubRip || info->reader == &ReadWebVtt ? 1 : 0;
     layout.stamped = info->reader == &ReadSami;
+    // The file's last block has its blank lines before the body's end, in the tail.
+    if (layout.stamped && result.subtitles.size() > 1 && !given)
+        layout.parting = BlankLinesAfter(text.substr(spans[0].begin, spans[0].end - spans[0].begin));
     layout.loadedCount = result.subtitles.size();
     layout.elements = info->reader == &ReadTtml;
     layout.writerFits = result.writerFitsLayout;
@@ -416,6 +428,12 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
         const auto it = layout.loaded.find(subs[i].loadIndex);
         return it == layout.loaded.end() ? nullptr : &it->second;
     };
+    const auto endMadeUp = [&](const TEngineSubtitle& s) {
+        const auto loaded = layout.loaded.find(s.loadIndex);
+        return !s.source.empty() && s.loadIndex + 1 == layout.loadedCount &&
+            (loaded == layout.loaded.end() || loaded->second.finalTime == s.finalTime) &&
+            !SamiEndsItself(asLoaded(s.source).substr(s.leadLength), samiClass);
+    };
     std::vector<TEngineSubtitle> batch;
     std::vector<size_t> pieceOf(subs.size(), SIZE_MAX), beforeOf(subs.size(), SIZE_MAX);
     std::vector<std::pair<size_t, u16>> retimed;
@@ -426,6 +444,11 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
             TEngineSubtitle follower = i + 1 < subs.size() ? subs[i + 1] : subs[i];
             if (i + 1 >= subs.size())
                 follower.initialTime = follower.finalTime = subs[i].finalTime + 1;
+            // The file's last SAMI cue whose end the reader made up, left as it was: no SYNC clears it.
+            if (layout.stamped && endMadeUp(subs[i])) {
+                follower.initialTime = subs[i].finalTime;
+                follower.finalTime = std::max(follower.finalTime, follower.initialTime);
+            }
             if (const TSourceLayout::TLoadedCue* was = loadedOf(i)) {
                 TEngineSubtitle before = subs[i];
                 before.initialTime = was->initialTime;
@@ -626,6 +649,9 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
         } else {
             t.append(body);
         }
+        // Blocks of a file that parts them with blank lines are parted so whatever made them.
+        if (!layout.parting.empty() && i + 1 < subs.size() && EndsWithLineEnd(body) && BlankLinesAfter(body).empty())
+            t.append(layout.parting);
         // The last line of the file may have had no line end; a cue that had it goes on before the next.
         const bool lines = !layout.elements && !layout.stamped && layout.endless;
         if (lines && i + 1 < subs.size() && !EndsWithLineEnd(body))

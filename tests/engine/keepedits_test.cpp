@@ -1,8 +1,8 @@
 // Files shaped as broadcast and streaming tools write them, saved in their own format after one
 // edit: the saved file is the loaded one with exactly that change. A text edit types "X" at the
 // end of a cue, a time edit moves it on by 200 ms and its end by 400 ms (a time-and-text edit does
-// both in one), a deleted cue takes its own part of the file with it; a file saved untouched comes
-// back byte for byte.
+// both in one), a deleted cue takes its own part of the file with it, a cue inserted after one starts
+// 500 ms after it ends; a file saved untouched comes back byte for byte.
 #include "enginetestutil.h"
 #include "common/testenv.h"
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-enum class TEdit { Untouched, Text, Time, TimeAndText, Delete };
+enum class TEdit { Untouched, Text, Time, TimeAndText, Delete, Insert };
 
 // One change of the file: `was` (it must occur once) replaced by `now`.
 struct TChange {
@@ -182,6 +182,22 @@ const std::vector<TKeepCase>& Cases()
             "{305}{372}- Hold the line!|- I'm trying!X  \r\n")}},
         // No end frame: one is written once the end is set.
         {"workshop.sub", 12, TEdit::Time, 4, {Text("{375}{}{Y:b}", "{380}{460}{Y:b}")}},
+        // A new cue after the last one: parted from it by a blank line, as every block is.
+        {"parted.smi", 20, TEdit::Insert, 3,
+            {Text("Home at last.\r\n", "Home at last.\r\n\r\n<SYNC Start=12500><P Class=KRCC>New line</P></SYNC>\r\n"
+                                         "<SYNC Start=13500><P Class=KRCC>&nbsp;</P></SYNC>\r\n")}},
+        // SAMI as MAGpie writes it: each speaker's name a paragraph of its own beside the text, the
+        // last cue with no end. A text over paragraphs is written anew; its end only where it was set.
+        {"magpie.smi", 20, TEdit::Untouched, 0, {}},
+        {"magpie.smi", 20, TEdit::Text, 3,
+            {Text("<SYNC Start=9500>\r\n<P Class=ENUSCC ID=Source>Captain\r\n<P Class=ENUSCC>Cast off!\r\n",
+                "<SYNC Start=9500><P Class=ENUSCC>Captain<br>Cast off!X</P></SYNC>\r\n")},
+            {}, {}, 1},
+        {"magpie.smi", 20, TEdit::TimeAndText, 3,
+            {Text("<SYNC Start=9500>\r\n<P Class=ENUSCC ID=Source>Captain\r\n<P Class=ENUSCC>Cast off!\r\n",
+                "<SYNC Start=9500>\r\n<P Class=ENUSCC>&nbsp;\r\n<SYNC Start=9700><P Class=ENUSCC>Captain<br>Cast off!X</P></SYNC>\r\n"
+                "<SYNC Start=12900><P Class=ENUSCC>&nbsp;</P></SYNC>\r\n")},
+            {}, {}, 1},
         // WebVTT with ruby and character references: typed beside them, they stay as they were written.
         {"ruby_refs.vtt", 32, TEdit::Untouched, 0, {}},
         {"ruby_refs.vtt", 32, TEdit::Text, 0, {Text("\n<ruby>", "\n\xE3\x80\x8C<ruby>")}, u"\u6771\u4eac", u"\u300c\u6771\u4eac"},
@@ -247,6 +263,7 @@ TEST_P(KeepEdits, SavedFileIsTheLoadedOneWithExactlyTheEdit)
         ASSERT_TRUE(SetSubtitle(c.cue, cue.initial + 200, cue.final + 400, Edited(c, cue.text).c_str()));
         break;
     case TEdit::Delete: ASSERT_TRUE(DeleteSubtitle(c.cue)); break;
+    case TEdit::Insert: ASSERT_TRUE(InsertSubtitle(c.cue + 1, cue.final + 500, cue.final + 1500, u"New line")); break;
     }
     const QString out = dir.filePath(QStringLiteral("saved"));
     ASSERT_TRUE(SaveFile(out, c.format));
@@ -272,12 +289,16 @@ TEST_P(KeepEdits, SavedFileIsTheLoadedOneWithExactlyTheEdit)
         EXPECT_EQ(Times(c.cue), std::make_pair(cue.initial + 200, cue.final + 400));
         break;
     case TEdit::Delete: EXPECT_EQ(back.size(), cues.size() - 1); break;
+    case TEdit::Insert:
+        ASSERT_EQ(back.size(), cues.size() + 1);
+        EXPECT_EQ(back[size_t(c.cue) + 1], (TCue{cue.final + 500, cue.final + 1500, u"New line"}));
+        break;
     }
 }
 
 std::string CaseName(const ::testing::TestParamInfo<TKeepCase>& info)
 {
-    static const char* const kEdits[] = {"untouched", "text", "time", "timeandtext", "delete"};
+    static const char* const kEdits[] = {"untouched", "text", "time", "timeandtext", "delete", "insert"};
     return QString::fromLatin1(info.param.file).replace(u'.', u'_').toStdString() + "_" + kEdits[int(info.param.edit)] +
         std::to_string(info.param.cue) + (info.param.was.empty() ? "" : "_inside" + std::to_string(info.index));
 }
