@@ -521,6 +521,30 @@ const std::vector<TEbuKeepCase>& EbuKeepCases()
                 f.Set(4, "CS", "\x03");
                 f.Numbers({1, 2, 3, 4, 5, 6, 7, 8});
             }},
+        // A cue inserted inside the cumulative set is a member between its neighbours.
+        {"teletext_850.stl", TEbuEdit::Insert, 3,
+            [](TEbuFile& f) {
+                f.Set(-1, "TNB", "00010");
+                f.Set(-1, "TNS", "00008");
+                QByteArray block(128, char(0x8F));
+                block.replace(0, 16, QByteArray("\x00\x05\x00\xff\x02", 5) + Tc(10, 0, 7, 20) + Tc(10, 0, 12, 0) +
+                        QByteArray("\x16\x00\x00", 3));
+                block.replace(16, 13, Boxed("New line"));
+                f.tti.insert(f.tti.begin() + 4, block);
+                f.Numbers({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+            },
+            7800, 12000},
+        // The set's first given later times and sorted last: the one after it starts the set, and
+        // it is no member where it lands; its comment goes with it.
+        {"teletext_850.stl", TEbuEdit::Move, 2,
+            [](TEbuFile& f) {
+                f.Times(3, Tc(10, 0, 20, 0), Tc(10, 0, 21, 0));
+                f.Set(3, "CS", QByteArray(1, '\0'));
+                f.Set(4, "CS", "\x01");
+                std::rotate(f.tti.begin() + 2, f.tti.begin() + 4, f.tti.end() - 1);
+                f.Numbers({1, 2, 3, 4, 5, 6, 7, 8, 9});
+            },
+            20000, 21000},
         // The first cue goes; the header's first in-cue was the programme's start and stays.
         {"teletext_850.stl", TEbuEdit::Delete, 0,
             [](TEbuFile& f) {
