@@ -411,6 +411,55 @@ TEST_F(FidelityRoad, ADeletedSamiRowTakesItsOwnLinesAlone)
     }
 }
 
+// SAMI rows typed into or added: a text over paragraphs (a speaker's name in one of its own, as
+// MAGpie writes it) is written anew with no end the file did not give; a row added after the last
+// one is parted from it by the blank line the file puts between blocks.
+TEST_F(FidelityRoad, SamiRowsKeepTheFilesEndsAndBlankLines)
+{
+    const struct {
+        const char* file;
+        int row;
+        bool insert; // a row inserted after this one, typed into; else typed at this row's end
+        QByteArray was, now;
+        const char* status; // what the status bar says of the cues written anew, or nothing
+    } cases[] = {
+        {"magpie.smi", 3, false, "<SYNC Start=9500>\r\n<P Class=ENUSCC ID=Source>Captain\r\n<P Class=ENUSCC>Cast off!\r\n",
+            "<SYNC Start=9500><P Class=ENUSCC>Captain<br>Cast off!X</P></SYNC>\r\n", "1 of the 4 subtitles"},
+        // The new row starts 1 ms after the last one's end, the 3 s the file gave it by no SYNC of its own.
+        {"parted.smi", 3, true, "Home at last.\r\n",
+            "Home at last.\r\n\r\n<SYNC Start=12001><P Class=KRCC>X</P></SYNC>\r\n<SYNC Start=13001><P Class=KRCC>&nbsp;</P></SYNC>\r\n",
+            nullptr},
+    };
+    QApplication::setActiveWindow(Form);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = Dir.filePath(QString::number(c.row) + QLatin1String(c.file));
+        ASSERT_TRUE(QFile::copy(Fixture(QLatin1String(c.file)), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QByteArray expected = ReadAll(path);
+        ASSERT_TRUE(Form->OpenSubtitleFile(path));
+        Select(c.row);
+        if (c.insert) {
+            Form->Action(QStringLiteral("actSubtitleInsert"))->trigger();
+            ASSERT_EQ(Form->Grid()->Selected(), c.row + 1);
+        }
+        QPlainTextEdit* memo = Form->Form()->memSubtitle;
+        memo->setFocus();
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClicks(memo, QStringLiteral("X"));
+        QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(SubtitleInfo.Original.Changed);
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+        if (c.status)
+            EXPECT_TRUE(Form->StatusText(0).contains(QLatin1String(c.status))) << Form->StatusText(0).toStdString();
+        else
+            EXPECT_FALSE(Form->StatusText(0).contains(QStringLiteral("written anew"))) << Form->StatusText(0).toStdString();
+        ASSERT_EQ(expected.count(c.was), 1);
+        expected.replace(c.was, c.now);
+        EXPECT_EQ(ReadAll(path), expected);
+    }
+}
+
 // Time and text of one row changed together: in files whose fields stand in another order, whose
 // timestamps have no hours, or whose codes and blanks the writer would write otherwise, only those
 // bytes change, in the file's own forms.
