@@ -214,8 +214,9 @@ const std::vector<TKeepCase>& Cases()
                 "<i>Wrap the title in &lt;h1&gt; tags,\nthen close it with &lt;/h1&gt;.</i>\n")},
             u"Wrap the title in <h1> tags,\r\nthen close it with </h1>.", u"{I}Wrap the title in <h1> tags,\r\nthen close it with </h1>.{/I}"},
         {"tutorial.vtt", 32, TEdit::TimeAndText, 2,
-            {Text("00:00:08.500 --> 00:00:11.000", "00:00:08.700 --> 00:00:11.400"), Text("<c.code>&lt;br&gt;</c>", "<c.code>&lt;hr&gt;</c>")},
-            u"<br>", u"<hr>"},
+            {Text("00:00:08.500 --> 00:00:11.000", "00:00:08.700 --> 00:00:11.400"),
+                Text("<c.code>&lt;br&gt;</c>", "<c.code><i>&lt;br&gt;</i></c>")},
+            u"<br>", u"{I}<br>{/I}"},
         // CEA-608 captions of music notes, each code sent twice: a note typed beside a note, one of two
         // taken out.
         {"music.scc", 22, TEdit::Untouched, 0, {}},
