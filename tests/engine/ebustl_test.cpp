@@ -393,6 +393,14 @@ struct TEbuFile {
         field.replace(was, now);
         Set(block, "TF", field.left(112));
     }
+    // A new block put at `at`: its first 16 bytes, then its text field, filler after it.
+    void Insert(int at, const QByteArray& fields, const QByteArray& text)
+    {
+        QByteArray block(128, char(0x8F));
+        block.replace(0, 16, fields);
+        block.replace(16, text.size(), text);
+        tti.insert(tti.begin() + at, block);
+    }
     void Numbers(std::initializer_list<int> numbers)
     {
         ASSERT_EQ(numbers.size(), tti.size());
@@ -474,11 +482,9 @@ const std::vector<TEbuKeepCase>& EbuKeepCases()
             [](TEbuFile& f) {
                 f.Set(-1, "TNB", "00008");
                 f.Set(-1, "TNS", "00006");
-                QByteArray block(128, char(0x8F));
-                block.replace(0, 16, QByteArray("\x00\x03\x00\xff\x00", 5) + Tc(10, 0, 8, 5) + Tc(10, 0, 8, 20) +
-                        QByteArray("\x16\x00\x00", 3));
-                block.replace(16, 13, Boxed("New line"));
-                f.tti.insert(f.tti.begin() + 2, block);
+                f.Insert(2, QByteArray("\x00\x03\x00\xff\x00", 5) + Tc(10, 0, 8, 5) + Tc(10, 0, 8, 20) +
+                        QByteArray("\x16\x00\x00", 3),
+                    Boxed("New line"));
                 f.Numbers({1, 2, 3, 4, 5, 5, 6, 7});
             },
             8200, 8800},
@@ -526,11 +532,9 @@ const std::vector<TEbuKeepCase>& EbuKeepCases()
             [](TEbuFile& f) {
                 f.Set(-1, "TNB", "00010");
                 f.Set(-1, "TNS", "00008");
-                QByteArray block(128, char(0x8F));
-                block.replace(0, 16, QByteArray("\x00\x05\x00\xff\x02", 5) + Tc(10, 0, 7, 20) + Tc(10, 0, 12, 0) +
-                        QByteArray("\x16\x00\x00", 3));
-                block.replace(16, 13, Boxed("New line"));
-                f.tti.insert(f.tti.begin() + 4, block);
+                f.Insert(4, QByteArray("\x00\x05\x00\xff\x02", 5) + Tc(10, 0, 7, 20) + Tc(10, 0, 12, 0) +
+                        QByteArray("\x16\x00\x00", 3),
+                    Boxed("New line"));
                 f.Numbers({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
             },
             7800, 12000},
@@ -574,11 +578,9 @@ const std::vector<TEbuKeepCase>& EbuKeepCases()
             [](TEbuFile& f) {
                 f.Set(-1, "TNB", "00008");
                 f.Set(-1, "TNS", "00006");
-                QByteArray block(128, char(0x8F));
-                block.replace(0, 16, QByteArray("\x01\x04\x00\xff\x00", 5) + Tc(0, 0, 17, 12) + Tc(0, 0, 17, 24) +
-                        QByteArray("\x62\x00\x00", 3));
-                block.replace(16, 8, "New line");
-                f.tti.insert(f.tti.begin() + 6, block);
+                f.Insert(6, QByteArray("\x01\x04\x00\xff\x00", 5) + Tc(0, 0, 17, 12) + Tc(0, 0, 17, 24) +
+                        QByteArray("\x62\x00\x00", 3),
+                    "New line");
                 f.Numbers({0, 1, 2, 2, 3, 3, 4, 5});
             },
             17400, 17800},
