@@ -195,14 +195,15 @@ bool RetimeMicroDvdCue(u16v line, const int64_t (&was)[2], const int64_t (&now)[
     size_t pos = line.size() - TrimLeft(line).size();
     // Each frame's digits, as the reader takes them: the first and past the last.
     size_t digits[2][2] = {};
-    for (auto& field : digits) {
+    for (int k = 0; k < 2; ++k) {
         int64_t frame = 0;
         if (pos >= line.size() || line[pos] != u'{')
             return false;
-        field[0] = ++pos;
+        digits[k][0] = ++pos;
         const int read = ReadSignedDigits(line, pos, frame, 12);
-        field[1] = pos;
-        if ((read == 0 && &field == &digits[0]) || pos >= line.size() || line[pos] != u'}')
+        digits[k][1] = pos;
+        // The end frame may be empty.
+        if ((read == 0 && k == 0) || pos >= line.size() || line[pos] != u'}')
             return false;
         ++pos;
     }
