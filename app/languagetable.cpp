@@ -292,6 +292,7 @@ const TLanguageEntry Table[] = {
     {InfoAndErrors, "Language", "General", "Back", "< Back", "btnBack"},
     {InfoAndErrors, "Language", "General", "Next", "Next >", "sLess"},
     {InfoAndErrors, "Language", "General", "Apply", "Apply", "sMore"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "BadRules", "The OCR script \"%1\" has rules that cannot work (find texts: %2): they were left out, and its other rules were used.", "sBadRules"},
 
     // ---- start window
     {Splash, "Language", "Splash", "NewSubtitle", "New subtitle", "lblNew"},
@@ -372,7 +373,6 @@ const TLanguageEntry Table[] = {
     {CustomFormat, "Language", "CustomFormat", "UnableToSave", "Unable to save: %1\n%2", "sUnableToSave"},
     {FindAndReplace, "Language", "FindAndReplace", "NotFound", "The text \"%1\" was not found.", "sNotFound"},
     {InfoAndErrors, "Language", "InfoAndErrors", "BadScript", "The OCR script \"%1\" cannot be read: it is missing or not a valid script.", "sBadScript"},
-    {InfoAndErrors, "Language", "InfoAndErrors", "BadRules", "The OCR script \"%1\" has rules that cannot work (find texts: %2). Correct the script or untick \"OCR Script\".", "sBadRules"},
     {InfoAndErrors, "Language", "InfoAndErrors", "Skipped", "%1 subtitle(s) changed after the check and were left as they are.", "sSkipped"},
     {Network, "Language", "Network", "Connecting", "Connecting to Tavrin...", "sConnecting"},
     {Network, "Language", "Network", "Unable", "Unable to connect to Tavrin!", "sUnable"},

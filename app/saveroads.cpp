@@ -15,6 +15,7 @@
 #include "core/sourcefile.h"
 #include "core/documentui.h"
 #include "util/codepage.h"
+#include "util/filestamp.h"
 #include "util/log.h"
 
 #include <QComboBox>
@@ -52,6 +53,12 @@ std::optional<TSaveDialogChoice> RunSaveDialog(QWidget* parent, const TSaveDialo
 TSubtitleFileInfo& FileInfo(int column)
 {
     return column == 1 ? SubtitleInfo.Translation : SubtitleInfo.Original;
+}
+
+// Which of the two files a status text speaks of.
+QString ColumnFileWord(int column)
+{
+    return MessageText(column == 1 ? "TranslationFileWord" : "OriginalFileWord");
 }
 
 }  // namespace
@@ -105,6 +112,16 @@ bool HasOtherHardLinks(const QString& fileName)
            st.st_nlink > 1;
 }
 
+// Whether the file a save is about to replace is the column's own and another program changed it
+// since it was opened or saved (a file that is gone loses nothing).
+bool ChangedBehindTheProgram(const TSourceFile& source, const QString& fileName)
+{
+    if (source.IsEmpty() || !FileStampOf(fileName).Exists)
+        return false;
+    const QString named = QFileInfo(fileName).canonicalFilePath();
+    return named == QFileInfo(source.FileName).canonicalFilePath() && !SourceFileUnchanged(source);
+}
+
 }  // namespace
 
 TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, int32_t formatIndex, int32_t encoding,
@@ -119,6 +136,9 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
         return {};
     }
     const TSourceFile& source = LoadedSource[column == 1 ? 1 : 0];
+    if (!autoBackup && ChangedBehindTheProgram(source, fileName) &&
+        !AskYesNo(FWindow, MessageText("ChangedOnDisk").arg(fileName, QStringLiteral("\n"))))
+        return {};
     const bool keepSource = !source.IsEmpty() && formatIndex == source.Format && Subtitles->HasOrigins(column);
     // Characters the code page cannot hold would be written as substitutes: ask first (a backup
     // takes UTF-8 instead).
@@ -164,17 +184,19 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
     TEngineSaveResult saved;
     bool done = false;
     int32_t writtenCodePage = encoding;
+    int32_t beyondRows = 0;
     QStringList notes; // what the status bar says of this save
     if (keepSource) {
         const TKeptSaveResult kept =
             SaveKeepingSource(*Subtitles, column, source, name, Options.FPS, encoding, beforeWrite);
         if (kept.Outcome == TKeptSave::NotPossible) {
-            notes << MessageText("FormattingNotKept");
+            notes << MessageText("FormattingNotKept").arg(ColumnFileWord(column));
         } else {
             saved = {kept.FileName, kept.Outcome == TKeptSave::Saved};
             done = true;
+            beyondRows = kept.BeyondRows;
             if (saved.Saved && kept.WrittenAnew > 0 && !autoBackup)
-                notes << MessageText("WrittenAnew").arg(kept.WrittenAnew).arg(kept.Cues);
+                notes << MessageText("WrittenAnew").arg(kept.WrittenAnew).arg(kept.Cues).arg(ColumnFileWord(column));
             if (encoding == -1)
                 writtenCodePage = source.CodePage;
         }
@@ -184,7 +206,9 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
     if (!autoBackup && saved.Saved) {
         // The file written is now the one the column's rows came from, row for cue.
         Subtitles->SetLoadedOrigins(column == 1 ? 1 : 0);
-        LoadedSource[column == 1 ? 1 : 0] = RecordSourceFile(saved.FileName, formatIndex, writtenCodePage);
+        LoadedSource[column == 1 ? 1 : 0] = RecordSavedFile(saved.FileName, formatIndex, writtenCodePage);
+        if (beyondRows > 0)
+            LoadedSource[column == 1 ? 1 : 0].RowCues = Subtitles->Count();
     }
     if (!autoBackup) {
         HostUI().DocumentStateChanged();  // the file's name may have changed with its format
@@ -232,8 +256,12 @@ std::optional<std::pair<QString, int32_t>> TSaveRoads::AskSubtitleFileName(int c
         return std::nullopt;
     TSaveDialogRequest request;
     request.Title = QStringLiteral("Save subtitle");
-    // A translation never saved starts on the text's format, else on SubRip.
+    // A translation never saved starts at the file it was read from, or on the text's format; else on
+    // SubRip.
+    const TSourceFile& loaded = LoadedSource[column == 1 ? 1 : 0];
     int32_t preset = column == 1 ? SubtitleInfo.Translation.Format : 0;
+    if (preset <= 0 && column == 1)
+        preset = loaded.Format;
     if (preset <= 0)
         preset = SelectedFormatIndex(FFormat);
     int subRipFilter = -1;
@@ -249,6 +277,8 @@ std::optional<std::pair<QString, int32_t>> TSaveRoads::AskSubtitleFileName(int c
     if (request.FilterIndex < 0)
         request.FilterIndex = std::max(subRipFilter, 0);
     request.FileName = FileInfo(column).FileName;
+    if (request.FileName.isEmpty())
+        request.FileName = loaded.FileName;
     const std::optional<TSaveDialogChoice> choice = RunSaveDialog(FWindow, request);
     if (!choice || choice->FileName.isEmpty() || choice->FilterIndex < 0 ||
         choice->FilterIndex >= request.FormatIndexes.size())
@@ -313,9 +343,12 @@ bool TSaveRoads::actSubtitleSaveProjectAsExecute()
     const std::optional<TSaveDialogChoice> choice = RunSaveDialog(FWindow, request);
     if (!choice || choice->FileName.isEmpty())
         return false;
-    if (QFileInfo::exists(choice->FileName) &&
-        AskYesNoCancel(FWindow, MessageText("ReplaceFile").arg(choice->FileName)) !=
+    // A name typed without an extension gets the project's, so the open dialog lists it.
+    QString name = choice->FileName;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".stp");
+    if (QFileInfo::exists(name) && AskYesNoCancel(FWindow, MessageText("ReplaceFile").arg(name)) !=
             TMessageAnswer::Yes)
         return false;
-    return SaveProjectFile(choice->FileName);
+    return SaveProjectFile(name);
 }

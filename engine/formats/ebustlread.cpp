@@ -319,6 +319,35 @@ void EbuKeepCommentsOfLast(std::u16string& formatHeader, std::u16string_view del
     formatHeader += EbuLoadedUnits(loaded);
 }
 
+namespace {
+
+std::string BytesOf(std::u16string_view units)
+{
+    std::string raw;
+    for (const char16_t c : units)
+        raw.push_back(static_cast<char>(c & 0xFF));
+    return raw;
+}
+
+} // namespace
+
+bool EbuLeaveCumulativeSet(std::u16string_view deletedRaw, std::u16string& neighbourRaw, bool after)
+{
+    const std::string neighbour = BytesOf(neighbourRaw);
+    const uint8_t gone = EbuCumulativeStatus(BytesOf(deletedRaw)), was = EbuCumulativeStatus(neighbour);
+    uint8_t now = was;
+    if (after && gone == 1)
+        now = was == 2 ? 1 : was == 3 ? 0 : was;
+    else if (!after && gone == 3)
+        now = was == 2 ? 3 : was == 1 ? 0 : was;
+    if (now == was)
+        return false;
+    for (size_t at = 0; at + kEbuTtiSize <= neighbour.size(); at += kEbuTtiSize)
+        if (!IsEbuCommentBlock(neighbour, at))
+            neighbourRaw[at + kEbuCumulativeStatus] = now;
+    return true;
+}
+
 bool EbuReadFile(const uint8_t* data, size_t size, std::vector<TEbuCue>& cues, TEbuHeaderFields* header)
 {
     // At most one cue a block.
@@ -358,6 +387,7 @@ bool ReadEbuStl(const TReadInput& in, TReadResult& out)
         for (size_t i = 0; i < cue.raw.size(); ++i)
             units[i] = static_cast<uint8_t>(cue.raw[i]);
         sub.formatData = out.texts.Keep(units);
+        sub.loadIndex = static_cast<uint32_t>(out.subtitles.size());
         sub.initialTime = ClampTime(cue.start);
         sub.finalTime = ClampTime(cue.end);
         sub.text = in.tags ? out.texts.Keep(cue.text) : out.texts.Keep(ToEngineText(cue.text, false));

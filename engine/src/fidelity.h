@@ -21,6 +21,7 @@ struct TSourceLayout {
     bool unmarked = false;      // a text file read without a byte-order mark
     bool numbered = false;      // cues start with a counter line the writer renumbers
     size_t separatorLines = 0;  // empty lines a format puts between cues
+    std::u16string parting;     // the blank lines a SAMI file puts after each SYNC block
     bool stamped = false;
     size_t loadedCount = 0;     // cues the file had
     bool elements = false;      // cues are XML elements, edited in place (TTML)
@@ -52,6 +53,9 @@ bool TakeLayout(std::u16string_view text, const TFormatInfo* info, TReadResult& 
 // A deleted cue's lead that holds more than blank lines (a comment, a skipped block) stays where it
 // stood: it joins the next cue's lead, or the tail after the last cue.
 void KeepLeadOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* next, TSourceLayout& layout);
+// A deleted cue that was the first or last of a cumulative set (EBU STL) leaves that mark to the
+// member beside it.
+void KeepSetOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* previous, TEngineSubtitle* next);
 // The last cue deleted: what of its lead a format keeps after the cues goes into the document's
 // format header (EBU STL: its comment blocks).
 void KeepLeadOfDeletedLast(const TEngineSubtitle& deleted, std::u16string& formatHeader, int32_t formatHeaderOwner);

@@ -437,8 +437,8 @@ TEST_F(LanguageForms, TheProgramsOwnMessagesSpeakTheChosenLanguage)
     EXPECT_FALSE(Form->OpenSubtitleFile(garbage));
     EXPECT_EQ(messages, QStringList{QStringLiteral("No se puede cargar: ") + garbage});
 
-    const std::pair<const char*, const char*> tips[] = {{"spdLockShowTime", "Bloquear tiempo de entrada"},
-        {"spdLockDurationTime", "Bloquear duración"}, {"tmdShow", "Entrada"}, {"tmdPause", "Pausa"}};
+    const std::pair<const char*, const char*> tips[] = {{"spdTimeShow", "Bloquear tiempo de entrada"},
+        {"spdTimeDuration", "Bloquear duración"}, {"tmdShow", "Entrada"}, {"tmdPause", "Pausa"}};
     for (const auto& [name, tip] : tips) {
         auto* control = Form->findChild<QWidget*>(QLatin1String(name));
         ASSERT_NE(control, nullptr) << name;
