@@ -7,6 +7,16 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+namespace {
+
+// Qt's network thread hands a reply's data over without limit and signals readyRead only once the
+// window's thread has caught up with it, so a fast server could fill the memory before the size cap
+// is looked at. A read buffer makes the network thread wait until each piece has been read; it
+// binds only once the connection exists, hence set again when it starts and when the request is sent.
+constexpr qint64 ReadBufferBytes = 256 * 1024;
+
+}  // namespace
+
 THttpCall::THttpCall(QNetworkReply* reply, const THttpLimits& limits, QObject* parent)
     : QObject(parent), FReply(reply), FLimits(limits), FDeadline(new QTimer(this)), FReadTimer(new QTimer(this))
 {
@@ -25,6 +35,13 @@ THttpCall::THttpCall(QNetworkReply* reply, const THttpLimits& limits, QObject* p
     const auto tooLarge = [this] {
         Finish(THttpOutcome::TooLarge, QStringLiteral("the answer is larger than %1 bytes").arg(FLimits.MaxBytes));
     };
+    const auto throttle = [this] {
+        if (FReply)
+            FReply->setReadBufferSize(ReadBufferBytes);
+    };
+    throttle();
+    connect(reply, &QNetworkReply::socketStartedConnecting, this, throttle);
+    connect(reply, &QNetworkReply::requestSent, this, throttle);
     connect(reply, &QNetworkReply::uploadProgress, this, [this] { FReadTimer->start(FLimits.ReadTimeoutMs); });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, tooLarge] {
         FReadTimer->start(FLimits.ReadTimeoutMs);
@@ -34,9 +51,9 @@ THttpCall::THttpCall(QNetworkReply* reply, const THttpLimits& limits, QObject* p
     });
     connect(reply, &QNetworkReply::readyRead, this, [this, tooLarge] {
         FReadTimer->start(FLimits.ReadTimeoutMs);
+        if (FResult.Body.size() + FReply->bytesAvailable() > FLimits.MaxBytes)
+            return tooLarge();
         FResult.Body += FReply->readAll();
-        if (FResult.Body.size() > FLimits.MaxBytes)
-            tooLarge();
     });
     connect(reply, &QNetworkReply::finished, this, &THttpCall::ReplyFinished);
 }
@@ -62,6 +79,8 @@ void THttpCall::ReplyFinished()
                                                      .arg(QString::fromUtf8(FReply->rawHeader("Location"))));
     if (status >= 400 || (status != 0 && status < 200))
         return Finish(THttpOutcome::HttpError, QStringLiteral("HTTP %1").arg(status));
+    if (FReply->error() == QNetworkReply::SslHandshakeFailedError)
+        return Finish(THttpOutcome::CertificateRefused, FReply->errorString());
     if (FReply->error() != QNetworkReply::NoError || status == 0)
         return Finish(THttpOutcome::NetworkError, FReply->errorString());
     Finish(THttpOutcome::Ok, QString());

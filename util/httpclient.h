@@ -28,7 +28,7 @@ struct THttpRequest {
     THttpLimits Limits;
 };
 
-enum class THttpOutcome { Ok, BadAddress, Cancelled, TimedOut, TooLarge, Redirected, HttpError, NetworkError };
+enum class THttpOutcome { Ok, BadAddress, Cancelled, TimedOut, TooLarge, Redirected, HttpError, CertificateRefused, NetworkError };
 
 struct THttpResult {
     THttpOutcome Outcome = THttpOutcome::NetworkError;

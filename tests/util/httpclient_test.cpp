@@ -1,6 +1,7 @@
 #include "util/httpclient.h"
 
 #include "testhttpserver.h"
+#include "common/floodserver.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -54,6 +55,19 @@ TEST(HttpClient, EachAnswerEndsInItsOutcome)
         EXPECT_EQ(result.Body, c.Body);
         EXPECT_EQ(result.Error.isEmpty(), c.Outcome == THttpOutcome::Ok);
     }
+}
+
+TEST(HttpClient, AStreamedAnswerIsCutOffOnceItPassesTheCap)
+{
+    // A server that streams a chunked answer as fast as it can: the exchange ends soon after the cap
+    // is passed, not once the server is done, however fast the bytes come.
+    constexpr qint64 cap = 1024 * 1024;
+    TFloodServer server(512 * cap);
+    THttpClient client;
+    const THttpResult result = Get(client, server.Address() + "/x", {60000, 60000, cap});
+    EXPECT_EQ(result.Outcome, THttpOutcome::TooLarge) << result.Error.toStdString();
+    EXPECT_TRUE(result.Body.isEmpty());
+    EXPECT_LT(server.Sent(), 16 * cap);
 }
 
 TEST(HttpClient, OnlyHttpAndHttpsAddressesAreSent)
@@ -138,7 +152,7 @@ TEST(HttpClient, AnUnverifiedCertificateIsRefused)
     // The refusal, not the read time-out, must end the exchange: the handshake gets all the time a
     // loaded machine or a sanitizer build needs.
     const THttpResult result = Get(client, QStringLiteral("https://127.0.0.1:%1/x").arg(server.serverPort()), {30000, 30000, kCap});
-    EXPECT_EQ(result.Outcome, THttpOutcome::NetworkError) << result.Error.toStdString();
+    EXPECT_EQ(result.Outcome, THttpOutcome::CertificateRefused) << result.Error.toStdString();
     EXPECT_TRUE(result.Body.isEmpty());
     EXPECT_EQ(served, 0);
 }
