@@ -7,6 +7,7 @@
 #include "util/hashutils.h"
 #include "util/log.h"
 #include "util/sysutils.h"
+#include "util/textfile.h"
 
 #include <QFile>
 #include <QHash>
@@ -462,12 +463,11 @@ QMap<QString, QString> SettingsValues()
 
 void KeepHandEdits(const QString& fileName, const QMap<QString, QString>& loaded)
 {
-    QFile file(fileName);
-    if (file.size() > 1024 * 1024 || !file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = ReadSmallFile(fileName, MaxSettingsFileSize);
+    if (!bytes)
         return;
-    const QByteArray bytes = file.readAll();
     pugi::xml_document doc;
-    if (!doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size())))
+    if (!doc.load_buffer(bytes->constData(), static_cast<size_t>(bytes->size())))
         return;
     const pugi::xml_node settings = doc.child("CUDR.Settings");
     for (const TKey& k : Keys()) {
@@ -562,22 +562,25 @@ TSettingsLoadResult LoadSettings(const QString& fileName, TWorkspaceLayout& layo
 {
     TSettingsLoadResult result;
     const QFileInfo info(fileName);
-    if (!info.isFile())
+    if (!info.exists())
         return result;
     SecretsLeftInFile().clear();
     Debug(QStringLiteral("Load settings"));
-    if (info.size() > MaxSettingsFileSize) {
-        SetAside(fileName, QStringLiteral("%1 bytes, too large for a settings file").arg(info.size()), result);
+    QString why;
+    const std::optional<QByteArray> read = ReadSmallFile(fileName, MaxSettingsFileSize, &why);
+    if (!read) {
+        if (info.isFile() && info.size() > MaxSettingsFileSize) {
+            SetAside(fileName, QStringLiteral("%1 bytes, too large for a settings file").arg(info.size()), result);
+            return result;
+        }
+        // A pipe or a device is no settings file: the defaults are used, and the close writes a file.
+        if (info.isFile())
+            result.Status = TSettingsLoad::Malformed;
+        result.Ignored << why;
+        Debug(QStringLiteral("Settings file %1 not read: %2; defaults used").arg(fileName, why));
         return result;
     }
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.Status = TSettingsLoad::Malformed;
-        result.Ignored << file.errorString();
-        Debug(QStringLiteral("Settings file %1 not readable: %2; defaults used").arg(fileName, file.errorString()));
-        return result;
-    }
-    const QByteArray bytes = file.readAll();
+    const QByteArray& bytes = *read;
     pugi::xml_document doc;
     // A text of blanks alone (a search for two spaces) is a value like any other.
     const pugi::xml_parse_result parsed = doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
