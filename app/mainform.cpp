@@ -49,6 +49,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <numeric>
@@ -239,6 +240,7 @@ void TfrmMain::LoadSettingsAtStart()
     TWorkspaceLayout layout;
     const TSettingsLoadResult loaded = LoadSettings(SettingsFileName(), layout);
     FLoadedSettings = SettingsValues();
+    FSecretsNotKept = SecretsNotKeptText(loaded.SecretsNotKept);
     ApplyLoadedOptions(*this);
     if (loaded.Status == TSettingsLoad::Loaded) {
         ApplyLayout(*this, layout);
@@ -319,6 +321,9 @@ void TfrmMain::showEvent(QShowEvent* event)
 
 void TfrmMain::FormShow()
 {
+    // Once the window is up, so the message shows over it.
+    if (!FSecretsNotKept.isEmpty())
+        QTimer::singleShot(0, this, [this, text = std::exchange(FSecretsNotKept, QString())] { ShowMessage(this, text); });
     Debug(QStringLiteral("Param count: %1").arg(FArguments.size()));
     for (const QString& argument : FArguments) {
         Debug(QStringLiteral("Param: ") + argument);
