@@ -36,6 +36,7 @@
 #include "services/spellcheck.h"
 #include "util/folders.h"
 #include "util/log.h"
+#include "util/netbackend.h"
 #include "util/sysutils.h"
 
 #include "ui_frmmain.h"
@@ -70,6 +71,8 @@ TfrmMain::TfrmMain(const QStringList& arguments, const QString& engineLibrary, Q
     , FArguments(arguments)
     , FEngineLibrary(engineLibrary.isEmpty() ? CCORFolder() + EngineLibraryFileName() : engineLibrary)
 {
+    // The network library sits beside the engine's, as the media library does.
+    SetNetLibraryFolder(QFileInfo(FEngineLibrary).absolutePath());
     ui->setupUi(this);
     FormCreate();
 }
