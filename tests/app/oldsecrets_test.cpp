@@ -5,6 +5,7 @@
 #include "app/messages.h"
 #include "app/secrets.h"
 #include "common/testenv.h"
+#include "fakekeyring.h"
 #include "core/enginebridge.h"
 #include "core/settings.h"
 #include "services/translateapi.h"
@@ -15,31 +16,9 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 
 namespace {
-
-// A keyring in memory; "Broken" refuses every write, as where no keyring runs.
-class TFakeKeyring : public TSecretStore
-{
-public:
-    std::map<QString, QString>& Stored;
-    bool Broken;
-    TFakeKeyring(std::map<QString, QString>& stored, bool broken) : Stored(stored), Broken(broken) {}
-    std::optional<QString> Read(const QString& name) override
-    {
-        const auto it = Stored.find(name);
-        return it == Stored.end() ? std::nullopt : std::optional<QString>(it->second);
-    }
-    bool Write(const QString& name, const QString& value) override
-    {
-        if (Broken)
-            return false;
-        Stored[name] = value;
-        return true;
-    }
-};
 
 const QByteArray OlderFile = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                              "<CUDR.Settings>\n  <ShowAtStartup>0</ShowAtStartup>\n"

@@ -6,6 +6,7 @@
 #include "services/translateapi.h"
 #include "core/settings.h"
 #include "common/testenv.h"
+#include "fakekeyring.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,32 +16,12 @@
 
 namespace {
 
-// A keyring in memory; "broken" makes it refuse every write, as where no keyring runs.
-class TFakeSecrets : public TSecretStore
-{
-public:
-    std::map<QString, QString> Stored;
-    bool Broken = false;
-    std::optional<QString> Read(const QString& name) override
-    {
-        auto it = Stored.find(name);
-        return it == Stored.end() ? std::nullopt : std::optional<QString>(it->second);
-    }
-    bool Write(const QString& name, const QString& value) override
-    {
-        if (Broken)
-            return false;
-        Stored[name] = value;
-        return true;
-    }
-};
-
 class SettingsFile : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        auto fake = std::make_unique<TFakeSecrets>();
+        auto fake = std::make_unique<TFakeKeyring>(Stored);
         Secrets = fake.get();
         SetSecretStore(std::move(fake));
         DefaultValues();
@@ -69,7 +50,8 @@ protected:
     }
 
     QTemporaryDir Dir;
-    TFakeSecrets* Secrets = nullptr;
+    std::map<QString, QString> Stored;
+    TFakeKeyring* Secrets = nullptr;
 };
 
 // Every value off its default, texts with every character that needs escaping.
