@@ -57,6 +57,12 @@ int64_t MediaTimeFromDocument(uint32_t documentTime, uint32_t fakeStart)
 
 namespace {
 
+// A waveform time (a signed document time) as a document time.
+uint32_t WaveformTime(int ms)
+{
+    return static_cast<uint32_t>(std::max(ms, 0));
+}
+
 // The ruler reports clicks through this filter; it has no click event of its own.
 class TClickFilter : public QObject
 {
@@ -161,6 +167,8 @@ void TVideoPlayback::MakeControls()
 {
     Ui::frmMain* ui = FForm->Form();
     FPanel = new TVideoPanel(ui->recVideo);
+    // A click takes the focus as before; Tab passes the picture, which has no keys of its own.
+    FPanel->setFocusPolicy(Qt::ClickFocus);
     auto* videoLayout = new QVBoxLayout(ui->recVideo);
     videoLayout->setContentsMargins(0, 0, 0, 0);
     videoLayout->addWidget(FPanel);
@@ -182,20 +190,9 @@ void TVideoPlayback::MakeControls()
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setAutoRaise(true);
         button->setIconSize(QSize(14, 14));
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus); // a click leaves the focus where it was
         button->setGeometry(b.X, 30, 18, 18);
     }
-    FVolume = new QSlider(Qt::Horizontal, panel);
-    FVolume->setObjectName(QStringLiteral("sbrMediaVolume"));
-    FVolume->setRange(0, 100);
-    FVolume->setValue(100);
-    FVolume->setFocusPolicy(Qt::NoFocus);
-    FVolume->setToolTip(QStringLiteral("Volume"));
-    // A thin bar: the platform style's groove and handle do not fit in six points.
-    FVolume->setStyleSheet(QStringLiteral(
-        "QSlider::groove:horizontal { height: 4px; background: #b0b0b0; border-radius: 2px; }"
-        "QSlider::sub-page:horizontal { background: #5e96d5; border-radius: 2px; }"
-        "QSlider::handle:horizontal { width: 6px; margin: -1px 0; background: #505050; border-radius: 3px; }"));
     auto* mute = new QToolButton(panel);
     mute->setObjectName(QStringLiteral("spdMediaVolume"));
     if (QAction* action = FForm->Action(QStringLiteral("actVideoVolume")))
@@ -203,8 +200,20 @@ void TVideoPlayback::MakeControls()
     mute->setToolButtonStyle(Qt::ToolButtonIconOnly);
     mute->setAutoRaise(true);
     mute->setIconSize(QSize(14, 14));
-    mute->setFocusPolicy(Qt::NoFocus);
+    mute->setFocusPolicy(Qt::TabFocus);
     FMute = mute;
+    FVolume = new QSlider(Qt::Horizontal, panel);
+    FVolume->setObjectName(QStringLiteral("sbrMediaVolume"));
+    FVolume->setRange(0, 100);
+    FVolume->setValue(100);
+    FVolume->setFocusPolicy(Qt::TabFocus);
+    FVolume->setToolTip(QStringLiteral("Volume"));
+    // A thin bar: the platform style's groove and handle do not fit in six points.
+    FVolume->setStyleSheet(QStringLiteral(
+        "QSlider::groove:horizontal { height: 4px; background: #b0b0b0; border-radius: 2px; }"
+        "QSlider::sub-page:horizontal { background: #5e96d5; border-radius: 2px; }"
+        "QSlider::handle:horizontal { width: 6px; margin: -1px 0; background: #505050; border-radius: 3px; }"
+        "QSlider::handle:horizontal:focus { background: palette(highlight); }"));
     // Everything right of the buttons is placed from the right edge, so the panel never gets narrower.
     panel->setMinimumWidth(VideoButtons[std::size(VideoButtons) - 1].X + 18 + 8 + 20 + 49 + 10 + 2 * 10
                            + VideoLabelWidth(ui->lblVideoTime, false) + VideoLabelWidth(ui->lblVideoLength, true));
@@ -364,7 +373,8 @@ void TVideoPlayback::PlayMedia(uint8_t mode)
     PlayMode = mode;
     if ((mode == 1 || mode == 2) && WaveformDisplay && WaveformDisplay->IsPeakDataLoaded()
         && !WaveformDisplay->SelectionIsEmpty())
-        FPlayer->SetPosition(MSToMediaTime(static_cast<uint32_t>(WaveformDisplay->Selection().InitialTime)));
+        FPlayer->SetPosition(
+            MediaTimeFromDocument(WaveformTime(WaveformDisplay->Selection().InitialTime), Options.FakeStart));
     FPlayer->Play();
 }
 
@@ -385,22 +395,25 @@ void TVideoPlayback::tmrMediaTimer()
     if (!HasMedia())
         return;
     const int64_t position = FPlayer->Position();
-    const int ms = static_cast<int>(std::min<int64_t>(MediaTimeToMS(position), INT32_MAX));
+    uint32_t documentTime = DocumentTimeFromMedia(position, Options.FakeStart);
     if (!FSeekBar->IsMouseDown()) {
         FSeekBusy = true;
         FSeekBar->SetValue(position);
         FSeekBusy = false;
     }
     if (WaveformDisplay && WaveformDisplay->IsPeakDataLoaded()) {
-        WaveformDisplay->SetPlayCursorMS(ms);
+        // The waveform counts the document's time, as its ranges do.
+        WaveformDisplay->SetPlayCursorMS(static_cast<int>(std::min<uint32_t>(documentTime, INT32_MAX)));
         const TQVTimeRange& selection = WaveformDisplay->Selection();
-        if (PlayMode == 1 && !WaveformDisplay->SelectionIsEmpty() && selection.FinalTime <= ms) {
+        // Only while it plays: once stopped, the user may move the player past the selection.
+        if (PlayMode == 1 && FPlayer->IsPlaying() && !WaveformDisplay->SelectionIsEmpty()
+            && WaveformTime(selection.FinalTime) <= documentTime) {
             FPlayer->Pause();
+            documentTime = WaveformTime(selection.FinalTime);
             WaveformDisplay->SetPlayCursorMS(selection.FinalTime);
-            FPlayer->SetPosition(MSToMediaTime(static_cast<uint32_t>(selection.FinalTime)));
+            FPlayer->SetPosition(MediaTimeFromDocument(documentTime, Options.FakeStart));
         }
     }
-    const uint32_t documentTime = DocumentTimeFromMedia(position, Options.FakeStart);
     FForm->Form()->lblVideoTime->setText(TimeToString(documentTime, Options.TimeFormat, 25));
     FPanel->SetSubtitle(GetSubtitleAtTime(documentTime));
 }
@@ -447,6 +460,8 @@ void TVideoPlayback::tmdFakeStartChange(int64_t ms)
     Options.FakeStart = static_cast<uint32_t>(std::clamp<int64_t>(ms, 0, UINT32_MAX));
     FRuler->SetFakeStart(Options.FakeStart);
     FRuler->update();
+    if (WaveformDisplay)
+        WaveformDisplay->SetMediaStartMS(static_cast<int>(std::min<uint32_t>(Options.FakeStart, INT32_MAX)));
     if (HasMedia()) {
         UpdateLengthLabel();
         tmrMediaTimer();

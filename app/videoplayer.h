@@ -7,6 +7,8 @@
 // Times: the player counts 100-ns units; the document counts milliseconds. The fake start is the
 // document time at which the media begins: document time = media time + fake start for every time taken
 // from the video, media time = max(0, document time - fake start) for every seek to a document time.
+// The waveform counts document time too (its audio drawn from the fake start on), so its play cursor,
+// selection, edit cursor and ranges are all document times.
 #include <QObject>
 #include <QString>
 #include <QTimer>

@@ -65,7 +65,7 @@ bool TQVWaveformDisplay::LoadWaveFromFile(const QString& FileName)
     }
     if (FPageSizeMS <= 0)
         FPageSizeMS = 5000; // after Close the view is empty: start the new audio at the usual scale
-    SetLengthMS(lengthMS);
+    ApplyMediaLength(lengthMS);
     FPeaks.FPeakDataLoaded = true;
     UpdateView(uvWave);
     return true;
@@ -77,7 +77,7 @@ void TQVWaveformDisplay::GenerateDummyPeakTab(int LengthMS)
     FPeaks.FPeakTab.assign(1, TQVPeak{});
     if (FPageSizeMS <= 0)
         FPageSizeMS = 5000;
-    SetLengthMS(LengthMS);
+    ApplyMediaLength(LengthMS);
     FPeaks.FPeakDataLoaded = true;
     UpdateView(uvWave);
 }
@@ -89,6 +89,36 @@ void TQVWaveformDisplay::SetLengthMS(int MS)
     if (FPeaks.FPeakDataLoaded || MS == FLengthMS)
         return;
     FLengthMS = MS;
+    FitViewToLength();
+}
+
+void TQVWaveformDisplay::ApplyMediaLength(int MediaLengthMS)
+{
+    FMediaLengthMS = MediaLengthMS;
+    const int length = static_cast<int>(std::min<int64_t>(int64_t(MediaLengthMS) + FMediaStartMS, INT32_MAX));
+    if (length == FLengthMS)
+        return;
+    FLengthMS = length;
+    FitViewToLength();
+}
+
+void TQVWaveformDisplay::SetMediaStartMS(int MS)
+{
+    MS = std::max(MS, 0);
+    if (MS == FMediaStartMS)
+        return;
+    FMediaStartMS = MS;
+    if (!FPeaks.FPeakDataLoaded)
+        return;
+    ApplyMediaLength(FMediaLengthMS);
+    FPlayCursorMS = std::clamp(FPlayCursorMS, 0, FLengthMS);
+    UpdateView(uvWave);
+    Fire(OnViewChange);
+}
+
+void TQVWaveformDisplay::FitViewToLength()
+{
+    const int MS = FLengthMS;
     if (FPositionMS + FPageSizeMS > MS) {
         if (FPageSizeMS < MS) {
             FPositionMS = MS - FPageSizeMS;
@@ -436,7 +466,7 @@ void TQVWaveformDisplay::Close()
     FTimeRangeList.Clear();
     ClearSelection();
     FPeaks.ClearPeakData();
-    FPositionMS = FCursorMS = FPlayCursorMS = FLengthMS = 0;
+    FPositionMS = FCursorMS = FPlayCursorMS = FLengthMS = FMediaLengthMS = 0;
     FPageSizeMS = 0;
     FSelection.SetTimes(0, 0);
     FScrollBar->SetMin(0);

@@ -57,6 +57,10 @@ public:
     // View -------------------------------------------------------------------------------------
     int LengthMS() const { return FLengthMS; }
     void SetLengthMS(int MS);
+    // The time at which the audio (and the scene changes, taken from the same media) begins: the view,
+    // its ranges and cursors count the document's time, the media starts this much later.
+    int MediaStartMS() const { return FMediaStartMS; }
+    void SetMediaStartMS(int MS);
     int PositionMS() const { return FPositionMS; }
     void SetPositionMS(int MS);
     int GetPositionMS() const;
@@ -162,9 +166,15 @@ private:
     // Sets the edge state when an edge of the list's ranges (or of the selection) lies under x.
     bool FindEdgeAt(TQVTimeRangeList* list, double x, double y);
     void SetDefaultCursorShape();
+    // The length of the media from its start on the document's clock; applied also while peaks are loaded.
+    void ApplyMediaLength(int MediaLengthMS);
+    // Keeps position and page inside a new length and tells the scroll bar.
+    void FitViewToLength();
 
     TQVPeakData FPeaks;
     int FLengthMS = 0;
+    int FMediaStartMS = 0;
+    int FMediaLengthMS = 0;
     int FPositionMS = 0;
     int FPageSizeMS = 5000;
     bool FSavePeakToFile = true;

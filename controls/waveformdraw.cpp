@@ -51,10 +51,13 @@ void TQVWaveformDisplay::RenderWave(QImage& Target)
     const double spp = std::max<double>(FPeaks.FSamplesPerPeak, 1);
     if (size > 0) {
         const double q = ((FPageSizeMS / 1000.0) * rate / spp) / Wb;
-        const double p0 = (FPositionMS / 1000.0) * rate / spp;
+        // The peak at the left edge: the media begins FMediaStartMS into the view's time.
+        const double p0 = ((int64_t(FPositionMS) - FMediaStartMS) / 1000.0) * rate / spp;
         std::vector<QLineF> lines;
         lines.reserve(size_t(Wb) + 1);
         for (int x = 0; x <= Wb; ++x) {
+            if ((x + 1) * q + p0 <= 0)
+                continue; // before the media begins: no audio
             int64_t i0 = static_cast<int64_t>(std::nearbyint(x * q + p0));
             if (i0 >= size)
                 i0 = size - 1;
@@ -145,11 +148,14 @@ void TQVWaveformDisplay::ComposeItems()
         const TQVTimeRangeList& list = *FDisplayTimeRangeLists[size_t(n - 1 - lane)];
         if (FSceneChangeEnabled && !FSceneChangeList.empty()) {
             p.setPen(QPen(QColor::fromRgba(WhiteColor), 1));
-            for (int t : FSceneChangeList)
+            // Scene changes are times of the media, which begins at the media start.
+            for (int media : FSceneChangeList) {
+                const int64_t t = int64_t(media) + FMediaStartMS;
                 if (t >= FPositionMS && t <= FPositionMS + FPageSizeMS) {
-                    const int x = TimeToPixel(t - FPositionMS);
+                    const int x = TimeToPixel(double(t - FPositionMS));
                     p.drawLine(x, laneTop, x, laneBottom);
                 }
+            }
         }
         DrawRanges(p, list, laneTop, laneBottom, Wb);
     }

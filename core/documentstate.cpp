@@ -4,6 +4,7 @@
 #include "core/enginebridge.h"
 #include "core/settings.h"
 #include "core/sourcefile.h"
+#include "core/subtitleattime.h"
 #include "core/undo.h"
 #include "util/log.h"
 #include "util/timeutils.h"
@@ -19,6 +20,7 @@ void SubtitleChanged(int column, bool value)
 
 void SubtitlesChanged()
 {
+    SubtitleTimesChanged(); // an edit may have moved rows' times
     SubtitleChanged(0, true);
     if (HostUI().TranslatorMode())
         SubtitleChanged(1, true);

@@ -5,6 +5,7 @@
 #include "core/documentui.h"
 #include "core/gridselection.h"
 #include "core/settings.h"
+#include "core/subtitleattime.h"
 #include "util/strutils.h"
 
 #include <QCoreApplication>
@@ -190,6 +191,7 @@ void RangesFollowRows(const TQVSubtitles& list, const TRowsChange& change)
 
 void RangesFollowTimes(const QList<int>& rows)
 {
+    SubtitleTimesChanged();
     if (!WaveformUI().IsPeakDataLoaded() || rows.isEmpty())
         return;
     QList<TWaveformUI::TRangeTimes> times;
@@ -217,32 +219,10 @@ void RefreshSubtitleGrid(bool updateRowCount)
 
 QString GetSubtitleAtTime(uint32_t time)
 {
-    // Called on every media tick: the row is found by bisection over the hide times (the list is in time
-    // order), the first row that has not ended yet; the last row shown is tried first.
-    const int count = ItemCount();
-    int i = -1;
-    if (LastSubtitleIndex >= 0 && LastSubtitleIndex < count) {
-        const TSubtitleItem& last = (*Subtitles)[LastSubtitleIndex];
-        if (last.InitialTime <= time && time <= last.FinalTime
-            && (LastSubtitleIndex == 0 || (*Subtitles)[LastSubtitleIndex - 1].FinalTime < time))
-            i = LastSubtitleIndex;
-    }
-    if (i < 0) {
-        int low = 0, high = count;
-        while (low < high) {
-            const int middle = low + (high - low) / 2;
-            if ((*Subtitles)[middle].FinalTime < time)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        i = low;
-    }
-    if (i >= count)
+    const int i = Subtitles ? SubtitleIndexAtTime(*Subtitles, time) : -1;
+    if (i < 0)
         return QString();
     const TSubtitleItem& item = (*Subtitles)[i];
-    if (time < item.InitialTime)
-        return QString();
     QString result;
     switch (Options.ShowSubtitleMode) {
     case TShowSubtitleMode::ssOriginal:

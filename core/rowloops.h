@@ -47,7 +47,7 @@ int InsertSubtitle(int index, const TSubtitleItem& item);
 void DeleteSubtitle(int index);
 void RefreshSubtitleGrid(bool updateRowCount);
 
-// The text to show over the video at a time; the list is taken to be in time order.
+// The text to show over the video at a time: the first row in list order that holds it.
 QString GetSubtitleAtTime(uint32_t time);
 // Gap between the row and the previous one, negative when they overlap; 0 for the first row.
 int32_t GetPauseTime(int index);

@@ -1,7 +1,7 @@
 // Playback's per-tick work over 100,000 rows (find the subtitle, seek bar, play cursor, clock and
-// overlay), against a fake player, offscreen; and, given a media file, audio extraction plus peaks
-// beside ffmpeg alone doing the same extraction.
-//   bench_media [rows]                 the tick
+// overlay), in time order and nested, against a fake player, offscreen; and, given a media file, audio
+// extraction plus peaks beside ffmpeg alone doing the same extraction.
+//   bench_media [rows [--runs N]]      the tick over rows in time order and over nested rows, N runs (5)
 //   bench_media --extract FILE [N]     extraction of FILE's audio track beside ffmpeg alone, N rounds (5)
 #include "app/audioextract.h"
 #include "app/mainform.h"
@@ -36,62 +36,67 @@ QString TimeText(int64_t ms)
                              (long long)(ms / 1000 % 60), (long long)(ms % 1000));
 }
 
-int BenchTick(QApplication& app, const QTemporaryDir& home, int rows)
+// A SubRip file of the rows, one every 3 s lasting 2.5 s; nested: every tenth a sign lasting over the
+// nine after it, as typesetting lies over dialogue.
+QString WriteRows(const QTemporaryDir& home, int rows, bool nested)
 {
-    const QString srt = home.filePath("big.srt"), movie = home.filePath("big.mp4");
-    {
-        QFile f(srt);
-        f.open(QIODevice::WriteOnly);
-        QByteArray out;
-        for (int i = 0; i < rows; ++i) {
-            const int64_t start = int64_t(i) * 3000;
-            out += QByteArray::number(i + 1) + "\r\n" + TimeText(start).toLatin1() + " --> " +
-                   TimeText(start + 2500).toLatin1() + "\r\n{I}Subtitle{/I} " + QByteArray::number(i) + "\r\n\r\n";
-        }
-        f.write(out);
-        QFile m(movie);
-        m.open(QIODevice::WriteOnly);
-        m.write("x");
+    const QString srt = home.filePath(nested ? "nested.srt" : "plain.srt");
+    QFile f(srt);
+    f.open(QIODevice::WriteOnly);
+    QByteArray out;
+    for (int i = 0; i < rows; ++i) {
+        const int64_t start = int64_t(i) * 3000;
+        const int64_t end = start + (nested && i % 10 == 0 ? 29500 : 2500);
+        out += QByteArray::number(i + 1) + "\r\n" + TimeText(start).toLatin1() + " --> " + TimeText(end).toLatin1() +
+               "\r\n{I}Subtitle{/I} " + QByteArray::number(i) + "\r\n\r\n";
     }
-    Options.AskToExtractWav = false;
-    auto* form = new TfrmMain({}, QCoreApplication::applicationDirPath() + "/CaptionCore/" + EngineLibraryFileName());
-    if (!form->Started())
-        return 1;
-    form->resize(1200, 800);
-    form->show();
-    auto* player = new TFakePlayer;
-    form->Video()->SetPlayer(player);
+    f.write(out);
+    return srt;
+}
+
+struct TTickFigures {
+    double FirstUs, PlayUs, SeekUs, PaintUs;
+};
+
+// Opens the document with its video and a waveform of one range per row, then times the media timer's
+// tick: during playback, after random seeks, and with the repaints it asks for.
+TTickFigures MeasureTick(QApplication& app, TfrmMain* form, TFakePlayer* player, const QString& srt, const QString& movie,
+                         int rows)
+{
     form->OpenSubtitleFile(srt);
     const int64_t lengthMs = int64_t(rows) * 3000;
     form->OpenVideoFile(movie, 0);
     player->Load(lengthMs);
     app.processEvents();
-    // A waveform with one range per row, so the play cursor is part of the tick.
     WaveformDisplay->GenerateDummyPeakTab(static_cast<int>(std::min<int64_t>(lengthMs, INT32_MAX)));
     form->WaveformPanel()->AddAllRanges();
     form->EnableWaveformControls(true);
     form->Video()->MediaTimer().stop();
     app.processEvents();
 
+    TTickFigures f{};
     const int ticks = 20000;
     QElapsedTimer timer;
-    // Playback: 100 ms per tick from the middle of the document.
+    // Playback: 100 ms per tick from the middle of the document; the first tick after the open apart.
     int64_t position = lengthMs / 2;
     timer.start();
+    player->Pos = MSToMediaTime(static_cast<uint32_t>(position));
+    form->Video()->tmrMediaTimer();
+    f.FirstUs = timer.nsecsElapsed() / 1e3;
+    timer.restart();
     for (int i = 0; i < ticks; ++i) {
         player->Pos = MSToMediaTime(static_cast<uint32_t>(position += 100));
         form->Video()->tmrMediaTimer();
     }
-    const double playUs = timer.nsecsElapsed() / 1e3 / ticks;
-    // Seeks: a random position every tick, so the last subtitle shown never helps.
+    f.PlayUs = timer.nsecsElapsed() / 1e3 / ticks;
+    // Seeks: a random position every tick.
     auto* random = QRandomGenerator::global();
     timer.restart();
     for (int i = 0; i < ticks; ++i) {
         player->Pos = MSToMediaTime(static_cast<uint32_t>(random->bounded(qint64(lengthMs))));
         form->Video()->tmrMediaTimer();
     }
-    const double seekUs = timer.nsecsElapsed() / 1e3 / ticks;
-    // Playback with the repaints the tick asked for (seek bar, labels, cursor strips, overlay).
+    f.SeekUs = timer.nsecsElapsed() / 1e3 / ticks;
     const int painted = 500;
     timer.restart();
     for (int i = 0; i < painted; ++i) {
@@ -99,11 +104,48 @@ int BenchTick(QApplication& app, const QTemporaryDir& home, int rows)
         form->Video()->tmrMediaTimer();
         app.processEvents();
     }
-    const double paintUs = timer.nsecsElapsed() / 1e3 / painted;
-    std::printf("rows: %d\n", Subtitles->Count());
-    std::printf("tick during playback: %.2f us (%d ticks)\n", playUs, ticks);
-    std::printf("tick after a random seek: %.2f us (%d ticks)\n", seekUs, ticks);
-    std::printf("tick with its repaints, offscreen: %.2f us (%d ticks)\n", paintUs, painted);
+    f.PaintUs = timer.nsecsElapsed() / 1e3 / painted;
+    return f;
+}
+
+// The plain and the nested document in turns, runs times each.
+int BenchTick(QApplication& app, const QTemporaryDir& home, int rows, int runs)
+{
+    const QString plain = WriteRows(home, rows, false), nested = WriteRows(home, rows, true);
+    const QString movie = home.filePath("big.mp4");
+    {
+        QFile m(movie);
+        m.open(QIODevice::WriteOnly);
+        m.write("x");
+    }
+    auto* form = new TfrmMain({}, QCoreApplication::applicationDirPath() + "/CaptionCore/" + EngineLibraryFileName());
+    if (!form->Started())
+        return 1;
+    Options.AskToExtractWav = false; // after the settings are read: the waveform is made here
+    form->resize(1200, 800);
+    form->show();
+    auto* player = new TFakePlayer;
+    form->Video()->SetPlayer(player);
+    TSpread first[2], play[2], seek[2], paint[2];
+    for (int run = 0; run < runs; ++run)
+        for (int k = 0; k < 2; ++k) {
+            // Swapped every run, so neither layout always goes first.
+            const int layout = (run + k) % 2;
+            const TTickFigures f = MeasureTick(app, form, player, layout ? nested : plain, movie, rows);
+            first[layout].Add(f.FirstUs);
+            play[layout].Add(f.PlayUs);
+            seek[layout].Add(f.SeekUs);
+            paint[layout].Add(f.PaintUs);
+        }
+    std::printf("rows: %d; %d runs, the two documents in turns; figures: median (least-most) per tick\n", rows, runs);
+    const char* names[2] = {"in time order", "nested signs (every tenth row over the nine after it)"};
+    for (int layout = 0; layout < 2; ++layout) {
+        std::printf("%s:\n", names[layout]);
+        std::printf("  first tick after the open: %s us\n", first[layout].Text("%.0f").c_str());
+        std::printf("  during playback: %s us\n", play[layout].Text("%.2f").c_str());
+        std::printf("  after a random seek: %s us\n", seek[layout].Text("%.2f").c_str());
+        std::printf("  with its repaints, offscreen: %s us\n", paint[layout].Text("%.2f").c_str());
+    }
     delete form;
     return 0;
 }
@@ -195,5 +237,6 @@ int main(int argc, char** argv)
     PrepareBenchApplication();
     if (argc > 2 && QByteArray(argv[1]) == "--extract")
         return BenchExtract(home, QString::fromLocal8Bit(argv[2]), argc > 3 ? std::max(1, std::atoi(argv[3])) : 5);
-    return BenchTick(app, home, argc > 1 ? std::atoi(argv[1]) : 100000);
+    const int runs = argc > 3 && QByteArray(argv[2]) == "--runs" ? std::max(1, std::atoi(argv[3])) : 5;
+    return BenchTick(app, home, argc > 1 ? std::atoi(argv[1]) : 100000, runs);
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 // Small WAVE files made by the tests: a header of chosen chunks around the sample bytes.
@@ -130,6 +131,19 @@ inline QByteArray ToneWave(int ms)
     std::vector<int16_t> samples(size_t(8000) * ms / 1000);
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = int16_t(8000 * std::sin(double(i) * 0.3));
+    TWaveLayout layout;
+    layout.Rate = 8000;
+    return MakeWave(layout, SampleBytes(samples));
+}
+
+// A mono 16-bit WAVE at 8 kHz of the given length, silent but for a tone in each [from, to) span (ms),
+// so the spans stand out on a waveform.
+inline QByteArray BurstWave(int ms, const std::vector<std::pair<int, int>>& bursts)
+{
+    std::vector<int16_t> samples(size_t(8000) * ms / 1000);
+    for (const auto& [from, to] : bursts)
+        for (size_t i = size_t(8 * from); i < size_t(8 * to) && i < samples.size(); ++i)
+            samples[i] = int16_t(8000 * std::sin(double(i) * 0.3));
     TWaveLayout layout;
     layout.Rate = 8000;
     return MakeWave(layout, SampleBytes(samples));

@@ -1,6 +1,8 @@
 #include "controls/waveformdisplay.h"
 #include "mouse.h"
+#include "wavefixture.h"
 
+#include <QTemporaryDir>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -376,6 +378,45 @@ TEST_F(WaveformTest, DrawingOfRangesAndSelection)
     Release(760);
     EXPECT_NE(W.ComposedImage().pixel(700, mid), before);
     EXPECT_GT(qRed(W.ComposedImage().pixel(700, mid)), qRed(before));
+}
+
+// The document's clock runs from 0; the media begins at the media start: its audio and its scene
+// changes are drawn from there on, whether the start is set before or after the audio loads.
+TEST(WaveformMediaStart, AudioAndSceneChangesBeginAtTheMediaStart)
+{
+    QTemporaryDir dir;
+    const QString wave = dir.filePath("tone.wav");
+    ASSERT_TRUE(WriteFile(wave, BurstWave(4000, {{1000, 1500}})));
+    // Green peak pixels of a column, above and below the zero line.
+    auto peaks = [](const QImage& image, int x) {
+        int n = 0;
+        for (int y = 18; y < image.height() - TQVWaveformDisplay::ScrollBarHeight; ++y)
+            n += image.pixel(x, y) == 0xFF00FF00;
+        return n;
+    };
+    for (const bool startFirst : {true, false}) {
+        SCOPED_TRACE(startFirst ? "start set before the load" : "start set after the load");
+        TQVWaveformDisplay w;
+        w.resize(1000, 200);
+        w.SetSavePeakToFile(false);
+        if (startFirst)
+            w.SetMediaStartMS(2000);
+        ASSERT_TRUE(w.LoadWaveFromFile(wave));
+        if (!startFirst)
+            w.SetMediaStartMS(2000);
+        EXPECT_EQ(w.LengthMS(), 6000);
+        w.ZoomRange(0, 5000); // 5 ms a pixel
+        w.SetSceneChangeList({500});
+        const QImage& image = w.ComposedImage();
+        EXPECT_GT(peaks(image, 650), 4);   // the tone, media 1.25 s
+        EXPECT_EQ(peaks(image, 250), 0);   // before the media begins
+        EXPECT_LE(peaks(image, 450), 1);   // the media's silence
+        EXPECT_EQ(image.pixel(500, 60), 0xFFFFFFFF); // the scene change at media 0.5 s
+        EXPECT_NE(image.pixel(100, 60), 0xFFFFFFFF);
+        // The play cursor reaches the media's end on the document's clock.
+        w.SetPlayCursorMS(5900);
+        EXPECT_EQ(w.GetPlayCursorMS(), 5900);
+    }
 }
 
 } // namespace

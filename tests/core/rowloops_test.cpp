@@ -235,10 +235,11 @@ TEST(ItemPrimitives, SubtitleAtTimeAndPause)
     GetSubtitleAtTime(200); // same subtitle: no new scroll
     EXPECT_EQ(window.Editor.Refills, refills + 1);
 
-    // Out of time order, a subtitle ending after the time stops the search.
+    // Out of time order, a subtitle ending after the time no longer hides the one that holds it.
     (*Subtitles)[0].FinalTime = 5000;
     (*Subtitles)[0].InitialTime = 4000;
-    EXPECT_EQ(GetSubtitleAtTime(1200), "");
+    SubtitlesChanged(); // as every road that edits times in place does
+    EXPECT_EQ(GetSubtitleAtTime(1200), "row 1\nun");
     Options = saved;
 
     (*Subtitles)[1].InitialTime = 4800;
@@ -248,14 +249,8 @@ TEST(ItemPrimitives, SubtitleAtTimeAndPause)
     EXPECT_EQ(GetPauseTime(3), 0);
 }
 
-TEST(ItemPrimitives, SubtitleAtTimeBisectionMatchesAScanInTimeOrder)
+TEST(ItemPrimitives, SubtitleAtTimeMatchesAScanInEveryLayout)
 {
-    TFakeWindow window;
-    window.Fill(2000);
-    for (int i = 0; i < 2000; ++i) {
-        (*Subtitles)[i].InitialTime = uint32_t(i) * 1000 + uint32_t(i % 7) * 10;
-        (*Subtitles)[i].FinalTime = (*Subtitles)[i].InitialTime + 300 + uint32_t(i % 5) * 100;
-    }
     const TOptions saved = Options;
     Options.ShowSubtitleMode = TShowSubtitleMode::ssOriginal;
     auto scan = [](uint32_t t) {
@@ -264,14 +259,93 @@ TEST(ItemPrimitives, SubtitleAtTimeBisectionMatchesAScanInTimeOrder)
                 return (*Subtitles)[i].Text;
         return QString();
     };
-    // Playback order (the last row shown helps) and jumps both ways (it must not mislead).
-    LastSubtitleIndex = -1;
-    for (uint32_t t = 0; t < 2001000; t += 37)
-        ASSERT_EQ(GetSubtitleAtTime(t), scan(t)) << t;
-    for (uint32_t k = 0; k < 5000; ++k) {
-        const uint32_t t = (k * 7919u * 613u) % 2001000u;
-        ASSERT_EQ(GetSubtitleAtTime(t), scan(t)) << t;
+    // Rows in time order; every tenth a sign over the nine after it; the same rows shuffled.
+    const struct {
+        const char* Name;
+        bool Signs, Shuffled;
+    } layouts[] = {{"time order", false, false}, {"nested signs", true, false}, {"shuffled", true, true}};
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.Name);
+        TFakeWindow window;
+        window.Fill(2000);
+        for (int i = 0; i < 2000; ++i) {
+            TSubtitleItem& item = (*Subtitles)[i];
+            item.InitialTime = uint32_t(i) * 1000 + uint32_t(i % 7) * 10;
+            item.FinalTime = item.InitialTime + 300 + uint32_t(i % 5) * 100;
+            if (layout.Signs && i % 10 == 0)
+                item.FinalTime = item.InitialTime + 9800;
+        }
+        if (layout.Shuffled)
+            for (int i = 0; i < 2000; ++i)
+                std::swap((*Subtitles)[i], (*Subtitles)[int((uint32_t(i) * 7919u) % 2000u)]);
+        SubtitlesChanged();
+        // Playback order (one lookup after another) and jumps both ways.
+        LastSubtitleIndex = -1;
+        for (uint32_t t = 0; t < 2011000; t += 37)
+            ASSERT_EQ(GetSubtitleAtTime(t), scan(t)) << t;
+        for (uint32_t k = 0; k < 5000; ++k) {
+            const uint32_t t = (k * 7919u * 613u) % 2011000u;
+            ASSERT_EQ(GetSubtitleAtTime(t), scan(t)) << t;
+        }
     }
+    Options = saved;
+}
+
+TEST(ItemPrimitives, SubtitleAtTimeOfNestedOverlappingAndEditedRows)
+{
+    struct TRow {
+        uint32_t Initial, Final;
+        const char* Text;
+    };
+    const struct {
+        const char* Name;
+        std::vector<TRow> Rows;
+        std::vector<std::pair<uint32_t, const char*>> Probes; // time, text shown ("" for none)
+    } cases[] = {
+        {"a short row inside a long one",
+         {{1000, 9000, "Long one"}, {2000, 3000, "Short inside"}, {10000, 11000, "Later"}},
+         {{999, ""}, {1000, "Long one"}, {2500, "Long one"}, {3001, "Long one"}, {5100, "Long one"},
+          {9000, "Long one"}, {9001, ""}, {10500, "Later"}, {11001, ""}}},
+        {"the long sign listed after the dialogue",
+         {{2000, 3000, "Short inside"}, {10000, 11000, "Later"}, {1000, 9000, "Long one"}},
+         {{1500, "Long one"}, {2500, "Short inside"}, {5100, "Long one"}, {9500, ""}, {10000, "Later"}}},
+        {"touching, inverted and last-millisecond rows",
+         {{1000, 2000, "first"}, {2000, 3000, "second"}, {8000, 7000, "inverted"}, {4294967000u, 4294967295u, "end"}},
+         {{2000, "first"}, {2001, "second"}, {7500, ""}, {4294967295u, "end"}}},
+    };
+    const TOptions saved = Options;
+    Options.ShowSubtitleMode = TShowSubtitleMode::ssOriginal;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFakeWindow window;
+        for (const TRow& r : c.Rows)
+            Subtitles->Add(NewSubtitleItem(r.Initial, r.Final, QString::fromUtf8(r.Text), QString()));
+        window.Grid.SetRowCount(Subtitles->Count());
+        LastSubtitleIndex = -1;
+        for (const auto& [time, text] : c.Probes)
+            EXPECT_EQ(GetSubtitleAtTime(time), QString::fromUtf8(text)) << time;
+    }
+
+    // The lookup follows rows inserted, deleted and sorted, and times edited in place once the road
+    // that edited them marked the document changed.
+    TFakeWindow window;
+    for (const TRow& r : cases[0].Rows)
+        Subtitles->Add(NewSubtitleItem(r.Initial, r.Final, QString::fromUtf8(r.Text), QString()));
+    window.Grid.SetRowCount(Subtitles->Count());
+    EXPECT_EQ(GetSubtitleAtTime(5100), "Long one");
+    Subtitles->Insert(0, NewSubtitleItem(5000, 5200, "inserted", ""));
+    EXPECT_EQ(GetSubtitleAtTime(5100), "inserted");
+    Subtitles->Delete(0);
+    EXPECT_EQ(GetSubtitleAtTime(5100), "Long one");
+    (*Subtitles)[0].FinalTime = 4000;
+    SubtitlesChanged();
+    EXPECT_EQ(GetSubtitleAtTime(5100), "");
+    EXPECT_EQ(GetSubtitleAtTime(2500), "Long one");
+    (*Subtitles)[1].InitialTime = 500;
+    RangesFollowTimes({1});
+    EXPECT_EQ(GetSubtitleAtTime(700), "Short inside");
+    Subtitles->Sort([](const TSubtitleItem& a, const TSubtitleItem& b) { return a.InitialTime < b.InitialTime; });
+    EXPECT_EQ(GetSubtitleAtTime(2500), "Short inside");
     Options = saved;
 }
 
