@@ -79,8 +79,9 @@ bool TQVMRU::SaveToJSON(const QString& fileName) const
 
 void TQVMRU::LoadFromJSON(const QString& fileName)
 {
-    // A list of names: a file far larger is not one, and a pipe is never read.
-    constexpr qint64 MaxMRUFileBytes = 1024 * 1024;
+    // A list of names, read even when damaged or padded: a file far larger is not one, and a pipe is
+    // never read.
+    constexpr qint64 MaxMRUFileBytes = 16 * 1024 * 1024;
     QString why;
     const std::optional<QByteArray> data = ReadSmallFile(fileName, MaxMRUFileBytes, &why);
     if (!data && why.isEmpty())
