@@ -80,6 +80,12 @@ const TMessageKey Keys[] = {
     {"Messages", "ReadOnlyFileSystem", "The folder %1 is on a read-only file system."},
     {"Messages", "WriteFailed", "The file could not be written: %1."},
     {"Messages", "FormatCannotWrite", "The engine could not write the file in this format and encoding."},
+    {"Messages", "SecretsNotKept", "No keyring is running, so these secrets from the settings file could not be moved "
+                                   "into one: %1. They are used for this session only and are no longer kept in the "
+                                   "settings file; enter them again in Settings when you need them."},
+    {"Messages", "SecretNetworkKey", "the collaboration key"},
+    {"Messages", "SecretOpenSubtitlesPass", "the subtitle database password"},
+    {"Messages", "SecretTranslatorAppId", "the translator's application key"},
     {"General", "Yes", "Yes"},
     {"General", "No", "No"},
     {"General", "Cancel", "Cancel"},
