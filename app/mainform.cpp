@@ -229,7 +229,11 @@ void TfrmMain::FormCreate()
 
     ConnectLanguageToolActions(this);
     // The tool dialogs' boxes answer with the interface language's buttons.
-    SetToolButtonTexts([](const char* key) { return MessageText(key); });
+    // One button of each kind per box, and their first letters differ: each takes its own.
+    SetToolButtonTexts([](const char* key) {
+        QString used;
+        return WithMnemonic(MessageText(key), used);
+    });
     ConnectDatabaseActions(this);
     LoadSettingsAtStart();
     InitializeSpellChecker(this);

@@ -1,6 +1,7 @@
 #include "app/messages.h"
 
 #include "app/languages.h"
+#include "app/menumnemonics.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -86,12 +87,28 @@ const TMessageKey Keys[] = {
     {"Messages", "SecretNetworkKey", "the collaboration key"},
     {"Messages", "SecretOpenSubtitlesPass", "the subtitle database password"},
     {"Messages", "SecretTranslatorAppId", "the translator's application key"},
+    {"Messages", "OpenSubtitleTitle", "Open subtitle"},
+    {"Messages", "ReadSubtitleTitle", "Read subtitle"},
+    {"Messages", "SaveSubtitleTitle", "Save subtitle"},
+    {"Messages", "OpenProjectTitle", "Open project"},
+    {"Messages", "SaveProjectTitle", "Save project"},
+    {"Messages", "OpenVideoTitle", "Open video"},
+    {"Messages", "AllSupportedFiles", "All supported files"},
+    {"Messages", "PlainTextFiles", "Plain text"},
+    {"Messages", "MediaFiles", "Media files"},
+    {"Messages", "AllFiles", "All files"},
+    {"Messages", "FileDialogLookIn", "Look in:"},
+    {"Messages", "FileDialogFileName", "File &name:"},
+    {"Messages", "FileDialogFileType", "Files of type:"},
+    {"Messages", "FileDialogOpen", "&Open"},
+    {"Messages", "FileDialogSave", "&Save"},
     {"General", "Yes", "Yes"},
     {"General", "No", "No"},
     {"General", "Cancel", "Cancel"},
 };
 
-// A question in the interface language: its buttons read the language's Yes, No and Cancel.
+// A question in the interface language: its buttons read the language's Yes, No and Cancel, each
+// with a mnemonic.
 QMessageBox::StandardButton Ask(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
                                 QMessageBox::StandardButton escape)
 {
@@ -100,9 +117,10 @@ QMessageBox::StandardButton Ask(QWidget* parent, const QString& text, QMessageBo
     box.setEscapeButton(escape);
     const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
         {QMessageBox::Yes, "Yes"}, {QMessageBox::No, "No"}, {QMessageBox::Cancel, "Cancel"}};
+    QString used;
     for (const auto& [button, key] : captions)
         if (QAbstractButton* b = box.button(button))
-            b->setText(MessageText(key));
+            b->setText(WithMnemonic(MessageText(key), used));
     box.exec();
     return box.standardButton(box.clickedButton());
 }
@@ -195,8 +213,9 @@ int AskChoice(QWidget* parent, const QString& text, const QStringList& buttons, 
     }
     QMessageBox box(QMessageBox::Question, QStringLiteral("Cuewright"), text, QMessageBox::NoButton, parent);
     QList<QAbstractButton*> pressed;
+    QString used;
     for (const QString& caption : buttons)
-        pressed << box.addButton(caption, QMessageBox::ActionRole);
+        pressed << box.addButton(WithMnemonic(caption, used), QMessageBox::ActionRole);
     if (escape >= 0 && escape < pressed.size()) {
         box.setDefaultButton(qobject_cast<QPushButton*>(pressed[escape]));
         box.setEscapeButton(pressed[escape]);

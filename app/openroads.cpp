@@ -2,6 +2,7 @@
 // held in a text, plain-text files, texts or timings of a second file, projects, drops, the recent
 // files, the command line and the new-document action.
 #include "app/failurereason.h"
+#include "app/filedialogs.h"
 #include "app/leftoverquestion.h"
 #include "app/mainform.h"
 #include "app/videoplayer.h"
@@ -344,15 +345,15 @@ QString TfrmMain::VideoFileName() const
 
 void TfrmMain::actSubtitleLoadExecute()
 {
-    const QList<TDialogFilterEntry> entries = Engine->DialogFilterEntries(QStringLiteral("All supported files"));
+    const QList<TDialogFilterEntry> entries = Engine->DialogFilterEntries(MessageText("AllSupportedFiles"));
     QStringList filters;
     for (const TDialogFilterEntry& e : entries)
         filters << QtFilterCaption(e);
-    const QString plainText = QStringLiteral("Plain text (*.txt)");
-    filters << plainText;
-    QFileDialog dialog(this, QStringLiteral("Open subtitle"));
+    filters << LanguageFilter("PlainTextFiles", QStringLiteral("*.txt"));
+    QFileDialog dialog(this, MessageText("OpenSubtitleTitle"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
+    SpeakInterfaceLanguage(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const int chosen = filters.indexOf(dialog.selectedNameFilter());
@@ -367,24 +368,25 @@ void TfrmMain::actSubtitleLoadColumnExecute(int column)
         actSubtitleLoadExecute();
         return;
     }
-    const QList<TDialogFilterEntry> entries = Engine->DialogFilterEntries(QStringLiteral("All supported files"));
+    const QList<TDialogFilterEntry> entries = Engine->DialogFilterEntries(MessageText("AllSupportedFiles"));
     QStringList filters;
     for (const TDialogFilterEntry& e : entries)
         filters << QtFilterCaption(e);
-    filters << QStringLiteral("Plain text (*.txt)");
-    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Open subtitle"), QString(), filters.join(QLatin1String(";;")));
+    filters << LanguageFilter("PlainTextFiles", QStringLiteral("*.txt"));
+    const QString name = AskOpenFileName(this, "OpenSubtitleTitle", filters);
     ReadSubtitleFile(name, column, 0, false);
 }
 
 void TfrmMain::actReadFromFileExecute(bool timingsOnly)
 {
-    const QList<TDialogFilterEntry> entries = Engine->DialogFilterEntries(QStringLiteral("All supported files"));
+    const QList<TDialogFilterEntry> entries = Engine->DialogFilterEntries(MessageText("AllSupportedFiles"));
     QStringList filters;
     for (const TDialogFilterEntry& e : entries)
         filters << QtFilterCaption(e);
-    QFileDialog dialog(this, QStringLiteral("Read subtitle"));
+    QFileDialog dialog(this, MessageText("ReadSubtitleTitle"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
+    SpeakInterfaceLanguage(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const int chosen = filters.indexOf(dialog.selectedNameFilter());
@@ -395,8 +397,7 @@ void TfrmMain::actReadFromFileExecute(bool timingsOnly)
 
 void TfrmMain::actSubtitleLoadProjectExecute()
 {
-    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Open project"), QString(),
-                                                      QStringLiteral("CUDR Translation Project (*.stp)"));
+    const QString name = AskOpenFileName(this, "OpenProjectTitle", {QStringLiteral("CUDR Translation Project (*.stp)")});
     OpenProjectFile(name);
 }
 

@@ -1,6 +1,7 @@
 #include "app/saveroads.h"
 
 #include "app/failurereason.h"
+#include "app/filedialogs.h"
 #include "app/mainform.h"
 #include "app/messages.h"
 #include "controls/listfill.h"
@@ -41,6 +42,7 @@ std::optional<TSaveDialogChoice> RunSaveDialog(QWidget* parent, const TSaveDialo
     // The name gets its format's extension after the dialog: the overwrite question comes then.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilters(request.Filters);
+    SpeakInterfaceLanguage(dialog);
     if (request.FilterIndex >= 0 && request.FilterIndex < request.Filters.size())
         dialog.selectNameFilter(request.Filters[request.FilterIndex]);
     if (!request.FileName.isEmpty())
@@ -255,7 +257,7 @@ std::optional<std::pair<QString, int32_t>> TSaveRoads::AskSubtitleFileName(int c
     if (!HasRows() || !Engine)
         return std::nullopt;
     TSaveDialogRequest request;
-    request.Title = QStringLiteral("Save subtitle");
+    request.Title = MessageText("SaveSubtitleTitle");
     // A translation never saved starts at the file it was read from, or on the text's format; else on
     // SubRip.
     const TSourceFile& loaded = LoadedSource[column == 1 ? 1 : 0];
@@ -336,7 +338,7 @@ bool TSaveRoads::actSubtitleSaveProjectAsExecute()
     if (SubtitleInfo.Original.FileName.isEmpty() || SubtitleInfo.Translation.FileName.isEmpty())
         return false;
     TSaveDialogRequest request;
-    request.Title = QStringLiteral("Save project");
+    request.Title = MessageText("SaveProjectTitle");
     request.Filters << QStringLiteral("CUDR Translation Project (*.stp)");
     request.FormatIndexes << 0;
     request.FileName = SubtitleInfo.Project;

@@ -1,5 +1,6 @@
 #include "app/videoplayer.h"
 
+#include "app/filedialogs.h"
 #include "app/mainform.h"
 #include "app/mediabackend.h"
 #include "app/mediafiles.h"
@@ -22,7 +23,6 @@
 #include "ui_frmmain.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -498,8 +498,8 @@ void TVideoPlayback::actVideoOpenExecute()
     for (const char* e : {"avi", "mp4", "mkv", "mpg", "mpeg", "mov", "wmv", "webm", "ogm", "ogg", "flv", "m4v", "ts",
                           "vob", "asf", "divx", "qt", "mp3", "wav"})
         patterns << QStringLiteral("*.%1").arg(QLatin1String(e));
-    const QString filter = QStringLiteral("Media files (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
-    const QString name = QFileDialog::getOpenFileName(FForm, QStringLiteral("Open video"), QString(), filter);
+    const QString name = AskOpenFileName(FForm, "OpenVideoTitle",
+        {LanguageFilter("MediaFiles", patterns.join(QLatin1Char(' '))), LanguageFilter("AllFiles", QStringLiteral("*"))});
     if (!name.isEmpty())
         FForm->OpenVideoFile(name, 0);
 }

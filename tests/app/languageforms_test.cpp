@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
@@ -444,6 +445,86 @@ TEST_F(LanguageForms, TheProgramsOwnMessagesSpeakTheChosenLanguage)
         ASSERT_NE(control, nullptr) << name;
         EXPECT_EQ(control->toolTip(), QString::fromUtf8(tip)) << name;
     }
+}
+
+// The file dialogs of the window's keys and the save question, in Spanish: titles, labels, filters
+// and buttons; the question's buttons answer their mnemonics.
+TEST_F(LanguageForms, FileDialogsAndTheSaveQuestionSpeakTheChosenLanguage)
+{
+    Options.Language = QStringLiteral("es-ES");
+    ReadLanguageForMain(Form, Form->Grid()->Model(), LanguageFileName(Options.Language));
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
+    // Reads the modal window the key opens, then runs `answer` on it.
+    auto press = [this](Qt::Key key, Qt::KeyboardModifiers modifiers, auto read, auto answer) {
+        bool seen = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || seen)
+                return;
+            seen = true;
+            read(modal);
+            answer(modal);
+            if (modal->isVisible())
+                modal->close();
+        });
+        poll.start(20);
+        QTest::keyClick(Form->windowHandle(), key, modifiers);
+        QTest::qWait(60);
+        return seen;
+    };
+
+    const struct {
+        Qt::KeyboardModifiers Modifiers;
+        Qt::Key Key;
+        const char* Title;
+        const char* Accept;
+        const char* FirstFilter;
+        const char* LastFilter;
+    } dialogs[] = {
+        {Qt::ControlModifier, Qt::Key_O, "Abrir subtítulo", "&Abrir", "Todos los archivos compatibles (", "Texto sin formato (*.txt)"},
+        {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_S, "Guardar subtítulo", "&Guardar", "", ""},
+    };
+    for (const auto& d : dialogs) {
+        QStringList shown, filters;
+        const bool opened = press(d.Key, d.Modifiers, [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            shown << dialog->windowTitle() << dialog->labelText(QFileDialog::LookIn)
+                  << dialog->labelText(QFileDialog::FileName) << dialog->labelText(QFileDialog::FileType)
+                  << dialog->labelText(QFileDialog::Accept) << dialog->labelText(QFileDialog::Reject);
+            filters = dialog->nameFilters();
+        }, [](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
+        ASSERT_TRUE(opened) << d.Title;
+        EXPECT_EQ(shown, (QStringList{QString::fromUtf8(d.Title), QStringLiteral("Buscar en:"), QStringLiteral("&Nombre de archivo:"),
+                              QStringLiteral("Archivos de tipo:"), QLatin1String(d.Accept), QStringLiteral("&Cancelar")}));
+        ASSERT_FALSE(filters.isEmpty());
+        if (*d.FirstFilter) {
+            EXPECT_TRUE(filters.first().startsWith(QLatin1String(d.FirstFilter))) << filters.first().toStdString();
+            EXPECT_EQ(filters.last(), QLatin1String(d.LastFilter));
+        }
+    }
+
+    // Close on a changed document: the question's buttons carry mnemonics, and Alt+C cancels.
+    SetMessageHook({});
+    Form->findChild<QPlainTextEdit*>(QStringLiteral("memSubtitle"))->setFocus();
+    QTest::keyClick(Form->windowHandle(), Qt::Key_X);
+    QStringList buttons;
+    bool answered = true;
+    press(Qt::Key_W, Qt::ControlModifier, [&](QWidget* modal) {
+        for (QAbstractButton* b : modal->findChildren<QPushButton*>())
+            buttons << b->text();
+    }, [&](QWidget* modal) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+        QTest::keyClick(modal->windowHandle(), Qt::Key_C, Qt::AltModifier);
+        answered = QTest::qWaitFor([modal] { return !modal->isVisible(); }, 2000); // a mnemonic clicks after a moment
+    });
+    SetMessageHook([](TMessageKind, const QString&) { return TMessageAnswer::No; });
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("&Cancelar"), QStringLiteral("&No"), QString::fromUtf8("&Sí")}));
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(Form->Grid()->RowCount(), 4); // cancelled: the document stays
 }
 
 // A key whose control the window lacks is reported, never kept as a text nobody shows.
