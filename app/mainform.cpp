@@ -124,7 +124,7 @@ void TfrmMain::FormCreate()
     Engine->SetWorkWithTags(true);
     if (!Engine->Initialized()) {
         Debug(QStringLiteral("Fail to Initialize CaptionCore"));
-        ShowMessage(this, QStringLiteral("Could not initialize CaptionCore. Please download the file from %1 and copy it to the \"%2\" directory.")
+        ShowMessage(this, MessageText("EngineMissing")
                               .arg(QLatin1String(CaptionCoreDownloadPage), QFileInfo(FEngineLibrary).absolutePath()));
         delete Engine;
         Engine = nullptr;
@@ -229,11 +229,7 @@ void TfrmMain::FormCreate()
 
     ConnectLanguageToolActions(this);
     // The tool dialogs' boxes answer with the interface language's buttons.
-    // One button of each kind per box, and their first letters differ: each takes its own.
-    SetToolButtonTexts([](const char* key) {
-        QString used;
-        return WithMnemonic(MessageText(key), used);
-    });
+    SetToolTexts([](const char* key) { return MessageText(key); });
     ConnectDatabaseActions(this);
     LoadSettingsAtStart();
     InitializeSpellChecker(this);

@@ -2,7 +2,6 @@
 // held in a text, plain-text files, texts or timings of a second file, projects, drops, the recent
 // files, the command line and the new-document action.
 #include "app/failurereason.h"
-#include "app/filedialogs.h"
 #include "app/leftoverquestion.h"
 #include "app/mainform.h"
 #include "app/videoplayer.h"
@@ -19,6 +18,7 @@
 #include "core/rowloops.h"
 #include "core/settings.h"
 #include "core/sourcefile.h"
+#include "tools/filedialogs.h"
 #include "util/filestamp.h"
 #include "util/log.h"
 #include "util/sysutils.h"

@@ -1,7 +1,6 @@
 #include "app/saveroads.h"
 
 #include "app/failurereason.h"
-#include "app/filedialogs.h"
 #include "app/mainform.h"
 #include "app/messages.h"
 #include "controls/listfill.h"
@@ -18,6 +17,7 @@
 #include "util/codepage.h"
 #include "util/filestamp.h"
 #include "util/log.h"
+#include "tools/filedialogs.h"
 
 #include <QComboBox>
 #include <QFileDialog>

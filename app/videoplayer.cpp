@@ -1,6 +1,5 @@
 #include "app/videoplayer.h"
 
-#include "app/filedialogs.h"
 #include "app/mainform.h"
 #include "app/mediabackend.h"
 #include "app/mediafiles.h"
@@ -17,6 +16,7 @@
 #include "core/documentui.h"
 #include "core/rowloops.h"
 #include "core/settings.h"
+#include "tools/filedialogs.h"
 #include "util/log.h"
 #include "util/timeutils.h"
 

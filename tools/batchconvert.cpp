@@ -5,6 +5,7 @@
 #include "core/documentstate.h"
 #include "core/enginebridge.h"
 #include "core/enginebusy.h"
+#include "tools/filedialogs.h"
 #include "util/mediaext.h"
 #include "tools/toolmessages.h"
 #include "util/sysutils.h"
@@ -59,18 +60,18 @@ QString NumberedName(const QString& fileName, const QSet<QString>& taken)
     }
 }
 
-QString SupportedFilesFilter()
+QStringList SupportedFilesFilter()
 {
     QStringList entries;
-    for (const TDialogFilterEntry& e : Engine->DialogFilterEntries(QStringLiteral("All supported files"))) {
+    for (const TDialogFilterEntry& e : Engine->DialogFilterEntries(ToolText("AllSupportedFiles"))) {
         QString caption = e.Caption;
         const qsizetype open = caption.lastIndexOf(QLatin1String(" ("));
         if (open > 0)
             caption.truncate(open);
         entries << caption.trimmed() + QStringLiteral(" (") + QString(e.Patterns).replace(u';', u' ') + u')';
     }
-    entries << QStringLiteral("Plain text (*.txt)");
-    return entries.join(QStringLiteral(";;"));
+    entries << LanguageFilter("PlainTextFiles", QStringLiteral("*.txt"));
+    return entries;
 }
 
 } // namespace
@@ -129,14 +130,20 @@ void TfrmBatchConvert::FormCreate()
     connect(ui->btnAddFile, &QPushButton::clicked, this, [this] { btnAddFileClick(); });
     connect(ui->btnSelectFolder, &QPushButton::clicked, this, [this] { btnSelectFolderClick(); });
     connect(ui->btnSelectOutput, &QPushButton::clicked, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this, QString(), ui->edtFolder->text());
+        const QString folder = AskFolder(this, ui->edtFolder->text());
         if (!folder.isEmpty())
             ui->edtFolder->setText(QDir::toNativeSeparators(folder) + QDir::separator());
     });
     connect(ui->btnOutputFileName, &QPushButton::clicked, this, [this] {
         // The replace question comes with the join, once the format's extension is on the name.
-        const QString name = QFileDialog::getSaveFileName(this, QString(), ui->edtOutputFileName->text(), SupportedFilesFilter(),
-                                                          nullptr, QFileDialog::DontConfirmOverwrite);
+        TFileDialogRequest request;
+        request.TitleKey = "OutputFileTitle";
+        request.Filters = SupportedFilesFilter();
+        request.Start = ui->edtOutputFileName->text();
+        request.Mode = QFileDialog::AnyFile;
+        request.Save = true;
+        const QStringList names = AskFileNames(this, request);
+        const QString name = names.isEmpty() ? QString() : names.first();
         if (!name.isEmpty())
             ui->edtOutputFileName->setText(name);
     });
@@ -300,7 +307,11 @@ void TfrmBatchConvert::btnRemoveClick()
 
 void TfrmBatchConvert::btnAddFileClick()
 {
-    const QStringList names = QFileDialog::getOpenFileNames(this, QString(), QString(), SupportedFilesFilter());
+    TFileDialogRequest request;
+    request.TitleKey = "AddFilesTitle";
+    request.Filters = SupportedFilesFilter();
+    request.Mode = QFileDialog::ExistingFiles;
+    const QStringList names = AskFileNames(this, request);
     if (names.isEmpty())
         return;
     if (CurrentGrid() == ui->grdJoin)
@@ -311,7 +322,7 @@ void TfrmBatchConvert::btnAddFileClick()
 
 void TfrmBatchConvert::btnSelectFolderClick()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this);
+    const QString folder = AskFolder(this, QString());
     if (folder.isEmpty())
         return;
     ui->tabMain->setEnabled(false);

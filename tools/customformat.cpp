@@ -4,6 +4,7 @@
 #include "core/subtitles.h"
 #include "core/subtitletemplate.h"
 #include "tools/customexport.h"
+#include "tools/filedialogs.h"
 #include "tools/toolmessages.h"
 #include "util/codepage.h"
 #include "util/folders.h"
@@ -242,9 +243,13 @@ void TfrmCustomFormat::btnSaveClick()
     }
     const QString pattern = ui->edtExtension->text().trimmed();
     // The overwrite question comes once the template's extension is on the name, from SaveToFile.
-    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save subtitle"), QString(),
-                                                      QStringLiteral("%1 (%2)").arg(ui->edtTitle->text(), pattern), nullptr,
-                                                      QFileDialog::DontConfirmOverwrite);
+    TFileDialogRequest request;
+    request.TitleKey = "SaveSubtitleTitle";
+    request.Filters << QStringLiteral("%1 (%2)").arg(ui->edtTitle->text(), pattern);
+    request.Mode = QFileDialog::AnyFile;
+    request.Save = true;
+    const QStringList names = AskFileNames(this, request);
+    const QString name = names.isEmpty() ? QString() : names.first();
     if (name.isEmpty())
         return;
     if (SaveToFile(name))

@@ -1,6 +1,7 @@
 #include "tools/scenechanges.h"
 
 #include "controls/waveformdisplay.h"
+#include "tools/filedialogs.h"
 #include "tools/scenedetect.h"
 #include "tools/toolmessages.h"
 #include "util/sysutils.h"
@@ -24,19 +25,31 @@ TfrmSceneChanges::TfrmSceneChanges(TQVWaveformDisplay* waveform, const QString& 
     ui->setupUi(this);
     connect(ui->tabMain, &QTabWidget::currentChanged, this, [this] { SetCtrlsToTab(); });
     connect(ui->btnLoad, &QPushButton::clicked, this, [this] {
-        const QString name = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.txt, *.scenechange (*.txt *.scenechange)"));
+        const QString name = AskOpenFileName(this, "OpenSceneChangesTitle", {QStringLiteral("*.txt, *.scenechange (*.txt *.scenechange)")});
         if (!name.isEmpty())
             LoadFile(name);
     });
     connect(ui->btnExtract, &QPushButton::clicked, this, [this] {
-        const QString name = QFileDialog::getOpenFileName(this, QString(), FOpenVideo, QStringLiteral("*.* (*)"));
+        TFileDialogRequest request;
+        request.TitleKey = "OpenVideoTitle";
+        request.Filters << QStringLiteral("*.* (*)");
+        request.Start = FOpenVideo;
+        const QStringList names = AskFileNames(this, request);
+        const QString name = names.isEmpty() ? QString() : names.first();
         if (!name.isEmpty())
             ExtractFromVideo(name);
     });
     connect(ui->btnSave, &QPushButton::clicked, this, [this] {
         if (ui->memSC->document()->isEmpty())
             return;
-        QString name = QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("*.scenechange (*.scenechange)"));
+        TFileDialogRequest request;
+        request.TitleKey = "SaveSceneChangesTitle";
+        request.Filters << QStringLiteral("*.scenechange (*.scenechange)");
+        request.Mode = QFileDialog::AnyFile;
+        request.Save = true;
+        request.ConfirmOverwrite = true;
+        const QStringList names = AskFileNames(this, request);
+        QString name = names.isEmpty() ? QString() : names.first();
         if (name.isEmpty())
             return;
         // A name typed without an extension gets the list's own; the dialog asked about the other name.

@@ -11,7 +11,7 @@ TToolMessageHook& Hook()
     return hook;
 }
 
-std::function<QString(const char*)>& ButtonTexts()
+std::function<QString(const char*)>& TextSource()
 {
     static std::function<QString(const char*)> source;
     return source;
@@ -29,9 +29,14 @@ void SetToolMessageHook(TToolMessageHook hook)
     Hook() = std::move(hook);
 }
 
-void SetToolButtonTexts(std::function<QString(const char* key)> source)
+void SetToolTexts(std::function<QString(const char* key)> source)
 {
-    ButtonTexts() = std::move(source);
+    TextSource() = std::move(source);
+}
+
+QString ToolText(const char* key)
+{
+    return TextSource() ? TextSource()(key) : QString();
 }
 
 QMessageBox::StandardButton ToolMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
@@ -41,10 +46,13 @@ QMessageBox::StandardButton ToolMessageBox(QWidget* parent, QMessageBox::Icon ic
     box.setDefaultButton(defaultButton);
     const std::pair<QMessageBox::StandardButton, const char*> captions[] = {{QMessageBox::Ok, "OK"},
         {QMessageBox::Yes, "Yes"}, {QMessageBox::No, "No"}, {QMessageBox::Retry, "Retry"}, {QMessageBox::Cancel, "Cancel"}};
-    if (ButtonTexts())
+    // The five captions start with different letters in each language: each takes its first.
+    if (TextSource())
         for (const auto& [button, key] : captions)
-            if (QAbstractButton* b = box.button(button))
-                b->setText(ButtonTexts()(key));
+            if (QAbstractButton* b = box.button(button)) {
+                const QString caption = TextSource()(key);
+                b->setText(caption.contains(QLatin1Char('&')) ? caption : QLatin1Char('&') + caption);
+            }
     box.exec();
     return box.standardButton(box.clickedButton());
 }

@@ -506,6 +506,23 @@ TEST_F(LanguageForms, FileDialogsAndTheSaveQuestionSpeakTheChosenLanguage)
         }
     }
 
+    // A tool dialog's own file dialog: Batch convert's "Add file...".
+    QStringList added;
+    QTimer::singleShot(0, Form, [&] {
+        auto* batch = qobject_cast<TfrmBatchConvert*>(QApplication::activeModalWidget());
+        ASSERT_NE(batch, nullptr);
+        QTimer::singleShot(0, batch, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            added << dialog->windowTitle() << dialog->labelText(QFileDialog::Accept) << dialog->nameFilters().last();
+            dialog->reject();
+        });
+        batch->Form()->btnAddFile->click();
+        batch->reject();
+    });
+    Form->Action(QStringLiteral("actBatchConvert"))->trigger();
+    EXPECT_EQ(added, (QStringList{QString::fromUtf8("Añadir archivos"), QStringLiteral("&Abrir"), QStringLiteral("Texto sin formato (*.txt)")}));
+
     // Close on a changed document: the question's buttons carry mnemonics, and Alt+C cancels.
     SetMessageHook({});
     Form->findChild<QPlainTextEdit*>(QStringLiteral("memSubtitle"))->setFocus();
