@@ -28,6 +28,12 @@ const TMessageKey Keys[] = {
     {"Messages", "UpdatesNotConfigured", "Updates are not configured."},
     {"Messages", "UpdatesNotConfiguredHelp", "Enter the address of the update document in Settings, page \"Network\", "
                                              "field \"Update address\"."},
+    {"Messages", "SecretsNotKept", "No keyring is running, so these secrets from the settings file could not be moved "
+                                   "into one: %1. They are used for this session only and are no longer kept in the "
+                                   "settings file; enter them again in Settings when you need them."},
+    {"Messages", "SecretNetworkKey", "the collaboration key"},
+    {"Messages", "SecretOpenSubtitlesPass", "the subtitle database password"},
+    {"Messages", "SecretTranslatorAppId", "the translator's application key"},
     {"General", "Yes", "Yes"},
     {"General", "No", "No"},
     {"General", "Cancel", "Cancel"},
