@@ -645,7 +645,7 @@ void TEditorPanel::numXChangeTracking(QSpinBox* changed)
         const int value = changed->value();
         GridDoLoop(
             [=, this](TSubtitleItem& item) {
-                const TSubtitleRect r = item.R;
+                const TSubtitleRect r = PositionBase(item, changed);
                 ApplyXY(item, changed == numX ? value : r.Left, changed == numY ? value : r.Top,
                         changed == numW ? value : r.Right, changed == numH ? value : r.Bottom);
             },
@@ -653,13 +653,33 @@ void TEditorPanel::numXChangeTracking(QSpinBox* changed)
         GridUI().Repaint();
         return;
     }
-    const TSubtitleRect r{numX->value(), numY->value(), numW->value(), numH->value()};
     TSubtitleItem& item = (*Subtitles)[CurrentRow()];
+    const TSubtitleRect base = PositionBase(item, changed);
+    if (base.Left != item.R.Left || base.Top != item.R.Top) {
+        // The box left alone shows the coordinate the row now keeps.
+        QSpinBox* other = changed == numX ? numY : numX;
+        const QSignalBlocker blocker(other);
+        other->setValue(other == numX ? base.Left : base.Top);
+    }
+    const TSubtitleRect r{numX->value(), numY->value(), numW->value(), numH->value()};
     if (item.R == r)
         return;
     RecordEdit(CurrentRow(), ufPosition);
     item.R = r;
     SubtitlesChanged();
+}
+
+TSubtitleRect TEditorPanel::PositionBase(const TSubtitleItem& item, const QSpinBox* changed) const
+{
+    // A row without a position that gets one from X or Y alone is placed where it is drawn now,
+    // not against the left or top edge.
+    TSubtitleRect r = item.R;
+    if ((changed == numX || changed == numY) && r.Left == 0 && r.Top == 0 && ImpliedPosition)
+        if (const std::optional<QPoint> p = ImpliedPosition(item)) {
+            r.Left = p->x();
+            r.Top = p->y();
+        }
+    return r;
 }
 
 void TEditorPanel::cboStyleChange()

@@ -5,9 +5,11 @@
 // It fills itself from the grid's current row and writes each control's change back into the
 // document; every user edit of a row records its own undo step.
 #include "core/documentui.h"
+#include "core/subtitles.h"
 
 #include <QColor>
 #include <QObject>
+#include <QPoint>
 #include <QStringList>
 #include <array>
 #include <cstdint>
@@ -71,6 +73,8 @@ public:
     std::function<void(const QString& affFile, const QString& dicFile)> LoadDictionary;
     // The player's position as a document time (media time + fake start), nothing while no media is loaded.
     std::function<std::optional<int64_t>()> VideoPosition;
+    // Where a row without a position is drawn, for formats that place rows by a point; nothing for others.
+    std::function<std::optional<QPoint>(const TSubtitleItem& item)> ImpliedPosition;
 
     // Handlers, public so the window's actions and the tests reach them.
     void memSubtitleChangeTracking(QPlainTextEdit* memo);
@@ -120,6 +124,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The rectangle a change of `changed` starts from.
+    TSubtitleRect PositionBase(const TSubtitleItem& item, const QSpinBox* changed) const;
     void MakeTimeBoxes();
     void MakeColorBoxes();
     // The colour picker the boxes open, made at the first right-click on one.

@@ -15,9 +15,11 @@
 #include "ui_frmmain.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QSignalBlocker>
 #include <QMenu>
 
-TMainEditor::TMainEditor(TfrmMain* form) : QObject(form)
+TMainEditor::TMainEditor(TfrmMain* form) : QObject(form), FForm(form)
 {
     Ui::frmMain* ui = form->Form();
     auto action = [form](const QString& name) { return form->Action(name); };
@@ -69,6 +71,62 @@ TMainEditor::TMainEditor(TfrmMain* form) : QObject(form)
     if (QAction* redo = form->Action(QStringLiteral("actRedo")))
         connect(redo, &QAction::triggered, this, [] { SetRedo(); });
     new TEditActions(form, FPanel);
+    FPanel->ImpliedPosition = [this](const TSubtitleItem& item) { return ImpliedPosition(item); };
+}
+
+std::optional<QPoint> TMainEditor::ImpliedPosition(const TSubtitleItem& item) const
+{
+    // Only Advanced SubStation Alpha places a row by a point.
+    if (SelectedFormatIndex(FForm->Form()->cboFormat) != 27)
+        return std::nullopt;
+    if (!FScript.IsEmpty())
+        return ::ImpliedPosition(FScript, item.Style, item.Text);
+    // A document from elsewhere is saved with the writer's own header: 1920x1080, Default at the
+    // bottom centre with margins 60, 60, 50.
+    TAssScript written;
+    written.PlayResX = 1920;
+    written.PlayResY = 1080;
+    written.Styles << TAssStyle{QStringLiteral("Default"), 2, 60, 60, 50};
+    return ::ImpliedPosition(written, item.Style, item.Text);
+}
+
+void TMainEditor::Offer(QComboBox* box, const QStringList& names, QStringList& offered)
+{
+    const QSignalBlocker blocker(box);
+    for (const QString& name : std::as_const(offered))
+        if (const int i = box->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive); i >= 0)
+            box->removeItem(i);
+    offered.clear();
+    for (const QString& name : names)
+        if (!name.isEmpty() && box->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
+            box->addItem(name);
+            offered << name;
+        }
+    box->setCurrentIndex(-1);
+}
+
+void TMainEditor::SetScript(const TAssScript& script, TQVSubtitles* rows)
+{
+    FScript = script;
+    QStringList styles, actors;
+    for (const TAssStyle& style : script.Styles)
+        styles << style.Name;
+    for (int i = 0; i < script.Events.size(); ++i) {
+        const TAssEvent& event = script.Events[i];
+        if (!actors.contains(event.Actor))
+            actors << event.Actor;
+        if (!styles.contains(event.Style))
+            styles << event.Style;
+        if (rows && i < rows->Count()) {
+            TSubtitleItem& item = (*rows)[i];
+            if (item.Style.isEmpty())
+                item.Style = event.Style;
+            if (item.Actor.isEmpty())
+                item.Actor = event.Actor;
+        }
+    }
+    Offer(FForm->Form()->cboStyle, styles, FOfferedStyles);
+    Offer(FForm->Form()->cboActor, actors, FOfferedActors);
 }
 
 TMainEditor::~TMainEditor() = default;

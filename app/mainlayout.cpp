@@ -64,6 +64,8 @@ void TfrmMain::RestoreWorkArea()
 {
     Debug(QStringLiteral("Restoring work area"));
     ReleaseNetwork();
+    if (FEditor)
+        FEditor->SetScript({}, nullptr);
     // Emptied with the grid busy, so the editors' change handlers record and store nothing.
     const int tag = ui->grdSubtitles->Tag();
     ui->grdSubtitles->SetTag(1);

@@ -4,6 +4,7 @@
 #include "app/failurereason.h"
 #include "app/leftoverquestion.h"
 #include "app/mainform.h"
+#include "app/maineditor.h"
 #include "app/videoplayer.h"
 #include "app/mediafiles.h"
 #include "app/messages.h"
@@ -153,6 +154,7 @@ bool TfrmMain::OpenSubtitleFile(const QString& fileName, int32_t formatIndex, in
     RecordLoadedColumn(items, 0, -1, fileName, format, codePage, Options.FPS, loaded);
     LoadedSource[1] = TSourceFile{};
     SubtitleInfo.Original.FileName = fileName;
+    FEditor->SetScript(format == 26 || format == 27 ? ReadAssScriptFile(fileName) : TAssScript{}, &items);
     FillDocument(std::move(items), format, codePage);
     if (const std::optional<float> rate = FileFrameRate(fileName, format))
         ShowFrameRate(*rate);
