@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 #include <array>
@@ -837,3 +838,29 @@ TEST(AudioExtractRun, FailingOrCancelledProgramLeavesNoWave)
 }
 
 }  // namespace
+
+// Clicked into, the fake-start box takes typed digits over the ones shown, as the editor's time boxes
+// do: Home and 0,0,0,0,0,3 make three seconds; Enter sets it. Typed over a selection, "1.5" replaces it.
+TEST_F(VideoTest, DigitsTypedIntoTheFakeStartBoxSetIt)
+{
+    OpenLoaded();
+    Form->show();
+    QApplication::setActiveWindow(Form);
+    QTest::mouseClick(Form->Video()->Ruler(), Qt::LeftButton, {}, QPoint(30, 8));
+    ASSERT_TRUE(Form->Video()->FakeStartPanel()->isVisible());
+    QLineEdit* edit = Form->Video()->FakeStartBox()->findChild<QLineEdit*>();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused == edit || focused == Form->Video()->FakeStartBox());
+    QTest::keyClick(focused, Qt::Key_Home);
+    QTest::keyClicks(focused, "000003");
+    EXPECT_EQ(edit->text(), "00:00:03.000");
+    QTest::keyClick(focused, Qt::Key_Return);
+    EXPECT_EQ(Options.FakeStart, 3000u);
+
+    QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focused, "1.5");
+    QTest::keyClick(focused, Qt::Key_Return);
+    EXPECT_EQ(Options.FakeStart, 1500u);
+    EXPECT_EQ(edit->text(), "00:00:01.500");
+}
