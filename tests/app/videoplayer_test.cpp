@@ -864,3 +864,28 @@ TEST_F(VideoTest, DigitsTypedIntoTheFakeStartBoxSetIt)
     EXPECT_EQ(Options.FakeStart, 1500u);
     EXPECT_EQ(edit->text(), "00:00:01.500");
 }
+
+// Over the picture stands what a viewer sees: a WebVTT file's voice, class and timestamp tags and an
+// ASS line's override block are not shown, the system's italic is.
+TEST_F(VideoTest, OverlayShowsTheTextWithoutOtherFormatsMarkup)
+{
+    const QString vtt = Dir.filePath("movie.vtt");
+    ASSERT_TRUE(QFile::copy(TestDataPath("app/notes.vtt"), vtt));
+    QFile::remove(Srt);
+    ASSERT_TRUE(Form->OpenSubtitleFile(vtt));
+    Player->Load(20000);
+    RunEvents(0);
+    ASSERT_TRUE(Form->Video()->HasMedia());
+    const struct {
+        int Ms;
+        const char* Shown;
+    } cases[] = {{4500, "- Fine.\n- Really, fine."}, {6300, "La la laaa"}, {2500, "Out. Don't ask."},
+                 {9000, "\u00C7a va? Tr\u00E8s bien & \u65E5\u672C(\u306B\u307B\u3093) too."}};
+    for (const auto& c : cases) {
+        At(c.Ms);
+        EXPECT_EQ(Form->Video()->Panel()->OverlayPlainText(), QString::fromUtf8(c.Shown)) << c.Ms;
+    }
+    (*Subtitles)[0].Text = "{\\an8\\fad(200,200)}CLOSED";
+    At(1000);
+    EXPECT_EQ(Form->Video()->Panel()->OverlayPlainText(), "CLOSED");
+}
