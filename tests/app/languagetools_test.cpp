@@ -160,6 +160,29 @@ TEST_F(LanguageToolActions, SpellCheckSplitsWordsAtDashesAndQuotes)
     EXPECT_EQ(ends, QStringList{"Finished!"});
 }
 
+// Words inside formatting tags are checked as words: the italic "Helo" and the bold "cant" of a file
+// with HTML tags are offered, whole and without their tags.
+TEST_F(LanguageToolActions, SpellCheckOffersWordsInsideTags)
+{
+    Form = new TfrmMain({}, BuildPath(QStringLiteral("CaptionCore/") + EngineLibraryFileName()));
+    ASSERT_TRUE(Form->OpenSubtitleFile(TestDataPath(QStringLiteral("app/spell_tags.srt"))));
+    ASSERT_TRUE(HunSpell && HunSpell->SelectLanguage(QStringLiteral("xx_TEST")));
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TfrmSpellCheck*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->ShowMessage = [](const QString&) {};
+        for (int i = 0; i < 20 && !dialog->Ended(); ++i) {
+            offered << dialog->Form()->memNotFound->textCursor().selectedText();
+            dialog->Form()->btnSkip->click();
+        }
+    });
+    QTest::keyClick(Form->Grid(), Qt::Key_F7);
+    EXPECT_EQ(offered, (QStringList{"Helo", "there", "my", "frend", "We", "cant", "stay", "here"}));
+}
+
 // The spell checker starts at its first use: the dictionary menu lists the system's dictionaries when
 // it opens, the one chosen there is read when the memo popup first asks it for suggestions.
 TEST_F(LanguageToolActions, DictionaryMenuAndSuggestionsWorkOnFirstUse)
