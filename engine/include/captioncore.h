@@ -174,6 +174,10 @@ typedef int32_t (*TCC_IsFrameBased)(int32_t);
 typedef int32_t (*TCC_GetFormatName)(int32_t, char16_t*, int32_t*);
 typedef int32_t (*TCC_GetFormatIndex)(const char16_t*);
 typedef int32_t (*TCC_GetSavedAnewCount)(void);
+/* A load's progress, called on the loading thread with the share done in thousandths (0..1000, never
+ * going back); returning 0 stops the load. */
+typedef int32_t (*TCC_LoadMonitor)(void* context, int32_t permille);
+typedef void (*TCC_SetLoadMonitor)(TCC_LoadMonitor, void*);
 
 #endif /* CAPTIONCORE_H */
 
@@ -183,7 +187,7 @@ typedef int32_t (*TCC_GetSavedAnewCount)(void);
 #if !defined(CAPTIONCORE_TYPES_ONLY) && !defined(CAPTIONCORE_ENTRY_POINTS)
 #define CAPTIONCORE_ENTRY_POINTS
 
-/* ---- Entry points (30). ---- */
+/* ---- Entry points (31). ---- */
 
 /* Version as hex with the point before the last two digits: 0x100 is 1.00. */
 CC_API int32_t GetModuleVersion(void);
@@ -234,5 +238,8 @@ CC_API int32_t GetFormatIndex(const char16_t* name);
 /* Cues of the loaded file that the last save wrote anew (every cue for a save that did not keep the
  * file), -1 before any save or after a failed one. */
 CC_API int32_t GetSavedAnewCount(void);
+/* Watches the loads that follow (LoadSubtitleFile, LoadSubtitleFromText) until replaced; null watches
+ * none. A load the monitor stops fails and leaves the engine document as it was before it. */
+CC_API void SetLoadMonitor(TCC_LoadMonitor monitor, void* context);
 
 #endif /* CAPTIONCORE_ENTRY_POINTS */

@@ -1,5 +1,7 @@
 #include "textutil.h"
 
+#include "loadwatch.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -120,9 +122,18 @@ size_t FindLineBreak(const char16_t* s, size_t i, size_t n)
 
 } // namespace
 
+bool TLineReader::Report()
+{
+    FUntilReport = kLinesPerReport;
+    if (LoadGoesOnAt(FText.data() + FPos))
+        return true;
+    FPos = FText.size();
+    return false;
+}
+
 bool TLineReader::Next(u16v& line)
 {
-    if (FPos >= FText.size())
+    if (FPos >= FText.size() || (--FUntilReport == 0 && !Report()))
         return false;
     const size_t n = FText.size();
     size_t i = FindLineBreak(FText.data(), FPos, n);
