@@ -1,0 +1,100 @@
+#include "app/loadprogress.h"
+
+#include "core/enginebridge.h"
+#include "core/enginebusy.h"
+#include "core/engineio.h"
+#include "core/document.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// Thousandths of the progress bar: the engine's load, then the copy of its cues.
+constexpr int EngineShare = 700;
+constexpr int Whole = 1000;
+
+TLoadOutcome LoadOnWorker(const QString& fileName, float fps, int32_t formatIndex, int32_t encoding,
+                          TLoadedSubtitles& loaded, std::atomic<int>& progress, const std::atomic<bool>& stop)
+{
+    const bool read = Engine->LoadSubtitleWatched(fileName, fps, formatIndex, encoding, [&](int32_t permille) {
+        progress = permille * EngineShare / Whole;
+        return !stop;
+    });
+    if (!read)
+        return stop ? TLoadOutcome::Cancelled : TLoadOutcome::Failed;
+    loaded.Format = Engine->CurrentFormatIndex();
+    loaded.CodePage = Engine->CodePage();
+    const int rows = ReadEngineSubtitles(loaded.Items, [&](int done, int count) {
+        progress = EngineShare + int(int64_t(done) * (Whole - EngineShare) / std::max(count, 1));
+        return !stop;
+    });
+    return rows < 0 || stop ? TLoadOutcome::Cancelled : TLoadOutcome::Loaded;
+}
+
+} // namespace
+
+TLoadOutcome LoadSubtitlesWithProgress(QWidget* window, const QString& fileName, float fps, int32_t formatIndex,
+                                       int32_t encoding, TLoadedSubtitles& loaded)
+{
+    // The automatic backup stays away from the engine while the worker uses it.
+    const TEngineBusy busy;
+    std::atomic<int> progress{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    TLoadOutcome outcome = TLoadOutcome::Failed;
+    // Wakes the waiting loop when the worker ends; a tick keeps the dialog's bar moving.
+    QObject waker;
+    std::thread worker([&] {
+        try {
+            outcome = LoadOnWorker(fileName, fps, formatIndex, encoding, loaded, progress, stop);
+        } catch (...) {
+            outcome = TLoadOutcome::Failed; // out of memory for a huge file
+        }
+        if (outcome != TLoadOutcome::Loaded) {
+            Engine->CloseSubtitle();
+            loaded.Items = TQVSubtitles(); // freed here, not on the window's thread
+        }
+        done = true;
+        QMetaObject::invokeMethod(&waker, [] {}, Qt::QueuedConnection);
+    });
+
+    QTimer tick;
+    tick.start(50);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    std::unique_ptr<QProgressDialog> dialog;
+    while (!done) {
+        if (!dialog && elapsed.elapsed() >= LoadProgressDelayMs) {
+            dialog = std::make_unique<QProgressDialog>(
+                QStringLiteral("Loading %1...").arg(QFileInfo(fileName).fileName()), QStringLiteral("Cancel"), 0, Whole,
+                window);
+            dialog->setWindowTitle(QStringLiteral("Open subtitle"));
+            dialog->setWindowModality(Qt::WindowModal);
+            dialog->setAutoClose(false);
+            dialog->setAutoReset(false);
+            dialog->setMinimumDuration(0);
+            QObject::connect(dialog.get(), &QProgressDialog::canceled, dialog.get(), [&stop, d = dialog.get()] {
+                stop = true;
+                d->setLabelText(QStringLiteral("Cancelling..."));
+            });
+            dialog->show();
+        }
+        if (dialog && !stop)
+            dialog->setValue(progress);
+        // Until the dialog shows, the window's keys and clicks wait for the load to end, as they would
+        // for a load on this thread; the dialog, window-modal, then keeps them from the window.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents |
+                                        (dialog ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents));
+    }
+    worker.join();
+    return outcome;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// A subtitle file read through the engine off the window's thread: the engine loads it and its cues
+// are copied into a new list on a worker thread while the window waits, taking no input; a load that
+// lasts shows a progress dialog whose Cancel stops it. Nothing here touches the open document.
+
+#include "core/subtitles.h"
+
+#include <QString>
+#include <cstdint>
+
+class QWidget;
+
+enum class TLoadOutcome { Loaded, Failed, Cancelled };
+
+struct TLoadedSubtitles {
+    TQVSubtitles Items; // the list filled (storage handed in is reused)
+    int32_t Format = 0;
+    int32_t CodePage = 0;
+};
+
+// How long a load goes on before its progress dialog shows.
+inline int LoadProgressDelayMs = 1000;
+
+// Loads the file and reads its cues into `loaded`. Loaded: the engine document stays open. Failed or
+// cancelled: the engine document is closed and `loaded.Items` is empty; nothing is shown for either.
+TLoadOutcome LoadSubtitlesWithProgress(QWidget* window, const QString& fileName, float fps, int32_t formatIndex,
+                                       int32_t encoding, TLoadedSubtitles& loaded);
