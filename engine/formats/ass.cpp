@@ -12,6 +12,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace cc {
 
@@ -334,44 +339,80 @@ void AppendEventText(u16& out, u16v text, bool tagsOn, const TExtraInfoKind3* po
         AppendInt(out, pos->Y);
         out.append(u")}");
     }
+    // Written into a scratch block first: no unit grows to more than two ("{B}" becomes "{\b1}",
+    // "{C:#RRGGBB}" the 13 units of "{\c&HBBGGRR&}", a lone line break "\N"), and a block copy may
+    // store 8 units past the end of what it keeps.
+    thread_local std::vector<char16_t> scratch;
+    if (scratch.size() < 2 * text.size() + 8)
+        scratch.resize(2 * text.size() + 8);
+    char16_t* const base = scratch.data();
+    char16_t* o = base;
+    const char16_t* const s = text.data();
+    const size_t n = text.size();
     TSysTag tag;
-    for (size_t i = 0; i < text.size();) {
-        // Copy the run up to the next line break or brace at once.
-        const size_t run = FindAnyOf3(text, u'\r', u'\n', u'{', i);
-        if (run > i) {
-            out.append(text.substr(i, run - i));
-            i = run;
-            continue;
+    for (size_t i = 0; i < n;) {
+#if defined(__SSE2__)
+        // Eight units a step up to the next line break or brace.
+        const __m128i cr = _mm_set1_epi16(u'\r'), lf = _mm_set1_epi16(u'\n'), brace = _mm_set1_epi16(u'{');
+        while (i + 8 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+            const unsigned hits = unsigned(_mm_movemask_epi8(
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)), _mm_cmpeq_epi16(v, brace))));
+            if (hits) {
+                const size_t k = size_t(__builtin_ctz(hits)) / 2;
+                i += k;
+                o += k;
+                break;
+            }
+            i += 8;
+            o += 8;
         }
-        const char16_t c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            out.append(u"\\N");
-            i += (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ? 2 : 1;
-            continue;
-        }
-        const size_t n = c == u'{' ? ParseSysTag(text, i, tag) : 0;
-        if (!n) {
-            out.push_back(c);
+        if (i >= n)
+            break;
+#endif
+        const char16_t c = s[i];
+        if (c != u'\r' && c != u'\n' && c != u'{') {
+            *o++ = c;
             ++i;
             continue;
         }
-        i += n;
+        if (c != u'{') {
+            o[0] = u'\\';
+            o[1] = u'N';
+            o += 2;
+            i += (c == u'\r' && i + 1 < n && s[i + 1] == u'\n') ? 2 : 1;
+            continue;
+        }
+        const size_t tagSize = ParseSysTag(text, i, tag);
+        if (!tagSize) {
+            *o++ = c;
+            ++i;
+            continue;
+        }
+        i += tagSize;
         if (!tagsOn)
             continue;
-        out.append(u"{\\");
+        *o++ = u'{';
+        *o++ = u'\\';
         if (tag.kind == u'C') {
-            out.push_back(u'c');
+            *o++ = u'c';
             if (!tag.closing) {
-                out.append(u"&H");
-                AppendHex(out, ((tag.rgb & 0xFF) << 16) | (tag.rgb & 0xFF00) | ((tag.rgb >> 16) & 0xFF), 6);
-                out.push_back(u'&');
+                static constexpr char kHex[] = "0123456789ABCDEF";
+                const uint32_t bgr = ((tag.rgb & 0xFF) << 16) | (tag.rgb & 0xFF00) | ((tag.rgb >> 16) & 0xFF);
+                *o++ = u'&';
+                *o++ = u'H';
+                for (int d = 5; d >= 0; --d)
+                    *o++ = char16_t(kHex[(bgr >> (d * 4)) & 0xF]);
+                *o++ = u'&';
             }
         } else {
-            out.push_back(LowerAscii(tag.kind));
-            out.push_back(tag.closing ? u'0' : u'1');
+            *o++ = LowerAscii(tag.kind);
+            *o++ = tag.closing ? u'0' : u'1';
         }
-        out.push_back(u'}');
+        *o++ = u'}';
     }
+    out.append(base, size_t(o - base));
 }
 
 } // namespace
