@@ -1,16 +1,18 @@
 #include "app/loadprogress.h"
 
+#include "core/document.h"
 #include "core/enginebridge.h"
 #include "core/enginebusy.h"
 #include "core/engineio.h"
-#include "core/document.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QTimer>
+#include <QWidget>
 
 #include <atomic>
 #include <memory>
@@ -40,6 +42,35 @@ TLoadOutcome LoadOnWorker(const QString& fileName, float fps, int32_t formatInde
     return rows < 0 || stop ? TLoadOutcome::Cancelled : TLoadOutcome::Loaded;
 }
 
+// Keeps the window open while the worker uses the engine: its close would free what the load uses.
+// (Once the window-modal dialog shows, the window gets no close request anyway.)
+class TCloseHold : public QObject {
+public:
+    explicit TCloseHold(QWidget* window) : FWindow(window)
+    {
+        if (FWindow)
+            FWindow->installEventFilter(this);
+    }
+    ~TCloseHold() override
+    {
+        if (FWindow)
+            FWindow->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == FWindow && event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> FWindow;
+};
+
 } // namespace
 
 TLoadOutcome LoadSubtitlesWithProgress(QWidget* window, const QString& fileName, float fps, int32_t formatIndex,
@@ -47,6 +78,7 @@ TLoadOutcome LoadSubtitlesWithProgress(QWidget* window, const QString& fileName,
 {
     // The automatic backup stays away from the engine while the worker uses it.
     const TEngineBusy busy;
+    const TCloseHold hold(window);
     std::atomic<int> progress{0};
     std::atomic<bool> stop{false};
     std::atomic<bool> done{false};

@@ -6,6 +6,7 @@
 #include "controls/recentfiles.h"
 #include "core/document.h"
 #include "core/documentstate.h"
+#include "core/settings.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -147,6 +148,33 @@ TEST_F(OpenProgress, LoadLeftToRunOpensTheFileAndClosesTheDialog)
     EXPECT_EQ(SubtitleInfo.Original.FileName, file);
     EXPECT_FALSE(SubtitleInfo.Original.Changed);
     EXPECT_EQ(MRU->Items().first(), file);
+}
+
+// Before its dialog shows, a load keeps the window from closing under it: the close asked for meanwhile
+// is refused, and the file opens.
+TEST_F(OpenProgress, WindowStaysOpenWhileTheLoadRuns)
+{
+    LoadProgressDelayMs = 60000;
+    const QString file = WriteMicroDvd(dir.filePath(QStringLiteral("film.sub")), 300000);
+    bool closed = true;
+    QTimer::singleShot(0, [file] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            dialog->selectFile(file);
+            static_cast<QDialog*>(dialog)->accept();
+        }
+    });
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (Options.CCORBusy) { // the load holds the engine
+            closed = Form->close();
+            closer.stop();
+        }
+    });
+    closer.start(5);
+    QTest::keyClick(Form, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_EQ(Subtitles->Count(), 300000);
 }
 
 } // namespace
