@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QIcon>
 #include <QKeySequence>
@@ -47,14 +48,21 @@ uint32_t ClampTime(int64_t value)
 TEditActions::TEditActions(TfrmMain* form, TEditorPanel* panel) : QObject(form), FForm(form), FPanel(panel)
 {
     MakeButtons();
-    // The buttons beside the editor take no focus, so the memo keeps it for the format actions.
+    // A click on a button beside the editor leaves the focus in the memo for the format actions; Tab
+    // still reaches each one. The toolbar's buttons stand for menu entries and take no focus.
     for (QWidget* area : {static_cast<QWidget*>(form->Form()->lyoEditorToolLeft),
-             static_cast<QWidget*>(form->Form()->lyoEditorToolTop), static_cast<QWidget*>(form->Form()->tlbMain)})
+             static_cast<QWidget*>(form->Form()->lyoEditorToolTop)})
         for (QAbstractButton* button : area->findChildren<QAbstractButton*>())
-            button->setFocusPolicy(Qt::NoFocus);
+            button->setFocusPolicy(Qt::TabFocus);
+    for (QAbstractButton* button : form->Form()->tlbMain->findChildren<QAbstractButton*>())
+        button->setFocusPolicy(Qt::NoFocus);
 
-    // The platform's own keys for the standard edit commands join the built-in ones (a shortcut file
-    // read later still replaces them all).
+    // The platform's own keys for the standard edit commands join the built-in ones, except a key
+    // another action already has (Shift+Ins pastes on X11 but inserts a row before here): Qt fires
+    // neither action of a key two share. A shortcut file read later still replaces them all.
+    QList<QKeySequence> taken;
+    for (QAction* a : form->Actions())
+        taken += a->shortcuts();
     const std::pair<const char*, QKeySequence::StandardKey> standard[] = {{"actUndo", QKeySequence::Undo},
         {"actRedo", QKeySequence::Redo}, {"actCut", QKeySequence::Cut}, {"actCopy", QKeySequence::Copy},
         {"actPaste", QKeySequence::Paste}, {"actSubtitleSelectAll", QKeySequence::SelectAll}};
@@ -62,8 +70,10 @@ TEditActions::TEditActions(TfrmMain* form, TEditorPanel* panel) : QObject(form),
         if (QAction* a = Action(name)) {
             QList<QKeySequence> keys = a->shortcuts();
             for (const QKeySequence& k : QKeySequence::keyBindings(key))
-                if (!keys.contains(k))
+                if (!taken.contains(k)) {
                     keys.append(k);
+                    taken.append(k);
+                }
             a->setShortcuts(keys);
         }
 
@@ -196,9 +206,11 @@ void TEditActions::MakeButtons()
     Ui::frmMain* ui = FForm->Form();
     auto* strip = new QWidget(ui->lyoEditorWorkarea);
     strip->setObjectName(QStringLiteral("lyoEditorButtons"));
-    auto* grid = new QGridLayout(strip);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(1);
+    // Columns of six, filled top down: Tab goes down one column, then the next.
+    auto* columns = new QHBoxLayout(strip);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(1);
+    QVBoxLayout* column = nullptr;
     int k = 0;
     for (const auto& b : buttons) {
         QAction* action = Action(b.Action);
@@ -222,11 +234,19 @@ void TEditActions::MakeButtons()
         }
         button->setToolTip(action->text());
         button->setFixedSize(24, 22);
-        button->setFocusPolicy(Qt::NoFocus);
-        grid->addWidget(button, k % 6, k / 6);
+        button->setFocusPolicy(Qt::TabFocus);
+        if (k % 6 == 0) {
+            if (column)
+                column->addStretch(1);
+            column = new QVBoxLayout;
+            column->setSpacing(1);
+            columns->addLayout(column);
+        }
+        column->addWidget(button);
         ++k;
     }
-    grid->setRowStretch(6, 1);
+    if (column)
+        column->addStretch(1);
     ui->lyoEditorWorkareaLayout->addWidget(strip, 0, 2, 2, 1);
     // The copy-to-translation button shows in translator mode; the strip hides in simple mode.
     if (QToolButton* copyTo = strip->findChild<QToolButton*>(QStringLiteral("spdTextCopyTo"))) {
@@ -362,9 +382,7 @@ void TEditActions::actSubtitleSortExecute()
     if (!Subtitles || Subtitles->Count() < 2)
         return;
     GridUI().SetTag(1);
-    Subtitles->Sort([](const TSubtitleItem& a, const TSubtitleItem& b) {
-        return a.InitialTime != b.InitialTime ? a.InitialTime < b.InitialTime : a.FinalTime < b.FinalTime;
-    });
+    Subtitles->SortByTimes();
     SubtitlesChanged();
     RefreshSubtitleGrid(false);
     GridUI().SetTag(0);

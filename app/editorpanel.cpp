@@ -139,7 +139,14 @@ TEditorPanel::TEditorPanel(TEditorPanelParts parts, QWidget* window) : QObject(w
         memo->document()->setDefaultTextOption(centred);
         memo->installEventFilter(this);
         memo->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] { memSubtitleChangeTracking(memo); });
+        connect(memo->document(), &QTextDocument::contentsChange, this, [this, memo] { SelectionOf(memo).Changing = true; });
+        connect(memo, &QPlainTextEdit::cursorPositionChanged, this, [this, memo] { KeepSelection(memo); });
+        connect(memo, &QPlainTextEdit::selectionChanged, this, [this, memo] { KeepSelection(memo); });
+        connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] {
+            memSubtitleChangeTracking(memo);
+            SelectionOf(memo).Changing = false;
+            KeepSelection(memo);
+        });
         connect(memo, &QWidget::customContextMenuRequested, this,
                 [this, memo](const QPoint& pos) { mnuPopupMemoPopup(memo, memo->mapToGlobal(pos)); });
     }
@@ -181,11 +188,12 @@ void TEditorPanel::MakeTimeBoxes()
         TTimeBox** box;
         const char* name;
         const char* lock;
+        const char* button;
         const char* caption;
-    } boxes[] = {{&tmdShow, "tmdShow", "actLockShowTime", "Show"},
-                 {&tmdHide, "tmdHide", "actLockHideTime", "Hide"},
-                 {&tmdDuration, "tmdDuration", "actLockDurationTime", "Duration"},
-                 {&tmdPause, "tmdPause", nullptr, "Pause"}};
+    } boxes[] = {{&tmdShow, "tmdShow", "actLockShowTime", "spdTimeShow", "Show"},
+                 {&tmdHide, "tmdHide", "actLockHideTime", "spdTimeHide", "Hide"},
+                 {&tmdDuration, "tmdDuration", "actLockDurationTime", "spdTimeDuration", "Duration"},
+                 {&tmdPause, "tmdPause", nullptr, nullptr, "Pause"}};
     FLocks = new QActionGroup(this);
     FLocks->setExclusive(true);
     int row = 0;
@@ -203,6 +211,7 @@ void TEditorPanel::MakeTimeBoxes()
             FLocks->addAction(lock);
             // A narrow button standing for the lock: the action's caption would not fit the column.
             auto* button = new QToolButton(P.TimesArea);
+            button->setObjectName(QLatin1String(b.button));
             button->setText(QString(QLatin1Char(b.caption[0])));
             button->setToolTip(lock->text());
             button->setCheckable(true);
@@ -245,7 +254,7 @@ void TEditorPanel::MakeTimeBoxes()
         box->setRange(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
         box->setToolTip(QLatin1String(n.name + 3));
         *n.box = box;
-        connect(box, &QSpinBox::valueChanged, this, [this] { numXChangeTracking(); });
+        connect(box, &QSpinBox::valueChanged, this, [this, box] { numXChangeTracking(box); });
         position->addWidget(box, i / 2, i % 2);
         ++i;
     }
@@ -268,6 +277,8 @@ void TEditorPanel::MakeColorBoxes()
         box->setProperty("Tag", i + 1);
         box->setFixedSize(16, 16);
         box->setFrameShape(QFrame::Box);
+        // Tab reaches it: Space or Enter applies its colour, the menu key opens the picker.
+        box->setFocusPolicy(Qt::TabFocus);
         box->installEventFilter(this);
         SetFill(box, StartColors[i]);
         recColor[i] = box;
@@ -436,19 +447,30 @@ void TEditorPanel::UpdateSubtitlesValue()
 
 // ---- memos
 
+TEditorPanel::TMemoSelection& TEditorPanel::SelectionOf(const QPlainTextEdit* memo)
+{
+    return FSelection[memo == P.memTranslation ? 1 : 0];
+}
+
+void TEditorPanel::KeepSelection(QPlainTextEdit* memo)
+{
+    TMemoSelection& kept = SelectionOf(memo);
+    if (kept.Changing || kept.Held)
+        return;
+    GetMemoSelection(memo == P.memTranslation ? 1 : 0, kept.Start, kept.Length);
+}
+
 void TEditorPanel::RecordEdit(int row, uint16_t fields)
 {
-    int s0 = 0, l0 = 0, s1 = 0, l1 = 0;
-    GetMemoSelection(0, s0, l0);
-    GetMemoSelection(1, s1, l1);
+    // The selections before the change: undo puts the caret back where the undone edit was.
     TUndoAction step;
     step.UndoType = uaSubtitleChange;
     step.Index = row;
     step.Subtitle = (*Subtitles)[row];
-    step.OriginalSelStart = s0;
-    step.OriginalSelEnd = l0;
-    step.TranslationSelStart = s1;
-    step.TranslationSelEnd = l1;
+    step.OriginalSelStart = FSelection[0].Start;
+    step.OriginalSelEnd = FSelection[0].Length;
+    step.TranslationSelStart = FSelection[1].Start;
+    step.TranslationSelEnd = FSelection[1].Length;
     step.ActiveControl = FocusedControl();
     step.Fields = fields;
     AddUndo(step, true);
@@ -494,6 +516,8 @@ void TEditorPanel::ReplaceMemoText(QPlainTextEdit* memo, const QString& text, co
 {
     if (!OneRowSelected() || GridUI().Tag() != 0 || ClippedText(memo))
         return;
+    // The step records the selection the rewrite started from.
+    SelectionOf(memo).Held = true;
     {
         const TFilling filling;
         memo->setReadOnly(!SetMemoText(memo, text));
@@ -501,6 +525,8 @@ void TEditorPanel::ReplaceMemoText(QPlainTextEdit* memo, const QString& text, co
             place(memo);
     }
     UpdateSubtitlesText(memo, true);
+    SelectionOf(memo).Held = false;
+    KeepSelection(memo);
     SubtitleChanged(memo == P.memTranslation ? 1 : 0, true);
 }
 
@@ -573,10 +599,24 @@ void TEditorPanel::tmdShowChange(TTimeBox* sender)
     GridUI().Repaint();
 }
 
-void TEditorPanel::numXChangeTracking()
+void TEditorPanel::numXChangeTracking(QSpinBox* changed)
 {
-    if (GridUI().Tag() != 0 || !OneRowSelected())
+    if (GridUI().Tag() != 0 || CurrentRow() < 0)
         return;
+    if (!OneRowSelected()) {
+        // Several rows: the box changed goes into each selected row. The panel shows no row's position
+        // then, so the other three values stay each row's own.
+        const int value = changed->value();
+        GridDoLoop(
+            [=, this](TSubtitleItem& item) {
+                const TSubtitleRect r = item.R;
+                ApplyXY(item, changed == numX ? value : r.Left, changed == numY ? value : r.Top,
+                        changed == numW ? value : r.Right, changed == numH ? value : r.Bottom);
+            },
+            lsSelected, false);
+        GridUI().Repaint();
+        return;
+    }
     const TSubtitleRect r{numX->value(), numY->value(), numW->value(), numH->value()};
     TSubtitleItem& item = (*Subtitles)[CurrentRow()];
     if (item.R == r)
@@ -704,7 +744,8 @@ void TEditorPanel::SetFill(QWidget* box, uint32_t argb)
     if (!box)
         return;
     box->setProperty("Fill", argb);
-    box->setStyleSheet(QStringLiteral("background-color: %1;").arg(QColor::fromRgba(argb).name(QColor::HexArgb)));
+    box->setStyleSheet(QStringLiteral("QLabel { background-color: %1; } QLabel:focus { border: 2px solid palette(highlight); }")
+                           .arg(QColor::fromRgba(argb).name(QColor::HexArgb)));
 }
 
 void TEditorPanel::recColorMouseUp(int box, Qt::MouseButton button)
@@ -877,6 +918,16 @@ bool TEditorPanel::eventFilter(QObject* watched, QEvent* event)
             static_cast<QPlainTextEdit*>(watched)->textCursor().insertBlock();
             return true;
         }
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool apply = key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool picker = key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+        for (int i = 0; i < 6 && (apply || picker); ++i)
+            if (watched == recColor[i]) {
+                recColorMouseUp(i + 1, apply ? Qt::LeftButton : Qt::RightButton);
+                return true;
+            }
     }
     if (event->type() == QEvent::MouseButtonRelease) {
         for (int i = 0; i < 6; ++i)

@@ -75,7 +75,8 @@ public:
     // Handlers, public so the window's actions and the tests reach them.
     void memSubtitleChangeTracking(QPlainTextEdit* memo);
     void tmdShowChange(TTimeBox* sender);
-    void numXChangeTracking();
+    // Changed: the position box the user changed.
+    void numXChangeTracking(QSpinBox* changed);
     void cboStyleChange();
     void cboActorsChange();
     void cbeInputFPSChange();
@@ -127,8 +128,20 @@ private:
     QLabel* CountLabel(QPlainTextEdit* memo) const;
     QAction* Action(const char* name) const;
 
+    // A memo's selection as it was before the change being recorded: the caret has already moved when
+    // the memo reports a change, so the selection is kept from one change to the next.
+    struct TMemoSelection {
+        int Start = 0;
+        int Length = 0;
+        bool Changing = false; // between the document's change and the memo's change report
+        bool Held = false;     // while code rewrites the memo as one edit
+    };
+    void KeepSelection(QPlainTextEdit* memo);
+    TMemoSelection& SelectionOf(const QPlainTextEdit* memo);
+
     TEditorPanelParts P;
     QWidget* FWindow;
+    std::array<TMemoSelection, 2> FSelection{};
     QActionGroup* FLocks = nullptr;
     QList<QWidget*> FLockButtons;
     bool FStyleFilling = false;

@@ -292,6 +292,7 @@ const TLanguageEntry Table[] = {
     {InfoAndErrors, "Language", "General", "Back", "< Back", "btnBack"},
     {InfoAndErrors, "Language", "General", "Next", "Next >", "sLess"},
     {InfoAndErrors, "Language", "General", "Apply", "Apply", "sMore"},
+    {InfoAndErrors, "Language", "InfoAndErrors", "BadRules", "The OCR script \"%1\" has rules that cannot work (find texts: %2): they were left out, and its other rules were used.", "sBadRules"},
 
     // ---- start window
     {Splash, "Language", "Splash", "NewSubtitle", "New subtitle", "lblNew"},

@@ -7,6 +7,7 @@
 #include "app/databaseactions.h"
 #include "app/editorpanel.h"
 #include "app/edittoolactions.h"
+#include "app/focusreturn.h"
 #include "app/languages.h"
 #include "app/languagetools.h"
 #include "app/maineditor.h"
@@ -18,6 +19,7 @@
 #include "app/shortcuts.h"
 #include "app/startwindow.h"
 #include "app/subtitlegrid.h"
+#include "app/taborder.h"
 #include "app/timebox.h"
 #include "app/toolactions.h"
 #include "app/updateswindow.h"
@@ -124,6 +126,7 @@ void TfrmMain::FormCreate()
         return;
     }
     FActions = CreateMainActions(this, ui->tlbMain);
+    new TFocusReturn(this);
     ApplyActionIcons(FActions, ui->tlbMain);
     MakeMenuProxies();
     SetStatusText(QStringLiteral("CCOR v%1").arg(CCOR_VER(Engine->ModuleVersion())), 2);
@@ -229,6 +232,7 @@ void TfrmMain::FormCreate()
     AssignMenuMnemonics(ui->mnuMain);
     ReadShortCutsFromFile(ShortcutFileName(), FActions);
     RegisterMissingMediaCodecs();
+    SetLayoutTabOrder(centralWidget());
     FStarted = true;
 }
 

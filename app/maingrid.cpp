@@ -46,34 +46,6 @@ void TfrmMain::ConnectGrid()
     });
 }
 
-bool TfrmMain::focusNextPrevChild(bool next)
-{
-    QWidget* ring[] = {ui->grdSubtitles,
-                       findChild<QWidget*>(QStringLiteral("tmdShow")),
-                       findChild<QWidget*>(QStringLiteral("tmdHide")),
-                       findChild<QWidget*>(QStringLiteral("tmdDuration")),
-                       findChild<QWidget*>(QStringLiteral("tmdPause")),
-                       ui->memSubtitle,
-                       ui->memTranslation};
-    const int count = static_cast<int>(std::size(ring));
-    QWidget* focused = focusWidget();
-    int at = -1;
-    for (int i = 0; i < count && at < 0; ++i)
-        if (ring[i] && focused && (focused == ring[i] || ring[i]->isAncestorOf(focused)))
-            at = i;
-    if (at < 0)
-        return QMainWindow::focusNextPrevChild(next);
-    // The next one that can take the focus now: a locked time box or the hidden translation is passed.
-    for (int step = 1; step < count; ++step) {
-        QWidget* candidate = ring[(at + (next ? step : count - step)) % count];
-        if (candidate && candidate->isEnabled() && candidate->isVisible()) {
-            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    }
-    return true;
-}
-
 void TfrmMain::grdSubtitlesSelChanged()
 {
     TSubtitleGrid* grid = ui->grdSubtitles;

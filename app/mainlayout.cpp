@@ -6,6 +6,7 @@
 #include "app/mainform.h"
 #include "app/messages.h"
 #include "app/subtitlegrid.h"
+#include "app/taborder.h"
 #include "app/version.h"
 #include "controls/waveformdisplay.h"
 #include "core/document.h"
@@ -134,6 +135,9 @@ void TfrmMain::EnableGroup(uint8_t group, bool value)
 void TfrmMain::EnableWorkArea(bool value)
 {
     Debug(QStringLiteral("Setting work area to ") + Flag(value));
+    // A control disabled under the focus would hand it on down the Tab order, into a box the user
+    // never chose; the window itself keeps it instead, so its shortcuts and Tab still answer.
+    QWidget* focused = focusWidget();
     EnableGroup(egWorkArea, value);
     for (const TActionDef& d : MainActionTable())
         if (d.Flags & afWorkArea)
@@ -143,6 +147,8 @@ void TfrmMain::EnableWorkArea(bool value)
     SetEnabledUnlessLater(QStringLiteral("actFindNext"), false);
     if (FEditor)
         FEditor->Panel()->EnableWorkArea(value);
+    if (focused && !focused->isEnabled())
+        setFocus(Qt::OtherFocusReason);
     UpdateWindowTitle();
 }
 
@@ -313,6 +319,8 @@ void TfrmMain::SetWorkspaceMode(TWorkspaceMode mode)
             a->setChecked(QLatin1String(name) == QLatin1String(mode == TWorkspaceMode::wsmAlternative
                                                                      ? "actViewWorkspaceAlternative"
                                                                      : "actViewWorkspaceClassic"));
+    // The panels moved: Tab follows their new places.
+    SetLayoutTabOrder(centralWidget());
     FormResize();
 }
 

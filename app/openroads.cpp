@@ -173,10 +173,8 @@ bool TfrmMain::OpenSubtitleFile(const QString& fileName, int32_t formatIndex, in
     }
     Debug(QStringLiteral("Open subitle: ") + fileName);
 
-    items.SetLoadedOrigins();
-    LoadedSource[0] = RecordSourceFile(fileName, format, codePage);
+    RecordLoadedColumn(items, 0, -1, fileName, format, codePage, Options.FPS, loaded);
     LoadedSource[1] = TSourceFile{};
-    KeepLoadedDocument(LoadedSource[0], 0, Options.FPS, loaded);
     SubtitleInfo.Original.FileName = fileName;
     FillDocument(std::move(items), format, codePage);
     if (const std::optional<float> rate = FileFrameRate(fileName, format))
@@ -231,12 +229,13 @@ bool TfrmMain::ReadSubtitleFile(const QString& fileName, int column, int32_t for
     TSubtitleGrid* grid = ui->grdSubtitles;
     grid->BeginUpdate();
     const int n = std::min({grid->RowCount(), Subtitles->Count(), Engine->SubtitleCount()});
-    for (int i = 0; i < n; ++i) {
+    int read = 0; // rows given their cue's values
+    for (; read < n; ++read) {
         int32_t initial = 0, final = 0;
         QString text;
-        if (!Engine->GetSubtitle(i, initial, final, text))
+        if (!Engine->GetSubtitle(read, initial, final, text))
             break;
-        TSubtitleItem& item = (*Subtitles)[i];
+        TSubtitleItem& item = (*Subtitles)[read];
         if (timingsOnly) {
             item.InitialTime = static_cast<uint32_t>(initial);
             item.FinalTime = static_cast<uint32_t>(final);
@@ -246,7 +245,12 @@ bool TfrmMain::ReadSubtitleFile(const QString& fileName, int column, int32_t for
             item.Text = FromEngineText(std::move(text));
         }
     }
-    Engine->CloseSubtitle();
+    // A translation read is the translation's file: its save keeps what the user leaves alone.
+    if (column == 1 && !timingsOnly)
+        RecordLoadedColumn(*Subtitles, 1, read, fileName, Engine->CurrentFormatIndex(), Engine->CodePage(), Options.FPS,
+                           Engine->DocumentChanges());
+    else
+        Engine->CloseSubtitle();
     grid->EndUpdate();
     if (timingsOnly)
         RangesFollowAllTimes();

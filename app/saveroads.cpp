@@ -54,6 +54,12 @@ TSubtitleFileInfo& FileInfo(int column)
     return column == 1 ? SubtitleInfo.Translation : SubtitleInfo.Original;
 }
 
+// Which of the two files a status text speaks of.
+QString ColumnFileWord(int column)
+{
+    return column == 1 ? QStringLiteral("translation") : QStringLiteral("original");
+}
+
 }  // namespace
 
 void SetSaveDialogHook(TSaveDialogHook hook)
@@ -167,21 +173,26 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
     TEngineSaveResult saved;
     bool done = false;
     int32_t writtenCodePage = encoding;
+    int32_t beyondRows = 0;
     QString keptNote;
     if (keepSource) {
         const TKeptSaveResult kept =
             SaveKeepingSource(*Subtitles, column, source, name, Options.FPS, encoding, beforeWrite);
         if (kept.Outcome == TKeptSave::NotPossible) {
-            HostUI().SetStatusText(QStringLiteral("Formatting from the original file could not be kept: it changed "
-                                                  "on disk or cannot be read"), 0);
+            HostUI().SetStatusText(QStringLiteral("Formatting from the %1 file could not be kept: it changed "
+                                                  "on disk or cannot be read")
+                                       .arg(ColumnFileWord(column)),
+                                   0);
         } else {
             saved = {kept.FileName, kept.Outcome == TKeptSave::Saved};
             done = true;
+            beyondRows = kept.BeyondRows;
             if (saved.Saved && kept.WrittenAnew > 0 && !autoBackup)
-                keptNote = QStringLiteral("%1 of the %2 subtitles of the original file could not be kept as they stood "
+                keptNote = QStringLiteral("%1 of the %2 subtitles of the %3 file could not be kept as they stood "
                                           "and were written anew")
                                .arg(kept.WrittenAnew)
-                               .arg(kept.Cues);
+                               .arg(kept.Cues)
+                               .arg(ColumnFileWord(column));
             if (encoding == -1)
                 writtenCodePage = source.CodePage;
         }
@@ -192,6 +203,8 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
         // The file written is now the one the column's rows came from, row for cue.
         Subtitles->SetLoadedOrigins(column == 1 ? 1 : 0);
         LoadedSource[column == 1 ? 1 : 0] = RecordSourceFile(saved.FileName, formatIndex, writtenCodePage);
+        if (beyondRows > 0)
+            LoadedSource[column == 1 ? 1 : 0].RowCues = Subtitles->Count();
     }
     if (!autoBackup) {
         HostUI().DocumentStateChanged();  // the file's name may have changed with its format
@@ -242,8 +255,12 @@ std::optional<std::pair<QString, int32_t>> TSaveRoads::AskSubtitleFileName(int c
         return std::nullopt;
     TSaveDialogRequest request;
     request.Title = QStringLiteral("Save subtitle");
-    // A translation never saved starts on the text's format, else on SubRip.
+    // A translation never saved starts at the file it was read from, or on the text's format; else on
+    // SubRip.
+    const TSourceFile& loaded = LoadedSource[column == 1 ? 1 : 0];
     int32_t preset = column == 1 ? SubtitleInfo.Translation.Format : 0;
+    if (preset <= 0 && column == 1)
+        preset = loaded.Format;
     if (preset <= 0)
         preset = SelectedFormatIndex(FFormat);
     int subRipFilter = -1;
@@ -259,6 +276,8 @@ std::optional<std::pair<QString, int32_t>> TSaveRoads::AskSubtitleFileName(int c
     if (request.FilterIndex < 0)
         request.FilterIndex = std::max(subRipFilter, 0);
     request.FileName = FileInfo(column).FileName;
+    if (request.FileName.isEmpty())
+        request.FileName = loaded.FileName;
     const std::optional<TSaveDialogChoice> choice = RunSaveDialog(FWindow, request);
     if (!choice || choice->FileName.isEmpty() || choice->FilterIndex < 0 ||
         choice->FilterIndex >= request.FormatIndexes.size())
@@ -323,9 +342,13 @@ bool TSaveRoads::actSubtitleSaveProjectAsExecute()
     const std::optional<TSaveDialogChoice> choice = RunSaveDialog(FWindow, request);
     if (!choice || choice->FileName.isEmpty())
         return false;
-    if (QFileInfo::exists(choice->FileName) &&
-        AskYesNoCancel(FWindow, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(choice->FileName)) !=
+    // A name typed without an extension gets the project's, so the open dialog lists it.
+    QString name = choice->FileName;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".stp");
+    if (QFileInfo::exists(name) &&
+        AskYesNoCancel(FWindow, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(name)) !=
             TMessageAnswer::Yes)
         return false;
-    return SaveProjectFile(choice->FileName);
+    return SaveProjectFile(name);
 }

@@ -167,6 +167,8 @@ void TVideoPlayback::MakeControls()
 {
     Ui::frmMain* ui = FForm->Form();
     FPanel = new TVideoPanel(ui->recVideo);
+    // A click takes the focus as before; Tab passes the picture, which has no keys of its own.
+    FPanel->setFocusPolicy(Qt::ClickFocus);
     auto* videoLayout = new QVBoxLayout(ui->recVideo);
     videoLayout->setContentsMargins(0, 0, 0, 0);
     videoLayout->addWidget(FPanel);
@@ -188,20 +190,9 @@ void TVideoPlayback::MakeControls()
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setAutoRaise(true);
         button->setIconSize(QSize(14, 14));
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus); // a click leaves the focus where it was
         button->setGeometry(b.X, 30, 18, 18);
     }
-    FVolume = new QSlider(Qt::Horizontal, panel);
-    FVolume->setObjectName(QStringLiteral("sbrMediaVolume"));
-    FVolume->setRange(0, 100);
-    FVolume->setValue(100);
-    FVolume->setFocusPolicy(Qt::NoFocus);
-    FVolume->setToolTip(QStringLiteral("Volume"));
-    // A thin bar: the platform style's groove and handle do not fit in six points.
-    FVolume->setStyleSheet(QStringLiteral(
-        "QSlider::groove:horizontal { height: 4px; background: #b0b0b0; border-radius: 2px; }"
-        "QSlider::sub-page:horizontal { background: #5e96d5; border-radius: 2px; }"
-        "QSlider::handle:horizontal { width: 6px; margin: -1px 0; background: #505050; border-radius: 3px; }"));
     auto* mute = new QToolButton(panel);
     mute->setObjectName(QStringLiteral("spdMediaVolume"));
     if (QAction* action = FForm->Action(QStringLiteral("actVideoVolume")))
@@ -209,8 +200,20 @@ void TVideoPlayback::MakeControls()
     mute->setToolButtonStyle(Qt::ToolButtonIconOnly);
     mute->setAutoRaise(true);
     mute->setIconSize(QSize(14, 14));
-    mute->setFocusPolicy(Qt::NoFocus);
+    mute->setFocusPolicy(Qt::TabFocus);
     FMute = mute;
+    FVolume = new QSlider(Qt::Horizontal, panel);
+    FVolume->setObjectName(QStringLiteral("sbrMediaVolume"));
+    FVolume->setRange(0, 100);
+    FVolume->setValue(100);
+    FVolume->setFocusPolicy(Qt::TabFocus);
+    FVolume->setToolTip(QStringLiteral("Volume"));
+    // A thin bar: the platform style's groove and handle do not fit in six points.
+    FVolume->setStyleSheet(QStringLiteral(
+        "QSlider::groove:horizontal { height: 4px; background: #b0b0b0; border-radius: 2px; }"
+        "QSlider::sub-page:horizontal { background: #5e96d5; border-radius: 2px; }"
+        "QSlider::handle:horizontal { width: 6px; margin: -1px 0; background: #505050; border-radius: 3px; }"
+        "QSlider::handle:horizontal:focus { background: palette(highlight); }"));
     // Everything right of the buttons is placed from the right edge, so the panel never gets narrower.
     panel->setMinimumWidth(VideoButtons[std::size(VideoButtons) - 1].X + 18 + 8 + 20 + 49 + 10 + 2 * 10
                            + VideoLabelWidth(ui->lblVideoTime, false) + VideoLabelWidth(ui->lblVideoLength, true));

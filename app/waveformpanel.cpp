@@ -95,6 +95,7 @@ TWaveformPanel::TWaveformPanel(TfrmMain* form, TVideoPlayback* video) : QObject(
             if (a->icon().isNull())
                 a->setIcon(QIcon::fromTheme(QLatin1String(tool.icon)));
             auto* button = new QToolButton(ui->lyoWaveformToolbar);
+            button->setObjectName(QStringLiteral("spd") + QLatin1String(tool.action + 3)); // spdWaveformZoomIn, ...
             button->setAutoRaise(true);
             button->setFixedSize(22, 22);
             button->setToolTip(a->text());

@@ -5,6 +5,7 @@
 #include "core/ocrscript.h"
 #include "core/settings.h"
 #include "core/tagfuncs.h"
+#include "core/timingfuncs.h"
 
 #include <algorithm>
 #include <optional>
@@ -16,17 +17,6 @@ const QString kLineBreak = QStringLiteral("|");
 uint32_t ClampTime(uint64_t time)
 {
     return uint32_t(std::min<uint64_t>(time, UINT32_MAX));
-}
-
-// Moves a show time later; when it would pass the hide time, the hide time moves along so the
-// subtitle keeps its duration.
-void MoveStart(uint32_t& initialTime, uint32_t& finalTime, uint32_t newStart)
-{
-    if (newStart > finalTime) {
-        const uint64_t duration = finalTime >= initialTime ? finalTime - initialTime : 0;
-        finalTime = ClampTime(uint64_t(newStart) + duration);
-    }
-    initialTime = newStart;
 }
 
 class TCheckRun {
@@ -86,9 +76,11 @@ private:
         const QString& text = s.Text;
         const uint32_t duration = s.FinalTime - s.InitialTime; // unsigned: a reversed item counts as long
 
+        // The document's own rows: a move the first row's overlap fix proposed makes no repeat vanish.
         if (On(etRepeatedSubtitle) && i > 0) {
-            const TSubtitleItem& previous = At(i - 1);
-            if (s.InitialTime == previous.InitialTime && s.FinalTime == previous.FinalTime && text == previous.Text)
+            const TSubtitleItem& row = FSubtitles[i];
+            const TSubtitleItem& previous = FSubtitles[i - 1];
+            if (row.InitialTime == previous.InitialTime && row.FinalTime == previous.FinalTime && row.Text == previous.Text)
                 Add(Finding(i), etRepeatedSubtitle);
         }
         if (On(etUnnecessarySpaces))
@@ -151,7 +143,7 @@ private:
             const uint32_t previousEnd = At(i - 1).FinalTime;
             TSubtitleInfoItem f = Finding(i);
             if (f.InitialTime <= previousEnd) {
-                MoveStart(f.InitialTime, f.FinalTime, ClampTime(uint64_t(previousEnd) + FOptions.SubtitlePause));
+                MoveInitialTime(f.InitialTime, f.FinalTime, ClampTime(uint64_t(previousEnd) + FOptions.SubtitlePause));
                 Add(std::move(f), etOverlapping);
             }
             return;
@@ -160,10 +152,11 @@ private:
             return;
         const uint32_t nextStart = At(1).InitialTime;
         TSubtitleInfoItem f = Finding(0);
-        // A first row that starts after the second one cannot be mended by ending it earlier.
-        if (f.FinalTime < nextStart || f.InitialTime > nextStart)
+        // A first row that starts with or after the second one cannot be mended by ending it earlier
+        // (it would end before it starts): the second row's own check moves that one instead.
+        if (f.FinalTime < nextStart || f.InitialTime >= nextStart)
             return;
-        if (int64_t(f.InitialTime) + FOptions.MinDuration <= int64_t(nextStart) - 1) {
+        if (int64_t(f.InitialTime) + std::max<uint32_t>(FOptions.MinDuration, 1) <= int64_t(nextStart) - 1) {
             f.FinalTime = nextStart - 1;
             Add(std::move(f), etOverlapping);
             return;
@@ -173,7 +166,7 @@ private:
         f.FinalTime = nextStart;
         Add(std::move(f), etOverlapping);
         TSubtitleItem moved = At(1);
-        MoveStart(moved.InitialTime, moved.FinalTime, ClampTime(uint64_t(nextStart) + 1));
+        MoveInitialTime(moved.InitialTime, moved.FinalTime, ClampTime(uint64_t(nextStart) + 1));
         FMovedSecond = moved;
         Add(Finding(1), etOverlapping);
     }

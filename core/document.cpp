@@ -2,6 +2,7 @@
 
 #include "core/enginebridge.h"
 #include "core/rowloops.h"
+#include "core/sourcefile.h"
 
 TQVSubtitles* Subtitles = nullptr;
 TSubtitleFiles SubtitleInfo;
@@ -17,6 +18,7 @@ void InitializeDocument(const QString& engineLibrary)
     Subtitles = new TQVSubtitles;
     Subtitles->AddRowsListener(RangesFollowRows);
     SubtitleInfo = TSubtitleFiles{};
+    LoadedSource[0] = LoadedSource[1] = TSourceFile{};
     LastSubtitleIndex = -1;
 }
 

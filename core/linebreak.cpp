@@ -12,6 +12,98 @@ QString Piece(uint32_t initialTime, uint32_t finalTime, const QString& text)
            text + QStringLiteral("||");
 }
 
+// The start of the run of tags ("{...}") that ends right before end.
+qsizetype TagsStart(const QString& line, qsizetype end)
+{
+    while (end > 1 && line.at(end - 1) == u'}') {
+        const qsizetype open = line.lastIndexOf(u'{', end - 2);
+        if (open < 0)
+            break;
+        end = open;
+    }
+    return end;
+}
+
+bool IsSentenceEnd(QChar c)
+{
+    return c == u'.' || c == u'!' || c == u'?' || c == u'\u2026';
+}
+
+bool IsClosingQuote(QChar c)
+{
+    return c == u'"' || c == u'\'' || c == u'\u201D' || c == u'\u2019' || c == u'\u00BB' || c == u')';
+}
+
+// A "-" opens another speaker's line only after a sentence end and a space; tags and closing quotes
+// between count for nothing. Inside a word, or after a word, it is a hyphen or a dash of the sentence.
+bool OpensSpeech(const QString& line, qsizetype dash)
+{
+    qsizetype end = TagsStart(line, dash);
+    if (end == 0 || line.at(end - 1) != u' ')
+        return false;
+    while (end > 0 && line.at(end - 1) == u' ')
+        --end;
+    end = TagsStart(line, end);
+    while (end > 0 && IsClosingQuote(line.at(end - 1)))
+        --end;
+    return end > 0 && IsSentenceEnd(line.at(end - 1));
+}
+
+// One line cut before each speaker's dash that does not start it already.
+QStringList SplitSpeeches(const QString& line)
+{
+    QStringList speeches;
+    qsizetype from = 0;
+    for (qsizetype dash = line.indexOf(u'-'); dash >= 0; dash = line.indexOf(u'-', dash + 1)) {
+        if (!OpensSpeech(line, dash))
+            continue;
+        const qsizetype start = TagsStart(line, dash);
+        qsizetype end = start;
+        while (end > from && line.at(end - 1) == u' ')
+            --end;
+        speeches << line.mid(from, end - from);
+        from = start;
+    }
+    speeches << line.mid(from);
+    return speeches;
+}
+
+// One line (single spaces, no line break) cut at spaces into lines within the maximum wherever a
+// space allows; a word longer than the maximum stands on a line of its own.
+QStringList FitLine(const QString& line, int maximum)
+{
+    const qsizetype n = line.size();
+    if (n <= maximum)
+        return {line};
+    // Two lines when they fit: the break at the last space before the first space at or after the
+    // search point (1-based positions).
+    qsizetype p = n / 2;
+    if (maximum / 2 < p)
+        p = maximum;
+    while (p < n && line.at(p - 1) != u' ')
+        ++p;
+    qsizetype j = p - 1;
+    while (j >= 1 && line.at(j - 1) != u' ')
+        --j;
+    if (j >= 1 && j - 1 <= maximum && n - j <= maximum)
+        return {line.left(j - 1), line.mid(j)};
+    // Otherwise as many words on each line as fit.
+    QStringList lines;
+    QString current;
+    for (const QString& word : line.split(u' ')) {
+        if (current.isEmpty())
+            current = word;
+        else if (current.size() + 1 + word.size() <= maximum)
+            current += u' ' + word;
+        else {
+            lines << current;
+            current = word;
+        }
+    }
+    lines << current;
+    return lines;
+}
+
 } // namespace
 
 QString UnbreakSubtitles(const QString& text, const QString& lineBreak)
@@ -30,38 +122,20 @@ QString AutoBreakSubtitle(const QString& text, int maximumLineLength, const QStr
 
 QString SmartLineAdjust(const QString& text, int maximumLineLength, const QString& lineBreak)
 {
-    const qsizetype n = text.size();
-    if (text.isEmpty() || maximumLineLength < 1)
+    if (text.isEmpty() || maximumLineLength < 1 || lineBreak.isEmpty())
         return text;
-    if (n <= maximumLineLength && !text.contains(u'-'))
+    if (text.size() <= maximumLineLength && !text.contains(u'-'))
         return text;
 
-    const QString cleaned = RemoveUnnecessarySpaces(text, lineBreak);
-    if (cleaned.contains(u'-')) {
-        // Every dash starts a new line, whatever the length.
-        const QStringList pieces = cleaned.split(u'-');
-        QString result;
-        if (!pieces.first().isEmpty())
-            result = pieces.first() + lineBreak;
-        for (qsizetype i = 1; i < pieces.size(); ++i)
-            result += '-' + pieces.at(i) + lineBreak;
-        return RemoveUnnecessarySpaces(result, lineBreak);
-    }
-
-    // One break, at the last space strictly before the first space at or after the middle.
-    qsizetype p = n / 2;
-    if (maximumLineLength / 2 < p)
-        p = maximumLineLength;
-    while (p < n && text.at(p - 1) != u' ')
-        ++p;
-    for (qsizetype j = p - 1; j >= 1; --j) {
-        if (text.at(j - 1) == u' ') {
-            QString broken = text;
-            broken.insert(j, lineBreak);
-            return RemoveUnnecessarySpaces(broken, lineBreak);
-        }
-    }
-    return text;
+    const QStringList given = RemoveUnnecessarySpaces(text, lineBreak).split(lineBreak);
+    QStringList lines;
+    for (const QString& line : given)
+        for (const QString& speech : SplitSpeeches(line))
+            lines += FitLine(speech, maximumLineLength);
+    // Without a break added the text stays as it was, spaces and all.
+    if (lines.size() == given.size())
+        return text;
+    return lines.join(lineBreak);
 }
 
 QString SetMaximumLineLength(const QString& text, int maximumLineLength)

@@ -32,32 +32,6 @@ QString Attribute(const pugi::xml_node& node, const char* name)
     return QString::fromUtf8(node.attribute(name).value());
 }
 
-// pcre2_substitute refuses a "$" that starts no group reference; such a rule could never apply.
-bool IsValidReplacement(const QString& replacement)
-{
-    for (qsizetype i = 0; i < replacement.size(); ++i) {
-        if (replacement.at(i) != u'$')
-            continue;
-        if (i + 1 >= replacement.size())
-            return false;
-        const QChar next = replacement.at(i + 1);
-        if (next == u'$') {
-            ++i;
-            continue;
-        }
-        if (next.isDigit() && next.unicode() < 128)
-            continue;
-        if (next == u'{') {
-            const qsizetype close = replacement.indexOf(u'}', i + 2);
-            if (close < 0)
-                return false;
-            continue;
-        }
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 TQVOCRScript::TQVOCRScript(const QString& fileName)
@@ -101,7 +75,7 @@ bool TQVOCRScript::Parse(const QString& fileName)
             }
             if (item.UseRE && item.Method == rmNone) {
                 auto regex = std::make_shared<const TPcreRegex>(item.Find);
-                if (!regex->IsValid() || !IsValidReplacement(item.ReplaceBy)) {
+                if (!regex->IsValid()) {
                     Debug(QStringLiteral("OCR script rule dropped: %1: %2 -> %3 %4")
                               .arg(fileName, item.Find, item.ReplaceBy, regex->ErrorText()));
                     FDropped << item.Find;

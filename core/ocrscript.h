@@ -23,7 +23,7 @@ using TQVOCRList = QList<TQVOCRItem>;
 
 // Find-and-replace rules for typical character-recognition misreadings, read from an ".ocr" XML file.
 // Reading never fails loudly: a script that cannot be read has fewer or no rules, and a rule that
-// cannot work (empty find text, malformed pattern or replacement) is dropped and logged.
+// cannot work (empty find text, malformed pattern) is dropped and logged.
 class TQVOCRScript {
 public:
     explicit TQVOCRScript(const QString& fileName = QString());

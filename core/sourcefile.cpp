@@ -146,11 +146,12 @@ QString NewText(const TSubtitleItem& item, int column)
 
 // Brings the engine document, loaded from the source, to the list. Costs one pass plus the
 // distance each row moved: a list sorted after a few edits stays linear.
+// rowCues: the cues rows may come from (-1: all); the later ones stay, after the rows.
 // added: the records of cues made anew, which the engine keeps pointing at.
-void BringEngineToList(const TQVSubtitles& list, int column, int32_t formatIndex, TPositionRecords& records,
-    TPositionRecords& added)
+void BringEngineToList(const TQVSubtitles& list, int column, int32_t formatIndex, int32_t rowCues,
+    TPositionRecords& records, TPositionRecords& added)
 {
-    const int32_t loaded = Engine->SubtitleCount();
+    const int32_t loaded = rowCues >= 0 ? std::min(rowCues, Engine->SubtitleCount()) : Engine->SubtitleCount();
     const int count = list.Count();
     // Each loaded cue belongs to at most one row; a second row with the same origin is new.
     std::vector<int32_t> origin(size_t(count), -1);
@@ -165,7 +166,7 @@ void BringEngineToList(const TQVSubtitles& list, int column, int32_t formatIndex
     for (int32_t o = loaded - 1; o >= 0; --o)
         if (!kept[size_t(o)])
             Engine->DeleteSubtitle(o);
-    // Survivors are now in load order; rank them.
+    // Survivors are now in load order, ahead of the cues beyond the rows'; rank them.
     std::vector<int32_t> rank(size_t(loaded), -1);
     int32_t survivors = 0;
     for (int32_t o = 0; o < loaded; ++o)
@@ -323,6 +324,18 @@ void KeepLoadedDocument(const TSourceFile& source, int column, float fps, quint6
     OpenDocument = std::move(open);
 }
 
+void RecordLoadedColumn(TQVSubtitles& list, int column, int rows, const QString& fileName, int32_t format,
+    int32_t codePage, float fps, quint64 engineChanges)
+{
+    if (column != 0 && column != 1)
+        return;
+    list.SetLoadedOrigins(column, rows);
+    LoadedSource[column] = RecordSourceFile(fileName, format, codePage);
+    if (Engine && rows >= 0 && rows < Engine->SubtitleCount())
+        LoadedSource[column].RowCues = rows;
+    KeepLoadedDocument(LoadedSource[column], column, fps, engineChanges);
+}
+
 TKeptSaveResult SaveKeepingSource(const TQVSubtitles& list, int column, const TSourceFile& source, const QString& fileName,
     float fps, int32_t encoding, const std::function<bool(const QString& finalName)>& beforeWrite)
 {
@@ -344,10 +357,12 @@ TKeptSaveResult SaveKeepingSource(const TQVSubtitles& list, int column, const TS
         }
     }
     result.Cues = Engine->SubtitleCount();
+    if (source.RowCues >= 0)
+        result.BeyondRows = std::max(result.Cues - source.RowCues, 0);
     TPositionRecords records;
     const THeaderRecord header(source.Format);
     const TChosenEbuHeader ebuHeader;
-    BringEngineToList(list, column, source.Format, records, open->Added);
+    BringEngineToList(list, column, source.Format, source.RowCues, records, open->Added);
     Debug(QStringLiteral("CaptionCore.@Info"));
     result.Outcome = TKeptSave::Failed;
     if (!beforeWrite || beforeWrite(result.FileName)) {

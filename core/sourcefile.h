@@ -19,11 +19,15 @@ struct TSourceFile {
     qint64 Size = -1;
     QDateTime Modified;
     QByteArray Hash;
+    // The rows came from the first RowCues cues; the cues after them (a translation longer than the
+    // text) were never rows and a save keeps them as they are. -1: every cue.
+    int32_t RowCues = -1;
     bool IsEmpty() const { return FileName.isEmpty(); }
 };
 
 // The file of the text column (0) and of the translation column (1), as the rows came from it;
-// empty while the column came from nowhere (new, imported, read from a second file, closed).
+// empty while the column came from nowhere (new, imported, texts read into the text column from a
+// second file, closed).
 extern TSourceFile LoadedSource[2];
 
 // Size, time and hash of the file now; an empty record when it cannot be read.
@@ -42,12 +46,14 @@ struct TKeptSaveResult {
     QString FileName;
     int32_t Cues = 0;      // cues of the loaded file
     int32_t WrittenAnew = 0; // of them, those not written back as the file had them
+    int32_t BeyondRows = 0;  // of them, those after the rows' cues, written as they were
 };
 
 // Saves the list's texts (column 0) or translations (column 1) into `fileName` in the source's
 // format, starting from the source file:
 // cues of rows whose origin is gone are deleted, rows are brought into the list's order, new rows
-// inserted, and every row's times, text and position set. beforeWrite as in SaveEngineSubtitles.
+// inserted, and every row's times, text and position set; the cues beyond the source's RowCues stay
+// after the rows. beforeWrite as in SaveEngineSubtitles.
 TKeptSaveResult SaveKeepingSource(const TQVSubtitles& list, int column, const TSourceFile& source, const QString& fileName,
     float fps, int32_t encoding, const std::function<bool(const QString& finalName)>& beforeWrite = {});
 
@@ -55,3 +61,10 @@ TKeptSaveResult SaveKeepingSource(const TQVSubtitles& list, int column, const TS
 // save into that file starts from it. `engineChanges`: the engine's count right after the load; any
 // use of the engine since makes it no longer the file's, and it is closed.
 void KeepLoadedDocument(const TSourceFile& source, int column, float fps, quint64 engineChanges);
+
+// A column's texts just read from the file now in the engine (as KeepLoadedDocument): row i from cue i
+// for the first `rows` rows (all when negative), the file's later cues no row's. Records the file as
+// the column's source, so a save into its format keeps what the user leaves alone, and leaves its
+// engine document open for that save.
+void RecordLoadedColumn(TQVSubtitles& list, int column, int rows, const QString& fileName, int32_t format,
+    int32_t codePage, float fps, quint64 engineChanges);

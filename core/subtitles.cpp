@@ -152,13 +152,14 @@ int TQVSubtitles::Add(TSubtitleItem&& item)
     return Count() - 1;
 }
 
-void TQVSubtitles::SetLoadedOrigins(int column)
+void TQVSubtitles::SetLoadedOrigins(int column, int rows)
 {
     if (column != 0 && column != 1)
         return;
     FOrigins.resize(size_t(Count()));
+    const size_t loaded = rows < 0 ? FOrigins.size() : std::min(size_t(rows), FOrigins.size());
     for (size_t i = 0; i < FOrigins.size(); ++i)
-        FOrigins[i].Cue[column] = int32_t(i);
+        FOrigins[i].Cue[column] = i < loaded ? int32_t(i) : -1;
     FHasOrigins[column] = true;
 }
 
@@ -199,43 +200,67 @@ void TQVSubtitles::Delete(int index)
 
 void TQVSubtitles::ReplaceRows(const QList<int>& rows, const QList<QList<TSubtitleItem>>& runs)
 {
-    qsizetype added = 0;
-    for (const QList<TSubtitleItem>& run : runs)
-        added += run.size();
-    QList<TSubtitleItem> result;
-    result.reserve(FItems.size() - rows.size() + added);
-    const bool origins = !FOrigins.empty();
-    std::vector<TRowOrigin> resultOrigins;
-    if (origins)
-        resultOrigins.reserve(size_t(result.capacity()));
     auto bulk = std::make_shared<TBulkMap>();
     bulk->Rows.assign(rows.begin(), rows.end());
     bulk->Before.reserve(size_t(rows.size()) + 1);
     int before = 0;
-    qsizetype next = 0;
-    for (qsizetype k = 0; k < rows.size(); ++k) {
+    bool grows = false;
+    for (const QList<TSubtitleItem>& run : runs) {
         bulk->Before.push_back(before);
-        before += int(runs[k].size());
-        for (qsizetype i = next; i < rows[k]; ++i)
-            result.append(FItems.at(i));
-        result.append(runs[k]);
-        if (origins) {
-            resultOrigins.insert(resultOrigins.end(), FOrigins.begin() + next, FOrigins.begin() + rows[k]);
-            if (!runs[k].isEmpty()) {
-                resultOrigins.push_back(FOrigins[size_t(rows[k])]);
-                resultOrigins.resize(resultOrigins.size() + size_t(runs[k].size()) - 1);
-            }
-        }
-        next = rows[k] + 1;
+        before += int(run.size());
+        grows = grows || run.size() > 1;
     }
     bulk->Before.push_back(before);
-    for (qsizetype i = next; i < FItems.size(); ++i)
-        result.append(FItems.at(i));
-    if (origins)
-        resultOrigins.insert(resultOrigins.end(), FOrigins.begin() + next, FOrigins.end());
-    FItems = std::move(result);
-    if (origins)
-        FOrigins = std::move(resultOrigins);
+    const bool origins = !FOrigins.empty();
+    // The rows that stay are moved, never copied: a copy would touch every text of a large document.
+    if (!grows) {
+        // No row becomes several: the list closes up in place.
+        qsizetype to = 0;
+        qsizetype k = 0;
+        for (qsizetype i = 0; i < FItems.size(); ++i) {
+            if (k < rows.size() && rows[k] == i) {
+                const QList<TSubtitleItem>& run = runs[k++];
+                if (run.isEmpty())
+                    continue;
+                FItems[to] = run.first();
+            } else if (to != i) {
+                FItems[to] = std::move(FItems[i]);
+            }
+            if (origins)
+                FOrigins[size_t(to)] = FOrigins[size_t(i)];
+            ++to;
+        }
+        FItems.resize(to);
+        if (origins)
+            FOrigins.resize(size_t(to));
+    } else {
+        QList<TSubtitleItem> result;
+        result.reserve(FItems.size() - rows.size() + before);
+        std::vector<TRowOrigin> resultOrigins;
+        if (origins)
+            resultOrigins.reserve(size_t(result.capacity()));
+        qsizetype next = 0;
+        for (qsizetype k = 0; k < rows.size(); ++k) {
+            for (qsizetype i = next; i < rows[k]; ++i)
+                result.append(std::move(FItems[i]));
+            result.append(runs[k]);
+            if (origins) {
+                resultOrigins.insert(resultOrigins.end(), FOrigins.begin() + next, FOrigins.begin() + rows[k]);
+                if (!runs[k].isEmpty()) {
+                    resultOrigins.push_back(FOrigins[size_t(rows[k])]);
+                    resultOrigins.resize(resultOrigins.size() + size_t(runs[k].size()) - 1);
+                }
+            }
+            next = rows[k] + 1;
+        }
+        for (qsizetype i = next; i < FItems.size(); ++i)
+            result.append(std::move(FItems[i]));
+        if (origins)
+            resultOrigins.insert(resultOrigins.end(), FOrigins.begin() + next, FOrigins.end());
+        FItems = std::move(result);
+        if (origins)
+            FOrigins = std::move(resultOrigins);
+    }
     Shifted(0, 0, std::move(bulk));
     Tell({TRowsChange::rcReplaced, 0, 0, &rows, &runs});
 }
@@ -259,23 +284,88 @@ void TQVSubtitles::Sort(const TCompare& less)
 {
     if (Count() < 2)
         return;
-    // The origins go where their items go, and each row's new place is remembered.
     std::vector<int> order(static_cast<size_t>(Count()));
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(FItems[a], FItems[b]); });
-    QList<TSubtitleItem> items;
-    items.reserve(Count());
-    std::vector<TRowOrigin> origins(FOrigins.empty() ? 0 : order.size());
+    Reorder(order);
+}
+
+void TQVSubtitles::SortByTimes()
+{
+    if (Count() < 2)
+        return;
+    // The times and the row side by side in one small array: comparing them never reaches into the items,
+    // which a large document holds far apart in memory. The row breaks ties, so the order is stable.
+    struct TKey {
+        uint64_t Times;
+        int Row;
+    };
+    const TSubtitleItem* items = FItems.constData();
+    std::vector<TKey> keys(static_cast<size_t>(Count()));
+    bool sorted = true;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        keys[i] = {uint64_t(items[i].InitialTime) << 32 | items[i].FinalTime, int(i)};
+        sorted = sorted && (i == 0 || keys[i - 1].Times <= keys[i].Times);
+    }
+    if (sorted)
+        return; // nothing moves
+    std::sort(keys.begin(), keys.end(),
+              [](const TKey& a, const TKey& b) { return a.Times != b.Times ? a.Times < b.Times : a.Row < b.Row; });
+    std::vector<int> order(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        order[i] = keys[i].Row;
+    Reorder(order);
+}
+
+void TQVSubtitles::Reorder(const std::vector<int>& order)
+{
+    // Moved in place, cycle by cycle, so no second list of a large document is made; the origins go
+    // where their items go, and each row's new place is remembered.
+    const size_t n = order.size();
+    TSubtitleItem* items = FItems.data();
+    std::vector<char> placed(n, 0);
+    // Items a few steps further along the cycle are fetched ahead: the moves hop across the whole list,
+    // and waiting for each item in turn would cost more than the moves themselves.
+    constexpr int Ahead = 8;
+    const auto fetch = [items](size_t row) {
+        const char* p = reinterpret_cast<const char*>(items + row);
+        for (size_t line = 0; line < sizeof(TSubtitleItem); line += 64)
+            __builtin_prefetch(p + line);
+    };
+    for (size_t start = 0; start < n; ++start) {
+        if (placed[start])
+            continue;
+        placed[start] = 1;
+        if (size_t(order[start]) == start)
+            continue;
+        size_t ahead = size_t(order[start]);
+        for (int d = 0; d < Ahead && ahead != start; ++d)
+            ahead = size_t(order[ahead]);
+        TSubtitleItem held = std::move(items[start]);
+        for (size_t to = start;;) {
+            if (ahead != start) {
+                fetch(ahead);
+                ahead = size_t(order[ahead]);
+            }
+            placed[to] = 1;
+            const size_t from = size_t(order[to]);
+            if (from == start) {
+                items[to] = std::move(held);
+                break;
+            }
+            items[to] = std::move(items[from]);
+            to = from;
+        }
+    }
+    std::vector<TRowOrigin> origins(FOrigins.empty() ? 0 : n);
     auto bulk = std::make_shared<TBulkMap>();
-    bulk->Moved.resize(order.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        items.append(std::move(FItems[order[i]]));
+    bulk->Moved.resize(n);
+    for (size_t i = 0; i < n; ++i) {
         if (!origins.empty())
             origins[i] = FOrigins[size_t(order[i])];
         bulk->Moved[size_t(order[i])] = int(i);
     }
-    FItems = std::move(items);
     FOrigins = std::move(origins);
     Shifted(0, 0, std::move(bulk));
     Tell({});

@@ -158,6 +158,8 @@ public:
     void Clear();
     // Stable, so rows with equal keys keep their order.
     void Sort(const TCompare& less);
+    // By show time, then hide time; stable.
+    void SortByTimes();
 
     // Which cue of the file of a column (0 text, 1 translation) a row came from, -1 for a row made
     // since (or when the column's file was not loaded): a save in that file's own format writes back
@@ -168,8 +170,9 @@ public:
         return index >= 0 && index < static_cast<int>(FOrigins.size()) && (column == 0 || column == 1)
             ? FOrigins[size_t(index)].Cue[column] : -1;
     }
-    // Row i came from cue i of the column's file, for every row.
-    void SetLoadedOrigins(int column = 0);
+    // Row i came from cue i of the column's file, for the first `rows` rows (every row when negative);
+    // the rows after them came from none of its cues.
+    void SetLoadedOrigins(int column = 0, int rows = -1);
     bool HasOrigins(int column = 0) const { return (column == 0 || column == 1) && FHasOrigins[column]; }
 
     // Numbered text blocks (number, times, text with tags as HTML), each line ended by LF.
@@ -192,6 +195,8 @@ private:
     // Rows inserted (+1) or deleted (-1) at an index, remembered for the latest changes only.
     void Shifted(int index, int delta, std::shared_ptr<const TBulkMap> bulk = {});
     void Reordered();
+    // Row order[i] becomes row i.
+    void Reorder(const std::vector<int>& order);
     void Tell(const TRowsChange& change) const
     {
         for (const auto& entry : FListeners)

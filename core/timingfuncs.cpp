@@ -76,3 +76,12 @@ void ShiftTime(uint32_t initialTime, uint32_t finalTime, int32_t shift, uint32_t
     newInitialTime = uint32_t(initialTime + delta);
     newFinalTime = uint32_t(finalTime + delta);
 }
+
+void MoveInitialTime(uint32_t& initialTime, uint32_t& finalTime, uint32_t newInitialTime)
+{
+    if (newInitialTime >= finalTime) {
+        const uint64_t length = std::max<uint64_t>(finalTime >= initialTime ? finalTime - initialTime : initialTime - finalTime, 1);
+        finalTime = uint32_t(std::min<uint64_t>(newInitialTime + length, UINT32_MAX));
+    }
+    initialTime = newInitialTime;
+}

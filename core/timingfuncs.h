@@ -14,3 +14,6 @@ uint32_t AutomaticDurations(const QString& text, uint32_t duration, uint32_t msP
                             uint32_t msPerLine, int mode);
 void ShiftTime(uint32_t initialTime, uint32_t finalTime, int32_t shift, uint32_t& newInitialTime,
                uint32_t& newFinalTime);
+// A later show time: when it reaches the hide time, the hide time moves along so the subtitle keeps
+// its length (a reversed one its length turned round, an empty one 1 ms).
+void MoveInitialTime(uint32_t& initialTime, uint32_t& finalTime, uint32_t newInitialTime);

@@ -98,8 +98,9 @@ void Restore(const TUndoAction& step)
     SubtitlesChanged();
     RefreshSubtitleGrid(false);
     GridUI().SetTag(0);
-    EditorUI().SetMemoSelection(0, step.OriginalSelStart + 1, step.OriginalSelEnd);
-    EditorUI().SetMemoSelection(1, step.TranslationSelStart + 1, step.TranslationSelEnd);
+    // The selections as recorded: the caret goes back to where the undone (or redone) edit was.
+    EditorUI().SetMemoSelection(0, step.OriginalSelStart, step.OriginalSelEnd);
+    EditorUI().SetMemoSelection(1, step.TranslationSelStart, step.TranslationSelEnd);
     if (step.ActiveControl)
         EditorUI().SetFocusedControl(step.ActiveControl);
 }

@@ -10,6 +10,7 @@
 #include "core/rowloops.h"
 #include "core/settings.h"
 #include "core/tagfuncs.h"
+#include "core/timingfuncs.h"
 #include "tools/toolmessages.h"
 #include "util/folders.h"
 #include "util/timeutils.h"
@@ -262,6 +263,9 @@ TFindingsApplied ApplyFindings(const QList<TSubtitleInfoItem>& findings, const Q
             const TSubtitleErrorType kind = Kind(f);
             if (IsRemoval(kind)) {
                 remove = true;
+            } else if (kind == etOverlapping && f.InitialTime != checked.InitialTime) {
+                // A later start moves the end along when it reaches the end as the earlier fixes left it.
+                MoveInitialTime(work.InitialTime, work.FinalTime, f.InitialTime);
             } else if (IsTimeFixed(f)) {
                 // A time fix writes only the times it changes.
                 if (f.InitialTime != checked.InitialTime)
@@ -408,10 +412,9 @@ void TfrmInfoAndErrors::RunChecks()
             ToolMessage(this, sBadScript.arg(ui->cboOCR->currentText()));
             return;
         }
-        if (!FOCR->DroppedRules().isEmpty()) {
+        // The rules that cannot work are named; the others run.
+        if (!FOCR->DroppedRules().isEmpty())
             ToolMessage(this, sBadRules.arg(ui->cboOCR->currentText(), FOCR->DroppedRules().join(QStringLiteral(", "))));
-            return;
-        }
     } else {
         errors.Exclude(etOCR);
     }

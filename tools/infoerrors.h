@@ -61,6 +61,7 @@ class TfrmInfoAndErrors : public QDialog
     // The forward button's captions, which the interface-language loader replaces by name.
     Q_PROPERTY(QString sLess MEMBER sLess NOTIFY CaptionsChanged)
     Q_PROPERTY(QString sMore MEMBER sMore NOTIFY CaptionsChanged)
+    Q_PROPERTY(QString sBadRules MEMBER sBadRules)
 public:
     explicit TfrmInfoAndErrors(QWidget* parent = nullptr);
     ~TfrmInfoAndErrors() override;
@@ -73,7 +74,7 @@ public:
     QString sLess = QStringLiteral("Next >");
     QString sMore = QStringLiteral("Apply");
     QString sBadScript = QStringLiteral("The OCR script \"%1\" cannot be read: it is missing or not a valid script.");
-    QString sBadRules = QStringLiteral("The OCR script \"%1\" has rules that cannot work (find texts: %2). Correct the script or untick \"OCR Script\".");
+    QString sBadRules = QStringLiteral("The OCR script \"%1\" has rules that cannot work (find texts: %2): they were left out, and its other rules were used.");
     QString sSkipped = QStringLiteral("%1 subtitle(s) changed after the check and were left as they are.");
 
     void btnApplyClick();

@@ -46,7 +46,8 @@ public:
     TPcreResult Match(const QString& subject, qsizetype offset, TPcreMatch& match, bool notEmpty = false) const;
     // Every non-empty match, left to right.
     TPcreResult MatchAll(const QString& subject, QList<TPcreMatch>& matches) const;
-    // Replaces every non-empty match; "$1", "${1}" and "$$" are expanded, unset groups give "".
+    // Replaces every non-empty match; "$1" and "${1}" name groups (unset ones give ""), any other "$" is
+    // literal.
     bool ReplaceAll(const QString& subject, const QString& replacement, QString& result) const;
 
     // A compiled pattern shared through a small per-thread cache; never null.

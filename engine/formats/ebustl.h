@@ -66,6 +66,11 @@ void EbuLoadedFrom(std::u16string_view units, TEbuLoaded& loaded);
 // A deleted last cue's comment and user-data blocks kept after the cues, in a reader's formatHeader.
 void EbuKeepCommentsOfLast(std::u16string& formatHeader, std::u16string_view deletedRaw);
 
+// A cue of a cumulative set deleted: its neighbour's kept blocks (the cue after it, or before it when
+// not `after`) become the set's first or last, or no member of a set when left alone. False when
+// they stay as they were.
+bool EbuLeaveCumulativeSet(std::u16string_view deletedRaw, std::u16string& neighbourRaw, bool after);
+
 // The comment and user-data blocks among a cue's kept blocks; whether the block at `at` is one.
 std::string EbuCommentBlocks(std::string_view raw);
 bool IsEbuCommentBlock(std::string_view raw, size_t at);

@@ -319,6 +319,37 @@ void EbuKeepCommentsOfLast(std::u16string& formatHeader, std::u16string_view del
     formatHeader += EbuLoadedUnits(loaded);
 }
 
+bool EbuLeaveCumulativeSet(std::u16string_view deletedRaw, std::u16string& neighbourRaw, bool after)
+{
+    // Cumulative status (byte 4 of a text block): 0 none, 1 the set's first, 2 between, 3 its last.
+    constexpr size_t kStatus = 4;
+    const auto bytes = [](std::u16string_view units) {
+        std::string raw;
+        for (const char16_t c : units)
+            raw.push_back(static_cast<char>(c & 0xFF));
+        return raw;
+    };
+    const std::string deleted = bytes(deletedRaw), neighbour = bytes(neighbourRaw);
+    const auto status = [](std::string_view raw) {
+        for (size_t at = 0; at + kEbuTtiSize <= raw.size(); at += kEbuTtiSize)
+            if (!IsEbuCommentBlock(raw, at))
+                return uint8_t(raw[at + kStatus]);
+        return uint8_t(0);
+    };
+    const uint8_t gone = status(deleted), was = status(neighbour);
+    uint8_t now = was;
+    if (after && gone == 1)
+        now = was == 2 ? 1 : was == 3 ? 0 : was;
+    else if (!after && gone == 3)
+        now = was == 2 ? 3 : was == 1 ? 0 : was;
+    if (now == was)
+        return false;
+    for (size_t at = 0; at + kEbuTtiSize <= neighbour.size(); at += kEbuTtiSize)
+        if (!IsEbuCommentBlock(neighbour, at))
+            neighbourRaw[at + kStatus] = now;
+    return true;
+}
+
 bool EbuReadFile(const uint8_t* data, size_t size, std::vector<TEbuCue>& cues, TEbuHeaderFields* header)
 {
     // At most one cue a block.

@@ -3,6 +3,7 @@
 // <br> breaks lines; <i> <b> <u> <s> <font color> map to system tags.
 #include "sami.h"
 
+#include "fidelity.h"
 #include "formatkit.h"
 #include "tags.h"
 
@@ -82,6 +83,7 @@ void StyleMarkup(u16& flat)
     u16 out;
     out.reserve(flat.size());
     std::u16string stack; // per open <span>/<font>: C when it became a colour tag
+    bool reading = false; // inside a ruby's <rt>
     size_t i = 0;
     while (i < flat.size()) {
         const size_t open = flat.find(u'<', i);
@@ -112,6 +114,23 @@ void StyleMarkup(u16& flat)
             known = known || EqualsNoCase(name, n);
         if (known && body.size() == name.size()) {
             out.append(whole);
+            continue;
+        }
+        // A ruby reading stands in brackets after its base, as other formats show it (the ruby's
+        // end closes one left open); the brackets a file gives for browsers without ruby go, as
+        // they would be shown twice.
+        if (EqualsNoCase(name, "rt") || (EqualsNoCase(name, "ruby") && closing && reading)) {
+            if (closing != reading)
+                continue;
+            out.push_back(closing ? u')' : u'(');
+            reading = !closing;
+            continue;
+        }
+        if (EqualsNoCase(name, "rp") && !closing) {
+            const size_t end = FindNoCase(u16v(flat), "</rp", i);
+            const size_t endClose = end == u16::npos ? end : flat.find(u'>', end);
+            if (endClose != u16::npos)
+                i = endClose + 1;
             continue;
         }
         if (!EqualsNoCase(name, "span") && !EqualsNoCase(name, "font"))
@@ -320,6 +339,13 @@ bool ReadSami(const TReadInput& in, TReadResult& out)
         bodyEnd = FindNoCase(text, "</sami", lastAt);
     if (bodyEnd == u16v::npos)
         bodyEnd = text.size();
+    // Blank lines before the body's end are no part of it: they stay there whatever becomes of it.
+    size_t lastLine = bodyEnd;
+    while (!out.spans.empty() && lastLine > out.spans.back().begin &&
+        (IsSpace(text[lastLine - 1]) || text[lastLine - 1] == u'\r' || text[lastLine - 1] == u'\n'))
+        --lastLine;
+    if (const size_t lineEnd = text.find_first_of(u"\r\n", lastLine); lineEnd < bodyEnd)
+        bodyEnd = PastLineEnd(text, lineEnd);
     if (!out.spans.empty())
         out.spans.back().end = bodyEnd;
     out.headerEnd = out.spans.empty() ? 0 : out.spans.front().begin;

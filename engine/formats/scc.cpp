@@ -33,16 +33,22 @@ public:
         m_items[m_size++] = pair;
     }
     std::span<const TPair> View() const { return {m_items.data(), m_size}; }
+    bool EndsWith(TPair pair) const
+    {
+        return m_size && m_items[m_size - 1].first == pair.first && m_items[m_size - 1].second == pair.second;
+    }
 
 private:
     std::vector<TPair> m_items;
     size_t m_size = 0;
 };
 
-void AddControl(TPairList& pairs, uint8_t first, uint8_t second)
+// A control code, sent twice as decoders expect (`twice` false: once, as some files send them).
+void AddControl(TPairList& pairs, uint8_t first, uint8_t second, bool twice = true)
 {
     pairs.Add({first, second});
-    pairs.Add({first, second});
+    if (twice)
+        pairs.Add({first, second});
 }
 
 // Preamble address code of a row (1..15), column 0, with italics/underline.
@@ -171,12 +177,13 @@ std::span<const TStyledRow> Rows(std::u16string_view text, TCaptionRows& work)
 }
 
 // The pairs that load one caption into non-displayed memory, rows at the bottom, centred, into
-// pairs (emptied first; its room is reused from caption to caption).
-void LoadPairs(std::u16string_view text, TPairList& pairs, TCaptionRows& work)
+// pairs (emptied first; its room is reused from caption to caption); control codes sent twice, or
+// once when not `twice`.
+void LoadPairs(std::u16string_view text, TPairList& pairs, TCaptionRows& work, bool twice = true)
 {
     pairs.Clear();
-    AddControl(pairs, 0x14, 0x20); // resume caption loading
-    AddControl(pairs, 0x14, 0x2E); // erase non-displayed memory
+    AddControl(pairs, 0x14, 0x20, twice); // resume caption loading
+    AddControl(pairs, 0x14, 0x2E, twice); // erase non-displayed memory
     const auto rows = Rows(text, work);
     int row = 16 - static_cast<int>(rows.size());
     uint8_t pending[kColumns + 2];
@@ -190,11 +197,11 @@ void LoadPairs(std::u16string_view text, TPairList& pairs, TCaptionRows& work)
         const int column = (kColumns - static_cast<int>(cells.size())) / 2;
         TTagState state = cells.empty() ? TTagState{} : work.styles[cells.front().style];
         const TPair pac = Preamble(row, column, state.italic, state.underline);
-        AddControl(pairs, pac.first, pac.second);
+        AddControl(pairs, pac.first, pac.second, twice);
         if (!state.italic && column % 4)
-            AddControl(pairs, 0x17, static_cast<uint8_t>(0x20 + column % 4));
+            AddControl(pairs, 0x17, static_cast<uint8_t>(0x20 + column % 4), twice);
         if (state.color >= 0 && !state.italic)
-            AddControl(pairs, 0x11, MidRow(state));
+            AddControl(pairs, 0x11, MidRow(state), twice);
         pendingSize = 0;
         for (size_t i = 0; i < cells.size(); ++i) {
             const TStyledChar& c = cells[i];
@@ -205,7 +212,7 @@ void LoadPairs(std::u16string_view text, TPairList& pairs, TCaptionRows& work)
                 if (spaceBefore)
                     --pendingSize;
                 flushText();
-                AddControl(pairs, 0x11, MidRow(state));
+                AddControl(pairs, 0x11, MidRow(state), twice);
                 if (!spaceBefore && c.ch == u' ')
                     continue;
             }
@@ -225,7 +232,12 @@ void LoadPairs(std::u16string_view text, TPairList& pairs, TCaptionRows& work)
                 pending[pendingSize++] = code[0];
             if (size > 1 && code[size - 2] < 0x20) {
                 flushText();
-                pairs.Add({code[size - 2], code[size - 1]});
+                // Decoders drop a code that repeats the one before it: the same special character
+                // twice in a row goes with a copy between for them to drop.
+                const TPair special{code[size - 2], code[size - 1]};
+                if (pairs.EndsWith(special))
+                    pairs.Add(special);
+                pairs.Add(special);
             }
         }
         flushText();
@@ -400,11 +412,11 @@ bool WriteCues(std::span<const TCueToWrite> cues, TWriteOutput& output)
 
 } // namespace
 
-void SccLoadWords(std::u16string_view text, std::vector<uint16_t>& words)
+void SccLoadWords(std::u16string_view text, std::vector<uint16_t>& words, bool controlsTwice)
 {
     TPairList pairs;
     TCaptionRows rows;
-    LoadPairs(text, pairs, rows);
+    LoadPairs(text, pairs, rows, controlsTwice);
     words.clear();
     for (const TPair& pair : pairs.View())
         words.push_back(uint16_t((pair.first & 0x7F) << 8 | (pair.second & 0x7F)));

@@ -28,8 +28,9 @@ bool SccWrite(const std::vector<TCaptionCue>& cues, TWriteOutput& out);
 
 // Feeds every pair of an SCC text to the decoder at its time; endMs is the time after the last pair.
 bool SccDecode(std::string_view text, TCea608Decoder& decoder, uint32_t& endMs);
-// The pairs (first byte high, parity bits clear) that load a caption's text as this writer lays it out.
-void SccLoadWords(std::u16string_view text, std::vector<uint16_t>& words);
+// The pairs (first byte high, parity bits clear) that load a caption's text as this writer lays it
+// out, its control codes sent twice or, not `controlsTwice`, once.
+void SccLoadWords(std::u16string_view text, std::vector<uint16_t>& words, bool controlsTwice = true);
 // A save into the loaded file (its bytes): the captions left alone keep their words and time codes,
 // an edited one's words change where they stand. False when the file cannot be kept so.
 bool SccWriteKeeping(std::string_view file, const TWriteInput& in, TWriteOutput& out);

@@ -233,12 +233,7 @@ bool TKeeper::TextAnew(size_t c)
     if (!caption.popOn || !LoadOf(caption, load))
         return false;
     std::vector<uint16_t> words;
-    SccLoadWords(caption.newText, words);
-    if (!m_file.doubledControls) {
-        // The file sends each control code once.
-        const auto twice = [](uint16_t a, uint16_t b) { return a == b && High(a) < 0x20; };
-        words.erase(std::unique(words.begin(), words.end(), twice), words.end());
-    }
+    SccLoadWords(caption.newText, words, m_file.doubledControls);
     // The new load goes where the old one started, ending right before the word that followed it.
     size_t at = m_seq.size();
     uint32_t line = 0;
@@ -384,11 +379,7 @@ bool TKeeper::Add(size_t c)
 {
     const TCaption& caption = m_captions[c];
     std::vector<uint16_t> load;
-    SccLoadWords(caption.newText, load);
-    if (!m_file.doubledControls) {
-        const auto twice = [](uint16_t a, uint16_t b) { return a == b && High(a) < 0x20; };
-        load.erase(std::unique(load.begin(), load.end(), twice), load.end());
-    }
+    SccLoadWords(caption.newText, load, m_file.doubledControls);
     const size_t times = m_file.doubledControls ? 2 : 1;
     load.insert(load.end(), times, kEndOfCaption);
     std::vector<TWord> shown, erase;

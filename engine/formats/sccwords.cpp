@@ -114,16 +114,23 @@ bool EndsLoad(uint16_t value)
 std::u16string RunChars(std::span<const TWord> run)
 {
     std::u16string chars;
+    // A code that repeats the one a decoder just took is dropped as its second sending; the one
+    // after that is taken again.
+    bool repeatDropped = false;
     for (size_t w = 0; w < run.size(); ++w) {
         const uint16_t value = run[w].value;
         if (IsCharCode(value)) {
-            if (w > 0 && run[w - 1].value == value && (w == 1 || run[w - 2].value != value))
+            if (w > 0 && run[w - 1].value == value && !repeatDropped) {
+                repeatDropped = true;
                 continue; // sent twice
+            }
+            repeatDropped = false;
             if (High(value) != 0x11 && !chars.empty())
                 chars.pop_back(); // an extended character takes the place of the one before it
             chars.push_back(Cea608CodeChar(High(value), Low(value)));
             continue;
         }
+        repeatDropped = false;
         chars.push_back(Cea608BasicChar(High(value)));
         if (Low(value) >= 0x20)
             chars.push_back(Cea608BasicChar(Low(value)));
@@ -166,7 +173,9 @@ std::vector<uint16_t> CharWords(std::u16string_view chars, bool doubled)
             basic(code[0]);
         flush();
         const uint16_t value = uint16_t(code[size - 2] << 8 | code[size - 1]);
-        words.insert(words.end(), doubled ? 2 : 1, value);
+        // Sent once, the same character twice in a row goes with a copy between for decoders to drop.
+        const bool repeated = !doubled && !words.empty() && words.back() == value;
+        words.insert(words.end(), doubled || repeated ? 2 : 1, value);
     }
     flush();
     return words;

@@ -267,8 +267,10 @@ bool SpliceCharacterData(u16v file, u16v was, u16v now, u16& spliced)
             side |= sideLeft;
         if (rebuilt(gapEnd, gapEnd))
             side |= sideRight;
+        // No tag between: before the character after it, or at the end after the last one, inside
+        // the tags that close it (the last word's timed span takes it).
         if (side == (sideLeft | sideRight))
-            side = sideRight; // no tag between: before the character after it, or at the end
+            side = head < w.size() || w.empty() ? sideRight : sideLeft;
         if (!side)
             return false;
     }

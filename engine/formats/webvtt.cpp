@@ -205,12 +205,14 @@ bool ReadWebVtt(const TReadInput& in, TReadResult& out)
         }
         text.assign(lines.begin() + std::ptrdiff_t(timing + 1), lines.begin() + std::ptrdiff_t(blockEnd));
         converted.clear();
-        HtmlToSysAppend(JoinCrLf(text), in.tags, kFlavour, converted);
+        // Inline timestamps and ruby are shown as any other format writes them: the text at once, a
+        // reading in brackets after its base (with tags off too, before the other markup goes).
+        u16 joined = JoinCrLf(text), voice;
+        if (!in.tags && StripForeignMarkup(joined, TForeignMarkup{true, false, true}, plain, voice))
+            joined.swap(plain);
+        HtmlToSysAppend(joined, in.tags, kFlavour, converted);
         for (char16_t& c : converted)
             c = c == u'\0' ? char16_t(0xFFFD) : c == u'\f' ? u' ' : c;
-        // Inline timestamps and ruby are shown as any other format writes them: the text at once, a
-        // reading in brackets after its base.
-        u16 voice;
         if (in.tags && StripForeignMarkup(converted, TForeignMarkup{true, false, true}, plain, voice))
             converted.swap(plain);
         sub.text = out.texts.Keep(converted);

@@ -221,14 +221,102 @@ bool HoldsClass(u16v block, u16v cls)
     return false;
 }
 
+// A paragraph of a SAMI SYNC block: the class its start tag gives and its content, blanks around it
+// left out.
+struct TSamiParagraph {
+    u16v cls;
+    size_t from, to;
+};
+
+// The paragraphs of a block, in order; false when a start tag does not end.
+bool SamiParagraphs(u16v block, std::vector<TSamiParagraph>& out)
+{
+    out.clear();
+    for (size_t p = FindNoCase(block, "<p"); p != u16v::npos; p = FindNoCase(block, "<p", p + 2)) {
+        if (p + 2 >= block.size() || !(IsBlank(block.substr(p + 2, 1)) || block[p + 2] == u'>'))
+            continue;
+        const size_t tagEnd = StartTagEnd(block.substr(p));
+        if (tagEnd == u16v::npos)
+            return false;
+        size_t nameAt = 0;
+        const u16v tag = block.substr(p, tagEnd + 1);
+        auto [at, length] = AttributeRange(tag, u"class", nameAt);
+        if (at == u16v::npos)
+            std::tie(at, length) = AttributeRange(tag, u"Class", nameAt);
+        if (at == u16v::npos) {
+            // An unquoted class, as SAMI files mostly write it.
+            const size_t name = FindNoCase(tag, "class");
+            size_t v = name == u16v::npos ? name : tag.find(u'=', name);
+            if (v != u16v::npos) {
+                at = v + 1;
+                while (at < tag.size() && IsBlank(tag.substr(at, 1)))
+                    ++at;
+                length = 0;
+                while (at + length < tag.size() && !IsBlank(tag.substr(at + length, 1)) && tag[at + length] != u'>')
+                    ++length;
+                if (length >= 2 && (tag[at] == u'"' || tag[at] == u'\'') && tag[at + length - 1] == tag[at]) {
+                    ++at;
+                    length -= 2;
+                }
+            }
+        }
+        TSamiParagraph paragraph{at == u16v::npos ? u16v() : tag.substr(at, length), p + tagEnd + 1, block.size()};
+        for (const char* next : {"<p", "</p", "<sync", "</sync", "</body"})
+            paragraph.to = std::min(paragraph.to, FindNoCase(block, next, paragraph.from));
+        while (paragraph.to > paragraph.from && IsBlank(block.substr(paragraph.to - 1, 1)))
+            --paragraph.to;
+        while (paragraph.from < paragraph.to && IsBlank(block.substr(paragraph.from, 1)))
+            ++paragraph.from;
+        out.push_back(paragraph);
+    }
+    return true;
+}
+
+// The SYNC that clears a cue at `ms`, laid out as the cue's own block is (`block`, its SYNC's start
+// digits at [startFrom, startTo)): its tags and line breaks, each paragraph holding &nbsp;.
+u16 SamiClear(u16v block, size_t startFrom, size_t startTo, int64_t ms, const std::vector<TSamiParagraph>& paragraphs)
+{
+    u16 clear(block.substr(0, startFrom));
+    AppendInt(clear, ms);
+    size_t at = startTo;
+    if (paragraphs.empty()) {
+        // A SYNC with no paragraph: the tag alone clears the screen.
+        const size_t close = block.find(u'>', at);
+        at = close == u16v::npos ? block.size() : close + 1;
+        clear.append(block.substr(startTo, at - startTo));
+    }
+    for (const TSamiParagraph& p : paragraphs) {
+        clear.append(block.substr(at, p.from - at));
+        clear.append(u"&nbsp;");
+        at = p.to;
+    }
+    // The end tags that close the last paragraph and the SYNC, with what parts them.
+    size_t end = at;
+    for (size_t next = at;;) {
+        while (next < block.size() && IsBlank(block.substr(next, 1)))
+            ++next;
+        const u16v rest = block.substr(next);
+        if (!StartsWithNoCase(rest, "</p") && !StartsWithNoCase(rest, "</sync"))
+            break;
+        const size_t close = rest.find(u'>');
+        if (close == u16v::npos)
+            break;
+        end = next = next + close + 1;
+    }
+    clear.append(block.substr(at, end - at));
+    clear.append(DetectNewline(block));
+    return clear;
+}
+
 } // namespace
 
 // A SAMI cue as it stood with only what was edited changed: its SYNC's start, the text of its
 // language's paragraph (its attributes, the other languages and the SYNC that clears it kept) and
-// that clearing SYNC's start. `endsAtNext`: the cue that follows starts where this one ends; when
-// it does not and the file ended the cue by the next one's SYNC, a SYNC that clears each of its
-// paragraphs is added. False when it cannot be done in place.
-bool SamiInPlace(u16v body, const TEngineSubtitle& s, u16v cls, bool endsAtNext, bool tags, u16& out)
+// that clearing SYNC's start. When the cue that follows no longer starts where this one ends and
+// the file ended the cue by the next one's SYNC, a SYNC that clears each of its paragraphs is added,
+// laid out as the cue's own; none for the file's last cue while its end is the one made up for it.
+// False when it cannot be done in place.
+bool SamiInPlace(u16v body, const TEngineSubtitle& s, u16v cls, const TSamiEnd& end, bool tags, u16& out)
 {
     const std::vector<size_t> syncs = SyncTags(body);
     size_t startFrom = 0, startTo = 0, endFrom = 0, endTo = 0;
@@ -243,86 +331,32 @@ bool SamiInPlace(u16v body, const TEngineSubtitle& s, u16v cls, bool endsAtNext,
             endSync = syncs[k];
     const bool ownEnd = endSync && SyncStartRange(body, endSync, endFrom, endTo, loadedEnd);
     const u16v block = body.substr(0, syncs.size() > 1 ? syncs[1] : body.size());
+    std::vector<TSamiParagraph> paragraphs;
+    if (!SamiParagraphs(block, paragraphs))
+        return false;
     u16 clear; // the SYNC added to end the cue
-    if (!ownEnd && !endsAtNext) {
+    if (!ownEnd && !end.atNext && !(end.lastOfFile && end.kept)) {
         if (syncs.size() > 1)
             return false;
-        const u16 newline = DetectNewline(body);
-        clear = u"<SYNC Start=";
-        AppendInt(clear, s.finalTime);
-        clear.push_back(u'>');
-        bool first = true;
-        for (size_t p = FindNoCase(block, "<p"); p != u16v::npos; p = FindNoCase(block, "<p", p + 2)) {
-            const size_t name = p + 2 < block.size() ? FindNoCase(block.substr(0, block.find(u'>', p)), "class", p) : u16v::npos;
-            if (!first)
-                clear.append(newline);
-            first = false;
-            clear.append(u"<P");
-            if (name != u16v::npos) {
-                size_t to = block.find(u'=', name);
-                while (to != u16v::npos && to + 1 < block.size() && IsBlank(block.substr(to + 1, 1)))
-                    ++to;
-                if (to == u16v::npos)
-                    return false;
-                ++to;
-                while (to < block.size() && !IsBlank(block.substr(to, 1)) && block[to] != u'>')
-                    ++to;
-                clear.push_back(u' ');
-                clear.append(block.substr(name, to - name));
-            }
-            clear.append(u">&nbsp;");
-        }
-        clear.append(newline);
+        clear = SamiClear(block, startFrom, startTo, s.finalTime, paragraphs);
     }
     // The cue's paragraph in its own SYNC: the only one of its class (or the first, in a file without).
-    size_t contentFrom = u16v::npos, contentTo = 0;
+    const TSamiParagraph* content = nullptr;
     if (s.textEdited) {
-        for (size_t p = FindNoCase(block, "<p"); p != u16v::npos; p = FindNoCase(block, "<p", p + 2)) {
-            if (p + 2 >= block.size() || !(IsBlank(block.substr(p + 2, 1)) || block[p + 2] == u'>'))
+        for (const TSamiParagraph& p : paragraphs) {
+            if (cls.empty() ? content != nullptr : !EqualsNoCase(p.cls, cls))
                 continue;
-            const size_t tagEnd = StartTagEnd(block.substr(p));
-            if (tagEnd == u16v::npos)
-                return false;
-            size_t nameAt = 0;
-            const u16v tag = block.substr(p, tagEnd + 1);
-            auto [at, length] = AttributeRange(tag, u"class", nameAt);
-            if (at == u16v::npos)
-                std::tie(at, length) = AttributeRange(tag, u"Class", nameAt);
-            if (at == u16v::npos) {
-                // An unquoted class, as SAMI files mostly write it.
-                const size_t name = FindNoCase(tag, "class");
-                size_t v = name == u16v::npos ? name : tag.find(u'=', name);
-                if (v != u16v::npos) {
-                    at = v + 1;
-                    while (at < tag.size() && IsBlank(tag.substr(at, 1)))
-                        ++at;
-                    length = 0;
-                    while (at + length < tag.size() && !IsBlank(tag.substr(at + length, 1)) && tag[at + length] != u'>')
-                        ++length;
-                    if (length >= 2 && (tag[at] == u'"' || tag[at] == u'\'') && tag[at + length - 1] == tag[at]) {
-                        ++at;
-                        length -= 2;
-                    }
-                }
-            }
-            const u16v own = at == u16v::npos ? u16v() : tag.substr(at, length);
-            if (cls.empty() ? contentFrom != u16v::npos : !EqualsNoCase(own, cls))
-                continue;
-            if (contentFrom != u16v::npos)
+            if (content)
                 return false; // the text spans several paragraphs: the writer makes it
-            contentFrom = p + tagEnd + 1;
-            contentTo = block.size();
-            for (const char* next : {"<p", "</p", "<sync", "</sync", "</body"})
-                contentTo = std::min(contentTo, FindNoCase(block, next, contentFrom));
-            while (contentTo > contentFrom && IsBlank(block.substr(contentTo - 1, 1)))
-                --contentTo;
+            content = &p;
         }
-        if (contentFrom == u16v::npos)
+        if (!content)
             return false;
     }
     out.assign(body);
     if (!clear.empty()) {
-        // After the cue's last line; what follows it (blank lines, a comment) stays after the SYNC.
+        // After the cue's last line. Blank lines that part it from the next cue part the SYNC from
+        // it too (before the body's end the file's own stay there).
         size_t at = body.size();
         while (at > 0 && IsBlank(body.substr(at - 1, 1)))
             --at;
@@ -330,20 +364,25 @@ bool SamiInPlace(u16v body, const TEngineSubtitle& s, u16v cls, bool endsAtNext,
         if (at == body.size() && body.back() != u'\n' && body.back() != u'\r') {
             out.append(DetectNewline(body));
             at = out.size();
+        } else if (at < body.size()) {
+            const u16v parting = body.substr(at);
+            at = body.size();
+            if (end.followed)
+                clear.append(parting);
         }
         out.insert(at, clear);
     }
     // From the back, so the earlier ranges stay where they are.
-    if (ownEnd && loadedEnd != s.finalTime) {
+    if (ownEnd && loadedEnd != s.finalTime && !end.kept) {
         u16 ms;
         AppendInt(ms, s.finalTime);
         out.replace(endFrom, endTo - endFrom, ms);
     }
-    if (contentFrom != u16v::npos) {
+    if (content) {
         // The edit goes into the paragraph as the file wrote it: its markup beside the edit stays.
-        const u16v content = body.substr(contentFrom, contentTo - contentFrom);
-        const u16 was = SamiParagraphText(SamiTextOf(content, tags), tags);
-        out.replace(contentFrom, contentTo - contentFrom, SpliceEdit<char16_t>(content, was, SamiParagraphText(s.text, tags)));
+        const u16v text = body.substr(content->from, content->to - content->from);
+        const u16 was = SamiParagraphText(SamiTextOf(text, tags), tags);
+        out.replace(content->from, text.size(), SpliceEdit<char16_t>(text, was, SamiParagraphText(s.text, tags)));
     }
     if (loadedStart != s.initialTime) {
         u16 ms;

@@ -22,9 +22,17 @@ bool RepositionEvent(u16v line, const TExtraInfoKind3& pos, size_t fields, u16& 
 
 // Where each <SYNC ...> tag of a SAMI cue's text starts.
 std::vector<size_t> SyncTags(u16v body);
+// How a SAMI cue ends, for a save that keeps the file.
+struct TSamiEnd {
+    bool atNext = false;     // the cue that follows starts where it ends
+    bool followed = false;   // a cue follows it
+    bool kept = false;       // its end is the one read
+    bool lastOfFile = false; // the file's last cue: its end, given no SYNC of its own, was made up
+};
+
 // A SAMI cue as it stood with only what was edited changed (see the definition); false when it
 // cannot be done in place. `cls` is the file's language class of the cue's text.
-bool SamiInPlace(u16v body, const TEngineSubtitle& s, u16v cls, bool endsAtNext, bool tags, u16& out);
+bool SamiInPlace(u16v body, const TEngineSubtitle& s, u16v cls, const TSamiEnd& end, bool tags, u16& out);
 
 // Sets (or, given no value, takes out) an attribute of the element's start tag.
 void SetAttribute(u16& element, u16v name, u16v value);

@@ -1,6 +1,7 @@
 #include "fidelity.h"
 
 #include "cueedits.h"
+#include "splice.h"
 #include "formats/ass.h"
 #include "formats/ebustl.h"
 #include "formats/microdvd.h"
@@ -106,6 +107,19 @@ bool ApplyWriterEdit(u16v source, u16v before, u16v after, u16& out)
         if ((at == u16v::npos && !pattern.empty()) || whole)
             return false;
     }
+}
+
+// Whether a cue as it is to stand in the file reads back with the cue's text (formats whose reader
+// takes a cue on its own).
+bool ReadsAs(const TFormatInfo* info, u16v piece, const TEngineSubtitle& s, bool tags)
+{
+    u16 text(info->reader == &ReadWebVtt ? u"WEBVTT\n\n" : u"");
+    text.append(piece);
+    TReadInput in;
+    in.text = text;
+    in.tags = tags;
+    TReadResult read;
+    return info->reader(in, read) && read.subtitles.size() == 1 && read.subtitles[0].text.View() == s.text.View();
 }
 
 // A loaded cue as the file has it (`body`) with its times set anew where the file wrote them, in
@@ -244,6 +258,20 @@ void KeepLeadOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* next, TS
     next->leadLength = uint32_t(leadLength);
 }
 
+void KeepSetOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* previous, TEngineSubtitle* next)
+{
+    const auto ebu = [](const TEngineSubtitle* s) { return s && s->formatDataOwner == CC_FORMAT_EBUSTL; };
+    if (!ebu(&deleted))
+        return;
+    for (TEngineSubtitle* neighbour : {previous, next}) {
+        if (!ebu(neighbour))
+            continue;
+        u16 raw(neighbour->formatData.View());
+        if (EbuLeaveCumulativeSet(deleted.formatData.View(), raw, neighbour == next))
+            neighbour->formatData = raw;
+    }
+}
+
 void KeepLeadOfDeletedLast(const TEngineSubtitle& deleted, std::u16string& formatHeader, int32_t formatHeaderOwner)
 {
     if (deleted.formatDataOwner == CC_FORMAT_EBUSTL && formatHeaderOwner == CC_FORMAT_EBUSTL)
@@ -314,10 +342,17 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
         if (!moved && !layout.stamped)
             return false;
         const u16v body = asLoaded(s.source).substr(s.leadLength);
-        const bool endsAtNext = i + 1 < subs.size() && subs[i + 1].initialTime == s.finalTime;
+        // The file's last cue may have no end of its own, only one the reader made up: one to
+        // write only where the user set it.
+        const auto loaded = layout.loaded.find(s.loadIndex);
+        TSamiEnd end;
+        end.followed = i + 1 < subs.size();
+        end.atNext = end.followed && subs[i + 1].initialTime == s.finalTime;
+        end.kept = loaded == layout.loaded.end() || loaded->second.finalTime == s.finalTime;
+        end.lastOfFile = s.loadIndex + 1 == layout.loadedCount;
         u16 own;
         if (moved ? !RepositionEvent(body, *static_cast<const TExtraInfoKind3*>(s.extra), eventFields.count, own)
-                  : !SamiInPlace(body, s, samiClass, endsAtNext, input.tags, own))
+                  : !SamiInPlace(body, s, samiClass, end, input.tags, own))
             return false;
         inPlace.emplace_back(i, std::move(own));
         return true;
@@ -349,6 +384,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
     // in the cue as the file has it, they are, and the cue as read is written with them: the
     // writer's change is then the rest alone.
     const bool patching = !layout.stamped && !layout.elements;
+    const bool spliced = info->reader == &ReadWebVtt || info->reader == &ReadMicroDvd;
     const auto loadedOf = [&](size_t i) -> const TSourceLayout::TLoadedCue* {
         if (!patching || subs[i].source.empty())
             return nullptr;
@@ -468,8 +504,16 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
         if (endless)
             body.append(layout.newline);
         u16 own;
-        if (beforeOf[i] != SIZE_MAX &&
-            ApplyWriterEdit(body, uncounted(pieces[beforeOf[i]]), uncounted(pieces[pieceOf[i]]), own)) {
+        bool placed = beforeOf[i] != SIZE_MAX &&
+            ApplyWriterEdit(body, uncounted(pieces[beforeOf[i]]), uncounted(pieces[pieceOf[i]]), own);
+        if (!placed && beforeOf[i] != SIZE_MAX && spliced) {
+            // Markup the reader turned into other text (ruby, character references) or blanks it
+            // trimmed stand beside the edit: it goes between them, where it reads back as typed.
+            const u16v after = pieces[pieceOf[i]];
+            own = SpliceEdit<char16_t>(body, pieces[beforeOf[i]], after);
+            placed = own != after && ReadsAs(info, own, s, input.tags);
+        }
+        if (placed) {
             if (endless && EndsWithLineEnd(own))
                 own.resize(own.size() - layout.newline.size());
             u16 moved;
@@ -531,6 +575,15 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
             pieceOf[i] != SIZE_MAX ? u16v(pieces[pieceOf[i]]) : source.substr(std::min<size_t>(s.leadLength, source.size()));
         if (nextInPlace != inPlace.end() && nextInPlace->first == i)
             body = (nextInPlace++)->second;
+        // A SAMI cue's blank lines part it from the next; the last one of the document, once the
+        // file's last is gone, has those the file had before its body's end (in the tail) alone.
+        if (layout.stamped && i + 1 == subs.size() && !s.source.empty() && s.loadIndex + 1 != layout.loadedCount) {
+            size_t last = body.size();
+            while (last > 0 && IsBlank(body.substr(last - 1, 1)))
+                --last;
+            if (last > 0)
+                body = body.substr(0, PastLineEnd(body, last));
+        }
         bool madeAnew = pieceOf[i] != SIZE_MAX;
         if (nextPatched != patched.end() && nextPatched->first == i) {
             body = (nextPatched++)->second;

@@ -52,6 +52,9 @@ bool TakeLayout(std::u16string_view text, const TFormatInfo* info, TReadResult& 
 // A deleted cue's lead that holds more than blank lines (a comment, a skipped block) stays where it
 // stood: it joins the next cue's lead, or the tail after the last cue.
 void KeepLeadOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* next, TSourceLayout& layout);
+// A deleted cue that was the first or last of a cumulative set (EBU STL) leaves that mark to the
+// member beside it.
+void KeepSetOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* previous, TEngineSubtitle* next);
 // The last cue deleted: what of its lead a format keeps after the cues goes into the document's
 // format header (EBU STL: its comment blocks).
 void KeepLeadOfDeletedLast(const TEngineSubtitle& deleted, std::u16string& formatHeader, int32_t formatHeaderOwner);

@@ -49,6 +49,10 @@ std::basic_string<TChar> SpliceEdit(std::basic_string_view<TChar> file, std::bas
         return std::basic_string<TChar>(now);
     if (begin > end)
         return std::basic_string<TChar>(now);
+    // Put in where nothing was taken out: what the file holds there besides (blanks the writer
+    // trims, markup it does not make) stays after the new part.
+    if (head + tail == was.size())
+        end = begin;
     std::basic_string<TChar> spliced(file.substr(0, begin));
     spliced.append(now.substr(head, now.size() - tail - head));
     spliced.append(file.substr(end));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "app/actions.h"
 #include "app/editactions.h"
+#include "app/languages.h"
 #include "app/editorpanel.h"
 #include "app/maineditor.h"
 #include "app/mainform.h"
@@ -22,6 +24,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QMap>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextCursor>
@@ -378,22 +382,69 @@ TEST_F(EditActionsWindow, EditorButtonKeepsTheMemoFocused)
 
 TEST_F(EditActionsWindow, StandardEditKeysOfThePlatform)
 {
+    // Every key the platform gives a standard edit command, unless another action has it built in.
+    QList<QKeySequence> builtIn;
+    for (const TActionDef& d : MainActionTable())
+        if (*d.Shortcut)
+            builtIn << QKeySequence(QString::fromLatin1(d.Shortcut));
     const std::pair<const char*, QKeySequence::StandardKey> standard[] = {{"actUndo", QKeySequence::Undo},
         {"actRedo", QKeySequence::Redo}, {"actCut", QKeySequence::Cut}, {"actCopy", QKeySequence::Copy},
         {"actPaste", QKeySequence::Paste}, {"actSubtitleSelectAll", QKeySequence::SelectAll}};
     for (const auto& [name, key] : standard)
         for (const QKeySequence& k : QKeySequence::keyBindings(key))
-            EXPECT_TRUE(Form->Action(QLatin1String(name))->shortcuts().contains(k)) << name;
+            EXPECT_EQ(Form->Action(QLatin1String(name))->shortcuts().contains(k), !builtIn.contains(k) ||
+                          FindActionDef(QLatin1String(name))->Shortcut == k.toString())
+                << name << " " << k.toString().toStdString();
     EXPECT_EQ(Form->Action("actRedo")->shortcut(), QKeySequence("Ctrl+Y")); // the built-in key stays first
+    EXPECT_EQ(Form->Action("actSubtitleInsertBefore")->shortcuts(), QList<QKeySequence>{QKeySequence("Shift+Ins")});
 }
 
-TEST_F(EditActionsWindow, EditorButtonsTakeNoFocus)
+// Qt fires no action for a key two of the window's shortcuts share ("Ambiguous shortcut overload"):
+// every key belongs to one action or menu title, in either language.
+TEST_F(EditActionsWindow, NoKeyIsSharedByTwoActions)
+{
+    for (const char* language : {"en-US", "es-ES"}) {
+        ASSERT_EQ(ReadLanguageForMain(Form, Form->Grid()->Model(), LanguageFileName(QLatin1String(language))), QStringList());
+        QMap<QKeySequence, QStringList> owners;
+        for (QAction* a : Form->findChildren<QAction*>())
+            if (a->shortcutContext() != Qt::WidgetShortcut)
+                for (const QKeySequence& k : a->shortcuts())
+                    owners[k] << a->objectName();
+        // The menu bar's titles answer Alt and their mnemonic letter.
+        for (QAction* title : Form->menuBar()->actions())
+            if (const QKeySequence k = QKeySequence::mnemonic(title->text()); !k.isEmpty())
+                owners[k] << title->text();
+        int keys = 0;
+        for (auto it = owners.cbegin(); it != owners.cend(); ++it, ++keys)
+            EXPECT_EQ(it.value().size(), 1) << language << " " << it.key().toString().toStdString() << ": "
+                                            << it.value().join(", ").toStdString();
+        EXPECT_GT(keys, 40) << language;
+    }
+}
+
+// Shift+Ins in the grid inserts an empty row before the current one, as Edit › Insert before shows.
+TEST_F(EditActionsWindow, ShiftInsInsertsARowBefore)
+{
+    SelectRows({2});
+    Form->Grid()->setFocus();
+    QTest::keyClick(Form->windowHandle(), Qt::Key_Insert, Qt::ShiftModifier);
+    ASSERT_EQ(Subtitles->Count(), 5);
+    EXPECT_EQ((*Subtitles)[2].Text, QString());
+    EXPECT_EQ((*Subtitles)[3].Text, QStringLiteral("12345"));
+    EXPECT_EQ(Form->Grid()->Selected(), 2);
+    // The menu entry shows the key it answers.
+    EXPECT_EQ(Form->Action("actSubtitleInsertBefore")->shortcut().toString(), QStringLiteral("Shift+Ins"));
+}
+
+// A click on a button beside the editor leaves the focus where it was (the memo, for the format
+// actions); only Tab gives it the focus.
+TEST_F(EditActionsWindow, EditorButtonsTakeNoFocusWhenClicked)
 {
     for (QWidget* area : {static_cast<QWidget*>(Form->Form()->lyoEditorToolLeft),
              static_cast<QWidget*>(Form->Form()->lyoEditorToolTop),
              Form->findChild<QWidget*>(QStringLiteral("lyoEditorButtons"))})
         for (QAbstractButton* button : area->findChildren<QAbstractButton*>())
-            EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << button->objectName().toStdString();
+            EXPECT_EQ(button->focusPolicy(), Qt::TabFocus) << button->objectName().toStdString();
 }
 
 TEST_F(EditActionsWindow, EveryEditActionIsEnabledWithADocument)

@@ -208,6 +208,8 @@ TEST_F(EditorPanel, FillingFromRowsRecordsNothingAndMarksNothing)
     EXPECT_EQ(panel->numW->value(), 3);
 }
 
+// With several rows selected the emptied text and time boxes write nothing; a position box writes its
+// own value into every selected row, each row keeping its other position values.
 TEST_F(EditorPanel, SeveralSelectedRowsAreNeverOverwrittenFromThePanel)
 {
     Select(1, Qt::ControlModifier);
@@ -216,13 +218,16 @@ TEST_F(EditorPanel, SeveralSelectedRowsAreNeverOverwrittenFromThePanel)
     memSubtitle->setFocus();
     QTest::keyClicks(memSubtitle, "x");
     panel->tmdShow->SetValue(5);
-    panel->numX->setValue(9);
     EXPECT_EQ((*Subtitles)[0].Text, "Hello");
     EXPECT_EQ((*Subtitles)[1].Text, "Second");
     EXPECT_EQ((*Subtitles)[1].InitialTime, 4000u);
-    EXPECT_EQ((*Subtitles)[1].R.Left, 1);
-    EXPECT_EQ(UndoCount(ulUndo), 0);
     EXPECT_FALSE(SubtitleInfo.Original.Changed);
+    panel->numX->setValue(9);
+    EXPECT_EQ((*Subtitles)[0].R, (TSubtitleRect{9, 2, 3, 4}));
+    EXPECT_EQ((*Subtitles)[1].R, (TSubtitleRect{9, 2, 3, 4}));
+    EXPECT_EQ((*Subtitles)[2].R, (TSubtitleRect{1, 2, 3, 4}));
+    EXPECT_EQ(UndoCount(ulUndo), 0);
+    EXPECT_TRUE(SubtitleInfo.Original.Changed);
 
     Select(3);
     EXPECT_FALSE(memSubtitle->isReadOnly());

@@ -325,12 +325,22 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         {"mplayer.sub", 1, "plain line\r\n", "plain lineX\r\n"},
         // Inside a karaoke word: that word's span alone changes.
         {"fidelity/karaoke.dfxp", 0, ">row </span>", ">roXw </span>", 12},
+        // At the end of a karaoke line: the last word's span takes it.
+        {"fidelity/karaoke.dfxp", 1, ">stream</span>", ">streamX</span>"},
+        // The last SAMI row, which the file gives no end: none is added.
+        {"fidelity/open_end.smi", 2, "\xE3\x82\x8B\xE3\x80\x82\r\n", "\xE3\x82\x8B\xE3\x80\x82X\r\n"},
+        {"fidelity/own_lines.smi", 3, "at the end.</P>", "at the end.X</P>"},
+        // Before a WebVTT ruby: its markup stays.
+        {"fidelity/ruby_refs.vtt", 0, "\n<ruby>", "\nX<ruby>", 0},
+        // After a MicroDVD text's trailing blanks: they stay.
+        {"trailing_spaces.sub", 0, "go.   \r\n", "go.X   \r\n"},
         // A longer SCC caption: its words and its line's time code, so that it still shows on its frame.
         {"fidelity/broadcast.scc", 1, "01:00:05:00\t9420 94d0 5468 e520 f4e9 64e5 20e3 ef6d e573 20e9 6e20 f4f7 e9e3 e520 6120 6461 "
                                      "792c 9470 73ef 206d e96e 6420 f468 e520 73f4 e570 7320 ef6e 20f4 68e5 20ec e5e6 f4ae 942c",
             "01:00:04:29\t9420 94d0 5468 e520 f4e9 64e5 20e3 ef6d e573 20e9 6e20 f4f7 e9e3 e520 6120 6461 "
             "792c 9470 73ef 206d e96e 6420 f468 e520 73f4 e570 7320 ef6e 20f4 68e5 20ec e5e6 f4ae 5880 942c"},
     };
+    QApplication::setActiveWindow(Form);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         // Named as TTML files mostly are: which name a save of a .dfxp takes is another matter.
@@ -351,10 +361,48 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         }
         QTest::keyClicks(memo, QStringLiteral("X"));
         ASSERT_TRUE(SubtitleInfo.Original.Changed);
-        Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
+        QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(SubtitleInfo.Original.Changed);
         EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
         EXPECT_FALSE(Form->StatusText(0).contains(QStringLiteral("written anew"))) << Form->StatusText(0).toStdString();
         QByteArray expected = original;
+        ASSERT_EQ(expected.count(c.was), 1);
+        expected.replace(c.was, c.now);
+        EXPECT_EQ(ReadAll(path), expected);
+    }
+}
+
+// A SAMI row deleted from the grid: its own lines go; the row before it, which its start ended, gets
+// a SYNC that clears it, laid out as the file lays out its own; the blank lines between blocks and
+// before the body's end stay as they were.
+TEST_F(FidelityRoad, ADeletedSamiRowTakesItsOwnLinesAlone)
+{
+    const struct {
+        const char* file;
+        int row;
+        QByteArray was, now;
+    } cases[] = {
+        {"own_lines.smi", 2, "<P Class=\"ENUSCC\">First, the moon.</P>\n</SYNC>\n<SYNC Start=\"8000\">\n", ""},
+        {"own_lines.smi", 3, "<SYNC Start=\"9000\">\n<P Class=\"ENUSCC\">Questions at the end.</P>\n</SYNC>\n", ""},
+        {"parted.smi", 1, "Steady now,<br>steady.\r\n", "&nbsp;\r\n"},
+        {"parted.smi", 3, "<SYNC Start=9000>\r\n<P Class=KRCC>\r\nHome at last.\r\n\r\n", ""},
+    };
+    QApplication::setActiveWindow(Form);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.row));
+        const QString fixture = KeepFixture((std::string("fidelity/") + c.file).c_str());
+        const QString path = Dir.filePath(QString::number(c.row) + QLatin1String(c.file));
+        ASSERT_TRUE(QFile::copy(fixture, path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(Form->OpenSubtitleFile(path));
+        const int rows = Subtitles->Count();
+        Select(c.row);
+        Form->Action(QStringLiteral("actSubtitleDelete"))->trigger();
+        ASSERT_EQ(Subtitles->Count(), rows - 1);
+        QTest::keyClick(Form->Grid(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(SubtitleInfo.Original.Changed);
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+        QByteArray expected = ReadAll(fixture);
         ASSERT_EQ(expected.count(c.was), 1);
         expected.replace(c.was, c.now);
         EXPECT_EQ(ReadAll(path), expected);

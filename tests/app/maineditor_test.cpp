@@ -18,14 +18,21 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QListView>
+#include <QFileInfo>
+#include <QFileDialog>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -162,31 +169,201 @@ TEST_F(MainEditor, ClosingEmptiesTheTimeBoxesAndTheSpeedMarker)
 
 }  // namespace
 
-// Tab goes round the grid, the free time boxes and the memo (the locked duration box and the hidden
-// translation memo are passed), Shift+Tab the other way; a tab never lands in the text.
-TEST_F(MainEditor, TabWalksTheGridTheTimeBoxesAndTheMemos)
+// The controls Tab passes through from the grid until it comes back to it.
+static QStringList TabWalk(TfrmMain* form, bool forward)
 {
-    const std::vector<QString> ring = {"grdSubtitles", "tmdShow", "tmdHide", "tmdPause", "memSubtitle"};
-    const QString text = memo->toPlainText();
+    QStringList walk;
     form->Grid()->setFocus();
-    for (size_t i = 1; i <= ring.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget()->objectName(), ring[i % ring.size()]) << i;
+    for (int i = 0; i < 200; ++i) {
+        QTest::keyClick(form->windowHandle(), forward ? Qt::Key_Tab : Qt::Key_Backtab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused || focused == form->Grid())
+            break;
+        walk << focused->objectName();
     }
-    for (size_t i = ring.size(); i-- > 0;) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-        EXPECT_EQ(QApplication::focusWidget()->objectName(), ring[i]) << i;
-    }
+    return walk;
+}
+
+// Tab reaches every control of the window, in the order of the layout: the video's and waveform's
+// controls on top, the grid, then the editor (times and positions on the left, the lists and colour
+// boxes above the memos, the memos, the buttons beside them); Shift+Tab the other way. A locked time
+// box is passed; a tab never lands in the text.
+TEST_F(MainEditor, TabReachesEveryControlInTheOrderOfTheLayout)
+{
+    for (const char* mode : {"actTranslatorMode", "actVideoPreview", "actWaveform"})
+        if (!form->Action(mode)->isChecked())
+            form->Action(mode)->trigger();
+    // As once a video and its waveform are loaded.
+    form->EnableVideoControls(true);
+    form->EnableWaveformControls(true);
+    const QString text = memo->toPlainText();
+    const QStringList visual = {"spdWaveformZoomIn", "spdWaveformZoomOut", "spdWaveformZoomSel", "spdWavePlaySel",
+        "spdWavePlayFromSel", "spdMediaPlay", "spdMediaStop", "spdMediaScroll", "spdMediaRewind", "spdMediaForward",
+        "spdMediaSetTimeInitial", "spdMediaSetTimeFinal", "spdMediaAddSub", "spdMediaEndSub", "spdMediaAddSync1",
+        "spdMediaAddSync2", "spdMediaAddSync", "spdMediaVolume", "sbrMediaVolume"};
+    const QStringList editor = {"spdTimeShow", "tmdShow", "spdTimeHide", "tmdHide", "spdTimeDuration", "tmdPause",
+        "numX", "numY", "numW", "numH", "cboFormat", "cboEncoding", "cboInputFPS", "cboFPS", "cboStyle",
+        "spdStyleManager", "cboActor", "spdActorManager", "recColor1", "recColor2", "recColor3", "recColor4",
+        "recColor5", "recColor6", "memSubtitle", "memTranslation", "spdBold", "spdItalic", "spdUnderline",
+        "spdStrikeout", "spdColor", "spdClear", "spdSing", "spdAlignLeft", "spdAlignCenter", "spdAlignRight",
+        "spdAlignNone", "spdExtendToPrevious", "spdExtendToNext", "spdAutomaticDuration", "spdSetDefaultPause",
+        "spdTextCopyTo"};
+    const QStringList classic = editor + visual;
+    EXPECT_EQ(TabWalk(form, true), classic);
+    QStringList back = classic;
+    std::reverse(back.begin(), back.end());
+    EXPECT_EQ(TabWalk(form, false), back);
     EXPECT_EQ(memo->toPlainText(), text);
     EXPECT_FALSE(SubtitleInfo.Original.Changed);
 
-    // With the translation shown it joins the ring after the text.
-    form->Action("actTranslatorMode")->trigger();
-    memo->setFocus();
-    QTest::keyClick(memo, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), form->Form()->memTranslation);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), form->Grid());
+    // Every control that takes the keyboard is on the walk, none twice.
+    QStringList reachable;
+    for (QWidget* w : form->findChildren<QWidget*>())
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisible() && w->isEnabled() && !w->focusProxy()
+            && !w->parentWidget()->inherits("QAbstractSpinBox") && !w->parentWidget()->inherits("QComboBox"))
+            reachable << w->objectName();
+    reachable.removeOne(QStringLiteral("grdSubtitles"));
+    std::sort(reachable.begin(), reachable.end());
+    QStringList walked = classic;
+    walked.removeOne(QStringLiteral("tmdDuration"));
+    std::sort(walked.begin(), walked.end());
+    EXPECT_EQ(reachable, walked);
+
+    // The other workspace: the video on the left, then the grid and the editor, then the video's
+    // controls above the waveform below them.
+    form->Action("actViewWorkspaceAlternative")->trigger();
+    QTest::qWait(10);
+    const QStringList controls = visual.mid(5) + visual.mid(0, 5);
+    EXPECT_EQ(TabWalk(form, true), editor + controls);
+    form->Action("actViewWorkspaceClassic")->trigger();
+    QTest::qWait(10);
+    EXPECT_EQ(TabWalk(form, true), classic);
+}
+
+// Ctrl+Z and Ctrl+Y put the caret (or the selection) back where the edit was, so the next key goes
+// there and not into the middle of a word.
+TEST_F(MainEditor, UndoAndRedoLeaveTheCaretWhereTheEditWas)
+{
+    const struct {
+        const char* Name;
+        int Start, Length;  // the selection before typing; the memo shows "{I}First{/I} line\nsecond line"
+        const char* Typed;
+        int Undos, Redos;
+        const char* Then;
+        const char* Text;   // the row's text afterwards
+    } cases[] = {
+        {"undo a letter", 8, 0, "X", 1, 0, "Y", "{I}FirstY{/I} line|second line"},
+        {"undo three letters", 8, 0, "abc", 3, 0, "Y", "{I}FirstY{/I} line|second line"},
+        {"undo on the second line", 24, 0, "s", 1, 0, "Y", "{I}First{/I} line|secondY line"},
+        {"undo a backspace", 8, 0, "\b", 1, 0, "Y", "{I}FirstY{/I} line|second line"},
+        {"undo a typed-over word", 13, 4, "row", 3, 0, "Z", "{I}First{/I} Z|second line"},
+        {"redo a letter", 8, 0, "X", 1, 1, "Y", "{I}FirstXY{/I} line|second line"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(form->OpenSubtitleFile(file)) << c.Name;
+        memo->setFocus();
+        QTextCursor cursor = memo->textCursor();
+        cursor.setPosition(c.Start);
+        cursor.setPosition(c.Start + c.Length, QTextCursor::KeepAnchor);
+        memo->setTextCursor(cursor);
+        for (const char* k = c.Typed; *k; ++k)
+            QTest::keyClick(form->windowHandle(), *k);
+        for (int i = 0; i < c.Undos; ++i)
+            QTest::keyClick(form->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        for (int i = 0; i < c.Redos; ++i)
+            QTest::keyClick(form->windowHandle(), Qt::Key_Y, Qt::ControlModifier);
+        for (const char* k = c.Then; *k; ++k)
+            QTest::keyClick(form->windowHandle(), *k);
+        EXPECT_EQ((*Subtitles)[0].Text, QLatin1String(c.Text)) << c.Name;
+        Answer = TMessageAnswer::No;
+        form->Action("actClose")->trigger();
+    }
+}
+
+// With two rows selected, a value typed into a position box goes into both rows when the box is
+// left; each row keeps its other position values, which the emptied panel does not show.
+TEST_F(MainEditor, PositionBoxWritesEverySelectedRow)
+{
+    const QString signs = dir.filePath("signs.ass");
+    ASSERT_TRUE(QFile::copy(TestDataPath("app/signs.ass"), signs));
+    ASSERT_TRUE(form->OpenSubtitleFile(signs));
+    ASSERT_EQ(Subtitles->Count(), 3);
+    const TSubtitleRect third = (*Subtitles)[2].R;
+    ASSERT_EQ((*Subtitles)[0].R.Left, 320);
+    ASSERT_EQ((*Subtitles)[1].R.Top, 300);
+    QTest::keyClick(form->windowHandle(), Qt::Key_Down, Qt::ShiftModifier); // rows 1 and 2 of the grid
+    ASSERT_EQ(form->Grid()->GetSelectedRows().Count(), 2);
+    TEditorPanel* panel = form->Editor()->Panel();
+    QTest::mouseDClick(panel->numX->findChild<QLineEdit*>(), Qt::LeftButton);
+    ASSERT_TRUE(panel->numX->hasFocus());
+    panel->numX->selectAll();
+    QTest::keyClick(form->windowHandle(), Qt::Key_7);
+    QTest::keyClick(form->windowHandle(), Qt::Key_Tab);
+    EXPECT_EQ(panel->numX->value(), 7); // the box shows what was typed
+    EXPECT_EQ((*Subtitles)[0].R.Left, 7);
+    EXPECT_EQ((*Subtitles)[1].R.Left, 7);
+    EXPECT_EQ((*Subtitles)[0].R.Top, 50);
+    EXPECT_EQ((*Subtitles)[1].R.Top, 300);
+    EXPECT_EQ((*Subtitles)[2].R, third);
+    EXPECT_EQ((*Subtitles)[0].Text, "Station");
+    EXPECT_TRUE(SubtitleInfo.Original.Changed);
+
+    // Saved, both signs stand at the new place; the row not selected is as it was.
+    QTest::keyClick(form->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    const QString saved = ReadText(signs);
+    EXPECT_TRUE(saved.contains("{\\pos(7,50)}Station")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("{\\pos(7,300)}Platform 9")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("0,0:00:07.00,0:00:09.00,Default,Anna,0,0,0,,Over there!\r\n"));
+}
+
+// File › Save › Project as… with a name typed without an extension writes "name.stp", which
+// File › Load › Project… lists and opens.
+TEST_F(MainEditor, ProjectSavedWithoutExtensionIsFoundByTheOpenDialog)
+{
+    if (!form->Action("actTranslatorMode")->isChecked())
+        form->Action("actTranslatorMode")->trigger();
+    Choice = dir.filePath("four.es.srt");
+    form->Action("actSubtitleSaveTranslationAs")->trigger();
+    Choice = dir.filePath("proj");
+    form->Action("actSubtitleSaveProjectAs")->trigger();
+    EXPECT_TRUE(QFileInfo(dir.filePath("proj.stp")).isFile());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("proj")));
+    EXPECT_EQ(SubtitleInfo.Project, dir.filePath("proj.stp"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    form->Action("actClose")->trigger();
+    ASSERT_EQ(form->Grid()->RowCount(), 0);
+    QStringList listed;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (dialog->directory().absolutePath() != QDir(dir.path()).absolutePath())
+            dialog->setDirectory(dir.path());
+        auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        if (!view || !view->model())
+            return;
+        listed.clear();
+        for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i)
+            listed << view->model()->index(i, 0, view->rootIndex()).data().toString();
+        if (!listed.contains(QStringLiteral("proj.stp")))
+            return; // the folder is still being read
+        poll.stop();
+        // The name typed and Enter, as a user chooses it.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        name->setText(QStringLiteral("proj.stp"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    poll.start(20);
+    QTimer::singleShot(5000, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    form->Action("actSubtitleLoadProject")->trigger();
+    EXPECT_EQ(listed, QStringList{"proj.stp"}); // only the project files of the folder
+    EXPECT_EQ(SubtitleInfo.Original.FileName, file);
+    EXPECT_EQ(form->Grid()->RowCount(), 4);
 }
 
 // Ctrl+G, a row number and Enter: the grid is on that row.

@@ -134,7 +134,15 @@ TEST(CheckEngine, OverlapProposalsKeepTimesInOrder)
         // and moving the second row 1 ms later is a proposal of its own that later checks see.
         {"first row too close", {Item(0, 2500), Item(800, 3000)},
          {{0, 0, 800, "Hello."}, {1, 801, 3000, "Hello."}, {1, 2700, 3000, "Hello."}}},
-        {"first row touching", {Item(0, 1000), Item(1000, 1000)}, {{0, 0, 1000, "Hello."}, {1, 1001, 1001, "Hello."}}},
+        // A moved row never ends up empty, not even one that was.
+        {"first row touching", {Item(0, 1000), Item(1000, 1000)}, {{0, 0, 1000, "Hello."}, {1, 1001, 1002, "Hello."}}},
+        // Rows that start together: ending the first one there would empty it, so the second moves.
+        {"first two start together", {Item(1000, 2000), Item(1000, 2000)}, {{1, 2200, 3200, "Hello."}}},
+        {"first row starts 1 ms before", {Item(999, 2000), Item(1000, 2000)},
+         {{0, 999, 1000, "Hello."}, {1, 1001, 2000, "Hello."}, {1, 2200, 3199, "Hello."}}},
+        // A new show time landing on the hide time takes the duration along.
+        {"later row pushed onto its end", {Item(0, 500), Item(1000, 2000), Item(1900, 2200)},
+         {{2, 2200, 2500, "Hello."}}},
         // A new show time past the hide time takes the duration along.
         {"later row pushed past its end", {Item(0, 1000), Item(5000, 9000), Item(5500, 6000)},
          {{2, 9200, 9700, "Hello."}}},
@@ -148,8 +156,30 @@ TEST(CheckEngine, OverlapProposalsKeepTimesInOrder)
             EXPECT_EQ(found[k].Index, c.Findings[k].Index) << c.Name << " " << k;
             EXPECT_EQ(found[k].InitialTime, c.Findings[k].InitialTime) << c.Name << " " << k;
             EXPECT_EQ(found[k].FinalTime, c.Findings[k].FinalTime) << c.Name << " " << k;
-            EXPECT_LE(found[k].InitialTime, found[k].FinalTime) << c.Name << " " << k;
+            EXPECT_LT(found[k].InitialTime, found[k].FinalTime) << c.Name << " " << k;
         }
+    }
+}
+
+// A repeat is a repeat of the document's rows, wherever it stands and whatever the overlap check proposes.
+TEST(CheckEngine, RepeatsAreFoundWhereverTheyStand)
+{
+    const struct {
+        const char* Name;
+        std::vector<TSubtitleItem> Rows;
+        std::vector<int> Repeated;
+    } cases[] = {
+        {"rows 1 and 2", {Item(1000, 2000, "One"), Item(1000, 2000, "One"), Item(3000, 4000, "Two")}, {1}},
+        {"rows 2 and 3", {Item(0, 500, "Zero"), Item(1000, 2000, "One"), Item(1000, 2000, "One")}, {2}},
+        // The first row's overlap fix proposes moving row 2; rows 2 and 3 are still a repeat.
+        {"after a moved second row", {Item(0, 2500, "a"), Item(800, 3000, "b"), Item(800, 3000, "b")}, {2}},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> repeated;
+        for (const TSubtitleInfoItem& f : RunChecks(Document(c.Rows), {etRepeatedSubtitle, etOverlapping}))
+            if (f.ErrorsFixed.Contains(etRepeatedSubtitle))
+                repeated.push_back(f.Index);
+        EXPECT_EQ(repeated, c.Repeated) << c.Name;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 namespace {
 QString U(const char* s) { return QString::fromUtf8(s); }
 }
@@ -25,18 +27,19 @@ TEST(LineBreak, SmartLineAdjust)
     struct Case { const char* text; int maximum; const char* expected; };
     const Case cases[] = {
         {"aaaa bbbb cccc", 10, "aaaa|bbbb cccc"},
-        {"abcde fghij", 10, "abcde fghij"},
         {"short", 43, "short"},
-        {"- Hi. - Hello.", 43, "- Hi.|- Hello."},
-        {"Hi - there", 43, "Hi|- there"},
-        {"well-known", 43, "well|-known"},
         {"", 10, ""},
-        // No space before the search point: the text as passed in, not cleaned.
+        // No space at all: the text as passed in, not cleaned.
         {"abcdefghijkl  ", 10, "abcdefghijkl  "},
-        // Break between words of other scripts.
-        {"Это очень длинная строка", 12, "Это очень|длинная строка"},
+        // No space before the search point, but one after it lets both lines fit.
+        {"abcde fghij", 10, "abcde|fghij"},
+        // Break between words of other scripts; more lines where two cannot keep within the limit.
+        {"Это очень длинная строка", 12, "Это очень|длинная|строка"},
         {"זה משפט ארוך מאוד", 10, "זה משפט|ארוך מאוד"},
-        {"😀😀😀 😀😀😀 😀😀😀", 10, "😀😀😀|😀😀😀 😀😀😀"},
+        {"😀😀😀 😀😀😀 😀😀😀", 10, "😀😀😀|😀😀😀|😀😀😀"},
+        {"aaaa bbbb cccc dddd eeee", 10, "aaaa bbbb|cccc dddd|eeee"},
+        // A word longer than the limit stands alone; the rest still fits.
+        {"Supercalifragilistic is long", 10, "Supercalifragilistic|is long"},
         // A maximum below 1 leaves the text as it is.
         {"aaaa bbbb cccc", 0, "aaaa bbbb cccc"},
         {"- a - b", -5, "- a - b"},
@@ -44,6 +47,40 @@ TEST(LineBreak, SmartLineAdjust)
     for (const Case& c : cases)
         EXPECT_EQ(SmartLineAdjust(U(c.text), c.maximum, QStringLiteral("|")), U(c.expected))
             << c.text << " " << c.maximum;
+}
+
+// A "-" starts a line only as a speaker's dash: at the start, or after a sentence end and a space.
+TEST(LineBreak, SmartLineAdjustDashes)
+{
+    struct Case { const char* text; int maximum; const char* expected; };
+    const Case cases[] = {
+        {"- Hi. - Hello.", 43, "- Hi.|- Hello."},
+        {"Hi. - Hello.", 43, "Hi.|- Hello."},
+        {"- Really? - Yes! - No... - Fine.", 43, "- Really?|- Yes!|- No...|- Fine."},
+        {"- Where?\" - Here.", 43, "- Where?\"|- Here."},
+        {"{I}- Where?{/I} {I}- Here.{/I}", 43, "{I}- Where?{/I}|{I}- Here.{/I}"},
+        {"- Hi.  -   Hello.  ", 43, "- Hi.|- Hello."},
+        // Hyphens inside words and dashes inside a sentence stay where they are.
+        {"well-known", 43, "well-known"},
+        {"It's a well-known fact", 43, "It's a well-known fact"},
+        {"Hi - there", 43, "Hi - there"},
+        {"- Just one speaker.", 43, "- Just one speaker."},
+        // A long line with a hyphenated word breaks at a space, within the limit.
+        {"This sentence is much longer than forty-three characters in all", 43,
+         "This sentence is much longer than|forty-three characters in all"},
+        {"A self-contained, well-thought-out and half-finished plan for the x-ray room", 43,
+         "A self-contained, well-thought-out and|half-finished plan for the x-ray room"},
+        // A speaker's line too long for the limit is broken as well.
+        {"- Are you coming to the party tomorrow night at the old house? - Sure.", 43,
+         "- Are you coming to the party tomorrow|night at the old house?|- Sure."},
+    };
+    for (const Case& c : cases) {
+        const QString got = SmartLineAdjust(U(c.text), c.maximum, QStringLiteral("|"));
+        EXPECT_EQ(got, U(c.expected)) << c.text;
+        // Within the limit wherever a space allows.
+        for (const QString& line : got.split(u'|'))
+            EXPECT_TRUE(line.size() <= c.maximum || !line.contains(u' ')) << c.text;
+    }
 }
 
 TEST(LineBreak, SmartLineAdjustWithCrLf)

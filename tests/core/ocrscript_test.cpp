@@ -49,6 +49,11 @@ TEST_F(OcrScriptTest, RulesByMethod)
         {R"(<ERROR Find="a.b" ReplaceBy="x" UseRE="0"/>)", "a.b axb", "x axb"},
         {R"(<ERROR Find="a.b" ReplaceBy="x" UseRE="no"/>)", "a.b axb", "x x"},
         {R"(<ERROR Find="a" ReplaceBy="b" Method="other" UseRE="FALSE"/>)", "aa", "bb"},
+        // A "$" that names no group is literal.
+        {R"(<ERROR Find="USD" ReplaceBy="US$"/>)", "5 USD", "5 US$"},
+        {R"(<ERROR Find="S" ReplaceBy="$x"/>)", "S", "$x"},
+        {R"x(<ERROR Find="USD ?(\d+)" ReplaceBy="$$1"/>)x", "USD 100", "$100"},
+        {R"x(<ERROR Find="(\d+) ?EUR" ReplaceBy="${1}$ "/>)x", "9 EUR", "9$ "},
         // Other scripts pass through unless a rule names them.
         {R"(<ERROR Find="ё" ReplaceBy="е"/>)", "Всё хорошо", "Все хорошо"},
         {R"(<ERROR Find="rn" ReplaceBy="m"/>)", "שלום 😀 你好", "שלום 😀 你好"},
@@ -89,7 +94,6 @@ TEST_F(OcrScriptTest, BrokenRulesAreDroppedAndTheOthersKept)
                                        <ERROR Find="" ReplaceBy="x"/>
                                        <ERROR ReplaceBy="x" Method="BEGIN"/>
                                        <ERROR Find="" ReplaceBy="x" Method="LINE"/>
-                                       <ERROR Find="a" ReplaceBy="$x"/>
                                        <ERROR Find="a" ReplaceBy="b"/>)"));
     ASSERT_EQ(script.OCR().size(), 1);
     EXPECT_EQ(script.Fix(U("")), U(""));

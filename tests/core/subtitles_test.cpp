@@ -195,3 +195,111 @@ TEST(SubtitlesOrigins, RowsFollowTheirCues)
     EXPECT_FALSE(list.HasOrigins());
     EXPECT_EQ(list.Origin(0), -1);
 }
+
+namespace {
+
+// Rows named by their text "r<k>", in the given order of show times.
+TQVSubtitles Numbered(const std::vector<uint32_t>& times)
+{
+    TQVSubtitles list;
+    for (size_t k = 0; k < times.size(); ++k) {
+        TSubtitleItem item;
+        item.InitialTime = times[k];
+        item.FinalTime = times[k] + 500;
+        item.Text = QStringLiteral("r%1").arg(k);
+        list.Add(item);
+    }
+    list.SetLoadedOrigins();
+    return list;
+}
+
+QStringList TextsOf(const TQVSubtitles& list)
+{
+    QStringList texts;
+    for (const TSubtitleItem& item : list)
+        texts << item.Text;
+    return texts;
+}
+
+} // namespace
+
+// The sort moves items in place along long cycles: every row lands where its times say, equal times
+// keep their order, origins and old indexes follow, and a copy of the list is left as it was.
+TEST(TQVSubtitles, SortByTimesMovesEveryRowAndLeavesCopiesAlone)
+{
+    // Two tracks appended (long cycles), a tie, a row already in place, and ends that break start ties.
+    std::vector<uint32_t> times;
+    for (uint32_t k = 0; k < 50; ++k)
+        times.push_back(2 * k * 1000);
+    for (uint32_t k = 0; k < 50; ++k)
+        times.push_back((2 * k + 1) * 1000);
+    times.push_back(7000); // ties with row 53
+    TQVSubtitles list = Numbered(times);
+    list[100].FinalTime = 7400; // ends before row 53, so it sorts first
+    const TQVSubtitles copy = list;
+    const QStringList before = TextsOf(list);
+    const uint64_t layout = list.Layout();
+    list.SortByTimes();
+
+    ASSERT_EQ(list.Count(), 101);
+    for (int i = 1; i < list.Count(); ++i) {
+        const TSubtitleItem& a = list[i - 1];
+        const TSubtitleItem& b = list[i];
+        EXPECT_TRUE(a.InitialTime < b.InitialTime || (a.InitialTime == b.InitialTime && a.FinalTime <= b.FinalTime)) << i;
+    }
+    EXPECT_EQ(list[7].Text, "r100");
+    EXPECT_EQ(list[8].Text, "r53");
+    for (int old = 0; old < list.Count(); ++old) {
+        const int now = list.MapIndex(old, layout);
+        ASSERT_GE(now, 0) << old;
+        EXPECT_EQ(list[now].Text, before[old]) << old;
+        EXPECT_EQ(list.Origin(now), old) << old;
+    }
+    EXPECT_EQ(TextsOf(copy), before);
+
+    // Equal rows keep their order; a sorted list is left as it is.
+    TQVSubtitles ties = Numbered({5000, 1000, 5000, 1000});
+    ties.SortByTimes();
+    EXPECT_EQ(TextsOf(ties), (QStringList{"r1", "r3", "r0", "r2"}));
+    const uint64_t sortedLayout = ties.Layout();
+    ties.SortByTimes();
+    EXPECT_EQ(ties.Layout(), sortedLayout);
+}
+
+// Rows replaced in one pass, closing up in place when no row becomes several: the kept rows, their
+// origins and old indexes follow, and a copy of the list is left as it was.
+TEST(TQVSubtitles, ReplaceRowsKeepsWhatStays)
+{
+    TSubtitleItem piece;
+    piece.Text = QStringLiteral("new");
+    const struct {
+        const char* Name;
+        QList<int> Rows;
+        QList<QList<TSubtitleItem>> Runs;
+        QStringList Texts;
+        QList<int> Origins;
+    } cases[] = {
+        {"removals", {0, 2, 5}, {{}, {}, {}}, {"r1", "r3", "r4"}, {1, 3, 4}},
+        {"one for one", {1, 4}, {{piece}, {}}, {"r0", "new", "r2", "r3", "r5"}, {0, 1, 2, 3, 5}},
+        {"one row becomes two", {1, 3}, {{piece, piece}, {}}, {"r0", "new", "new", "r2", "r4", "r5"}, {0, 1, -1, 2, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        TQVSubtitles list = Numbered({0, 1000, 2000, 3000, 4000, 5000});
+        const TQVSubtitles copy = list;
+        const uint64_t layout = list.Layout();
+        list.ReplaceRows(c.Rows, c.Runs);
+        EXPECT_EQ(TextsOf(list), c.Texts) << c.Name;
+        QList<int> origins;
+        for (int i = 0; i < list.Count(); ++i)
+            origins << list.Origin(i);
+        EXPECT_EQ(origins, c.Origins) << c.Name;
+        for (int old = 0; old < copy.Count(); ++old) {
+            const int now = list.MapIndex(old, layout);
+            if (c.Rows.contains(old))
+                EXPECT_EQ(now, -1) << c.Name << " " << old;
+            else
+                EXPECT_EQ(now >= 0 ? list[now].Text : QString(), copy[old].Text) << c.Name << " " << old;
+        }
+        EXPECT_EQ(TextsOf(copy), (QStringList{"r0", "r1", "r2", "r3", "r4", "r5"})) << c.Name;
+    }
+}

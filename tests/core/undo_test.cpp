@@ -55,16 +55,16 @@ TEST_F(UndoEngine, UndoRestoresTheWholeItemAndRedoBringsTheEditBack)
     EXPECT_TRUE(SubtitleInfo.Original.Changed);
     EXPECT_EQ(window.Editor.TagsSeenOnRefill.back(), 2); // the editors refill without recording
     EXPECT_EQ(window.Grid.Tag(), 0);
-    EXPECT_EQ(window.Editor.Selections[0][0], 5); // recorded start + 1
+    EXPECT_EQ(window.Editor.Selections[0][0], 4); // as recorded
     EXPECT_EQ(window.Editor.Selections[0][1], 1);
-    EXPECT_EQ(window.Editor.Selections[1][0], 3);
+    EXPECT_EQ(window.Editor.Selections[1][0], 2);
     EXPECT_EQ(window.Editor.Focused, &control);
     EXPECT_FALSE(window.Host.UndoEnabled);
     EXPECT_TRUE(window.Host.RedoEnabled);
 
     SetRedo();
     EXPECT_EQ((*Subtitles)[1], edited);
-    EXPECT_EQ(window.Editor.Selections[0][0], 8); // the selection at undo time, + 1
+    EXPECT_EQ(window.Editor.Selections[0][0], 7); // the selection at undo time
     EXPECT_FALSE(window.Host.RedoEnabled);
     EXPECT_TRUE(window.Host.UndoEnabled);
     SetUndo();

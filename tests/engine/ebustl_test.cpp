@@ -503,6 +503,24 @@ const std::vector<TEbuKeepCase>& EbuKeepCases()
                 f.tti.erase(f.tti.begin() + 1);
                 f.Numbers({1, 2, 3, 4, 5, 6, 7, 8});
             }},
+        // The first of the cumulative set goes: the one after it starts the set; its last goes: the
+        // one before it ends the set.
+        {"teletext_850.stl", TEbuEdit::Delete, 2,
+            [](TEbuFile& f) {
+                f.Set(-1, "TNB", "00008");
+                f.Set(-1, "TNS", "00006");
+                f.tti.erase(f.tti.begin() + 3);
+                f.Set(3, "CS", "\x01");
+                f.Numbers({1, 2, 3, 4, 5, 6, 7, 8});
+            }},
+        {"teletext_850.stl", TEbuEdit::Delete, 4,
+            [](TEbuFile& f) {
+                f.Set(-1, "TNB", "00008");
+                f.Set(-1, "TNS", "00006");
+                f.tti.erase(f.tti.begin() + 5);
+                f.Set(4, "CS", "\x03");
+                f.Numbers({1, 2, 3, 4, 5, 6, 7, 8});
+            }},
         // The first cue goes; the header's first in-cue was the programme's start and stays.
         {"teletext_850.stl", TEbuEdit::Delete, 0,
             [](TEbuFile& f) {

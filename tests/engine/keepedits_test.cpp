@@ -57,7 +57,8 @@ const std::vector<TKeepCase>& Cases()
                 "")}},
         // DFXP karaoke: each word a timed span.
         {"karaoke.dfxp", 33, TEdit::Untouched, 0, {}},
-        {"karaoke.dfxp", 33, TEdit::Text, 1, {Text(">stream</span></p>", ">stream</span>X</p>")}},
+        // Typed at the end of the line: the last word's span takes it.
+        {"karaoke.dfxp", 33, TEdit::Text, 1, {Text(">stream</span></p>", ">streamX</span></p>")}},
         // Typed inside a word, over two words, at a word's start: every word's span keeps its times.
         {"karaoke.dfxp", 33, TEdit::Text, 0, {Text(">row </span>", ">roXw </span>")}, u"row your", u"roXw your"},
         {"karaoke.dfxp", 33, TEdit::Text, 1, {Text(">Gently </span>", ">GentlyX</span>"), Text(">down the </span>", ">own the </span>")},
@@ -133,6 +134,58 @@ const std::vector<TKeepCase>& Cases()
                   "\xEC\x97\xAC\xEA\xB8\xB0\xEC\x9A\x94!\r\n"
                   "<SYNC Start=6200><P Class=ENUSCC>&nbsp;\r\n<SYNC Start=6200><P Class=KRCC>&nbsp;\r\n",
                 "")}},
+        // SAMI as most files are: the last cue has no end of its own, a ruby reading; CR LF.
+        {"open_end.smi", 20, TEdit::Untouched, 0, {}},
+        // Typed into the last cue: no end is made up for it.
+        {"open_end.smi", 20, TEdit::Text, 2, {Text("\xE3\x81\x99\xE3\x82\x8B\xE3\x80\x82\r\n", "\xE3\x81\x99\xE3\x82\x8B\xE3\x80\x82X\r\n")}},
+        {"open_end.smi", 20, TEdit::Text, 1, {Text("<br>\xE4\xBB\x8A\xE3\x81\xA0\xEF\xBC\x81\r\n", "<br>\xE4\xBB\x8A\xE3\x81\xA0\xEF\xBC\x81X\r\n")}},
+        // Its end set: a SYNC clears it then; the cue before, ended by its start, gets one of its own.
+        {"open_end.smi", 20, TEdit::Time, 2,
+            {Text("<SYNC Start=7800>", "<SYNC Start=8000>"),
+                Text("\xEF\xBC\x81\r\n", "\xEF\xBC\x81\r\n<SYNC Start=7800><P Class=JPCC>&nbsp;\r\n"),
+                Text("\xE3\x82\x8B\xE3\x80\x82\r\n", "\xE3\x82\x8B\xE3\x80\x82\r\n<SYNC Start=11200><P Class=JPCC>&nbsp;\r\n")}},
+        {"open_end.smi", 20, TEdit::Delete, 2,
+            {Text("<SYNC Start=7800><P Class=JPCC><ruby>\xE5\xA4\x9C\xE6\x98\x8E<rp>(</rp><rt>\xE3\x82\x88\xE3\x81\x82</rt>"
+                  "<rp>)</rp></ruby>\xE3\x81\x91\xE3\x81\xAB\xE5\x87\xBA\xE8\x88\xAA\xE3\x81\x99\xE3\x82\x8B\xE3\x80\x82\r\n",
+                "<SYNC Start=7800><P Class=JPCC>&nbsp;\r\n")}},
+        // SYNC and P on lines of their own, closed, a blank line before the body's end; LF.
+        {"own_lines.smi", 20, TEdit::Untouched, 0, {}},
+        {"own_lines.smi", 20, TEdit::Text, 3, {Text("at the end.</P>", "at the end.X</P>")}},
+        {"own_lines.smi", 20, TEdit::Text, 1, {Text("the tides.</P>", "the tides.X</P>")}},
+        {"own_lines.smi", 20, TEdit::Time, 0, {Text("<SYNC Start=\"0\">", "<SYNC Start=\"200\">"), Text("<SYNC Start=\"2500\">", "<SYNC Start=\"2900\">")}},
+        // The cue before it was ended by its start: a SYNC that clears it there, laid out as the file's.
+        {"own_lines.smi", 20, TEdit::Delete, 2, {Text("<P Class=\"ENUSCC\">First, the moon.</P>\n</SYNC>\n<SYNC Start=\"8000\">\n", "")}},
+        {"own_lines.smi", 20, TEdit::Delete, 3, {Text("<SYNC Start=\"9000\">\n<P Class=\"ENUSCC\">Questions at the end.</P>\n</SYNC>\n", "")}},
+        // SYNC, P and text on lines of their own, blocks parted by blank lines, most cues ended by the
+        // next one's SYNC; CR LF.
+        {"parted.smi", 20, TEdit::Untouched, 0, {}},
+        {"parted.smi", 20, TEdit::Text, 3, {Text("Home at last.\r\n", "Home at last.X\r\n")}},
+        // The cue before a deleted one is cleared where the deleted one started, in a block of its
+        // own, blank lines around it as around every block.
+        {"parted.smi", 20, TEdit::Delete, 1, {Text("Steady now,<br>steady.\r\n", "&nbsp;\r\n")}},
+        {"parted.smi", 20, TEdit::Delete, 3, {Text("<SYNC Start=9000>\r\n<P Class=KRCC>\r\nHome at last.\r\n\r\n", "")}},
+        // Started later: the cue before it, which its start ended, is cleared then in a block of its own.
+        {"parted.smi", 20, TEdit::Time, 2,
+            {Text("<SYNC Start=5600>\r\n<P Class=KRCC>\r\nLet go!",
+                 "<SYNC Start=5600>\r\n<P Class=KRCC>\r\n&nbsp;\r\n\r\n<SYNC Start=5800>\r\n<P Class=KRCC>\r\nLet go!"),
+                Text("<SYNC Start=8000>", "<SYNC Start=8400>")}},
+        // WebVTT with ruby and character references: typed beside them, they stay as they were written.
+        {"ruby_refs.vtt", 32, TEdit::Untouched, 0, {}},
+        {"ruby_refs.vtt", 32, TEdit::Text, 0, {Text("\n<ruby>", "\n\xE3\x80\x8C<ruby>")}, u"\u6771\u4eac", u"\u300c\u6771\u4eac"},
+        {"ruby_refs.vtt", 32, TEdit::Text, 1, {Text("\n&#169; 2024", "\nCopyright &#169; 2024")}, u"\u00a9 2024", u"Copyright \u00a9 2024"},
+        {"ruby_refs.vtt", 32, TEdit::Text, 2, {Text("&#x266A;\n", "&#x266A;\xE2\x99\xAA\n")}, u"\u266a", u"\u266a\u266a"},
+        {"ruby_refs.vtt", 32, TEdit::Delete, 1, {Text("2\n00:00:04.000 --> 00:00:06.000\n&#169; 2024 Harbour Films &amp; friends\n\n", "")}},
+        // CEA-608 captions of music notes, each code sent twice: a note typed beside a note, one of two
+        // taken out.
+        {"music.scc", 22, TEdit::Untouched, 0, {}},
+        {"music.scc", 22, TEdit::Text, 0, {Text("00:00:00;07\t9420", "00:00:00;05\t9420"), Text("2080 9137 9137 942f", "2080 9137 9137 9137 9137 942f")},
+            u"\u266a", u"\u266a\u266a"},
+        {"music.scc", 22, TEdit::Text, 2,
+            {Text("00:00:08;20\t9420 9420 94ae 94ae 9470 9470 9137 9137 9137 9137", "00:00:08;22\t9420 9420 94ae 94ae 9470 9470 9137 9137")},
+            u"\u266a\u266a", u"\u266a"},
+        // A file that sends each special character once: the second note goes with a copy between.
+        {"broadcast.scc", 22, TEdit::Text, 2, {Text("01:00:08:10\t9420", "01:00:08:08\t9420"), Text("6e80 9137 942c", "6e80 9137 9137 9137 942c")},
+            u"\u266a", u"\u266a\u266a"},
     };
     return cases;
 }
@@ -222,6 +275,30 @@ TEST(KeepEditsReading, MarkupReadsAsMarkup)
         ASSERT_TRUE(LoadFile(Fixture(c.file), 0));
         EXPECT_EQ(EngineCues()[size_t(c.cue)].text, c.text);
     }
+    CloseSubtitleFile();
+}
+
+// A ruby reading stands in brackets after its base, with tag handling on or off, in any format that
+// holds one; the brackets a SAMI file gives for browsers without ruby are not shown twice.
+TEST(KeepEditsReading, ARubyReadingStandsApartFromItsBase)
+{
+    const struct {
+        const char* file;
+        int32_t tags, cue;
+        std::u16string text;
+    } cases[] = {
+        {"ruby_refs.vtt", 1, 0, u"\u6771\u4eac(\u3068\u3046\u304d\u3087\u3046)\u3078\u3088\u3046\u3053\u305d"},
+        {"ruby_refs.vtt", 0, 0, u"\u6771\u4eac(\u3068\u3046\u304d\u3087\u3046)\u3078\u3088\u3046\u3053\u305d"},
+        {"open_end.smi", 1, 2, u"\u591c\u660e(\u3088\u3042)\u3051\u306b\u51fa\u822a\u3059\u308b\u3002"},
+        {"open_end.smi", 0, 2, u"\u591c\u660e(\u3088\u3042)\u3051\u306b\u51fa\u822a\u3059\u308b\u3002"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.tags ? " with tags" : " without tags"));
+        SetSubtitleWorkWithTags(c.tags);
+        ASSERT_TRUE(LoadFile(Fixture(c.file), 0));
+        EXPECT_EQ(EngineCues()[size_t(c.cue)].text, c.text);
+    }
+    SetSubtitleWorkWithTags(1);
     CloseSubtitleFile();
 }
 

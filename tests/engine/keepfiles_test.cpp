@@ -69,6 +69,11 @@ const TKeepCase kCases[] = {
         1, 417, 0, {{"{80}{120}", "{90}{120}"}},
         2, {{"{130}{}No end frame\r\n", ""}},
         {{"{80}{120}", "{90}{120}"}, {"plain line", "plain lineX"}}},
+    // MicroDVD texts ending in blanks, as old rips have them: typed at the end, the blanks stay after it.
+    {"trailing_spaces.sub", 12, 0, {{"go.   \r\n", "go.X   \r\n"}},
+        2, 400, 400, {{"{250}{300}", "{260}{310}"}},
+        1, {{"{150}{225}{y:i}Where to?|Anywhere but here.  \r\n", ""}},
+        {{"{250}{300}Fine.\r\n", "{260}{310}Fine.X\r\n"}}},
 };
 
 QString Fixture(const char* name) { return TestDataPath(QStringLiteral("engine/keep/") + QLatin1String(name)); }

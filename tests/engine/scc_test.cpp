@@ -25,6 +25,7 @@ TEST_F(Scc, PopOnCaptionsReadBackWithinAFrame)
         {2000, 4000, u"Hello, {I}world{/I} again\r\nSecond line"},
         {4100, 5000, u"Accents: é ñ Á Ü ß ♪ ¿Qué?"}, // basic, extended and special characters
         {5000, 7000, u"{U}Underlined{/U} text"},   // starts as the one before ends
+        {8000, 9500, u"\u266a\u266a Row, row \u266a\u266a"}, // a special character twice in a row
         {60060, 62000, u"{C:#FF0000}Red{/C} one"},
         {600600, 603000, u"Ten minutes in"},
     };

@@ -1,18 +1,13 @@
 #pragma once
 // A document with fake grid, editors and waveform, the settings at their defaults, and the tool
 // dialogs' message boxes answered by a hook that records their texts.
+#include "common/documentrows.h"
 #include "core/fakeui.h"
 #include "core/settings.h"
 #include "tools/toolmessages.h"
 
 #include <QStringList>
 #include <vector>
-
-struct TRow {
-    uint32_t Show;
-    uint32_t Hide;
-    QString Text;
-};
 
 class TDocumentFixture {
 public:
@@ -51,31 +46,9 @@ public:
             Window.Grid.SelectRow(0);
         SubtitleInfo.Original.Changed = false;
     }
-    std::vector<TRow> Rows() const
-    {
-        std::vector<TRow> rows;
-        for (const TSubtitleItem& item : *Subtitles)
-            rows.push_back({item.InitialTime, item.FinalTime, item.Text});
-        return rows;
-    }
-    QStringList Texts() const
-    {
-        QStringList texts;
-        for (const TSubtitleItem& item : *Subtitles)
-            texts << item.Text;
-        return texts;
-    }
+    std::vector<TRow> Rows() const { return DocumentRows(); }
+    QStringList Texts() const { return DocumentTexts(); }
 
 private:
     TOptions FSaved;
 };
-
-inline bool operator==(const TRow& a, const TRow& b)
-{
-    return a.Show == b.Show && a.Hide == b.Hide && a.Text == b.Text;
-}
-
-inline void PrintTo(const TRow& r, std::ostream* os)
-{
-    *os << r.Show << "-" << r.Hide << " \"" << r.Text.toStdString() << "\"";
-}

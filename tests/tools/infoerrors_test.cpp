@@ -144,6 +144,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, InfoAndErrorsApply, ::testing::Values(
                {{0, 900, "r1"}, {1000, 1900, "www r2"}, {2000, 2900, "r3"}, {3000, 3900, "r4"},
                 {4000, 4900, "see www"}, {5000, 5900, "r6"}, {6000, 6900, "r7"}}, {},
                {{0, 900, "r1"}, {2000, 2900, "r3"}, {3000, 3900, "r4"}, {5000, 5900, "r6"}, {6000, 6900, "r7"}}},
+    // The later start passes the end the too-long fix set: the end moves along, never before the start.
+    TApplyCase{"TooLongThenOverlapKeepTheOrder", {etTimeTooLong, etOverlapping},
+               {{0, 500, "a"}, {1000, 21000, "b"}, {2000, 31000, "c"}}, {},
+               {{0, 500, "a"}, {1000, 9000, "b"}, {21200, 29200, "c"}}},
     TApplyCase{"OverlapMovesTheLaterStart", {etOverlapping},
                {{0, 2000, "a"}, {4000, 6000, "b"}, {5500, 7500, "c"}}, {},
                {{0, 2000, "a"}, {4000, 6000, "b"}, {6200, 7500, "c"}}}));
@@ -238,21 +242,35 @@ TEST(InfoAndErrorsOCR, ScriptsFixTextsAndBadScriptsAreRefused)
         EXPECT_EQ(f.Texts(), QStringList{"Hello"});
     }
     f.Load({{0, 2000, "He11o"}});
-    const std::pair<const char*, QByteArray> bad[] = {
-        {"NotXml", "this is not xml <"},
-        {"BadPattern", "<KN.OCR><ERROR Find=\"(unclosed\" ReplaceBy=\"x\"/></KN.OCR>"},
-    };
-    for (const auto& [name, content] : bad) {
-        TScripts scripts(name, content);
-        f.Messages.clear();
-        TfrmInfoAndErrors dialog;
-        Tick(dialog, {etOCR});
-        dialog.Form()->btnApply->click();
-        EXPECT_EQ(f.Messages.size(), 1) << name;
-        EXPECT_EQ(dialog.Form()->tabMain->currentIndex(), 0) << name;
-        EXPECT_EQ(f.Texts(), QStringList{"He11o"}) << name;
-        EXPECT_FALSE(SubtitleInfo.Original.Changed) << name;
-    }
+    TScripts scripts("NotXml", "this is not xml <");
+    f.Messages.clear();
+    TfrmInfoAndErrors dialog;
+    Tick(dialog, {etOCR});
+    dialog.Form()->btnApply->click();
+    EXPECT_EQ(f.Messages.size(), 1);
+    EXPECT_EQ(dialog.Form()->tabMain->currentIndex(), 0);
+    EXPECT_EQ(f.Texts(), QStringList{"He11o"});
+    EXPECT_FALSE(SubtitleInfo.Original.Changed);
+}
+
+// Only the rule that cannot work is named and left out; a "$" in a replacement is no reason.
+TEST(InfoAndErrorsOCR, ABrokenRuleIsNamedAndTheOtherRulesRun)
+{
+    TDocumentFixture f;
+    f.Load({{0, 2000, "He11o"}, {3000, 5000, "5 USD"}});
+    TScripts scripts("Mixed", "<KN.OCR><ERROR Find=\"(unclosed\" ReplaceBy=\"x\"/>"
+                              "<ERROR Find=\"11\" ReplaceBy=\"ll\" UseRE=\"False\"/>"
+                              "<ERROR Find=\"USD\" ReplaceBy=\"US$\"/></KN.OCR>");
+    TfrmInfoAndErrors dialog;
+    Tick(dialog, {etOCR});
+    dialog.Form()->btnApply->click();
+    ASSERT_EQ(f.Messages.size(), 1);
+    EXPECT_TRUE(f.Messages[0].contains("(unclosed")) << f.Messages[0].toStdString();
+    EXPECT_FALSE(f.Messages[0].contains("USD")) << f.Messages[0].toStdString();
+    ASSERT_EQ(dialog.Form()->tabMain->currentIndex(), 1);
+    ASSERT_EQ(dialog.Findings().Count(), 2);
+    dialog.Form()->btnApply->click();
+    EXPECT_EQ(f.Texts(), (QStringList{"Hello", "5 US$"}));
 }
 
 TEST(InfoAndErrorsApply, NoFindingsOnlyCloses)
