@@ -102,6 +102,18 @@ long PeakMemoryMB()
     return usage.ru_maxrss / 1024;
 }
 
+// The main window with the engine beside the program, shown at 1200x800; null when it did not start.
+TfrmMain* ShownWindow()
+{
+    auto* form = new TfrmMain({}, QCoreApplication::applicationDirPath() + "/CaptionCore/" + EngineLibraryFileName());
+    if (!form->Started())
+        return nullptr;
+    form->resize(1200, 800);
+    form->show();
+    QCoreApplication::processEvents();
+    return form;
+}
+
 // --open-one [FILE]: a fresh window opens the file through the open road and paints its grid; prints
 // "rows milliseconds peak-KiB" (no file: the window alone).
 int OpenOne(int argc, char** argv)
@@ -110,12 +122,9 @@ int OpenOne(int argc, char** argv)
     PrepareBenchEnvironment(home);
     QApplication app(argc, argv);
     PrepareBenchApplication();
-    auto* form = new TfrmMain({}, QCoreApplication::applicationDirPath() + "/CaptionCore/" + EngineLibraryFileName());
-    if (!form->Started())
+    TfrmMain* form = ShownWindow();
+    if (!form)
         return 1;
-    form->resize(1200, 800);
-    form->show();
-    app.processEvents();
     QElapsedTimer timer;
     timer.start();
     if (argc > 2 && !form->OpenSubtitleFile(QString::fromLocal8Bit(argv[2])))
@@ -262,12 +271,9 @@ int main(int argc, char** argv)
     const QString file = home.filePath("big.srt");
     WriteSubRip(file, cues);
 
-    auto* form = new TfrmMain({}, QCoreApplication::applicationDirPath() + "/CaptionCore/" + EngineLibraryFileName());
-    if (!form->Started())
+    TfrmMain* form = ShownWindow();
+    if (!form)
         return 1;
-    form->resize(1200, 800);
-    form->show();
-    app.processEvents();
 
     // The engine's own load of the same file is the yardstick. Each figure is the best of a few
     // rounds, so a busy machine disturbs the ratio less.
