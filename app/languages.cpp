@@ -58,7 +58,10 @@ TLanguage::TLanguage(const QString& fileName)
 
 bool TLanguage::SetNodeParent(const QString& nodeText, const QString& childText)
 {
-    FParent = XMLFindNodeByName(FXmlDoc, nodeText);
+    auto found = FFound.constFind(nodeText);
+    if (found == FFound.cend())
+        found = FFound.insert(nodeText, XMLFindNodeByName(FXmlDoc, nodeText));
+    FParent = *found;
     if (!FParent)
         return false;
     if (!childText.isEmpty()) {

@@ -1,5 +1,6 @@
 #pragma once
 // Interface language files: XML with sections of keys whose texts replace the windows' English texts.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,9 @@ private:
     bool FReady = false;
     pugi::xml_document FXmlDoc;
     pugi::xml_node FParent;
+    // The elements found by name so far: the document does not change, and every key of a loader
+    // looks for the same few sections again.
+    QHash<QString, pugi::xml_node> FFound;
 };
 
 // Applies the language file to the main window's actions, menus and grid headers; with no file the

@@ -38,6 +38,7 @@
 #include "services/spellcheck.h"
 #include "util/folders.h"
 #include "util/log.h"
+#include "util/netbackend.h"
 #include "util/sysutils.h"
 
 #include "ui_frmmain.h"
@@ -51,6 +52,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <numeric>
@@ -71,6 +73,8 @@ TfrmMain::TfrmMain(const QStringList& arguments, const QString& engineLibrary, Q
     , FArguments(arguments)
     , FEngineLibrary(engineLibrary.isEmpty() ? CCORFolder() + EngineLibraryFileName() : engineLibrary)
 {
+    // The network library sits beside the engine's, as the media library does.
+    SetNetLibraryFolder(QFileInfo(FEngineLibrary).absolutePath());
     ui->setupUi(this);
     FormCreate();
 }
@@ -243,6 +247,7 @@ void TfrmMain::LoadSettingsAtStart()
     TWorkspaceLayout layout;
     const TSettingsLoadResult loaded = LoadSettings(SettingsFileName(), layout);
     FLoadedSettings = SettingsValues();
+    FSecretsNotKept = SecretsNotKeptText(loaded.SecretsNotKept);
     ApplyLoadedOptions(*this);
     if (loaded.Status == TSettingsLoad::Loaded) {
         ApplyLayout(*this, layout);
@@ -323,6 +328,9 @@ void TfrmMain::showEvent(QShowEvent* event)
 
 void TfrmMain::FormShow()
 {
+    // Once the window is up, so the message shows over it.
+    if (!FSecretsNotKept.isEmpty())
+        QTimer::singleShot(0, this, [this, text = std::exchange(FSecretsNotKept, QString())] { ShowMessage(this, text); });
     Debug(QStringLiteral("Param count: %1").arg(FArguments.size()));
     for (const QString& argument : FArguments) {
         Debug(QStringLiteral("Param: ") + argument);

@@ -161,6 +161,8 @@ private:
     void SaveSettingsAtClose();
     // The settings as read at start, to tell the program's changes from the file's.
     QMap<QString, QString> FLoadedSettings;
+    // Told once the window shows: secrets an older settings file held that no keyring took.
+    QString FSecretsNotKept;
     void SetEnabledUnlessLater(const QString& name, bool value);
     void CreateNetwork();
     // When the document closes: disconnects and frees the connection's list and service.

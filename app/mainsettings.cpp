@@ -4,6 +4,8 @@
 #include "app/editorpanel.h"
 #include "app/maineditor.h"
 #include "app/mainform.h"
+#include "app/messages.h"
+#include "app/secrets.h"
 #include "app/subtitlegrid.h"
 #include "core/settings.h"
 
@@ -189,4 +191,16 @@ void ApplyLoadedOptions(TfrmMain& form)
             a->setChecked(a->text() == Options.HunspellLang);
     if (form.Editor() && form.Editor()->Backup())
         form.Editor()->Backup()->EnableDisableAutoBackup();
+}
+
+QString SecretsNotKeptText(const QStringList& names)
+{
+    const std::pair<const char*, const char*> described[] = {{SecretNetworkKey, "SecretNetworkKey"},
+                                                             {SecretOpenSubtitlesPass, "SecretOpenSubtitlesPass"},
+                                                             {SecretTranslatorAppId, "SecretTranslatorAppId"}};
+    QStringList secrets;
+    for (const auto& [name, key] : described)
+        if (names.contains(QLatin1String(name)))
+            secrets << MessageText(key);
+    return secrets.isEmpty() ? QString() : MessageText("SecretsNotKept").arg(secrets.join(QStringLiteral(", ")));
 }

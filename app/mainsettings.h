@@ -21,3 +21,7 @@ void ApplyLoadedOptions(TfrmMain& form);
 // The window rectangle moved (and shrunk when needed) onto the available screen that it overlaps most,
 // or onto the nearest one when it overlaps none.
 QRect PlaceOnScreens(const QRect& window, const QList<QRect>& screens);
+
+// The message telling the user that secrets an older settings file held (their names in the secret
+// store) could not move into a keyring; empty when there are none.
+QString SecretsNotKeptText(const QStringList& names);

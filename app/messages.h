@@ -1,12 +1,13 @@
 #pragma once
 // The message boxes of the main window. Tests install a hook that answers instead of a modal box.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <span>
 
 class QWidget;
 
-enum class TMessageKind { Information, YesNoCancel, YesNo };
+enum class TMessageKind { Information, YesNoCancel, YesNo, Choice };
 enum class TMessageAnswer { Ok, Yes, No, Cancel };
 
 using TMessageHook = std::function<TMessageAnswer(TMessageKind kind, const QString& text)>;
@@ -23,6 +24,10 @@ void ShowWarning(QWidget* parent, const QString& text, const QString& reason);
 TMessageAnswer AskYesNoCancel(QWidget* parent, const QString& text);
 // A confirmation with Yes and No: true only for Yes.
 bool AskYesNo(QWidget* parent, const QString& text);
+// A question whose buttons say what each does: the index of the button pressed, `escape` when the box
+// is closed. A message hook sees TMessageKind::Choice; its Yes, No and Cancel press the first, second
+// and third button, any other answer closes the box.
+int AskChoice(QWidget* parent, const QString& text, const QStringList& buttons, int escape);
 
 // The texts of the main window's messages that the interface language replaces: key `Key` of section
 // `Section` under "Language".

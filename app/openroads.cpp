@@ -3,6 +3,7 @@
 // files, the command line and the new-document action.
 #include "app/failurereason.h"
 #include "app/loadprogress.h"
+#include "app/leftoverquestion.h"
 #include "app/mainform.h"
 #include "app/videoplayer.h"
 #include "app/mediafiles.h"
@@ -18,6 +19,7 @@
 #include "core/rowloops.h"
 #include "core/settings.h"
 #include "core/sourcefile.h"
+#include "util/filestamp.h"
 #include "util/log.h"
 #include "util/sysutils.h"
 #include "util/textfile.h"
@@ -28,8 +30,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSignalBlocker>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -51,29 +51,6 @@ QString QtFilterCaption(const TDialogFilterEntry& entry)
     if (open >= 0)
         caption.truncate(open);
     return caption.trimmed() + QStringLiteral(" (") + QString(entry.Patterns).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
-}
-
-// What identifies one version of a file on disk: a save writes a new file and renames it over the old.
-struct TFileStamp {
-    bool Exists = false;
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    off_t Size = 0;
-    int64_t ModifiedNs = 0;
-    bool operator==(const TFileStamp&) const = default;
-};
-
-TFileStamp StampOf(const QString& fileName)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
-        return {};
-#ifdef __APPLE__
-    const int64_t ns = int64_t(st.st_mtimespec.tv_sec) * 1000000000 + st.st_mtimespec.tv_nsec;
-#else
-    const int64_t ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-#endif
-    return {true, st.st_dev, st.st_ino, st.st_size, ns};
 }
 
 // The frame rate a file states for itself, for the formats that carry one; nothing for the rest.
@@ -152,8 +129,9 @@ bool TfrmMain::OpenSubtitleFile(const QString& fileName, int32_t formatIndex, in
         Debug(QStringLiteral("Open subitle: ") + fileName);
         return ReadPlainText(fileName);
     }
+    OfferLeftoverSave(this, fileName);
     // Loaded before the open document is closed, so a file that cannot be read changes nothing.
-    const TFileStamp before = StampOf(fileName);
+    const TFileStamp before = FileStampOf(fileName);
     TQVSubtitles items;
     int32_t format = 0, codePage = 0;
     if (!LoadEngineSubtitles(fileName, formatIndex, encoding, items, format, codePage))
@@ -165,7 +143,7 @@ bool TfrmMain::OpenSubtitleFile(const QString& fileName, int32_t formatIndex, in
         return false;
     }
     // The close's save question may have written this very file: what opens is what it saved.
-    if (!(StampOf(fileName) == before)) {
+    if (!(FileStampOf(fileName) == before)) {
         items = TQVSubtitles();
         if (!LoadEngineSubtitles(fileName, formatIndex, encoding, items, format, codePage))
             return false;
@@ -221,6 +199,7 @@ bool TfrmMain::ReadSubtitleFile(const QString& fileName, int column, int32_t for
 {
     if (fileName.isEmpty())
         return false;
+    OfferLeftoverSave(this, fileName);
     if (!Engine->LoadSubtitle(fileName, Options.FPS, formatIndex, -1)) {
         Engine->CloseSubtitle();
         ShowWarning(this, QStringLiteral("Unable to read: ") + fileName, LoadFailureReason(fileName));

@@ -15,6 +15,7 @@
 #include "core/sourcefile.h"
 #include "core/documentui.h"
 #include "util/codepage.h"
+#include "util/filestamp.h"
 #include "util/log.h"
 
 #include <QComboBox>
@@ -111,6 +112,16 @@ bool HasOtherHardLinks(const QString& fileName)
            st.st_nlink > 1;
 }
 
+// Whether the file a save is about to replace is the column's own and another program changed it
+// since it was opened or saved (a file that is gone loses nothing).
+bool ChangedBehindTheProgram(const TSourceFile& source, const QString& fileName)
+{
+    if (source.IsEmpty() || !FileStampOf(fileName).Exists)
+        return false;
+    const QString named = QFileInfo(fileName).canonicalFilePath();
+    return named == QFileInfo(source.FileName).canonicalFilePath() && !SourceFileUnchanged(source);
+}
+
 }  // namespace
 
 TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, int32_t formatIndex, int32_t encoding,
@@ -126,6 +137,9 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
         return {};
     }
     const TSourceFile& source = LoadedSource[column == 1 ? 1 : 0];
+    if (!autoBackup && ChangedBehindTheProgram(source, fileName) &&
+        !AskYesNo(FWindow, MessageText("ChangedOnDisk").arg(fileName, QStringLiteral("\n"))))
+        return {};
     const bool keepSource = !source.IsEmpty() && formatIndex == source.Format && Subtitles->HasOrigins(column);
     // Characters the code page cannot hold would be written as substitutes: ask first (a backup
     // takes UTF-8 instead).
@@ -202,7 +216,7 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
     if (!autoBackup && saved.Saved) {
         // The file written is now the one the column's rows came from, row for cue.
         Subtitles->SetLoadedOrigins(column == 1 ? 1 : 0);
-        LoadedSource[column == 1 ? 1 : 0] = RecordSourceFile(saved.FileName, formatIndex, writtenCodePage);
+        LoadedSource[column == 1 ? 1 : 0] = RecordSavedFile(saved.FileName, formatIndex, writtenCodePage);
         if (beyondRows > 0)
             LoadedSource[column == 1 ? 1 : 0].RowCues = Subtitles->Count();
     }

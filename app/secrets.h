@@ -1,6 +1,7 @@
 #pragma once
-// Secrets of the settings (the collaboration key, the subtitle-database password) live in the desktop
-// keyring, never in the settings file. Where no keyring answers they are kept for the session only.
+// Secrets of the settings (the collaboration key, the subtitle-database password, the translator's
+// application key when it is not the built-in one) live in the desktop keyring, never in the
+// settings file. Where no keyring answers they are kept for the session only.
 #include <QString>
 #include <memory>
 #include <optional>
@@ -26,6 +27,7 @@ TSecretStore& SecretStore();
 // Replaces the store (tests); nullptr goes back to the keyring.
 void SetSecretStore(std::unique_ptr<TSecretStore> store);
 
-// Names of the two secrets in the store.
+// Names of the secrets in the store.
 inline constexpr const char* SecretNetworkKey = "collaboration-key";
 inline constexpr const char* SecretOpenSubtitlesPass = "opensubtitles-password";
+inline constexpr const char* SecretTranslatorAppId = "translator-application-key";

@@ -7,6 +7,7 @@
 #include "util/hashutils.h"
 #include "util/log.h"
 #include "util/sysutils.h"
+#include "util/textfile.h"
 
 #include <QFile>
 #include <QHash>
@@ -329,52 +330,28 @@ private:
     QStringList& FIgnored;
 };
 
-// Secrets an older settings file held that no keyring has taken yet, by name: they stay in the file,
-// as the file held them, until a keyring takes them.
-QHash<QString, QString>& SecretsLeftInFile()
+// A secret as the file holds it: empty, or one an older settings file kept there (Base64-encoded,
+// or in clear for the translator's key). Such a one moves into the store; where the store does not
+// take it, it lasts for the session only and is noted in *notKept, since the next save leaves it out
+// of the file. An empty one is read from the store, unless it is not wanted (a login without a user
+// needs no password, and asking a keyring that does not run would hold the start).
+QString ReadSecret(const QString& fileValue, bool encoded, const char* name, bool wanted, TReader& reader,
+                   QStringList& notKept)
 {
-    static QHash<QString, QString> left;
-    return left;
-}
-
-// A secret: a value still in the file (an older file held it Base64-encoded) moves into the store;
-// an empty one is taken from the store.
-QString ReadSecret(const QString& fileValue, const char* name, TReader& reader)
-{
-    SecretsLeftInFile().remove(QLatin1String(name));
     if (fileValue.isEmpty())
-        return SecretStore().Read(QLatin1String(name)).value_or(QString());
-    const std::optional<QString> decoded = DecodeBase64String(fileValue);
-    if (!decoded) {
+        return wanted ? SecretStore().Read(QLatin1String(name)).value_or(QString()) : QString();
+    const std::optional<QString> value = encoded ? DecodeBase64String(fileValue) : std::optional<QString>(fileValue);
+    if (!value) {
         reader.Note(QStringLiteral("unreadable secret %1").arg(QLatin1String(name)));
-        return SecretStore().Read(QLatin1String(name)).value_or(QString());
+        return wanted ? SecretStore().Read(QLatin1String(name)).value_or(QString()) : QString();
     }
-    if (!SecretStore().Write(QLatin1String(name), *decoded)) {
-        SecretsLeftInFile().insert(QLatin1String(name), *decoded);
-        Debug(QStringLiteral("Settings: no keyring took secret %1; it stays in the settings file").arg(QLatin1String(name)));
+    if (SecretStore().Write(QLatin1String(name), *value))
+        Debug(QStringLiteral("Settings: secret %1 moved from the settings file into the keyring").arg(QLatin1String(name)));
+    else {
+        notKept << QLatin1String(name);
+        Debug(QStringLiteral("Settings: no keyring took secret %1; it lasts for this session and leaves the settings file").arg(QLatin1String(name)));
     }
-    return *decoded;
-}
-
-// Stores the secret; false when the store refused it. One the file held and no keyring took stays
-// in the file while it is unchanged; a changed one lives for the session only.
-bool WriteSecret(const char* name, const QString& value)
-{
-    const QString key = QLatin1String(name);
-    if (SecretStore().Write(key, value)) {
-        SecretsLeftInFile().remove(key);
-        return true;
-    }
-    if (SecretsLeftInFile().value(key) != value)
-        SecretsLeftInFile().remove(key);
-    return false;
-}
-
-// The file's attribute for a secret: empty, or the value an older file held that no keyring took.
-QString SecretInFile(const char* name)
-{
-    const auto left = SecretsLeftInFile().constFind(QLatin1String(name));
-    return left == SecretsLeftInFile().cend() ? QString() : EncodeBase64String(left.value());
+    return *value;
 }
 
 void ReadWorkspace(const pugi::xml_node& workspace, TWorkspaceLayout& layout, TReader& reader)
@@ -462,12 +439,11 @@ QMap<QString, QString> SettingsValues()
 
 void KeepHandEdits(const QString& fileName, const QMap<QString, QString>& loaded)
 {
-    QFile file(fileName);
-    if (file.size() > 1024 * 1024 || !file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = ReadSmallFile(fileName, MaxSettingsFileSize);
+    if (!bytes)
         return;
-    const QByteArray bytes = file.readAll();
     pugi::xml_document doc;
-    if (!doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size())))
+    if (!doc.load_buffer(bytes->constData(), static_cast<size_t>(bytes->size())))
         return;
     const pugi::xml_node settings = doc.child("CUDR.Settings");
     for (const TKey& k : Keys()) {
@@ -489,9 +465,10 @@ QByteArray SettingsFileBytes(const TWorkspaceLayout& layout)
     for (const TKey& k : Keys())
         w.TextElement(k.Key, k.Write());
     // Service addresses are ours, not the layout's: written only when set, so a default file keeps its shape.
+    // Its application key is a secret: the attribute stays, empty.
     const TTranslatorSettings& translator = TranslatorSettings();
     if (!translator.Address.isEmpty() || translator.AppId != TTranslatorSettings().AppId)
-        w.Empty("Translator", {{"Address", translator.Address}, {"AppId", translator.AppId}});
+        w.Empty("Translator", {{"Address", translator.Address}, {"AppId", QString()}});
     w.Close("CUDR.Settings");
 
     w.Open("CUDR.Audio");
@@ -500,11 +477,11 @@ QByteArray SettingsFileBytes(const TWorkspaceLayout& layout)
 
     // Secrets live in the secret store; their attributes stay, empty, so the layout is unchanged.
     w.Open("CUDR.Network");
-    w.Empty("Login", {{"User", Network.User}, {"Key", SecretInFile(SecretNetworkKey)}, {"Poll", Num(int64_t{Network.Poll})}});
+    w.Empty("Login", {{"User", Network.User}, {"Key", QString()}, {"Poll", Num(int64_t{Network.Poll})}});
     w.Close("CUDR.Network");
 
     w.Open("CUDR.OpenSubtitles");
-    w.Empty("Login", {{"User", OpenSubtitles.User}, {"Pass", SecretInFile(SecretOpenSubtitlesPass)}});
+    w.Empty("Login", {{"User", OpenSubtitles.User}, {"Pass", QString()}});
     if (!DatabaseSettings().Address.isEmpty())
         w.Empty("Server", {{"Address", DatabaseSettings().Address}});
     w.Close("CUDR.OpenSubtitles");
@@ -536,10 +513,13 @@ QByteArray SettingsFileBytes(const TWorkspaceLayout& layout)
 bool SaveSettings(const QString& fileName, const TWorkspaceLayout& layout, QString* error)
 {
     Debug(QStringLiteral("Save settings"));
-    bool secretsKept = WriteSecret(SecretNetworkKey, Network.Key);
-    secretsKept = WriteSecret(SecretOpenSubtitlesPass, OpenSubtitles.Pass) && secretsKept;
-    if (!secretsKept && !(Network.Key.isEmpty() && OpenSubtitles.Pass.isEmpty()))
-        Debug(QStringLiteral("Save settings: the keyring did not take the secrets; only what an older file held stays there"));
+    // The built-in application key is no secret of the user's: the store holds only another one.
+    const QString appId = TranslatorSettings().AppId != TTranslatorSettings().AppId ? TranslatorSettings().AppId : QString();
+    const std::pair<const char*, QString> secrets[] = {
+        {SecretNetworkKey, Network.Key}, {SecretOpenSubtitlesPass, OpenSubtitles.Pass}, {SecretTranslatorAppId, appId}};
+    for (const auto& [name, value] : secrets)
+        if (!SecretStore().Write(QLatin1String(name), value) && !value.isEmpty())
+            Debug(QStringLiteral("Save settings: no keyring took secret %1; it is not kept after this session").arg(QLatin1String(name)));
 
     QSaveFile file(fileName);
     QString why;
@@ -562,22 +542,24 @@ TSettingsLoadResult LoadSettings(const QString& fileName, TWorkspaceLayout& layo
 {
     TSettingsLoadResult result;
     const QFileInfo info(fileName);
-    if (!info.isFile())
+    if (!info.exists())
         return result;
-    SecretsLeftInFile().clear();
     Debug(QStringLiteral("Load settings"));
-    if (info.size() > MaxSettingsFileSize) {
-        SetAside(fileName, QStringLiteral("%1 bytes, too large for a settings file").arg(info.size()), result);
+    QString why;
+    const std::optional<QByteArray> read = ReadSmallFile(fileName, MaxSettingsFileSize, &why);
+    if (!read) {
+        if (info.isFile() && info.size() > MaxSettingsFileSize) {
+            SetAside(fileName, QStringLiteral("%1 bytes, too large for a settings file").arg(info.size()), result);
+            return result;
+        }
+        // A pipe or a device is no settings file: the defaults are used, and the close writes a file.
+        if (info.isFile())
+            result.Status = TSettingsLoad::Malformed;
+        result.Ignored << why;
+        Debug(QStringLiteral("Settings file %1 not read: %2; defaults used").arg(fileName, why));
         return result;
     }
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.Status = TSettingsLoad::Malformed;
-        result.Ignored << file.errorString();
-        Debug(QStringLiteral("Settings file %1 not readable: %2; defaults used").arg(fileName, file.errorString()));
-        return result;
-    }
-    const QByteArray bytes = file.readAll();
+    const QByteArray& bytes = *read;
     pugi::xml_document doc;
     // A text of blanks alone (a search for two spaces) is a value like any other.
     const pugi::xml_parse_result parsed = doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
@@ -597,8 +579,9 @@ TSettingsLoadResult LoadSettings(const QString& fileName, TWorkspaceLayout& layo
                 continue;
             if (std::strcmp(child.name(), "Translator") == 0) {
                 TranslatorSettings().Address = Attr(child, "Address");
-                if (child.attribute("AppId"))
-                    TranslatorSettings().AppId = Attr(child, "AppId");
+                const QString appId = ReadSecret(Attr(child, "AppId"), false, SecretTranslatorAppId, true, reader, result.SecretsNotKept);
+                if (!appId.isEmpty())
+                    TranslatorSettings().AppId = appId;
                 continue;
             }
             const TKey* key = nullptr;
@@ -620,14 +603,15 @@ TSettingsLoadResult LoadSettings(const QString& fileName, TWorkspaceLayout& layo
     }
     for (pugi::xml_node login : doc.child("CUDR.Network").children("Login")) {
         Network.User = Attr(login, "User");
-        Network.Key = ReadSecret(Attr(login, "Key"), SecretNetworkKey, reader);
+        Network.Key = ReadSecret(Attr(login, "Key"), true, SecretNetworkKey, !Network.User.isEmpty(), reader, result.SecretsNotKept);
         reader.Int(login, "Poll", Network.Poll);
         if (Network.Poll == 0)
             Network.Poll = 5;
     }
     for (pugi::xml_node login : doc.child("CUDR.OpenSubtitles").children("Login")) {
         OpenSubtitles.User = Attr(login, "User");
-        OpenSubtitles.Pass = ReadSecret(Attr(login, "Pass"), SecretOpenSubtitlesPass, reader);
+        OpenSubtitles.Pass = ReadSecret(Attr(login, "Pass"), true, SecretOpenSubtitlesPass, !OpenSubtitles.User.isEmpty(), reader,
+                                        result.SecretsNotKept);
     }
     for (pugi::xml_node server : doc.child("CUDR.OpenSubtitles").children("Server"))
         DatabaseSettings().Address = Attr(server, "Address");

@@ -49,12 +49,16 @@ struct TSettingsLoadResult
     TSettingsLoad Status = TSettingsLoad::NoFile;
     // What was ignored or could not be read, one line each (also logged).
     QStringList Ignored;
+    // Secrets an older file held that no keyring took (their names in the secret store): they last
+    // for this session only, and the next save leaves them out of the file.
+    QStringList SecretsNotKept;
 };
 
 // The bytes of the settings file for the records as they stand and the given layout.
 QByteArray SettingsFileBytes(const TWorkspaceLayout& layout);
 
-// Writes the file atomically with mode 0600 and puts the secrets in the secret store. False with *error
+// Writes the file atomically with mode 0600 and puts the secrets in the secret store; the file holds
+// none of them. False with *error
 // set when the file could not be written; the previous file then stays as it was.
 bool SaveSettings(const QString& fileName, const TWorkspaceLayout& layout, QString* error = nullptr);
 

@@ -2,12 +2,21 @@
 
 #include "app/actions.h"
 #include "util/log.h"
+#include "util/textfile.h"
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace {
+
+// Eighty-odd lines of "KEYWORD,shortcut" with comments: anything far larger is not a shortcut file.
+constexpr qint64 MaxShortcutFileBytes = 1024 * 1024;
 
 QStringList ReadLines(const QByteArray& data)
 {
@@ -21,6 +30,37 @@ QStringList ReadLines(const QByteArray& data)
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text.split(QLatin1Char('\n'));
+}
+
+using TAssignment = std::pair<QAction*, QKeySequence>;
+
+// The action a line names and the shortcut it gives it; the shortcut is empty when its text names no
+// usable key. Nothing for a line without a comma or a known keyword.
+std::optional<TAssignment> AssignmentOf(const QString& line, const QHash<QString, QAction*>& actions)
+{
+    const qsizetype comma = line.indexOf(QLatin1Char(','));
+    if (comma <= 0)
+        return std::nullopt;
+    const QString keyword = line.left(comma).toUpper();
+    for (const TActionDef& d : MainActionTable()) {
+        if (keyword != QLatin1String(d.Keyword))
+            continue;
+        QAction* a = actions.value(QLatin1String(d.Name));
+        if (!a)
+            return std::nullopt;
+        return TAssignment{a, ShortCutFromText(line.mid(comma + 1))};
+    }
+    return std::nullopt;
+}
+
+// A broken shortcut file goes aside, as a broken settings file does; the built-in shortcuts stay.
+void SetAside(const QString& fileName, const QString& why)
+{
+    const QString bad = fileName + QLatin1String(".bad");
+    QFile::remove(bad);
+    const bool moved = QFile::rename(fileName, bad);
+    Debug(QStringLiteral("Shortcut file %1 not used (%2); %3; the built-in shortcuts stay")
+              .arg(fileName, why, moved ? QStringLiteral("moved to ") + bad : QStringLiteral("could not move it aside")));
 }
 
 }  // namespace
@@ -40,44 +80,54 @@ QKeySequence ShortCutFromText(const QString& text)
 
 bool ParseShortCuts(const QString& line, const QHash<QString, QAction*>& actions)
 {
-    const qsizetype comma = line.indexOf(QLatin1Char(','));
-    if (comma < 0)
+    const std::optional<TAssignment> assignment = AssignmentOf(line, actions);
+    if (!assignment)
         return false;
-    const QString keyword = line.left(comma).toUpper();
-    if (keyword.isEmpty())
-        return false;
-    for (const TActionDef& d : MainActionTable()) {
-        if (keyword != QLatin1String(d.Keyword))
-            continue;
-        QAction* a = actions.value(QLatin1String(d.Name));
-        if (!a)
-            return false;
-        const QKeySequence shortcut = ShortCutFromText(line.mid(comma + 1));
-        a->setShortcut(shortcut);
-        return !shortcut.isEmpty();
-    }
-    return false;
+    assignment->first->setShortcut(assignment->second);
+    return !assignment->second.isEmpty();
 }
 
 bool ReadShortCutsFromFile(const QString& fileName, const QHash<QString, QAction*>& actions)
 {
     Debug(QStringLiteral("Read shortcuts"));
-    QFile file(fileName);
-    if (!file.exists())
+    QString why;
+    const std::optional<QByteArray> data = ReadSmallFile(fileName, MaxShortcutFileBytes, &why);
+    if (!data) {
+        if (why.isEmpty())
+            return false;
+        // Too large to be one: aside. A pipe, a device or an unreadable file is only left alone.
+        const QFileInfo info(fileName);
+        if (info.isFile() && info.size() > MaxShortcutFileBytes)
+            SetAside(fileName, why);
+        else
+            Debug(QStringLiteral("Shortcut file %1 not read: %2; the built-in shortcuts stay").arg(fileName, why));
         return false;
-    if (!file.open(QIODevice::ReadOnly)) {
-        Debug(QStringLiteral("Shortcut file %1 not read: %2").arg(fileName, file.errorString()));
+    }
+    // Every line is looked at before any shortcut changes: a file without one usable line (binary,
+    // garbled) must not take every shortcut away.
+    std::vector<TAssignment> assignments;
+    int skipped = 0;
+    int usable = 0;
+    for (const QString& line : ReadLines(*data)) {
+        if (line.isEmpty() || line.startsWith(QLatin1Char('/')))
+            continue;
+        const std::optional<TAssignment> assignment = AssignmentOf(line, actions);
+        if (assignment)
+            assignments.push_back(*assignment);
+        if (assignment && !assignment->second.isEmpty())
+            ++usable;
+        else
+            ++skipped;
+    }
+    if (skipped > 0 && usable == 0) {
+        SetAside(fileName, QStringLiteral("none of its %1 lines names a command and a usable key").arg(skipped));
         return false;
     }
     for (QAction* a : actions)
         a->setShortcut(QKeySequence());
-    int number = 0;
-    for (const QString& line : ReadLines(file.readAll())) {
-        ++number;
-        if (line.isEmpty() || line.startsWith(QLatin1Char('/')))
-            continue;
-        if (!ParseShortCuts(line, actions))
-            Debug(QStringLiteral("Shortcut file line %1 ignored: %2").arg(number).arg(line.left(80)));
-    }
+    for (const auto& [action, shortcut] : assignments)
+        action->setShortcut(shortcut);
+    if (skipped > 0)
+        Debug(QStringLiteral("Shortcut file %1: %2 lines skipped (no known command, or no usable key)").arg(fileName).arg(skipped));
     return true;
 }

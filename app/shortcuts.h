@@ -14,6 +14,8 @@ QKeySequence ShortCutFromText(const QString& text);
 // line set no shortcut (an unusable shortcut text still clears the action's).
 bool ParseShortCuts(const QString& line, const QHash<QString, QAction*>& actions);
 
-// Reads the file when it exists: every action loses its shortcut, then each line assigns one. Lines
-// that set nothing are logged. Returns whether the file was read.
+// Reads the file when it exists: every action loses its shortcut, then each line assigns one; how many
+// lines set nothing is logged once. A file that is not a regular file of a sane size, or that has
+// lines but none that sets a shortcut, changes nothing; a broken one is moved to fileName + ".bad".
+// Returns whether the file was applied.
 bool ReadShortCutsFromFile(const QString& fileName, const QHash<QString, QAction*>& actions);

@@ -124,7 +124,13 @@ void FillComboWithStyles(QComboBox* combo, const QString& stylesFileName)
 void FillComboWithActors(QComboBox* combo, const QString& actorsFileName)
 {
     Debug(QStringLiteral("Filling combo with actors"));
-    const QStringList lines = ReadTextFileLines(actorsFileName);
+    // One name a line: a file far larger is not an actors file, and is not read.
+    constexpr qint64 MaxActorsFileBytes = 1024 * 1024;
+    QString why;
+    const std::optional<QByteArray> data = ReadSmallFile(actorsFileName, MaxActorsFileBytes, &why);
+    if (!why.isEmpty())
+        Debug(QStringLiteral("Actors file %1 not read: %2").arg(actorsFileName, why));
+    const QStringList lines = data ? TextLines(*data) : QStringList();
     if (lines.isEmpty())
         return;
     TComboUpdate update(combo);

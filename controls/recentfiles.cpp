@@ -1,5 +1,8 @@
 #include "controls/recentfiles.h"
 
+#include "util/log.h"
+#include "util/textfile.h"
+
 #include <QAction>
 #include <QFile>
 #include <QJsonArray>
@@ -76,12 +79,18 @@ bool TQVMRU::SaveToJSON(const QString& fileName) const
 
 void TQVMRU::LoadFromJSON(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.exists())
+    // A list of names, read even when damaged or padded: a file far larger is not one, and a pipe is
+    // never read.
+    constexpr qint64 MaxMRUFileBytes = 16 * 1024 * 1024;
+    QString why;
+    const std::optional<QByteArray> data = ReadSmallFile(fileName, MaxMRUFileBytes, &why);
+    if (!data && why.isEmpty())
         return;
     FStrings.clear();
-    if (file.open(QIODevice::ReadOnly)) {
-        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    if (!data)
+        Debug(QStringLiteral("Recent files %1 not read: %2").arg(fileName, why));
+    if (data) {
+        const QJsonDocument doc = QJsonDocument::fromJson(*data);
         for (const QJsonValue& v : doc.object().value(MRUKey).toArray()) {
             // The list keeps its count; the rest of a hand-made or damaged file is not even looked at.
             if (FStrings.size() >= FMax)

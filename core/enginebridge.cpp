@@ -20,7 +20,7 @@ const char* const EntryNames[TCaptionCore::epCount] = {"GetModuleVersion", "GetM
     "ClearSubtitles", "GetSubtitleText", "GetSubtitle", "GetSubtitleExtraInfoType", "GetSubtitleExtraInfo",
     "SetSubtitle", "GetSubtitleCount", "GetCurrentFormat", "GetCurrentCodePage", "SetAbsoluteDelay",
     "GetSubtitleWorkWithTags", "SetSubtitleWorkWithTags", "GetFormatInformation", "IsFrameBased", "GetFormatName",
-    "GetFormatIndex", "GetSavedAnewCount", "SetLoadMonitor"};
+    "GetFormatIndex", "GetSavedAnewCount", "GetSavedFileRecord", "GetFileRecord", "SetLoadMonitor"};
 
 const char16_t EmptyText[1] = {0};
 
@@ -453,6 +453,18 @@ int32_t TCaptionCore::SavedAnewCount()
 {
     auto f = Entry<TCC_GetSavedAnewCount>(epGetSavedAnewCount);
     return f ? f() : -1;
+}
+
+bool TCaptionCore::SavedFileRecord(TFileRecord& record)
+{
+    auto f = Entry<TCC_GetSavedFileRecord>(epGetSavedFileRecord);
+    return f && f(&record) != 0;
+}
+
+bool TCaptionCore::FileRecord(const QString& fileName, TFileRecord& record)
+{
+    auto f = Entry<TCC_GetFileRecord>(epGetFileRecord);
+    return f && !fileName.isEmpty() && f(Utf16(fileName), &record) != 0;
 }
 
 QList<TDialogFilterEntry> TCaptionCore::DialogFilterEntries(const QString& allFormatsCaption)

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+struct TFileRecord;
+
 // One entry of a file-dialog filter with the engine format it stands for (0: all formats, detect).
 struct TDialogFilterEntry {
     QString Caption;  // "Description (*.ext;*.ext2)"
@@ -85,6 +87,10 @@ public:
     int32_t GetFormatIndex(const QString& name);
     // Cues of the loaded file the last save wrote anew; -1 when unknown.
     int32_t SavedAnewCount();
+    // The file the last save wrote, as it went to disk; false before a save or after a failed one.
+    bool SavedFileRecord(TFileRecord& record);
+    // A file as it is on disk, its bytes read (comparable with SavedFileRecord's); false when unreadable.
+    bool FileRecord(const QString& fileName, TFileRecord& record);
 
     // "Description (patterns)|patterns|" per format, after an all-formats entry when a caption is given.
     QString FillDialogFilter(const QString& allFormatsCaption);
@@ -124,6 +130,8 @@ public:
         epGetFormatName,
         epGetFormatIndex,
         epGetSavedAnewCount,
+        epGetSavedFileRecord,
+        epGetFileRecord,
         epSetLoadMonitor,
         epCount
     };

@@ -5,12 +5,8 @@
 #include "core/enginebridge.h"
 #include "util/log.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -18,66 +14,6 @@
 TSourceFile LoadedSource[2];
 
 namespace {
-
-// Mixes 8-byte words into two keyed 64-bit lanes: with the size and the time it tells whether the
-// file changed since it was read, several times faster than a cryptographic digest; the keys are
-// drawn once per run, so no file can be prepared to match a recorded hash.
-class TChangeHash {
-public:
-    TChangeHash()
-    {
-        static const std::array<uint64_t, 2> keys = [] {
-            return std::array<uint64_t, 2>{QRandomGenerator::system()->generate64(), QRandomGenerator::system()->generate64()};
-        }();
-        FLanes = keys;
-    }
-    void Add(const char* data, size_t size)
-    {
-        size_t i = 0;
-        for (; i + 8 <= size; i += 8) {
-            uint64_t word;
-            std::memcpy(&word, data + i, 8);
-            Mix(word);
-        }
-        uint64_t last = 0;
-        std::memcpy(&last, data + i, size - i);
-        Mix(last ^ (uint64_t(size - i) << 56));
-    }
-    QByteArray Result() const { return QByteArray(reinterpret_cast<const char*>(FLanes.data()), sizeof FLanes); }
-
-private:
-    void Mix(uint64_t word)
-    {
-        FLanes[0] = std::rotl((FLanes[0] ^ word) * 0x9E3779B97F4A7C15ull, 29);
-        FLanes[1] = std::rotl((FLanes[1] + word) * 0xC2B2AE3D27D4EB4Full, 31);
-    }
-    std::array<uint64_t, 2> FLanes;
-};
-
-QByteArray HashOf(const QString& fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    TChangeHash hash;
-    // Whole chunks but the last, however the reads come back, so the same bytes hash the same.
-    char chunk[16384];
-    for (;;) {
-        qint64 filled = 0;
-        while (filled < qint64(sizeof chunk)) {
-            const qint64 read = file.read(chunk + filled, qint64(sizeof chunk) - filled);
-            if (read < 0)
-                return {};
-            if (read == 0)
-                break;
-            filled += read;
-        }
-        hash.Add(chunk, size_t(filled));
-        if (filled < qint64(sizeof chunk))
-            break;
-    }
-    return hash.Result();
-}
 
 size_t RecordSize(int32_t formatIndex)
 {
@@ -144,12 +80,31 @@ QString NewText(const TSubtitleItem& item, int column)
     return text.contains(u'|') ? text.replace(u'|', QStringLiteral("\r\n")) : text;
 }
 
+// A cue of the engine document as the last kept save left it (row i then was cue i): what the save
+// sets of it. The text is held, so its characters stay where they are: a row whose text still sits
+// there is that very text, unchanged, and needs nothing from the engine.
+struct TCueState {
+    QString Text;
+    uint32_t InitialTime = 0;
+    uint32_t FinalTime = 0;
+    int32_t Align = 0;
+    TSubtitleRect R;
+    bool Holds(const TSubtitleItem& item, int column) const
+    {
+        const QString& text = column == 1 ? item.Translation : item.Text;
+        return text.constData() == Text.constData() && text.size() == Text.size() && item.InitialTime == InitialTime &&
+            item.FinalTime == FinalTime && item.Align == Align && item.R == R;
+    }
+};
+
 // Brings the engine document, loaded from the source, to the list. Costs one pass plus the
 // distance each row moved: a list sorted after a few edits stays linear.
 // rowCues: the cues rows may come from (-1: all); the later ones stay, after the rows.
 // added: the records of cues made anew, which the engine keeps pointing at.
+// cues: the cues as the last save left them, when the engine document is that save's; a row that
+// came from one of them and still holds it is not read back from the engine.
 void BringEngineToList(const TQVSubtitles& list, int column, int32_t formatIndex, int32_t rowCues,
-    TPositionRecords& records, TPositionRecords& added)
+    TPositionRecords& records, TPositionRecords& added, const std::vector<TCueState>* cues)
 {
     const int32_t loaded = rowCues >= 0 ? std::min(rowCues, Engine->SubtitleCount()) : Engine->SubtitleCount();
     const int count = list.Count();
@@ -200,6 +155,9 @@ void BringEngineToList(const TQVSubtitles& list, int column, int32_t formatIndex
     std::u16string_view loadedText;
     for (int i = 0; i < count; ++i) {
         const TSubtitleItem& item = list[i];
+        const int32_t o = origin[size_t(i)];
+        if (cues && o >= 0 && size_t(o) < cues->size() && (*cues)[size_t(o)].Holds(item, column))
+            continue;
         const auto initial = static_cast<int32_t>(item.InitialTime);
         const auto final = static_cast<int32_t>(item.FinalTime);
         const void* record = recordSize ? records.Add(formatIndex, item) : nullptr;
@@ -213,10 +171,15 @@ void BringEngineToList(const TQVSubtitles& list, int column, int32_t formatIndex
                 std::memcpy(const_cast<void*>(loaded), record, recordSize);
             if (same || loaded) {
                 int32_t was = 0, wasFinal = 0;
-                if (!Engine->ReadSubtitle(i, was, wasFinal, loadedText))
+                const bool read = Engine->ReadSubtitle(i, was, wasFinal, loadedText);
+                if (!read)
                     loadedText = {};
                 const std::u16string_view text = EngineText(column == 1 ? item.Translation : item.Text, loadedText, buffer);
-                Engine->SetSubtitle(i, initial, final, QString::fromUtf16(text.data(), qsizetype(text.size())));
+                // A row as its cue stands costs no copy of its text: after a typed edit that is all but one.
+                const bool unchanged = read && same && was == initial && wasFinal == final && text.data() == loadedText.data() &&
+                    text.size() == loadedText.size();
+                if (!unchanged)
+                    Engine->SetSubtitle(i, initial, final, QString::fromUtf16(text.data(), qsizetype(text.size())));
                 continue;
             }
         }
@@ -273,35 +236,63 @@ struct TOpenDocument {
     int32_t CodePage = 0;
     TPositionRecords Added;
     quint64 EngineChanges = 0;
+    // Empty until a save leaves the document: after the open, rows were not kept with it.
+    std::vector<TCueState> Cues;
 };
 std::unique_ptr<TOpenDocument> OpenDocument;
 
 } // namespace
 
-TSourceFile RecordSourceFile(const QString& fileName, int32_t format, int32_t codePage)
+namespace {
+
+TFileStamp StampOf(const TFileRecord& record)
 {
-    const QFileInfo info(fileName);
+    return {true, record.Device, record.Inode, record.Size,
+            record.ModifiedSeconds * 1000000000 + record.ModifiedNanoseconds,
+            record.ChangedSeconds * 1000000000 + record.ChangedNanoseconds};
+}
+
+TSourceFile SourceOf(const QString& fileName, int32_t format, int32_t codePage, const TFileRecord& record)
+{
     TSourceFile source;
-    if (fileName.isEmpty() || !info.isFile())
-        return source;
-    source.Hash = HashOf(fileName);
-    if (source.Hash.isEmpty())
-        return source;
     source.FileName = fileName;
     source.Format = format;
     source.CodePage = codePage > 0 ? codePage : -1;
-    source.Size = info.size();
-    source.Modified = info.lastModified();
+    source.Stamp = StampOf(record);
+    source.Digest = {record.Digest[0], record.Digest[1]};
     return source;
+}
+
+} // namespace
+
+TSourceFile RecordSourceFile(const QString& fileName, int32_t format, int32_t codePage)
+{
+    TFileRecord record{};
+    if (!Engine || !Engine->FileRecord(fileName, record))
+        return {};
+    return SourceOf(fileName, format, codePage, record);
+}
+
+TSourceFile RecordSavedFile(const QString& fileName, int32_t format, int32_t codePage)
+{
+    TFileRecord record{};
+    if (!Engine || !Engine->SavedFileRecord(record))
+        return {};
+    return SourceOf(fileName, format, codePage, record);
 }
 
 bool SourceFileUnchanged(const TSourceFile& source)
 {
     if (source.IsEmpty())
         return false;
-    const QFileInfo info(source.FileName);
-    return info.isFile() && info.size() == source.Size && info.lastModified() == source.Modified &&
-        HashOf(source.FileName) == source.Hash;
+    const TFileStamp now = FileStampOf(source.FileName);
+    if (!now.Exists || now.Size != source.Stamp.Size)
+        return false;
+    if (now == source.Stamp)
+        return true;
+    TFileRecord record{};
+    return Engine && Engine->FileRecord(source.FileName, record) && record.Size == source.Stamp.Size &&
+        record.Digest[0] == source.Digest[0] && record.Digest[1] == source.Digest[1];
 }
 
 void KeepLoadedDocument(const TSourceFile& source, int column, float fps, quint64 engineChanges)
@@ -362,7 +353,10 @@ TKeptSaveResult SaveKeepingSource(const TQVSubtitles& list, int column, const TS
     TPositionRecords records;
     const THeaderRecord header(source.Format);
     const TChosenEbuHeader ebuHeader;
-    BringEngineToList(list, column, source.Format, source.RowCues, records, open->Added);
+    if (!reuse)
+        open->Cues.clear();
+    BringEngineToList(list, column, source.Format, source.RowCues, records, open->Added,
+        open->Cues.empty() ? nullptr : &open->Cues);
     Debug(QStringLiteral("CaptionCore.@Info"));
     result.Outcome = TKeptSave::Failed;
     if (!beforeWrite || beforeWrite(result.FileName)) {
@@ -378,7 +372,15 @@ TKeptSaveResult SaveKeepingSource(const TQVSubtitles& list, int column, const TS
         Engine->CloseSubtitle();
         return result;
     }
-    // Left open for the next save into the file written.
+    // Left open for the next save into the file written, with its cues as the rows now are.
+    // Rows that kept their place and their cue's state cost a comparison alone.
+    open->Cues.resize(size_t(list.Count()));
+    for (int i = 0; i < list.Count(); ++i) {
+        const TSubtitleItem& item = list[i];
+        TCueState& cue = open->Cues[size_t(i)];
+        if (!cue.Holds(item, column))
+            cue = {column == 1 ? item.Translation : item.Text, item.InitialTime, item.FinalTime, item.Align, item.R};
+    }
     open->WrittenName = result.FileName;
     open->Column = column;
     open->Fps = fps;

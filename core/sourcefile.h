@@ -5,10 +5,10 @@
 // writes the untouched cues, the header and whatever lies between the cues as they were.
 
 #include "core/engineio.h"
+#include "util/filestamp.h"
 
-#include <QByteArray>
-#include <QDateTime>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -16,9 +16,8 @@ struct TSourceFile {
     QString FileName;
     int32_t Format = 0;
     int32_t CodePage = -1; // the code page the engine read it with
-    qint64 Size = -1;
-    QDateTime Modified;
-    QByteArray Hash;
+    TFileStamp Stamp;
+    std::array<uint64_t, 2> Digest{}; // the engine's digest of its bytes
     // The rows came from the first RowCues cues; the cues after them (a translation longer than the
     // text) were never rows and a save keeps them as they are. -1: every cue.
     int32_t RowCues = -1;
@@ -30,9 +29,13 @@ struct TSourceFile {
 // second file, closed).
 extern TSourceFile LoadedSource[2];
 
-// Size, time and hash of the file now; an empty record when it cannot be read.
+// The file as it is now, its bytes read; an empty record when it cannot be read.
 TSourceFile RecordSourceFile(const QString& fileName, int32_t format, int32_t codePage);
-// Whether the file on disk is still the one recorded.
+// The file the engine's last save wrote (under `fileName`), from the bytes as it wrote them: nothing
+// is read again. An empty record when that save failed.
+TSourceFile RecordSavedFile(const QString& fileName, int32_t format, int32_t codePage);
+// Whether the file on disk is still the one recorded. The file system's record decides when it can;
+// only a file touched, re-linked or rewritten at the same size has its bytes read.
 bool SourceFileUnchanged(const TSourceFile& source);
 
 enum class TKeptSave {

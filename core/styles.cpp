@@ -1,5 +1,8 @@
 #include "core/styles.h"
 
+#include "util/log.h"
+#include "util/textfile.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringConverter>
@@ -8,6 +11,9 @@
 namespace {
 
 constexpr int StyleFieldCount = 21;
+
+// A few lines a style: a file far larger is not a styles file, and is not read.
+constexpr qint64 MaxStylesFileBytes = 4 * 1024 * 1024;
 
 QStringList FileLines(const QByteArray& data)
 {
@@ -97,12 +103,16 @@ int TQVStylesFile::ReadStyles(QList<int>* skippedLines)
 {
     if (FFileName.isEmpty())
         return 0;
-    QFile file(FFileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QString why;
+    const std::optional<QByteArray> data = ReadSmallFile(FFileName, MaxStylesFileBytes, &why);
+    if (!data) {
+        if (!why.isEmpty())
+            Debug(QStringLiteral("Styles file %1 not read: %2").arg(FFileName, why));
         return 0;
+    }
     int skipped = 0;
     int number = 0;
-    for (const QString& line : FileLines(file.readAll())) {
+    for (const QString& line : FileLines(*data)) {
         ++number;
         if (auto style = ParseStyleLine(line)) {
             FStyles.append(*style);

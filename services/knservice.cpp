@@ -402,6 +402,7 @@ TKNReply::TKNReply(THttpCall* call, TKNOperation operation, QObject* parent)
             case THttpOutcome::Cancelled: why = QStringLiteral("The call was cancelled."); break;
             case THttpOutcome::Redirected:
             case THttpOutcome::HttpError: why = QStringLiteral("The service answered %1.").arg(http.Error); break;
+            case THttpOutcome::CertificateRefused: why = QStringLiteral("The service's certificate was refused: %1").arg(http.Error); break;
             default: why = QStringLiteral("The service could not be reached: %1").arg(http.Error); break;
             }
             Finish(TSoapResult::Failure(why));

@@ -189,6 +189,9 @@ std::optional<QByteArray> TQVOpenSubtitlesAPI::Exchange(const QString& address, 
     case THttpOutcome::HttpError:
         LastStatus = QStringLiteral("The subtitle database answered %1.").arg(result.Error);
         break;
+    case THttpOutcome::CertificateRefused:
+        LastStatus = QStringLiteral("The subtitle database's certificate was refused: %1").arg(result.Error);
+        break;
     case THttpOutcome::NetworkError:
         LastStatus = QStringLiteral("No answer from the subtitle database: %1").arg(result.Error);
         break;

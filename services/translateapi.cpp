@@ -93,7 +93,10 @@ void TTranslateClient::Done()
     FCall = nullptr;
     if (!call)
         return;
-    const std::optional<QString> text = call->Result().Ok() ? ParseTranslateAnswer(call->Result().Body) : std::nullopt;
+    const THttpResult& result = call->Result();
+    const std::optional<QString> text = result.Ok() ? ParseTranslateAnswer(result.Body) : std::nullopt;
+    if (!text)
+        FFailure = {result.Outcome, result.Status, result.Error};
     emit Finished(text.has_value(), text.value_or(QString()));
 }
 

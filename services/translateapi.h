@@ -30,6 +30,14 @@ QString TranslateRequestURL(const QString& address, const QString& appId, const 
 // element holding text.
 std::optional<QString> ParseTranslateAnswer(const QByteArray& answer);
 
+// Why a translation failed: the exchange's outcome, its HTTP status, and the HTTP client's own words
+// for it (for a redirect, where to). Outcome Ok: an answer came, but it holds no translation.
+struct TTranslateFailure {
+    THttpOutcome Outcome = THttpOutcome::Ok;
+    int Status = 0;
+    QString Detail;
+};
+
 // One request in flight at a time, asynchronous so the caller can abort it.
 class TTranslateClient : public QObject
 {
@@ -47,6 +55,8 @@ public:
 
     // Waits for one translation in a local event loop; nothing on any failure or abort.
     std::optional<QString> TranslateText(const QString& text, const QString& from, const QString& to);
+    // What went wrong with the latest request that failed.
+    const TTranslateFailure& LastFailure() const { return FFailure; }
 
 signals:
     // ok false: no answer, an error status, a time-out, an abort or an answer that is no translation.
@@ -57,4 +67,5 @@ private:
 
     THttpClient* FHttp;
     QPointer<THttpCall> FCall;
+    TTranslateFailure FFailure;
 };

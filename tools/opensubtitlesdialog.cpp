@@ -7,6 +7,7 @@
 #include "core/document.h"
 #include "core/settings.h"
 #include "util/globalization.h"
+#include "util/strutils.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -75,7 +76,8 @@ TfrmOpenSubtitles::~TfrmOpenSubtitles()
 
 void TfrmOpenSubtitles::SetStatus(const QString& text)
 {
-    ui->lblStatus->setText(text);
+    // Statuses quote the server (a fault string): a long one is cut, so the window keeps its size.
+    ui->lblStatus->setText(CutForDisplay(text));
     ui->lblStatus->repaint();
 }
 
@@ -149,7 +151,7 @@ void TfrmOpenSubtitles::btnFindClick()
     if (FResult) {
         ui->grdInfo->setRowCount(static_cast<int>(FResult->size()));
         for (int row = 0; row < FResult->size(); ++row)
-            ui->grdInfo->setItem(row, 0, new QTableWidgetItem(FResult->at(row).Data1));
+            ui->grdInfo->setItem(row, 0, new QTableWidgetItem(CutForDisplay(FResult->at(row).Data1, 300, 1)));
         if (!FResult->isEmpty())
             ui->grdInfo->selectRow(0);
     }
@@ -176,7 +178,7 @@ void TfrmOpenSubtitles::Import()
         return;
     if (!text) {
         SetStatus(FClient.LastStatus);
-        ShowMessage(FClient.LastStatus);
+        ShowMessage(CutForDisplay(FClient.LastStatus));
         return;
     }
     SetStatus(QString());
@@ -218,7 +220,7 @@ void TfrmOpenSubtitles::Export()
         return;
     if (!fresh) {
         SetStatus(FClient.LastStatus);
-        ShowMessage(FClient.LastStatus == QLatin1String("200 OK") ? QStringLiteral("Oh! Already in db!") : FClient.LastStatus);
+        ShowMessage(FClient.LastStatus == QLatin1String("200 OK") ? QStringLiteral("Oh! Already in db!") : CutForDisplay(FClient.LastStatus));
         return;
     }
     bool uploaded = false;
@@ -231,7 +233,7 @@ void TfrmOpenSubtitles::Export()
         }))
         return;
     SetStatus(FClient.LastStatus);
-    ShowMessage(uploaded ? QStringLiteral("Subtitle uploaded!") : FClient.LastStatus);
+    ShowMessage(uploaded ? QStringLiteral("Subtitle uploaded!") : CutForDisplay(FClient.LastStatus));
 }
 
 void TfrmOpenSubtitles::btnExIMDBClick()
@@ -253,7 +255,7 @@ void TfrmOpenSubtitles::btnExIMDBClick()
         const QSignalBlocker block(ui->cbeExIMDB);
         ui->cbeExIMDB->clear();
         for (const TQVOSSearchItem& movie : *movies)
-            ui->cbeExIMDB->addItem(movie.Data1 + QStringLiteral(": ") + movie.Data2);
+            ui->cbeExIMDB->addItem(CutForDisplay(movie.Data1 + QStringLiteral(": ") + movie.Data2, 300, 1));
         ui->cbeExIMDB->setCurrentIndex(0);
     }
 }

@@ -152,12 +152,35 @@ void TfrmTexts::ApplyTranslate(TSubtitleItem& item)
     // A failed, aborted or empty answer leaves the row as it was.
     if (!answer || answer->isEmpty()) {
         ++FFailed;
+        FLastEmpty = answer.has_value();
         return;
     }
     if (ui->cboOutput->currentIndex() == 0)
         item.Text = *answer;
     else
         item.Translation = *answer;
+}
+
+QString TfrmTexts::FailureText() const
+{
+    if (FLastEmpty)
+        return sTranslateEmpty;
+    const TTranslateFailure& failure = FTranslator->LastFailure();
+    // The details come from the server (a redirect's target) or the network: a long one is cut.
+    const QString detail = CutForDisplay(failure.Detail, 200, 1);
+    const auto with = [&detail](QString text) { return text.replace(QLatin1String("%s"), detail); };
+    switch (failure.Outcome) {
+    case THttpOutcome::Ok: return sTranslateGarbled;
+    case THttpOutcome::BadAddress: return with(sTranslateBadAddress);
+    case THttpOutcome::TimedOut: return with(sTranslateTimedOut);
+    case THttpOutcome::Redirected: return with(sTranslateRedirected);
+    case THttpOutcome::CertificateRefused: return with(sTranslateCertificate);
+    case THttpOutcome::HttpError: return with(sTranslateHttpError);
+    case THttpOutcome::TooLarge: return with(sTranslateTooLarge);
+    case THttpOutcome::Cancelled:
+    case THttpOutcome::NetworkError: break;
+    }
+    return sNoInternet + QLatin1String(" (") + detail + QLatin1Char(')');
 }
 
 void TfrmTexts::CheckState(int index, int total, bool& cancel)
@@ -185,6 +208,7 @@ void TfrmTexts::btnApplyClick()
     FCancel = false;
     FFailed = 0;
     FTried = 0;
+    FLastEmpty = false;
     ui->btnApply->setEnabled(false);
     ui->tabMain->setEnabled(false);
     ui->grpApplyIn->setEnabled(false);
@@ -197,14 +221,14 @@ void TfrmTexts::btnApplyClick()
     ui->tabMain->setEnabled(true);
     ui->grpApplyIn->setEnabled(true);
     FRunning = false;
-    // Not one answer: the service could not be reached.
+    // Not one row translated: the message says what failed.
     if (!FCancel && FTried > 0 && FFailed == FTried)
-        ShowMessage(sNoInternet);
+        ShowMessage(FailureText());
     if (FFailed > 0) {
         QString text = sNotTranslated;
         text.replace(text.indexOf(QLatin1String("%d")), 2, QString::number(FFailed));
         text.replace(text.indexOf(QLatin1String("%d")), 2, QString::number(FTried));
-        ui->lblTranslateStatus->setText(text);
+        ui->lblTranslateStatus->setText(FCancel ? text : text + QLatin1Char(' ') + FailureText());
     }
 }
 

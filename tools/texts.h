@@ -24,6 +24,14 @@ class TfrmTexts : public QDialog
     Q_PROPERTY(QString sNoInternet MEMBER sNoInternet)
     Q_PROPERTY(QString sNotConfigured MEMBER sNotConfigured)
     Q_PROPERTY(QString sNotTranslated MEMBER sNotTranslated)
+    Q_PROPERTY(QString sTranslateBadAddress MEMBER sTranslateBadAddress)
+    Q_PROPERTY(QString sTranslateTimedOut MEMBER sTranslateTimedOut)
+    Q_PROPERTY(QString sTranslateRedirected MEMBER sTranslateRedirected)
+    Q_PROPERTY(QString sTranslateCertificate MEMBER sTranslateCertificate)
+    Q_PROPERTY(QString sTranslateHttpError MEMBER sTranslateHttpError)
+    Q_PROPERTY(QString sTranslateTooLarge MEMBER sTranslateTooLarge)
+    Q_PROPERTY(QString sTranslateGarbled MEMBER sTranslateGarbled)
+    Q_PROPERTY(QString sTranslateEmpty MEMBER sTranslateEmpty)
 public:
     explicit TfrmTexts(QWidget* parent = nullptr);
     ~TfrmTexts() override;
@@ -38,6 +46,15 @@ public:
     QString sNotConfigured = QStringLiteral("The translation service is not configured: enter its address in Settings, "
                                             "page \"Import/Export\", field \"Server address\" under \"Translator\".");
     QString sNotTranslated = QStringLiteral("%d of %d rows could not be translated.");
+    // Why the latest row failed; "%s" stands for the details.
+    QString sTranslateBadAddress = QStringLiteral("The translation service's address cannot be used (%s).");
+    QString sTranslateTimedOut = QStringLiteral("The translation service did not answer in time (%s).");
+    QString sTranslateRedirected = QStringLiteral("The translation service answered with a redirect, which is not followed (%s).");
+    QString sTranslateCertificate = QStringLiteral("The translation service's certificate was refused (%s).");
+    QString sTranslateHttpError = QStringLiteral("The translation service answered with an error (%s).");
+    QString sTranslateTooLarge = QStringLiteral("The translation service's answer is too large (%s).");
+    QString sTranslateGarbled = QStringLiteral("The translation service's answer is not a translation.");
+    QString sTranslateEmpty = QStringLiteral("The translation service answered with an empty text.");
 
     void FillComboWithMsLangs(class QComboBox* combo, int position);
     void btnApplyClick();
@@ -59,6 +76,8 @@ private:
     void ApplyConvertCase(TSubtitleItem& item) const;
     void ApplyTranslate(TSubtitleItem& item);
     void CheckState(int index, int total, bool& cancel);
+    // What failed with the latest row that was not translated.
+    QString FailureText() const;
 
     Ui::frmTexts* ui;
     TTranslateClient* FTranslator;
@@ -66,4 +85,6 @@ private:
     bool FCancel = false;
     int FFailed = 0;
     int FTried = 0;
+    // Set for a row the service answered with an empty text; else the client's failure stands.
+    bool FLastEmpty = false;
 };

@@ -1,93 +1,78 @@
 #include "util/httpclient.h"
 
+#include "util/folders.h"
+#include "util/netbackend.h"
+
 #include <QEventLoop>
-#include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QLibrary>
 #include <QTimer>
 
-THttpCall::THttpCall(QNetworkReply* reply, const THttpLimits& limits, QObject* parent)
-    : QObject(parent), FReply(reply), FLimits(limits), FDeadline(new QTimer(this)), FReadTimer(new QTimer(this))
+namespace {
+
+QString& NetLibraryFolder()
 {
-    FDeadline->setSingleShot(true);
-    FReadTimer->setSingleShot(true);
-    connect(FDeadline, &QTimer::timeout, this, [this] {
-        Finish(THttpOutcome::TimedOut, QStringLiteral("no complete answer within %1 seconds").arg(FLimits.DeadlineMs / 1000.0));
-    });
-    connect(FReadTimer, &QTimer::timeout, this, [this] {
-        Finish(THttpOutcome::TimedOut, QStringLiteral("nothing received for %1 seconds").arg(FLimits.ReadTimeoutMs / 1000.0));
-    });
-    if (!reply)
-        return;
-    FDeadline->start(FLimits.DeadlineMs);
-    FReadTimer->start(FLimits.ReadTimeoutMs);
-    const auto tooLarge = [this] {
-        Finish(THttpOutcome::TooLarge, QStringLiteral("the answer is larger than %1 bytes").arg(FLimits.MaxBytes));
-    };
-    connect(reply, &QNetworkReply::uploadProgress, this, [this] { FReadTimer->start(FLimits.ReadTimeoutMs); });
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, tooLarge] {
-        FReadTimer->start(FLimits.ReadTimeoutMs);
-        const QVariant length = FReply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > FLimits.MaxBytes)
-            tooLarge();
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [this, tooLarge] {
-        FReadTimer->start(FLimits.ReadTimeoutMs);
-        FResult.Body += FReply->readAll();
-        if (FResult.Body.size() > FLimits.MaxBytes)
-            tooLarge();
-    });
-    connect(reply, &QNetworkReply::finished, this, &THttpCall::ReplyFinished);
+    static QString folder;
+    return folder;
 }
+
+}  // namespace
+
+void SetNetLibraryFolder(const QString& folder)
+{
+    NetLibraryFolder() = folder;
+}
+
+TNetBackend* NetBackend(QString* why)
+{
+    static TNetBackend* backend = nullptr;
+    static QString failure;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        const QString folder = NetLibraryFolder().isEmpty() ? CCORFolder() : NetLibraryFolder();
+        // Never unloaded: the backend and Qt Network stay for the life of the program.
+        QLibrary library(folder + QLatin1Char('/') + QLatin1String(NetBackendLibrary));
+        if (const auto create = reinterpret_cast<TCreateNetBackend>(library.resolve(NetBackendEntry)))
+            backend = create();
+        else
+            failure = QStringLiteral("the network library could not be loaded (%1)").arg(library.errorString());
+    }
+    if (!backend && why)
+        *why = failure;
+    return backend;
+}
+
+THttpCall::THttpCall(TNetExchange* exchange, QObject* parent) : QObject(parent), FExchange(exchange)
+{
+    if (FExchange)
+        FExchange->OnDone = [this](const THttpResult& result) { Finish(result); };
+}
+
+THttpCall::~THttpCall() = default;
 
 void THttpCall::Abort()
 {
-    Finish(THttpOutcome::Cancelled, QStringLiteral("cancelled"));
-}
-
-void THttpCall::ReplyFinished()
-{
-    if (FDone || !FReply)
+    if (FDone)
         return;
-    FResult.Body += FReply->readAll();
-    if (FResult.Body.size() > FLimits.MaxBytes)
-        return Finish(THttpOutcome::TooLarge, QStringLiteral("the answer is larger than %1 bytes").arg(FLimits.MaxBytes));
-    FResult.Status = FReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    FResult.ContentType = FReply->rawHeader("Content-Type");
-    const int status = FResult.Status;
-    if (status >= 300 && status <= 399)
-        return Finish(THttpOutcome::Redirected, QStringLiteral("HTTP %1: redirected to %2 (not followed)")
-                                                     .arg(status)
-                                                     .arg(QString::fromUtf8(FReply->rawHeader("Location"))));
-    if (status >= 400 || (status != 0 && status < 200))
-        return Finish(THttpOutcome::HttpError, QStringLiteral("HTTP %1").arg(status));
-    if (FReply->error() != QNetworkReply::NoError || status == 0)
-        return Finish(THttpOutcome::NetworkError, FReply->errorString());
-    Finish(THttpOutcome::Ok, QString());
+    if (FExchange)
+        return FExchange->Abort();
+    THttpResult cancelled;
+    cancelled.Outcome = THttpOutcome::Cancelled;
+    cancelled.Error = QStringLiteral("cancelled");
+    Finish(cancelled);
 }
 
-void THttpCall::Finish(THttpOutcome outcome, const QString& error)
+void THttpCall::Finish(const THttpResult& result)
 {
     if (FDone)
         return;
     FDone = true;
-    FDeadline->stop();
-    FReadTimer->stop();
-    if (FReply) {
-        FReply->disconnect(this);
-        FReply->abort();
-        FReply->deleteLater();
-    }
-    FResult.Outcome = outcome;
-    FResult.Error = error;
-    if (outcome != THttpOutcome::Ok && outcome != THttpOutcome::HttpError)
-        FResult.Body.clear();
+    FResult = result;
     emit Finished();
     deleteLater();
 }
 
-THttpClient::THttpClient(QObject* parent) : QObject(parent), FManager(new QNetworkAccessManager(this))
+THttpClient::THttpClient(QObject* parent) : QObject(parent)
 {
 }
 
@@ -106,29 +91,27 @@ bool THttpClient::SendsInClear(const QUrl& url)
 {
     if (url.scheme() != QLatin1String("http"))
         return false;
-    const QHostAddress host(url.host());
-    return !(url.host() == QLatin1String("localhost") || (!host.isNull() && host.isLoopback()));
+    // Without the network library nothing can be sent at all.
+    TNetBackend* backend = NetBackend();
+    return backend && !backend->IsLoopback(url.host());
 }
 
 THttpCall* THttpClient::Send(const THttpRequest& request)
 {
     FCalls.removeAll(nullptr);
-    QNetworkReply* reply = nullptr;
-    if (IsHttpAddress(request.Url)) {
-        QNetworkRequest r(request.Url);
-        r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        for (const auto& [name, value] : request.Headers)
-            r.setRawHeader(name, value);
-        reply = request.Post ? FManager->post(r, request.Body) : FManager->get(r);
+    THttpResult refused;
+    TNetBackend* backend = nullptr;
+    if (!IsHttpAddress(request.Url)) {
+        refused.Outcome = THttpOutcome::BadAddress;
+        refused.Error = QStringLiteral("not an http or https address: \"%1\"").arg(request.Url.toString(QUrl::RemoveUserInfo));
+    } else {
+        backend = NetBackend(&refused.Error);
     }
-    auto* call = new THttpCall(reply, request.Limits, this);
+    auto* call = new THttpCall(backend ? backend->Send(request) : nullptr, this);
     FCalls.append(call);
-    if (!reply) {
-        const QString address = request.Url.toString(QUrl::RemoveUserInfo);
-        QTimer::singleShot(0, call, [call, address] {
-            call->Finish(THttpOutcome::BadAddress, QStringLiteral("not an http or https address: \"%1\"").arg(address));
-        });
-    }
+    // Reported once Send has returned, as every outcome is.
+    if (!backend)
+        QTimer::singleShot(0, call, [call, refused] { call->Finish(refused); });
     return call;
 }
 

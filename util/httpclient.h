@@ -2,17 +2,17 @@
 // The program's one HTTP client. Every exchange has a deadline, a time-out between two reads and a
 // cap on the answer's size; redirects are not followed, only http and https are spoken, and TLS
 // certificates are verified. Services build their request and read their protocol from the result.
+// The exchanges themselves run in the network library (util/netbackend.h), loaded at the first one.
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <memory>
 #include <utility>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-class QTimer;
+class TNetExchange;
 
 struct THttpLimits {
     int DeadlineMs = 30000;           // the whole exchange, however the bytes come
@@ -28,7 +28,7 @@ struct THttpRequest {
     THttpLimits Limits;
 };
 
-enum class THttpOutcome { Ok, BadAddress, Cancelled, TimedOut, TooLarge, Redirected, HttpError, NetworkError };
+enum class THttpOutcome { Ok, BadAddress, Cancelled, TimedOut, TooLarge, Redirected, HttpError, CertificateRefused, NetworkError };
 
 struct THttpResult {
     THttpOutcome Outcome = THttpOutcome::NetworkError;
@@ -55,15 +55,12 @@ signals:
 
 private:
     friend class THttpClient;
-    THttpCall(QNetworkReply* reply, const THttpLimits& limits, QObject* parent);
-    void Finish(THttpOutcome outcome, const QString& error);
-    void ReplyFinished();
+    THttpCall(TNetExchange* exchange, QObject* parent);
+    ~THttpCall() override;
+    void Finish(const THttpResult& result);
 
-    QPointer<QNetworkReply> FReply;
-    THttpLimits FLimits;
+    std::unique_ptr<TNetExchange> FExchange;
     THttpResult FResult;
-    QTimer* FDeadline;
-    QTimer* FReadTimer;
     bool FDone = false;
 };
 
@@ -89,6 +86,5 @@ public:
     static bool SendsInClear(const QUrl& url);
 
 private:
-    QNetworkAccessManager* FManager;
     QList<QPointer<THttpCall>> FCalls;
 };

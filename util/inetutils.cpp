@@ -1,11 +1,11 @@
 #include "util/inetutils.h"
 
 #include "util/httpclient.h"
+#include "util/netbackend.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStringDecoder>
-#include <QTcpSocket>
 #include <QUrl>
 
 TInternetSettings& InternetSettings()
@@ -29,11 +29,8 @@ bool IsInternetAlive()
     const TInternetSettings& settings = InternetSettings();
     if (settings.ProbeHost.isEmpty())
         return false;
-    QTcpSocket socket;
-    socket.connectToHost(settings.ProbeHost, settings.ProbePort);
-    const bool connected = socket.waitForConnected(settings.ProbeTimeoutMs);
-    socket.abort();
-    return connected;
+    TNetBackend* backend = NetBackend();
+    return backend && backend->Connects(settings.ProbeHost, settings.ProbePort, settings.ProbeTimeoutMs);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "util/folders.h"
 #include "util/textfile.h"
 
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -43,6 +44,10 @@ void Debug(const QString& message)
     static QMutex mutex;
     const QString line = DebugLine(QDateTime::currentDateTime(), message);
     QMutexLocker lock(&mutex);
+    // A log that is not a regular file is not written: opening a pipe waits for a reader for ever.
+    const QFileInfo log(DebugFileName());
+    if (log.exists() && !log.isFile())
+        return;
     // Opened and closed for every line, so no handle stays open between lines.
     TQVTextFile file(DebugFileName(), 34, false);
     file.WriteLn(line);

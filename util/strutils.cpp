@@ -366,3 +366,18 @@ QString HTMLToString(const QString& text)
     }
     return result;
 }
+
+QString CutForDisplay(const QString& text, qsizetype maxChars, int maxLines)
+{
+    qsizetype cut = text.size() > maxChars ? maxChars : -1;
+    for (qsizetype i = 0, lines = 1; i < text.size() && (cut < 0 || i < cut); ++i)
+        if (text[i] == QLatin1Char('\n') && ++lines > maxLines) {
+            cut = i;
+            break;
+        }
+    if (cut < 0)
+        return text;
+    if (cut > 0 && text[cut - 1].isHighSurrogate())
+        --cut;
+    return text.left(cut) + QChar(0x2026);
+}

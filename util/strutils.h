@@ -64,3 +64,7 @@ void AnsiStringToAnsiChar(char (&buffer)[N], const QByteArray& source)
 }
 QString StringToHTML(const QString& text);
 QString HTMLToString(const QString& text);
+
+// A text from outside (a server's fault string, a name it sent) as a window shows it: at most
+// maxChars characters and maxLines lines, a longer one cut and ended with "…".
+QString CutForDisplay(const QString& text, qsizetype maxChars = 300, int maxLines = 6);

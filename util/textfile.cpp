@@ -8,6 +8,12 @@
 
 #include <unicode/ucsdet.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // A guess whose text holds C1 controls or replacement characters decoded the wrong way.
@@ -217,6 +223,54 @@ QString FormatBytesSize(int32_t count)
     return number + QLatin1String(unit);
 }
 
+std::optional<QByteArray> ReadSmallFile(const QString& fileName, qint64 maxBytes, QString* why)
+{
+    const auto fail = [why](const QString& reason) -> std::optional<QByteArray> {
+        if (why)
+            *why = reason;
+        return std::nullopt;
+    };
+    // Opened without waiting, then looked at: a pipe or a device is never read.
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(errno == ENOENT ? QString() : QString::fromLocal8Bit(std::strerror(errno)));
+    struct ::stat info {};
+    QByteArray bytes;
+    QString problem;
+    if (::fstat(fd, &info) != 0)
+        problem = QString::fromLocal8Bit(std::strerror(errno));
+    else if (!S_ISREG(info.st_mode))
+        problem = QStringLiteral("not a regular file");
+    else if (info.st_size > maxBytes)
+        problem = QStringLiteral("%1 bytes, more than the %2 such a file holds").arg(info.st_size).arg(maxBytes);
+    else {
+        // A file that grows while it is read is read up to the limit and one byte more.
+        bytes.resize(static_cast<qsizetype>(info.st_size) + 1);
+        qsizetype got = 0;
+        while (got < bytes.size() && got <= maxBytes) {
+            const ssize_t n = ::read(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                problem = QString::fromLocal8Bit(std::strerror(errno));
+                break;
+            }
+            if (n == 0)
+                break;
+            got += n;
+            if (got == bytes.size() && got <= maxBytes)
+                bytes.resize(std::min<qsizetype>(bytes.size() * 2, maxBytes + 1));
+        }
+        bytes.truncate(got);
+        if (problem.isEmpty() && got > maxBytes)
+            problem = QStringLiteral("more than the %1 bytes such a file holds").arg(maxBytes);
+    }
+    ::close(fd);
+    if (!problem.isEmpty())
+        return fail(problem);
+    return bytes;
+}
+
 std::optional<int64_t> GetFileSize(const QString& fileName)
 {
     QFile file(fileName);
@@ -230,7 +284,12 @@ QStringList ReadTextFileLines(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QString text = DecodeTextData(file.readAll());
+    return TextLines(file.readAll());
+}
+
+QStringList TextLines(const QByteArray& data)
+{
+    QString text = DecodeTextData(data);
     if (text.isEmpty())
         return {};
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));

@@ -60,8 +60,16 @@ QString FormatBytesSize(int32_t count);
 // A whole file's bytes as text, decoded as subtitle files are: a byte-order mark, else strict UTF-8,
 // else the charset detection's first guess that decodes cleanly, else Windows-1252. The mark is dropped.
 QString DecodeTextData(const QByteArray& data);
+// The lines of a text file's bytes, decoded by DecodeTextData; CR LF, LF and CR all end a line, and a
+// final line mark adds no empty line.
+QStringList TextLines(const QByteArray& data);
 // The lines of a whole text file, decoded by DecodeTextData; CR LF, LF and CR all end a line, and a
 // final line mark adds no empty line. Empty when the file cannot be read.
 QStringList ReadTextFileLines(const QString& fileName);
+// The bytes of one of the program's own small files (settings, shortcuts, recent files, styles,
+// actors). Nothing when the file is missing, is not a regular file (reading a pipe would wait for a
+// writer for ever), cannot be read or is larger than maxBytes; *why then says which, and stays
+// empty for a missing file.
+std::optional<QByteArray> ReadSmallFile(const QString& fileName, qint64 maxBytes, QString* why = nullptr);
 // The size in bytes; no value when the file cannot be opened.
 std::optional<int64_t> GetFileSize(const QString& fileName);

@@ -313,6 +313,7 @@ struct TBlockFields {
     uint8_t verticalPosition = 0;
     uint8_t justification = 0;
     uint8_t group = 0;
+    uint8_t cumulative = 0;
 };
 
 // Appends cue n's blocks; returns how many.
@@ -331,7 +332,7 @@ int AppendTextBlocks(std::string& blocks, size_t n, std::string_view textBytes, 
         tti[1] = static_cast<char>(n & 0xFF);
         tti[2] = static_cast<char>((n >> 8) & 0xFF);
         tti[3] = static_cast<char>(last ? 0xFF : extension);
-        tti[4] = 0; // not part of a cumulative set
+        tti[4] = static_cast<char>(cue.cumulative);
         PutTimeCodes(tti, cue.start, cue.end, layout);
         tti[13] = static_cast<char>(cue.verticalPosition);
         tti[14] = static_cast<char>(cue.justification);
@@ -483,6 +484,60 @@ uint32_t GroupCount(std::string_view file)
 
 } // namespace
 
+uint8_t EbuCumulativeStatus(std::string_view raw)
+{
+    const char* tti = FirstOwnBlock(raw);
+    return tti ? uint8_t(tti[kEbuCumulativeStatus]) : 0;
+}
+
+void EbuMendCumulativeSets(std::vector<TEbuCue>& cues, uint32_t loadedCount)
+{
+    const auto kept = [](const TEbuCue& cue) { return cue.raw.size() % kEbuTtiSize == 0 && FirstOwnBlock(cue.raw); };
+    const auto offers = [](uint8_t status) { return status == 1 || status == 2; };
+    const auto accepts = [](uint8_t status) { return status == 2 || status == 3; };
+    // What stands before each kept cue (and, last, at the end): the cue it followed in the file (or
+    // the file's start or end, as there), or else whether a set goes on across.
+    struct TJoint {
+        bool asLoaded;
+        bool link;
+    };
+    std::vector<size_t> keptAt;
+    std::vector<uint8_t> status;
+    std::vector<TJoint> joints;
+    size_t newSince = 0; // the first of the new cues after the last kept one
+    for (size_t k = 0; k <= cues.size(); ++k) {
+        const bool end = k == cues.size();
+        if (!end && !kept(cues[k]))
+            continue;
+        const uint8_t here = end ? 0 : EbuCumulativeStatus(cues[k].raw);
+        const uint32_t place = end ? loadedCount : cues[k].loadIndex;
+        TJoint joint{};
+        joint.asLoaded = newSince == k &&
+            ((end && loadedCount == UINT32_MAX) || (keptAt.empty() ? place == 0 : cues[keptAt.back()].loadIndex + 1 == place));
+        joint.link = !keptAt.empty() && !end && offers(status.back()) && accepts(here);
+        for (size_t n = newSince; n < k; ++n)
+            cues[n].cumulative = joint.link ? 2 : 0;
+        joints.push_back(joint);
+        if (!end) {
+            keptAt.push_back(k);
+            status.push_back(here);
+        }
+        newSince = k + 1;
+    }
+    for (size_t j = 0; j < keptAt.size(); ++j) {
+        const TJoint before = joints[j], after = joints[j + 1];
+        if (before.asLoaded && after.asLoaded)
+            continue;
+        const bool linkBefore = before.asLoaded ? accepts(status[j]) : before.link;
+        const bool linkAfter = after.asLoaded ? offers(status[j]) : after.link;
+        const uint8_t now = linkBefore ? (linkAfter ? 2 : 3) : (linkAfter ? 1 : 0);
+        std::string& raw = cues[keptAt[j]].raw;
+        for (size_t at = 0; now != status[j] && at + kEbuTtiSize <= raw.size(); at += kEbuTtiSize)
+            if (!IsEbuCommentBlock(raw, at))
+                raw[at + kEbuCumulativeStatus] = static_cast<char>(now);
+    }
+}
+
 std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, const std::vector<TEbuCue>& cues,
     const std::string* keptGsi, const TEbuLoaded* loaded)
 {
@@ -526,7 +581,7 @@ std::string EbuWriteFile(const TEbuHeaderFields& header, const TEbuDate& date, c
         const uint8_t vp = cue.verticalPosition != 0 ? cue.verticalPosition : BottomRow(layout, LineCount(cue.text));
         const size_t first = size_t(blockCount);
         blockCount += AppendTextBlocks(blocks, number, textBytes,
-            TBlockFields{cue.start, cue.end, vp, cue.justification, group}, layout);
+            TBlockFields{cue.start, cue.end, vp, cue.justification, group, cue.cumulative}, layout);
         made.emplace_back(first, size_t(blockCount));
     }
     if (loaded) {
@@ -713,6 +768,7 @@ bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out)
         if (in.SameFormat(sub)) {
             for (const char16_t c : sub.formatData.View())
                 cue.raw.push_back(static_cast<char>(c & 0xFF));
+            cue.loadIndex = sub.loadIndex;
             // Another frame rate or character table: every cue's time codes and text in the new ones.
             cue.timesEdited = rewriteAll || (sub.edited && TimesDiffer(cue.raw, cue.start, cue.end, layout));
             cue.textEdited = rewriteAll || sub.textEdited;
@@ -722,6 +778,7 @@ bool WriteEbuStl(const TWriteInput& in, TWriteOutput& out)
         }
         cues.push_back(std::move(cue));
     }
+    EbuMendCumulativeSets(cues, loaded.subtitles);
     const TEbuDate date = Today();
     out.bytes = EbuWriteFile(header, date, cues, &keptGsi, &loaded);
     if (!chosen.empty()) {

@@ -40,6 +40,8 @@ struct TEbuCue {
     bool textEdited = false;  // its text field is written from text
     bool moved = false;       // its vertical position and justification are written from the cue's
     bool textsFromOtherTable = false; // the blocks' text is in another character table than the one written
+    uint32_t loadIndex = 0;   // a kept cue's place among the loaded file's cues
+    uint8_t cumulative = 0;   // a new cue's cumulative status
 };
 
 // What a reader keeps after a file's header for a save in the same format: the counts and first
@@ -66,6 +68,10 @@ void EbuLoadedFrom(std::u16string_view units, TEbuLoaded& loaded);
 // A deleted last cue's comment and user-data blocks kept after the cues, in a reader's formatHeader.
 void EbuKeepCommentsOfLast(std::u16string& formatHeader, std::u16string_view deletedRaw);
 
+// Cumulative status of a cue's kept blocks (the byte at kEbuCumulativeStatus of its own blocks): 0 no
+// member of a cumulative set, 1 the set's first, 2 between, 3 its last.
+constexpr size_t kEbuCumulativeStatus = 4;
+uint8_t EbuCumulativeStatus(std::string_view raw);
 // A cue of a cumulative set deleted: its neighbour's kept blocks (the cue after it, or before it when
 // not `after`) become the set's first or last, or no member of a set when left alone. False when
 // they stay as they were.
@@ -88,6 +94,13 @@ std::string EbuBuildGsi(const TEbuHeaderFields& header, const TEbuDate& date, in
 std::string EbuEncodeText(const std::u16string& text, int table, bool teletext);
 std::u16string EbuDecodeText(const uint8_t* data, size_t size, int table);
 double EbuFrameRate(uint8_t diskFormatCode);
+
+// Where cues came, went or moved (a kept cue no longer beside the one it followed in the file of
+// `loadedCount` cues), cumulative sets stay whole: two cues meeting there stay in one set when the
+// one before is a set's first or between and the one after between or last; new cues there join
+// such a set, and are no member of any elsewhere. Each kept cue is then its set's first, between or
+// last by the links it has, or no member; cues beside their own neighbours keep their marks.
+void EbuMendCumulativeSets(std::vector<TEbuCue>& cues, uint32_t loadedCount);
 
 // keptGsi: a loaded file's header, written back with its counts and first time code updated where
 // they changed from those `loaded` gives. Cue times count from loaded->programmeStart; a file

@@ -319,24 +319,22 @@ void EbuKeepCommentsOfLast(std::u16string& formatHeader, std::u16string_view del
     formatHeader += EbuLoadedUnits(loaded);
 }
 
+namespace {
+
+std::string BytesOf(std::u16string_view units)
+{
+    std::string raw;
+    for (const char16_t c : units)
+        raw.push_back(static_cast<char>(c & 0xFF));
+    return raw;
+}
+
+} // namespace
+
 bool EbuLeaveCumulativeSet(std::u16string_view deletedRaw, std::u16string& neighbourRaw, bool after)
 {
-    // Cumulative status (byte 4 of a text block): 0 none, 1 the set's first, 2 between, 3 its last.
-    constexpr size_t kStatus = 4;
-    const auto bytes = [](std::u16string_view units) {
-        std::string raw;
-        for (const char16_t c : units)
-            raw.push_back(static_cast<char>(c & 0xFF));
-        return raw;
-    };
-    const std::string deleted = bytes(deletedRaw), neighbour = bytes(neighbourRaw);
-    const auto status = [](std::string_view raw) {
-        for (size_t at = 0; at + kEbuTtiSize <= raw.size(); at += kEbuTtiSize)
-            if (!IsEbuCommentBlock(raw, at))
-                return uint8_t(raw[at + kStatus]);
-        return uint8_t(0);
-    };
-    const uint8_t gone = status(deleted), was = status(neighbour);
+    const std::string neighbour = BytesOf(neighbourRaw);
+    const uint8_t gone = EbuCumulativeStatus(BytesOf(deletedRaw)), was = EbuCumulativeStatus(neighbour);
     uint8_t now = was;
     if (after && gone == 1)
         now = was == 2 ? 1 : was == 3 ? 0 : was;
@@ -346,7 +344,7 @@ bool EbuLeaveCumulativeSet(std::u16string_view deletedRaw, std::u16string& neigh
         return false;
     for (size_t at = 0; at + kEbuTtiSize <= neighbour.size(); at += kEbuTtiSize)
         if (!IsEbuCommentBlock(neighbour, at))
-            neighbourRaw[at + kStatus] = now;
+            neighbourRaw[at + kEbuCumulativeStatus] = now;
     return true;
 }
 
@@ -389,6 +387,7 @@ bool ReadEbuStl(const TReadInput& in, TReadResult& out)
         for (size_t i = 0; i < cue.raw.size(); ++i)
             units[i] = static_cast<uint8_t>(cue.raw[i]);
         sub.formatData = out.texts.Keep(units);
+        sub.loadIndex = static_cast<uint32_t>(out.subtitles.size());
         sub.initialTime = ClampTime(cue.start);
         sub.finalTime = ClampTime(cue.end);
         sub.text = in.tags ? out.texts.Keep(cue.text) : out.texts.Keep(ToEngineText(cue.text, false));

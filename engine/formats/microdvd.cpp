@@ -169,14 +169,62 @@ bool ReadMicroDvd(const TReadInput& in, TReadResult& out)
     return !out.subtitles.empty();
 }
 
+namespace {
+
+// The rate a loaded file named in its first line.
+bool NamedRate(const TWriteInput& in, float& fps)
+{
+    int64_t milli = 0;
+    if (!in.headerFromSameFormat || !ParseDecimalMilli(in.formatHeader, milli) || milli <= 0 || milli > 1000000)
+        return false;
+    fps = float(double(milli) / 1000.0);
+    return true;
+}
+
+} // namespace
+
+float MicroDvdRate(const TWriteInput& in)
+{
+    float fps = in.fps;
+    NamedRate(in, fps);
+    return fps;
+}
+
+bool RetimeMicroDvdCue(u16v line, const int64_t (&was)[2], const int64_t (&now)[2], float fps, u16& out)
+{
+    size_t pos = line.size() - TrimLeft(line).size();
+    // Each frame's digits, as the reader takes them: the first and past the last.
+    size_t digits[2][2] = {};
+    for (int k = 0; k < 2; ++k) {
+        int64_t frame = 0;
+        if (pos >= line.size() || line[pos] != u'{')
+            return false;
+        digits[k][0] = ++pos;
+        const int read = ReadSignedDigits(line, pos, frame, 12);
+        digits[k][1] = pos;
+        // The end frame may be empty.
+        if ((read == 0 && k == 0) || pos >= line.size() || line[pos] != u'}')
+            return false;
+        ++pos;
+    }
+    out.assign(line);
+    // The end first, so the start's digits stay where they are.
+    for (int k = 1; k >= 0; --k) {
+        if (was[k] == now[k])
+            continue;
+        u16 frame;
+        AppendInt(frame, MsToFrames(now[k], fps));
+        out.replace(digits[k][0], digits[k][1] - digits[k][0], frame);
+    }
+    return true;
+}
+
 bool WriteMicroDvd(const TWriteInput& in, TWriteOutput& out)
 {
     u16& t = out.text;
     // A file that named its frame rate keeps it, and is counted in it.
     float fps = in.fps;
-    int64_t milli = 0;
-    if (in.headerFromSameFormat && ParseDecimalMilli(in.formatHeader, milli) && milli > 0 && milli <= 1000000) {
-        fps = float(double(milli) / 1000.0);
+    if (NamedRate(in, fps)) {
         t.append(u"{1}{1}");
         t.append(in.formatHeader);
         t.append(kCrLf);

@@ -107,7 +107,22 @@ void AppendTimestampLike(u16& out, u16v was, int64_t ms)
     AppendTime(out, ms, std::string(hours ? std::max<size_t>(colon, 1) : 2, 'h') + ":mm:ss.zzz");
 }
 
-// '<' opening a tag or timestamp stays; any other '<', '&' and '>' become references.
+// Whether `<body>` is markup the texts keep: a timestamp, or a tag of a styling name (WebVTT's
+// spans, HTML styling other formats left as it was). Anything else between angle brackets is text
+// (a file's "&lt;h1&gt;"), written with references.
+bool IsKeptMarkup(u16v body)
+{
+    if (!body.empty() && IsDigit(body[0])) {
+        size_t pos = 0;
+        int64_t ms = 0;
+        return ParseWebVttTimestamp(body, pos, ms) && pos == body.size();
+    }
+    if (!body.empty() && body[0] == u'/')
+        body.remove_prefix(1);
+    return IsStylingTag(body.substr(0, std::min(body.find_first_of(u" \t\f\r\n./"), body.size())));
+}
+
+// '<' opening kept markup stays; any other '<', '&' and '>' become references.
 void AppendCueText(u16& out, u16v text)
 {
     TNextChar nextCloseChar(text, u'>');
@@ -123,8 +138,7 @@ void AppendCueText(u16& out, u16v text)
         if (c == u'<') {
             const size_t close = nextCloseChar.From(i);
             const size_t nextOpen = nextOpenChar.From(i + 1);
-            const bool tag = close != u16v::npos && close < nextOpen && i + 1 < text.size() &&
-                (text[i + 1] == u'/' || IsDigit(text[i + 1]) || (LowerAscii(text[i + 1]) >= u'a' && LowerAscii(text[i + 1]) <= u'z'));
+            const bool tag = close != u16v::npos && close < nextOpen && IsKeptMarkup(text.substr(i + 1, close - i - 1));
             if (tag) {
                 out.append(text.substr(i, close - i + 1));
                 i = close;

@@ -35,6 +35,12 @@
 /* The largest file the engine reads, in bytes: a larger one is refused rather than read into memory. */
 #define CC_MAX_FILE_SIZE ((size_t)512 << 20)
 
+/* A save writes the new text beside the file and renames it over the file. Once the whole text is on
+ * disk it is named "." + the file's name + CC_FINISHED_SAVE_TAG + six letters or digits; a save
+ * stopped before the rename (killed, or the machine down) leaves it there, newer than the file. */
+#define CC_FINISHED_SAVE_TAG ".cw-saved-"
+#define CC_FINISHED_SAVE_RANDOM_CHARS 6
+
 /* ---- File-level header records, passed as the last argument of SaveSubtitleFile. ----
  * Text fields are pointers to NUL-terminated 8-bit text, or null when empty. */
 
@@ -111,6 +117,21 @@ typedef struct TExtraInfoKind5 {
     int32_t Bottom;
 } TExtraInfoKind5;
 
+/* ---- File records. ----
+ * What identifies one version of a file on disk: its device and inode, its size, its modification and
+ * status-change times, and a digest of its bytes, keyed once per load of the engine. Records with the
+ * same size and digest stand for the same bytes. */
+typedef struct TFileRecord {
+    uint64_t Device;
+    uint64_t Inode;
+    int64_t Size;
+    int64_t ModifiedSeconds;
+    int64_t ModifiedNanoseconds;
+    int64_t ChangedSeconds;
+    int64_t ChangedNanoseconds;
+    uint64_t Digest[2];
+} TFileRecord;
+
 enum {
     CC_EXTRAINFO_NONE = 0,
     CC_EXTRAINFO_EBU = 2,
@@ -141,6 +162,7 @@ static_assert(sizeof(TExtraInfoKind2) == 4 && offsetof(TExtraInfoKind2, Vertical
 static_assert(sizeof(TExtraInfoKind3) == 8 && offsetof(TExtraInfoKind3, Y) == 4, "kind 3 layout");
 static_assert(sizeof(TExtraInfoKind5) == 16 && offsetof(TExtraInfoKind5, Right) == 4 &&
     offsetof(TExtraInfoKind5, Top) == 8 && offsetof(TExtraInfoKind5, Bottom) == 12, "kind 5 layout");
+static_assert(sizeof(TFileRecord) == 72 && offsetof(TFileRecord, Digest) == 56, "file record layout");
 #endif
 
 /* Pointer types for a run-time lookup with dlsym. */
@@ -174,6 +196,8 @@ typedef int32_t (*TCC_IsFrameBased)(int32_t);
 typedef int32_t (*TCC_GetFormatName)(int32_t, char16_t*, int32_t*);
 typedef int32_t (*TCC_GetFormatIndex)(const char16_t*);
 typedef int32_t (*TCC_GetSavedAnewCount)(void);
+typedef int32_t (*TCC_GetSavedFileRecord)(TFileRecord*);
+typedef int32_t (*TCC_GetFileRecord)(const char16_t*, TFileRecord*);
 /* A load's progress, called on the loading thread with the share done in thousandths (0..1000, never
  * going back); returning 0 stops the load. */
 typedef int32_t (*TCC_LoadMonitor)(void* context, int32_t permille);
@@ -187,7 +211,7 @@ typedef void (*TCC_SetLoadMonitor)(TCC_LoadMonitor, void*);
 #if !defined(CAPTIONCORE_TYPES_ONLY) && !defined(CAPTIONCORE_ENTRY_POINTS)
 #define CAPTIONCORE_ENTRY_POINTS
 
-/* ---- Entry points (31). ---- */
+/* ---- Entry points (33). ---- */
 
 /* Version as hex with the point before the last two digits: 0x100 is 1.00. */
 CC_API int32_t GetModuleVersion(void);
@@ -238,6 +262,11 @@ CC_API int32_t GetFormatIndex(const char16_t* name);
 /* Cues of the loaded file that the last save wrote anew (every cue for a save that did not keep the
  * file), -1 before any save or after a failed one. */
 CC_API int32_t GetSavedAnewCount(void);
+/* The record of the file the last save wrote: its inode and times as renamed into place, its digest
+ * taken from the bytes as they were written. 0 before any save or after a failed one. */
+CC_API int32_t GetSavedFileRecord(TFileRecord* record);
+/* The record of a file as it is on disk, its bytes read; 0 when it is no regular file or cannot be read. */
+CC_API int32_t GetFileRecord(const char16_t* fileName, TFileRecord* record);
 /* Watches the loads that follow (LoadSubtitleFile, LoadSubtitleFromText) until replaced; null watches
  * none. A load the monitor stops fails and leaves the engine document as it was before it. */
 CC_API void SetLoadMonitor(TCC_LoadMonitor monitor, void* context);

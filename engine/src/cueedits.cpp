@@ -221,6 +221,16 @@ bool HoldsClass(u16v block, u16v cls)
     return false;
 }
 
+// The SYNC that ends a cue (0: none): the next one with a paragraph of its language (a file may give
+// each language SYNCs of its own).
+size_t SamiEndSync(u16v body, const std::vector<size_t>& syncs, u16v cls)
+{
+    for (size_t k = 1; k < syncs.size(); ++k)
+        if (cls.empty() || HoldsClass(body.substr(syncs[k], k + 1 < syncs.size() ? syncs[k + 1] - syncs[k] : u16v::npos), cls))
+            return syncs[k];
+    return 0;
+}
+
 // A paragraph of a SAMI SYNC block: the class its start tag gives and its content, blanks around it
 // left out.
 struct TSamiParagraph {
@@ -310,6 +320,8 @@ u16 SamiClear(u16v block, size_t startFrom, size_t startTo, int64_t ms, const st
 
 } // namespace
 
+bool SamiEndsItself(u16v body, u16v cls) { return SamiEndSync(body, SyncTags(body), cls) != 0; }
+
 // A SAMI cue as it stood with only what was edited changed: its SYNC's start, the text of its
 // language's paragraph (its attributes, the other languages and the SYNC that clears it kept) and
 // that clearing SYNC's start. When the cue that follows no longer starts where this one ends and
@@ -323,12 +335,7 @@ bool SamiInPlace(u16v body, const TEngineSubtitle& s, u16v cls, const TSamiEnd& 
     int64_t loadedStart = 0, loadedEnd = 0;
     if (syncs.empty() || syncs.front() != 0 || !SyncStartRange(body, 0, startFrom, startTo, loadedStart))
         return false;
-    // The SYNC that ends the cue: the next one with a paragraph of its language (a file may give
-    // each language SYNCs of its own).
-    size_t endSync = 0;
-    for (size_t k = 1; k < syncs.size() && !endSync; ++k)
-        if (cls.empty() || HoldsClass(body.substr(syncs[k], k + 1 < syncs.size() ? syncs[k + 1] - syncs[k] : u16v::npos), cls))
-            endSync = syncs[k];
+    const size_t endSync = SamiEndSync(body, syncs, cls);
     const bool ownEnd = endSync && SyncStartRange(body, endSync, endFrom, endTo, loadedEnd);
     const u16v block = body.substr(0, syncs.size() > 1 ? syncs[1] : body.size());
     std::vector<TSamiParagraph> paragraphs;

@@ -22,6 +22,8 @@ bool RepositionEvent(u16v line, const TExtraInfoKind3& pos, size_t fields, u16& 
 
 // Where each <SYNC ...> tag of a SAMI cue's text starts.
 std::vector<size_t> SyncTags(u16v body);
+// Whether a SAMI cue's text holds a SYNC of its own that ends it (`cls`: the file's language class).
+bool SamiEndsItself(u16v body, u16v cls);
 // How a SAMI cue ends, for a save that keeps the file.
 struct TSamiEnd {
     bool atNext = false;     // the cue that follows starts where it ends

@@ -10,6 +10,7 @@
 #include "loadwatch.h"
 #include "nearestchar.h"
 #include "fileio.h"
+#include "filerecord.h"
 #include "formatapi.h"
 #include "textutil.h"
 #include "timetext.h"
@@ -120,6 +121,8 @@ TCC_LoadMonitor gLoadMonitor = nullptr;
 void* gLoadMonitorContext = nullptr;
 // Cues the last save wrote anew rather than as the loaded file had them; -1 before a save or after a failed one.
 int32_t gSavedAnew = -1;
+// The file the last save wrote, when it succeeded.
+std::optional<TFileRecord> gSavedFile;
 
 constexpr int32_t kVersion = 0x100;
 constexpr char16_t kDescription[] = u"Cuewright subtitle format engine";
@@ -443,6 +446,8 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
     // A write that fails leaves the file system's reason in errno for the caller (0 for any other failure).
     int writeError = 0;
     const int32_t saved = Guarded(0, [&]() -> int32_t {
+        gSavedFile.reset();
+        TFileRecord savedFile{};
         const TFormatInfo* info = FormatAt(formatIndex);
         const std::string path = PathOf(fileName);
         if (!gDocument || !info || !info->writer || path.empty())
@@ -529,7 +534,7 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
         if (keepLayout) {
             cc::TLayoutWrite how = cc::TLayoutWrite::NotPossible;
             TWriteOutput keptOutput;
-            const bool written = cc::WriteFileAtomic(path, [&](const cc::TByteSink& sink) {
+            const bool keptWritten = cc::WriteFileAtomic(path, [&](const cc::TByteSink& sink) {
                 const cc::TByteSink unmarked = WithoutMark(mark, sink);
                 // Unicode text goes to the file piece by piece as it is written.
                 TWriteOutput& kept = keptOutput;
@@ -546,12 +551,14 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
                 if (kept.spill)
                     return kept.Spill(true) && (!first || cc::EncodePiece(u"", encoding, true, unmarked));
                 return cc::EncodeTextTo(kept.text, encoding, unmarked);
-            });
-            if (!written)
+            }, &savedFile);
+            if (!keptWritten)
                 writeError = errno;
             if (how == cc::TLayoutWrite::Written) {
-                gSavedAnew = written ? int32_t(keptOutput.rewrittenCues) : -1;
-                return written ? 1 : 0;
+                gSavedAnew = keptWritten ? int32_t(keptOutput.rewrittenCues) : -1;
+                if (keptWritten)
+                    gSavedFile = savedFile;
+                return keptWritten ? 1 : 0;
             }
             if (how == cc::TLayoutWrite::Failed)
                 return 0;
@@ -578,9 +585,11 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
             if (output.spill)
                 return output.Spill(true) && (!first || cc::EncodePiece(u"", encoding, true, sink));
             return cc::EncodeTextTo(output.text, encoding, sink);
-        });
+        }, &savedFile);
         if (!ok)
             writeError = errno;
+        else
+            gSavedFile = savedFile;
         // Loaded cues a plain writer wrote: those it knows of (a binary file's own writer), and every one
         // the engine kept the text of.
         gSavedAnew = ok ? int32_t(output.rewrittenCues +
@@ -867,6 +876,24 @@ CC_API void SetLoadMonitor(TCC_LoadMonitor monitor, void* context)
 CC_API int32_t GetSavedAnewCount(void)
 {
     return gSavedAnew;
+}
+
+CC_API int32_t GetSavedFileRecord(TFileRecord* record)
+{
+    return Guarded(0, [&]() -> int32_t {
+        if (!record || !gSavedFile)
+            return 0;
+        *record = *gSavedFile;
+        return 1;
+    });
+}
+
+CC_API int32_t GetFileRecord(const char16_t* fileName, TFileRecord* record)
+{
+    return Guarded(0, [&]() -> int32_t {
+        const std::string path = PathOf(fileName);
+        return record && !path.empty() && cc::ReadFileRecord(path, *record) ? 1 : 0;
+    });
 }
 
 CC_API int32_t GetFormatIndex(const char16_t* name)

@@ -75,6 +75,15 @@ u16 Piece(u16v written, const TSourceLayout& layout)
 
 bool EndsWithLineEnd(u16v s) { return !s.empty() && (s.back() == u'\n' || s.back() == u'\r'); }
 
+// The blank lines after a text's last line.
+u16v BlankLinesAfter(u16v text)
+{
+    size_t at = text.size();
+    while (at > 0 && IsBlank(text.substr(at - 1, 1)))
+        --at;
+    return at == 0 ? u16v() : text.substr(PastLineEnd(text, at));
+}
+
 // The edit the writer makes between a cue as loaded (`before`) and as it is now (`after`), applied
 // to the cue as the file has it (`source`): the changed run, widened by the writer's text around it
 // until it stands once in the source. False when it stands nowhere there.
@@ -125,13 +134,38 @@ bool ReadsAs(const TFormatInfo* info, u16v piece, const TEngineSubtitle& s, bool
 // A loaded cue as the file has it (`body`) with its times set anew where the file wrote them, in
 // the file's own forms; false when the format has no such edit or the times cannot be found.
 bool RetimeInPlace(const TFormatInfo* info, const TSourceLayout& layout, const TEventFields& eventFields, u16v body,
-    const TEngineSubtitle& s, u16& out)
+    const TEngineSubtitle& s, const TSourceLayout::TLoadedCue& was, const TWriteInput& input, u16& out)
 {
     if (info->reader == &ReadWebVtt)
         return RetimeWebVttCue(body, s.initialTime, s.finalTime, out);
     if (info->reader == &ReadAdvancedSubStationAlpha || info->reader == &ReadSubStationAlpha)
         return layout.writerFits && RetimeEvent(body, eventFields, s.initialTime, s.finalTime, out);
+    if (info->reader == &ReadMicroDvd)
+        return RetimeMicroDvdCue(body, {was.initialTime, was.finalTime}, {s.initialTime, s.finalTime}, MicroDvdRate(input), out);
     return false;
+}
+
+// The blanks a MicroDVD line has after its text, before its line end: the reader trims them, so an
+// edit is placed in the line without them and they go back after it.
+u16 TakeTrailingBlanks(u16& line)
+{
+    size_t end = line.size();
+    while (end > 0 && (line[end - 1] == u'\r' || line[end - 1] == u'\n'))
+        --end;
+    size_t text = end;
+    while (text > 0 && IsSpace(line[text - 1]))
+        --text;
+    u16 blanks = line.substr(text, end - text);
+    line.erase(text, end - text);
+    return blanks;
+}
+
+void PutBackTrailingBlanks(u16& line, u16v blanks)
+{
+    size_t end = line.size();
+    while (end > 0 && (line[end - 1] == u'\r' || line[end - 1] == u'\n'))
+        --end;
+    line.insert(end, blanks);
 }
 
 // The counter line of a cue's body, with its line end; empty when it has none.
@@ -183,6 +217,9 @@ bool TakeLayout(u16v text, const TFormatInfo* info, TReadResult& result, TSource
     layout.numbered = info->reader == &ReadSubRip;
     layout.separatorLines = info->reader == &ReadSubRip || info->reader == &ReadWebVtt ? 1 : 0;
     layout.stamped = info->reader == &ReadSami;
+    // The file's last block has its blank lines before the body's end, in the tail.
+    if (layout.stamped && result.subtitles.size() > 1 && !given)
+        layout.parting = BlankLinesAfter(text.substr(spans[0].begin, spans[0].end - spans[0].begin));
     layout.loadedCount = result.subtitles.size();
     layout.elements = info->reader == &ReadTtml;
     layout.writerFits = result.writerFitsLayout;
@@ -391,6 +428,12 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
         const auto it = layout.loaded.find(subs[i].loadIndex);
         return it == layout.loaded.end() ? nullptr : &it->second;
     };
+    const auto endMadeUp = [&](const TEngineSubtitle& s) {
+        const auto loaded = layout.loaded.find(s.loadIndex);
+        return !s.source.empty() && s.loadIndex + 1 == layout.loadedCount &&
+            (loaded == layout.loaded.end() || loaded->second.finalTime == s.finalTime) &&
+            !SamiEndsItself(asLoaded(s.source).substr(s.leadLength), samiClass);
+    };
     std::vector<TEngineSubtitle> batch;
     std::vector<size_t> pieceOf(subs.size(), SIZE_MAX), beforeOf(subs.size(), SIZE_MAX);
     std::vector<std::pair<size_t, u16>> retimed;
@@ -401,6 +444,11 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
             TEngineSubtitle follower = i + 1 < subs.size() ? subs[i + 1] : subs[i];
             if (i + 1 >= subs.size())
                 follower.initialTime = follower.finalTime = subs[i].finalTime + 1;
+            // The file's last SAMI cue whose end the reader made up, left as it was: no SYNC clears it.
+            if (layout.stamped && endMadeUp(subs[i])) {
+                follower.initialTime = subs[i].finalTime;
+                follower.finalTime = std::max(follower.finalTime, follower.initialTime);
+            }
             if (const TSourceLayout::TLoadedCue* was = loadedOf(i)) {
                 TEngineSubtitle before = subs[i];
                 before.initialTime = was->initialTime;
@@ -408,7 +456,8 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
                 before.text = was->text;
                 u16 own;
                 if ((was->initialTime != subs[i].initialTime || was->finalTime != subs[i].finalTime) &&
-                    RetimeInPlace(info, layout, eventFields, asLoaded(subs[i].source).substr(subs[i].leadLength), subs[i], own)) {
+                    RetimeInPlace(info, layout, eventFields, asLoaded(subs[i].source).substr(subs[i].leadLength), subs[i],
+                        *was, input, own)) {
                     before.initialTime = subs[i].initialTime;
                     before.finalTime = subs[i].finalTime;
                     retimed.emplace_back(i, std::move(own));
@@ -503,6 +552,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
         const bool endless = !EndsWithLineEnd(body);
         if (endless)
             body.append(layout.newline);
+        const u16 blanks = info->reader == &ReadMicroDvd ? TakeTrailingBlanks(body) : u16();
         u16 own;
         bool placed = beforeOf[i] != SIZE_MAX &&
             ApplyWriterEdit(body, uncounted(pieces[beforeOf[i]]), uncounted(pieces[pieceOf[i]]), own);
@@ -514,6 +564,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
             placed = own != after && ReadsAs(info, own, s, input.tags);
         }
         if (placed) {
+            PutBackTrailingBlanks(own, blanks);
             if (endless && EndsWithLineEnd(own))
                 own.resize(own.size() - layout.newline.size());
             u16 moved;
@@ -598,6 +649,9 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
         } else {
             t.append(body);
         }
+        // Blocks of a file that parts them with blank lines are parted so whatever made them.
+        if (!layout.parting.empty() && i + 1 < subs.size() && EndsWithLineEnd(body) && BlankLinesAfter(body).empty())
+            t.append(layout.parting);
         // The last line of the file may have had no line end; a cue that had it goes on before the next.
         const bool lines = !layout.elements && !layout.stamped && layout.endless;
         if (lines && i + 1 < subs.size() && !EndsWithLineEnd(body))

@@ -21,6 +21,7 @@ struct TSourceLayout {
     bool unmarked = false;      // a text file read without a byte-order mark
     bool numbered = false;      // cues start with a counter line the writer renumbers
     size_t separatorLines = 0;  // empty lines a format puts between cues
+    std::u16string parting;     // the blank lines a SAMI file puts after each SYNC block
     bool stamped = false;
     size_t loadedCount = 0;     // cues the file had
     bool elements = false;      // cues are XML elements, edited in place (TTML)

@@ -1,9 +1,11 @@
 #include "fileio.h"
 
 #include "loadwatch.h"
+#include "filerecord.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace cc {
@@ -72,8 +75,8 @@ std::string FolderOf(const std::string& path)
 // Names of a save's temporary files beside the file it replaces: the text while it is being written
 // (where the file system cannot keep it nameless), and the finished text waiting to be renamed over
 // the file.
-constexpr std::string_view kPartialTag = ".cw-partial-", kFinishedTag = ".cw-saved-";
-constexpr size_t kRandomChars = 6;
+constexpr std::string_view kPartialTag = ".cw-partial-", kFinishedTag = CC_FINISHED_SAVE_TAG;
+constexpr size_t kRandomChars = CC_FINISHED_SAVE_RANDOM_CHARS;
 
 bool IsRandomTail(std::string_view tail)
 {
@@ -278,9 +281,9 @@ bool ReadFileForDecoding(const std::string& path, TBigBuffer& buffer, size_t& si
     return ok;
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view bytes)
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, TFileRecord* written)
 {
-    return WriteFileAtomic(path, [&](const TByteSink& sink) { return sink(bytes); });
+    return WriteFileAtomic(path, [&](const TByteSink& sink) { return sink(bytes); }, written);
 }
 
 namespace {
@@ -344,9 +347,53 @@ bool NameFinishedText(int fd, const std::string& partial, const std::string& fol
     return !partial.empty();
 }
 
+// Closes the last handle of a replaced file away from the save: freeing a large file's blocks takes
+// milliseconds that would otherwise pass after the new text is already in place.
+class TReleaser {
+public:
+    // A child made by fork has no copy of the thread: it is waited for first.
+    TReleaser() { ::pthread_atfork([] { Get().Join(); }, nullptr, nullptr); }
+    ~TReleaser() { Join(); }
+    static TReleaser& Get()
+    {
+        static TReleaser releaser;
+        return releaser;
+    }
+    void Close(int fd)
+    {
+        Join();
+        try {
+            FThread = std::thread([fd] { ::close(fd); });
+        } catch (...) {
+            ::close(fd);
+        }
+    }
+    void Join()
+    {
+        if (FThread.joinable())
+            FThread.join();
+    }
+
+private:
+    std::thread FThread;
+};
+
+// A handle on the file a rename is about to replace, when that frees its blocks; -1 otherwise.
+int HoldReplaced(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
-bool WriteFileAtomic(const std::string& namedPath, const std::function<bool(const TByteSink&)>& produce)
+bool WriteFileAtomic(const std::string& namedPath, const std::function<bool(const TByteSink&)>& produce,
+    TFileRecord* written)
 {
     if (namedPath.empty())
         return false;
@@ -369,16 +416,19 @@ bool WriteFileAtomic(const std::string& namedPath, const std::function<bool(cons
     };
     // Large files start going to disk while the rest is still being made, so the sync before the
     // rename has little left to wait for.
-    off_t written = 0, flushed = 0;
+    off_t sent = 0, flushed = 0;
+    TFileDigest digest;
     const TByteSink sink = [&](std::string_view piece) {
         if (!failed(WriteAll(fd, piece)))
             return false;
-        written += off_t(piece.size());
+        if (written)
+            digest.Add(piece);
+        sent += off_t(piece.size());
 #ifdef SYNC_FILE_RANGE_WRITE
         constexpr off_t kFlushStep = off_t(1) << 20;
-        if (written - flushed >= kFlushStep) {
-            ::sync_file_range(fd, flushed, written - flushed, SYNC_FILE_RANGE_WRITE);
-            flushed = written;
+        if (sent - flushed >= kFlushStep) {
+            ::sync_file_range(fd, flushed, sent - flushed, SYNC_FILE_RANGE_WRITE);
+            flushed = sent;
         }
 #endif
         return true;
@@ -396,17 +446,32 @@ bool WriteFileAtomic(const std::string& namedPath, const std::function<bool(cons
         discard(partial);
         throw;
     }
-    ok = ok && failed(TakeOwnershipAndMode(fd, path));
+    // On disk before it is named: a finished text left by a kill or a crash is the whole text.
+    ok = ok && failed(TakeOwnershipAndMode(fd, path)) && failed(::fsync(fd) == 0);
     std::string finished;
     ok = ok && failed(NameFinishedText(fd, partial, folder, base, finished));
     const std::string& ours = finished.empty() ? partial : finished;
     // The file is the old text or the new one at every moment: a file with other hard links is
     // split from them rather than rewritten in place, which a kill would leave half done.
-    ok = ok && failed(::fsync(fd) == 0) && failed(::rename(ours.c_str(), path.c_str()) == 0);
+    const int replaced = ok ? HoldReplaced(path) : -1;
+    ok = ok && failed(::rename(ours.c_str(), path.c_str()) == 0);
+    if (replaced >= 0) {
+        if (ok)
+            TReleaser::Get().Close(replaced);
+        else
+            ::close(replaced);
+    }
     if (!ok) {
         discard(ours);
         errno = error;
         return false;
+    }
+    if (written) {
+        struct stat st;
+        *written = TFileRecord{};
+        if (::fstat(fd, &st) == 0)
+            FillFileStamp(st, *written);
+        digest.Finish(written->Digest);
     }
     ::close(fd);
     SyncFolder(path);

@@ -45,12 +45,15 @@ bool ReadFileForDecoding(const std::string& path, TBigBuffer& buffer, size_t& si
 // removed and errno tells why (0 when the producer gave up). A symbolic link is written through to
 // its target; the replaced file's group and mode are kept; a file with other hard links is split
 // from them. Partial texts that killed saves left in the folder are removed; a finished text that a
-// kill kept from its rename stays (".name.cw-saved-XXXXXX").
-bool WriteFileAtomic(const std::string& path, std::string_view bytes);
+// kill kept from its rename stays (".name.cw-saved-XXXXXX"): it gets that name only once its whole
+// text is on disk. `written`, when given, receives the record of the file as renamed into place,
+// its digest taken from the bytes as they went out.
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, TFileRecord* written = nullptr);
 // The same, the bytes coming in pieces: produce calls sink for each piece and returns false to
 // give up (nothing is then left behind).
 using TByteSink = std::function<bool(std::string_view)>;
-bool WriteFileAtomic(const std::string& path, const std::function<bool(const TByteSink&)>& produce);
+bool WriteFileAtomic(const std::string& path, const std::function<bool(const TByteSink&)>& produce,
+    TFileRecord* written = nullptr);
 // Lower-case extension with its dot ("" when none).
 std::string LowerExtension(const std::string& path);
 

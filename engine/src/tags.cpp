@@ -32,7 +32,8 @@ bool ParseHexRgb(u16v s, uint32_t& rgb)
     return true;
 }
 
-// Tag names dropped when tag handling is off.
+} // namespace
+
 bool IsStylingTag(u16v name)
 {
     static const char* const kNames[] = {"i", "b", "u", "s", "font", "em", "strong", "c", "v", "ruby", "rt", "lang",
@@ -42,9 +43,6 @@ bool IsStylingTag(u16v name)
             return true;
     return false;
 }
-
-
-} // namespace
 
 bool AttributeValue(u16v body, std::string_view attr, u16v& value, bool& others)
 {

@@ -19,6 +19,9 @@ u16 StripSysTags(u16v s);
 // Whether anything but blanks (and line breaks, unless they count) is left once the system tags are
 // gone: Trim(StripSysTags(s)) without making either.
 bool ShowsTextBesideSysTags(u16v s, bool lineBreaksShow = false);
+// Names of the styling markup readers keep (verbatim, or as system tags) and drop when tag handling
+// is off: HTML's and WebVTT's.
+bool IsStylingTag(u16v name);
 // Parses "#RRGGBB", "RRGGBB" or a basic colour name.
 bool ParseHtmlColor(u16v s, uint32_t& rgb);
 // Value of attribute `attr` inside a tag body such as `font color="#FF0000" face=Arial`; others:

@@ -149,6 +149,7 @@ TEST(ShortcutFile, EncodingsLineEndsAndGarbage)
         QByteArray Bytes;
         const char* Action;
         QKeySequence Expected;
+        bool Applied = true;
     };
     const TCase cases[] = {
         {"UTF-8 BOM", "\xEF\xBB\xBFSAVE,Ctrl+K\n", "actSubtitleSave", QKeySequence(Qt::CTRL | Qt::Key_K)},
@@ -156,7 +157,8 @@ TEST(ShortcutFile, EncodingsLineEndsAndGarbage)
         {"CR-only lines", "// c\rFIND,F3\rREDO,F4", "actFind", QKeySequence(Qt::Key_F3)},
         {"CMD reads as Ctrl", "settings,cmd+,\n", "actSettings", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
         {"garbage around a good line", QByteArray("\x01\x02\xFF,,,\n\x80\x81\nABOUT,F1\n", 19), "actAbout", QKeySequence(Qt::Key_F1)},
-        {"binary only", QByteArray("\x00\x01\x02\x03", 4), "actSubtitleSave", QKeySequence()},
+        // Not one usable line: the file is set aside and the built-in shortcuts stay.
+        {"binary only", QByteArray("\x00\x01\x02\x03", 4), "actSubtitleSave", QKeySequence(Qt::CTRL | Qt::Key_S), false},
     };
     for (const TCase& c : cases) {
         TTestWindow w;
@@ -166,7 +168,7 @@ TEST(ShortcutFile, EncodingsLineEndsAndGarbage)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(c.Bytes);
         f.close();
-        EXPECT_TRUE(ReadShortCutsFromFile(path, w.actions)) << c.What;
+        EXPECT_EQ(ReadShortCutsFromFile(path, w.actions), c.Applied) << c.What;
         EXPECT_EQ(w.actions[c.Action]->shortcut(), c.Expected) << c.What;
     }
 }

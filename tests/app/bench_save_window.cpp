@@ -1,7 +1,13 @@
 // Ctrl+S in the main window after one typed edit of a 100,000-cue ASS script, from the key to the file
-// on disk, taken in turn with the floor (the same bytes written and synced by themselves) and with the
-// save that must read and parse the file again, so a busy machine weighs on all alike; then the automatic backup, the save after it, and the engine writing
-// the rows afresh. Every figure is the median of its rounds with the lowest and highest.
+// on disk, taken in turn with the floor (the same bytes written, synced and renamed by themselves) and
+// with the save that must read and parse the file again, so a busy machine weighs on all alike; then
+// the automatic backup, the save after it, and the engine writing the rows afresh.
+// Then, when Aegisub is installed, Ctrl+S side by side with Aegisub's: each program in an X server of
+// its own (Xvfb) with a copy of the script, one character typed into its text box, Ctrl+S sent through
+// the X server, and the time taken to the moment the file is replaced, polled from another thread; in
+// turn with the floor. Every figure is the median of its rounds with the lowest and highest, measured
+// in this run; a peer that was not run is said so, with why.
+//   bench_save_window [cues] [rounds]
 #include "app/autobackup.h"
 #include "app/maineditor.h"
 #include "app/mainform.h"
@@ -14,6 +20,8 @@
 #include "core/enginebridge.h"
 #include "core/engineio.h"
 #include "core/settings.h"
+#include "util/filestamp.h"
+#include "xdriver.h"
 
 #include "ui_frmmain.h"
 
@@ -24,11 +32,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -38,19 +52,199 @@ void Print(const char* what, const std::vector<double>& ms)
     TSpread s;
     for (double v : ms)
         s.Add(v);
-    std::printf("%-52s %s ms\n", what, s.Text("%.1f").c_str());
+    std::printf("%-56s %s ms\n", what, s.Text("%.1f").c_str());
+}
+
+QByteArray LoadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("unknown");
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs the window's events for about `ms`.
+void Settle(QApplication& app, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        app.processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Sends Ctrl+S through the X server and times it to the moment the file is replaced, watched from a
+// thread of its own while this one runs the window's events; -1 after 30 s without a change.
+double KeyToDisk(QApplication& app, TXDisplay& display, const QString& file)
+{
+    const TFileStamp before = FileStampOf(file);
+    std::atomic<bool> done{false};
+    double ms = -1;
+    std::thread watch([&] {
+        const auto start = std::chrono::steady_clock::now();
+        display.Key({"Control_L", "s"});
+        for (;;) {
+            const TFileStamp now = FileStampOf(file);
+            const double spent = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (now.Exists && !(now == before)) {
+                ms = spent;
+                break;
+            }
+            if (spent > 30000)
+                break;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        done = true;
+        QMetaObject::invokeMethod(&app, [] {}, Qt::QueuedConnection);
+    });
+    while (!done)
+        app.processEvents(QEventLoop::WaitForMoreEvents);
+    watch.join();
+    return ms;
+}
+
+// Aegisub with a copy of the script on a display of its own, its text box holding the keyboard.
+class TAegisub {
+public:
+    TAegisub(TXDisplay& display, QString program, QString file, const QString& home)
+        : FDisplay(display), FProgram(std::move(program)), FFile(std::move(file))
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display.Name()));
+        // wxWidgets' checks of Aegisub's layout would stop it with a message.
+        env.insert(QStringLiteral("WXSUPPRESS_SIZER_FLAGS_CHECK"), QStringLiteral("1"));
+        FProcess.setProcessEnvironment(env);
+        FProcess.setProgram(FProgram);
+        FProcess.setArguments({FFile});
+        FProcess.setStandardOutputFile(QProcess::nullDevice());
+        FProcess.setStandardErrorFile(QProcess::nullDevice());
+    }
+    ~TAegisub()
+    {
+        FProcess.kill();
+        FProcess.waitForFinished(5000);
+    }
+    // Started, the script shown, the text box clicked; false with the reason.
+    bool Start(QApplication& app, std::string& why)
+    {
+        FProcess.start();
+        if (!FProcess.waitForStarted(10000)) {
+            why = "it did not start";
+            return false;
+        }
+        const QString title = QFileInfo(FFile).fileName() + QStringLiteral(" - Aegisub");
+        QElapsedTimer t;
+        t.start();
+        int quiet = 0; // turns in a row with the script's window alone on the screen
+        while (t.elapsed() < 120000 && quiet < 10) {
+            Settle(app, 100);
+            if (FProcess.state() != QProcess::Running) {
+                why = "it ended while opening the script";
+                return false;
+            }
+            bool main = false, other = false;
+            for (const TXDisplay::TWindow& w : FDisplay.Windows()) {
+                if (QString::fromStdString(w.Name).startsWith(title)) {
+                    main = true;
+                    FMain = w;
+                } else if (!QString::fromStdString(w.Name).contains(QLatin1String("Aegisub")) && w.Width >= 300 &&
+                           w.Height >= 80) {
+                    // wxWidgets' assertion box: "Show this dialog the next time" off, then Continue.
+                    other = true;
+                    FDisplay.Click(w.X + w.Width - 405, w.Y + w.Height - 20);
+                    Settle(app, 200);
+                    FDisplay.Key({"Return"});
+                }
+            }
+            quiet = main && !other ? quiet + 1 : 0;
+        }
+        if (quiet < 10) {
+            why = "its window with the script did not come up within two minutes; windows shown:";
+            for (const TXDisplay::TWindow& w : FDisplay.Windows())
+                why += " \"" + w.Name + "\"";
+            return false;
+        }
+        // A first character typed and saved, not counted: until the file shows it, the script may still
+        // be loading and the click on the text box lost.
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            FDisplay.Focus(FMain.Id);
+            FDisplay.Click(FMain.X + 460, FMain.Y + 205);
+            Settle(app, 300);
+            Type(app);
+            if (KeyToDisk(app, FDisplay, FFile) >= 0 && Typed() > 0)
+                return true;
+            Settle(app, 2000);
+        }
+        why = "the characters typed into its text box did not reach its saves";
+        QProcess::execute("import", {"-display", QString::fromStdString(FDisplay.Name()), "-window", "root", "/tmp/aegfail.png"});
+        return false;
+    }
+    // The characters typed so far, as its file holds them: the x's at the end of the line typed into
+    // (whichever line it made current), where no line of the script ends in one.
+    int Typed() const
+    {
+        int most = 0;
+        for (QByteArray line : ReadAll(FFile).split('\n')) {
+            if (line.endsWith('\r'))
+                line.chop(1);
+            int n = 0;
+            while (n < line.size() && line[line.size() - 1 - n] == 'x')
+                ++n;
+            most = std::max(most, n);
+        }
+        return most;
+    }
+    // One character at the end of the current line's text, as the user types it.
+    void Type(QApplication& app)
+    {
+        FDisplay.Key({"End"});
+        FDisplay.Key({"x"});
+        Settle(app, 400);
+    }
+    const QString& File() const { return FFile; }
+
+private:
+    TXDisplay& FDisplay;
+    QString FProgram, FFile;
+    QProcess FProcess;
+    TXDisplay::TWindow FMain;
+};
+
+QString FindAegisub()
+{
+    for (const char* name : {"aegisub", "aegisub-3.2"}) {
+        const QString path = QStandardPaths::findExecutable(QLatin1String(name));
+        if (!path.isEmpty())
+            return path;
+    }
+    return {};
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    const QByteArray loadBefore = LoadAverage();
+    const int cues = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
+    // Side by side: our window in an X server of its own, Aegisub in another.
+    const QString aegisub = FindAegisub();
+    std::string notRun = aegisub.isEmpty() ? "no aegisub on the PATH (apt-get install aegisub)" : "";
+    TXDisplay ourDisplay, theirDisplay;
+    if (notRun.empty() && !(ourDisplay.Start(1024, 768, notRun) && theirDisplay.Start(1024, 768, notRun)))
+        notRun = "no X server to run it in: " + notRun;
+    if (notRun.empty()) {
+        qputenv("DISPLAY", QByteArray::fromStdString(ourDisplay.Name()));
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
     QTemporaryDir home;
     PrepareBenchEnvironment(home, true);
     QApplication app(argc, argv);
     PrepareBenchApplication();
-    const int cues = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
     const QString file = home.filePath("big.ass");
     const QString fresh = home.filePath("fresh.ass");
     WriteBenchAssScript(file, cues, TBenchScriptHeader::Aegisub, "\n");
@@ -86,11 +280,10 @@ int main(int argc, char** argv)
         app.processEvents();
         return ms;
     };
-    // The floor: the same bytes written to a file of their own and synced, with no program around them.
+    // The floor: the same bytes written to a file of their own, synced and renamed into place, with no
+    // program around them.
     const auto writeFloor = [&] {
-        QFile source(file);
-        source.open(QIODevice::ReadOnly);
-        const QByteArray bytes = source.readAll();
+        const QByteArray bytes = ReadAll(file);
         timer.start();
         QSaveFile out(fresh);
         allWritten = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit() && allWritten;
@@ -120,17 +313,72 @@ int main(int argc, char** argv)
                      allWritten;
         engineMs.push_back(timer.nsecsElapsed() / 1e6);
     }
-    std::printf("%d cues, %d rounds; the machine's load: see uptime\n", cues, rounds);
-    std::printf("%-52s %7.1f ms\n", "first Ctrl+S after opening, key to disk", firstMs[0]);
+    std::printf("%d cues (%.1f MB), %d rounds; load average (1, 5, 15 min) at the start: %s\n", cues,
+                QFileInfo(file).size() / 1e6, rounds, loadBefore.constData());
+    std::printf("In the window, the key given to it directly:\n");
+    std::printf("%-56s %7.1f ms\n", "first Ctrl+S after opening, key to disk", firstMs[0]);
     Print("Ctrl+S after one typed edit, key to disk", keyMs);
-    Print("the same bytes written and synced alone (in turn)", floorMs);
+    Print("the same bytes written, synced and renamed alone", floorMs);
     std::printf("Ctrl+S / bytes alone, per round: %s\n", PairedRatios(keyMs, floorMs).Text("%.2f").c_str());
     Print("Ctrl+S after one typed edit, the file read again", reloadMs);
     Print("automatic backup after one typed edit", backupMs);
     Print("Ctrl+S after one typed edit right after a backup", afterBackupMs);
     Print("the engine writing the same rows afresh", engineMs);
-    std::printf("Aegisub 3.2 on the same kind of file, Ctrl+S key to disk: 60 - 100 ms (measured elsewhere; not "
-                "installable here)\n");
+
+    if (notRun.empty()) {
+        // Aegisub's copy; ours goes on in the file it has open.
+        QDir().mkpath(home.filePath("aegisub-home"));
+        const QString theirs = home.filePath("aegisub/big.ass");
+        QDir().mkpath(home.filePath("aegisub"));
+        WriteBenchAssScript(theirs, cues, TBenchScriptHeader::Aegisub, "\n");
+        TAegisub peer(theirDisplay, aegisub, theirs, home.filePath("aegisub-home"));
+        std::vector<double> ourMs, theirMs, aloneMs;
+        if (peer.Start(app, notRun)) {
+            ourDisplay.Focus(form->winId());
+            Settle(app, 300);
+            const auto ours = [&] {
+                edit();
+                Settle(app, 400);
+                return KeyToDisk(app, ourDisplay, file);
+            };
+            const auto aegisubs = [&] {
+                peer.Type(app);
+                return KeyToDisk(app, theirDisplay, theirs);
+            };
+            // A first save each, not counted; then the three in turn, each first in every third round.
+            ours();
+            const int typedBefore = peer.Typed();
+            for (int round = 0; round < rounds; ++round)
+                for (int k = 0; k < 3; ++k)
+                    switch ((round + k) % 3) {
+                    case 0: ourMs.push_back(ours()); break;
+                    case 1: theirMs.push_back(aegisubs()); break;
+                    default: aloneMs.push_back(writeFloor()); break;
+                    }
+            const auto failed = [](const std::vector<double>& v) { return std::count(v.begin(), v.end(), -1.0) > 0; };
+            if (failed(ourMs))
+                allWritten = false;
+            // Every save of Aegisub's holds every character typed before it.
+            if (failed(theirMs))
+                notRun = "a Ctrl+S of its did not replace the file within 30 s";
+            else if (peer.Typed() != typedBefore + rounds)
+                notRun = "its saves do not hold the characters typed into it";
+        }
+        if (notRun.empty()) {
+            std::printf("Side by side, each program in an X server of its own, Ctrl+S sent through it, timed to the "
+                        "file's replacement:\n");
+            Print("Cuewright: Ctrl+S after one typed edit, key to disk", ourMs);
+            Print((QFileInfo(aegisub).fileName() + ": Ctrl+S after one typed edit, key to disk").toUtf8().constData(),
+                  theirMs);
+            Print("the same bytes written, synced and renamed alone", aloneMs);
+            std::printf("Cuewright / Aegisub, per round: %s\n", PairedRatios(ourMs, theirMs).Text("%.2f").c_str());
+            std::printf("Cuewright / bytes alone, per round: %s\n", PairedRatios(ourMs, aloneMs).Text("%.2f").c_str());
+            std::printf("Aegisub / bytes alone, per round: %s\n", PairedRatios(theirMs, aloneMs).Text("%.2f").c_str());
+        }
+    }
+    if (!notRun.empty())
+        std::printf("Aegisub was not run: %s\n", notRun.c_str());
+    std::printf("load average (1, 5, 15 min) at the end: %s\n", LoadAverage().constData());
     if (!allWritten)
         std::printf("a save failed\n");
     SubtitleInfo.Original.Changed = false;

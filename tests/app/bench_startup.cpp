@@ -1,10 +1,13 @@
 // What the user waits for at start and at a video's open, each run in a fresh process as the program
 // runs (first start, no settings file, no sound server):
-//   bench_startup [runs]          start-up to the window showing the rows of a 1,000-cue file, beside
-//                                 start-up with no file, interleaved
+//   bench_startup [runs]          start-up with a 1,000-cue file beside start-up with no file,
+//                                 interleaved: to the grid's first paint with the file's rows, to the
+//                                 settled window, and the processor time spent by then
 //   bench_startup --video [runs]  a clip made by ffmpeg, from the open to the window's video controls
-// A child run ("--once FILE" or "--open-video CLIP") prints "ready" once the window is in that state:
-// at start-up, when the grid has painted itself with the file's rows (with no file: painted at all).
+// A start-up child ("--once FILE") starts as main() does (start-up windows on; the start window itself,
+// a user's setting, off) and prints "ready" with its figures once the window is settled: painted with
+// the file's rows (with no file: painted at all), and everything that was queued by then handled, so
+// nothing is left that would make a first click wait.
 #include "app/mainform.h"
 #include "app/subtitlegrid.h"
 #include "common/benchspread.h"
@@ -16,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,6 +29,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
 #include <utility>
 
 namespace {
@@ -55,7 +60,44 @@ private:
     std::function<bool()> FCondition;
 };
 
-// The child: the program's own start (window built, shown, command-line file opened).
+// Processor time of the whole process so far, every thread, in milliseconds.
+double ProcessorMs()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3 + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
+}
+
+// The start-up child: "ready PAINT_TO_SETTLED_MS PROCESSOR_MS" once settled.
+int RunStartup(int argc, char** argv, const QString& file)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("cuewright"));
+    SetMessageHook([](TMessageKind, const QString&) { return TMessageAnswer::No; });
+    auto* form = new TfrmMain(file.isEmpty() ? QStringList() : QStringList{file});
+    if (!form->Started())
+        return 1;
+    form->EnableStartupWindows();
+    Options.ShowAtStartup = false;
+    TFirstPaint painted([&] { return file.isEmpty() || form->Grid()->model()->rowCount() > 0; });
+    form->Grid()->viewport()->installEventFilter(&painted);
+    form->show();
+    form->activateWindow();
+    if (!WaitFor([&] { return painted.Done; }, 60000, 5))
+        return 2;
+    // Settled: events posted before this point handled, then timers due by then run.
+    QElapsedTimer sincePaint;
+    sincePaint.start();
+    bool settled = false;
+    QTimer::singleShot(0, form, [&] { QTimer::singleShot(0, form, [&] { settled = true; }); });
+    if (!WaitFor([&] { return settled; }, 60000, 5))
+        return 3;
+    std::printf("ready %.3f %.1f\n", sincePaint.nsecsElapsed() / 1e6, ProcessorMs());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// The video child: the window shown, then a clip opened.
 int RunOnce(int argc, char** argv, const QString& file, const QString& video)
 {
     QApplication app(argc, argv);
@@ -86,7 +128,7 @@ int RunOnce(int argc, char** argv, const QString& file, const QString& video)
 
 void Print(const char* what, const TSpread& spread)
 {
-    std::printf("%-34s %s ms (%zu runs)\n", what, spread.Text("%.0f").c_str(), spread.Count());
+    std::printf("%-34s %s ms (%zu runs)\n", what, spread.Text("%.1f").c_str(), spread.Count());
 }
 
 
@@ -120,7 +162,7 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc > 2 && QByteArray(argv[1]) == "--once")
-        return RunOnce(argc, argv, QString::fromLocal8Bit(argv[2]), {});
+        return RunStartup(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (argc > 2 && QByteArray(argv[1]) == "--open-video")
         return RunOnce(argc, argv, {}, QString::fromLocal8Bit(argv[2]));
 
@@ -174,13 +216,34 @@ int main(int argc, char** argv)
                    TimeText(i * 3000 + 2500).toLatin1() + "\r\nSubtitle number " + QByteArray::number(i) + "\r\n\r\n";
         f.write(out);
     }
-    TSpread empty, withFile;
-    for (int i = 0; i < runs; ++i) {
-        for (auto& [spread, file] : {std::pair{&empty, QString()}, std::pair{&withFile, srt}})
-            if (const double ms = TimeChild({"--once", file}, env); ms >= 0)
-                spread->Add(ms);
-    }
-    Print("start-up, no file", empty);
-    Print("start-up, 1,000-cue SubRip file", withFile);
+    // In turns, a start with no file and one with the file, each in a fresh process.
+    std::vector<double> settled[2], painted[2], processor[2];
+    for (int i = 0; i < runs; ++i)
+        for (int k = 0; k < 2; ++k) {
+            QByteArray line;
+            const double ms = TimeChild({"--once", k ? srt : QString()}, env, &line);
+            const QList<QByteArray> parts = line.split(' ');
+            if (ms < 0 || parts.size() != 3 || parts[0] != "ready") {
+                std::fprintf(stderr, "run %d: %s\n", i, line.constData());
+                continue;
+            }
+            settled[k].push_back(ms);
+            painted[k].push_back(ms - parts[1].toDouble());
+            processor[k].push_back(parts[2].toDouble());
+        }
+    const auto spread = [](const std::vector<double>& values) {
+        TSpread s;
+        for (double v : values)
+            s.Add(v);
+        return s;
+    };
+    Print("no file: first paint", spread(painted[0]));
+    Print("no file: settled window", spread(settled[0]));
+    Print("no file: processor time", spread(processor[0]));
+    Print("1,000 cues: first paint with rows", spread(painted[1]));
+    Print("1,000 cues: settled window", spread(settled[1]));
+    Print("1,000 cues: processor time", spread(processor[1]));
+    std::printf("%-34s %s (%zu pairs)\n", "settled, 1,000 cues / no file", PairedRatios(settled[1], settled[0]).Text("%.2f").c_str(),
+                std::min(settled[0].size(), settled[1].size()));
     return 0;
 }

@@ -106,8 +106,13 @@ INSTANTIATE_TEST_SUITE_P(Formats, FidelityRoad,
         "teletext_850.stl", "netflix.ttml", "harbour.smi"),
     [](const auto& info) { return QString::fromLatin1(info.param).replace(u'.', u'_').toStdString(); });
 
+// Told that the file changed on disk, the user chooses to replace it.
 TEST_F(FidelityRoad, AFileChangedOnDiskSavesThePlainWayAndSaysSo)
 {
+    SetMessageHook([this](TMessageKind kind, const QString& text) {
+        Messages << text;
+        return kind == TMessageKind::YesNo ? TMessageAnswer::Yes : TMessageAnswer::No;
+    });
     const QString path = Dir.filePath(QStringLiteral("styled.ass"));
     ASSERT_TRUE(QFile::copy(Fixture(QStringLiteral("styled.ass")), path));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
@@ -119,6 +124,8 @@ TEST_F(FidelityRoad, AFileChangedOnDiskSavesThePlainWayAndSaysSo)
     }
     (*Subtitles)[0].Text = QStringLiteral("Changed");
     Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("has changed on disk"))) << Messages[0].toStdString();
     EXPECT_TRUE(Form->StatusText(0).startsWith(QStringLiteral("Formatting from the original file could not be kept")))
         << Form->StatusText(0).toStdString();
     const QByteArray saved = ReadAll(path);
@@ -332,6 +339,8 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         {"fidelity/own_lines.smi", 3, "at the end.</P>", "at the end.X</P>"},
         // Before a WebVTT ruby: its markup stays.
         {"fidelity/ruby_refs.vtt", 0, "\n<ruby>", "\nX<ruby>", 0},
+        // Inside markup a WebVTT file names as text: it stays text.
+        {"fidelity/tutorial.vtt", 1, "&lt;h1&gt; tags", "&lt;hX1&gt; tags", 20},
         // After a MicroDVD text's trailing blanks: they stay.
         {"trailing_spaces.sub", 0, "go.   \r\n", "go.X   \r\n"},
         // A longer SCC caption: its words and its line's time code, so that it still shows on its frame.
@@ -409,14 +418,65 @@ TEST_F(FidelityRoad, ADeletedSamiRowTakesItsOwnLinesAlone)
     }
 }
 
-// Time and text of one row changed together, a row inserted: in files whose fields stand in
-// another order, or whose timestamps have no hours, only those bytes change, in the file's own forms.
+// SAMI rows typed into or added: a text over paragraphs (a speaker's name in one of its own, as
+// MAGpie writes it) is written anew with no end the file did not give; a row added after the last
+// one is parted from it by the blank line the file puts between blocks.
+TEST_F(FidelityRoad, SamiRowsKeepTheFilesEndsAndBlankLines)
+{
+    const struct {
+        const char* file;
+        int row;
+        bool insert; // a row inserted after this one, typed into; else typed at this row's end
+        QByteArray was, now;
+        const char* status; // what the status bar says of the cues written anew, or nothing
+    } cases[] = {
+        {"magpie.smi", 3, false, "<SYNC Start=9500>\r\n<P Class=ENUSCC ID=Source>Captain\r\n<P Class=ENUSCC>Cast off!\r\n",
+            "<SYNC Start=9500><P Class=ENUSCC>Captain<br>Cast off!X</P></SYNC>\r\n", "1 of the 4 subtitles"},
+        // The new row starts 1 ms after the last one's end, the 3 s the file gave it by no SYNC of its own.
+        {"parted.smi", 3, true, "Home at last.\r\n",
+            "Home at last.\r\n\r\n<SYNC Start=12001><P Class=KRCC>X</P></SYNC>\r\n<SYNC Start=13001><P Class=KRCC>&nbsp;</P></SYNC>\r\n",
+            nullptr},
+    };
+    QApplication::setActiveWindow(Form);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = Dir.filePath(QString::number(c.row) + QLatin1String(c.file));
+        ASSERT_TRUE(QFile::copy(Fixture(QLatin1String(c.file)), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QByteArray expected = ReadAll(path);
+        ASSERT_TRUE(Form->OpenSubtitleFile(path));
+        Select(c.row);
+        if (c.insert) {
+            Form->Action(QStringLiteral("actSubtitleInsert"))->trigger();
+            ASSERT_EQ(Form->Grid()->Selected(), c.row + 1);
+        }
+        QPlainTextEdit* memo = Form->Form()->memSubtitle;
+        memo->setFocus();
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClicks(memo, QStringLiteral("X"));
+        QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(SubtitleInfo.Original.Changed);
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+        if (c.status)
+            EXPECT_TRUE(Form->StatusText(0).contains(QLatin1String(c.status))) << Form->StatusText(0).toStdString();
+        else
+            EXPECT_FALSE(Form->StatusText(0).contains(QStringLiteral("written anew"))) << Form->StatusText(0).toStdString();
+        ASSERT_EQ(expected.count(c.was), 1);
+        expected.replace(c.was, c.now);
+        EXPECT_EQ(ReadAll(path), expected);
+    }
+}
+
+// Time and text of one row changed together: in files whose fields stand in another order, whose
+// timestamps have no hours, or whose codes and blanks the writer would write otherwise, only those
+// bytes change, in the file's own forms.
 TEST_F(FidelityRoad, ATimeAndTextEditKeepsTheFilesOwnLayout)
 {
     const struct {
         const char* file;
         int row;
         std::vector<std::pair<QByteArray, QByteArray>> changes;
+        int at = -1; // where the character is typed: after this many characters, or at the end
     } cases[] = {
         {"libass_order.ass", 1,
             {{"Default,0:00:02.00,0:00:04.00,B", "Default,0:00:02.20,0:00:04.00,B"}, {"Second event\n", "Second eventX\n"}}},
@@ -424,10 +484,13 @@ TEST_F(FidelityRoad, ATimeAndTextEditKeepsTheFilesOwnLayout)
             {{"0:00:07.25,Default,0:00:05.00,", "0:00:07.25,Default,0:00:05.20,"}, {"with commas\r\n", "with commasX\r\n"}}},
         {"short_form.vtt", 1,
             {{"00:05.000 -->  00:09.000 line:0", "00:05.200 -->  00:09.000 line:0"}, {"could die.\n", "could die.X\n"}}},
+        // Typed inside the italics of a whole-cue code, before the blanks after the text.
+        {"fidelity/workshop.sub", 0, {{"{50}{112}{Y:i}Previously on Harbour Lights...   ", "{55}{112}{Y:i}Previously on Harbour Lights...X   "}},
+            34},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const QString path = Dir.filePath(QString::number(c.row) + QLatin1String(c.file));
+        const QString path = Dir.filePath(QString::number(c.row) + QFileInfo(QLatin1String(c.file)).fileName());
         ASSERT_TRUE(QFile::copy(KeepFixture(c.file), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         QByteArray expected = ReadAll(path);
@@ -436,6 +499,11 @@ TEST_F(FidelityRoad, ATimeAndTextEditKeepsTheFilesOwnLayout)
         QPlainTextEdit* memo = Form->Form()->memSubtitle;
         memo->setFocus();
         memo->moveCursor(QTextCursor::End);
+        if (c.at >= 0) {
+            QTextCursor cursor = memo->textCursor();
+            cursor.setPosition(c.at);
+            memo->setTextCursor(cursor);
+        }
         QTest::keyClicks(memo, QStringLiteral("X"));
         auto* show = Form->findChild<TTimeBox*>(QStringLiteral("tmdShow"));
         ASSERT_NE(show, nullptr);

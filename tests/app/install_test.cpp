@@ -39,6 +39,7 @@ TEST(Install, RunsFromATemporaryPrefix)
     const QString program = prefix.filePath("bin/cuewright");
     for (const QString& file : {program, prefix.filePath("lib/cuewright/CaptionCore/" + EngineLibraryFileName()),
                                 prefix.filePath("lib/cuewright/CaptionCore/libcuewright-media.so"),
+                                prefix.filePath("lib/cuewright/CaptionCore/libcuewright-net.so"),
                                 prefix.filePath("share/cuewright/Languages/en-US.xml"), prefix.filePath("share/cuewright/CustomFormats"),
                                 prefix.filePath("share/applications/cuewright.desktop"),
                                 prefix.filePath("share/icons/hicolor/scalable/apps/cuewright.svg")})
@@ -81,9 +82,15 @@ TEST(Install, RunsFromATemporaryPrefix)
     };
     // A sanitizer build on a loaded machine takes tens of seconds to start; the wait ends with the line.
     const bool opened = QTest::qWaitFor([&] { return logText().contains("Open subitle: " + srt) || cuewright.state() == QProcess::NotRunning; }, 120000);
+    // What only a service needs waits for its first use: no Qt Network, no Kerberos, at start.
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(cuewright.processId()));
+    const QByteArray mapped = maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
     cuewright.kill();
     cuewright.waitForFinished();
     EXPECT_TRUE(opened);
+    EXPECT_TRUE(mapped.contains("libQt6Widgets"));
+    EXPECT_FALSE(mapped.contains("libQt6Network"));
+    EXPECT_FALSE(mapped.contains("libgssapi_krb5"));
     const QString text = logText();
     EXPECT_TRUE(text.contains("Open subitle: " + srt)) << text.toStdString();
     EXPECT_FALSE(text.contains("Fail to Initialize CaptionCore")) << text.toStdString();

@@ -34,6 +34,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -237,13 +239,14 @@ void RunOp(RowRoads& t, TRowOp op)
 }
 
 // EBU STL, field by field: the header's block and subtitle counts, then each text block either a
-// loaded one kept whole but for its subtitle number or a new one with these fields, and each
-// block's subtitle number.
+// loaded one kept whole but for its subtitle number (and its time codes and cumulative status where
+// given) or a new one with these fields, and each block's subtitle number.
 struct TEbuBlock {
     int Orig = -1;     // the loaded block kept, or -1
-    QByteArray Codes = {}; // new: TCI and TCO, 8 bytes
+    QByteArray Codes = {}; // new, or a kept block's new ones: TCI and TCO, 8 bytes
     int Vp = 0, Jc = 0;
     QByteArray Text = {};  // new: the text field up to its first filler
+    int Cs = -1;           // the cumulative status: a kept block's as loaded, a new one's 0, unless given
 };
 struct TEbuExpected {
     QByteArray Blocks, Subtitles; // TNB and TNS
@@ -276,12 +279,17 @@ void ExpectEbu(const QByteArray& original, const QByteArray& saved, const TEbuEx
         const TEbuBlock& want = e.Tti[size_t(k)];
         if (want.Orig >= 0) {
             QByteArray loaded = original.mid(1024 + 128 * want.Orig, 128);
+            if (!want.Codes.isEmpty())
+                loaded.replace(5, 8, want.Codes);
+            if (want.Cs >= 0)
+                loaded[4] = char(want.Cs);
             got.replace(1, 2, loaded.mid(1, 2));
             EXPECT_EQ(got.toHex(' '), loaded.toHex(' '));
             continue;
         }
-        // A new block: the first subtitle group, a subtitle of one block, not cumulative, no comment.
-        EXPECT_EQ(got.left(5).remove(1, 2).toHex(' '), QByteArray("\x00\xff\x00", 3).toHex(' '));
+        // A new block: the first subtitle group, a subtitle of one block, not cumulative unless
+        // given, no comment.
+        EXPECT_EQ(got.left(5).remove(1, 2).toHex(' '), (QByteArray("\x00\xff", 2) + char(std::max(want.Cs, 0))).toHex(' '));
         EXPECT_EQ(int(got[15]), 0);
         EXPECT_EQ(got.mid(5, 8).toHex(' '), want.Codes.toHex(' '));
         EXPECT_EQ(int(uint8_t(got[13])), want.Vp);
@@ -483,6 +491,46 @@ TEST_F(RowRoads, SavedFileHasExactlyTheOperationsChange)
         }
         const QByteArray expected = Applied(original, c.Changes);
         EXPECT_TRUE(saved == expected) << "saved:\n" << saved.toStdString() << "expected:\n" << expected.toStdString();
+    }
+}
+
+// Teletext with a cumulative set (its rows built up on screen, first, between, last): a row inserted
+// inside the set is a member between its neighbours; its first row given later times and sorted out
+// of it leaves the set to the next row, and is no member where it lands.
+TEST_F(RowRoads, EbuRowsInsertedOrSortedKeepTheCumulativeSetWhole)
+{
+    {
+        SCOPED_TRACE("insert");
+        const QString path = Open(QStringLiteral("teletext_850.stl"));
+        const QByteArray original = ReadAll(path);
+        Click(3);
+        Player->Pos = 8800 * 10000;
+        Act("actSubtitleInsert")->trigger();
+        ASSERT_EQ(Subtitles->Count(), 8);
+        TypeAtEnd(4, QStringLiteral("and,"));
+        Save();
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+        ExpectEbu(original, ReadAll(path),
+            {"00010", "00008",
+                {{0}, {1}, {2}, {3}, {4}, {-1, Codes({10, 0, 8, 20, 10, 0, 9, 20}), 22, 0, "\x0d\x0b\x0b" "and,\x0a\x0a", 2}, {5},
+                    {6}, {7}, {8}},
+                {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}});
+    }
+    {
+        SCOPED_TRACE("sort");
+        const QString path = Open(QStringLiteral("teletext_850.stl"));
+        const QByteArray original = ReadAll(path);
+        Click(2);
+        Form->findChild<TTimeBox*>(QStringLiteral("tmdHide"))->SetValue(21000);
+        Form->findChild<TTimeBox*>(QStringLiteral("tmdShow"))->SetValue(20000);
+        Act("actSubtitleSort")->trigger();
+        ASSERT_EQ((*Subtitles)[6].Text, QStringLiteral("One,"));
+        Save();
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+        ExpectEbu(original, ReadAll(path),
+            {"00009", "00007",
+                {{0}, {1}, {4, {}, 0, 0, {}, 1}, {5}, {6}, {7}, {2}, {3, Codes({10, 0, 20, 0, 10, 0, 21, 0}), 0, 0, {}, 0}, {8}},
+                {1, 2, 3, 4, 5, 6, 7, 8, 9}});
     }
 }
 

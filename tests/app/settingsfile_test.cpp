@@ -6,6 +6,7 @@
 #include "services/translateapi.h"
 #include "core/settings.h"
 #include "common/testenv.h"
+#include "fakekeyring.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,32 +16,12 @@
 
 namespace {
 
-// A keyring in memory; "broken" makes it refuse every write, as where no keyring runs.
-class TFakeSecrets : public TSecretStore
-{
-public:
-    std::map<QString, QString> Stored;
-    bool Broken = false;
-    std::optional<QString> Read(const QString& name) override
-    {
-        auto it = Stored.find(name);
-        return it == Stored.end() ? std::nullopt : std::optional<QString>(it->second);
-    }
-    bool Write(const QString& name, const QString& value) override
-    {
-        if (Broken)
-            return false;
-        Stored[name] = value;
-        return true;
-    }
-};
-
 class SettingsFile : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        auto fake = std::make_unique<TFakeSecrets>();
+        auto fake = std::make_unique<TFakeKeyring>(Stored);
         Secrets = fake.get();
         SetSecretStore(std::move(fake));
         DefaultValues();
@@ -69,7 +50,8 @@ protected:
     }
 
     QTemporaryDir Dir;
-    TFakeSecrets* Secrets = nullptr;
+    std::map<QString, QString> Stored;
+    TFakeKeyring* Secrets = nullptr;
 };
 
 // Every value off its default, texts with every character that needs escaping.
@@ -311,29 +293,26 @@ TEST_F(SettingsFile, SecretsLiveInTheKeyring)
     EXPECT_EQ(Network.Key, "s3cr3t");
     EXPECT_EQ(OpenSubtitles.Pass, "pass");
 
-    // No keyring: what the older file held stays where it was, save after save, until a keyring
-    // takes it; a secret changed meanwhile lives for the session only and never reaches the file.
+    // No keyring: what the older file held lasts for the session, is named as not kept, and leaves
+    // the file at the next save; a secret changed meanwhile never reaches the file either.
     Secrets->Stored.clear();
     Secrets->Broken = true;
     DefaultValues();
-    ASSERT_EQ(LoadSettings(Write(older), l).Status, TSettingsLoad::Loaded);
+    const TSettingsLoadResult older2 = LoadSettings(Write(older), l);
+    ASSERT_EQ(older2.Status, TSettingsLoad::Loaded);
     EXPECT_EQ(Network.Key, "s3cr3t");
-    ASSERT_TRUE(SaveSettings(path, l));
-    DefaultValues();
-    ASSERT_EQ(LoadSettings(path, l).Status, TSettingsLoad::Loaded);
-    ASSERT_TRUE(SaveSettings(path, l));
-    EXPECT_TRUE(Read(path).contains("<Login User=\"u\" Key=\"czNjcjN0\" Poll=\"7\"/>"));
-    EXPECT_TRUE(Read(path).contains("<Login User=\"o\" Pass=\"cGFzcw==\"/>"));
+    EXPECT_EQ(OpenSubtitles.Pass, "pass");
+    EXPECT_EQ(older2.SecretsNotKept, QStringList({SecretNetworkKey, SecretOpenSubtitlesPass}));
     OpenSubtitles.Pass = "new one";
     ASSERT_TRUE(SaveSettings(path, l));
+    EXPECT_TRUE(Read(path).contains("<Login User=\"u\" Key=\"\" Poll=\"7\"/>"));
     EXPECT_TRUE(Read(path).contains("<Login User=\"o\" Pass=\"\"/>"));
-    EXPECT_TRUE(Read(path).contains("Key=\"czNjcjN0\""));
-
-    Secrets->Broken = false;
-    ASSERT_TRUE(SaveSettings(path, l));
-    EXPECT_EQ(Secrets->Stored[SecretNetworkKey], "s3cr3t");
-    EXPECT_EQ(Secrets->Stored[SecretOpenSubtitlesPass], "new one");
     EXPECT_FALSE(Read(path).contains("czNjcjN0"));
+    DefaultValues();
+    const TSettingsLoadResult next = LoadSettings(path, l);
+    EXPECT_TRUE(next.SecretsNotKept.isEmpty());
+    EXPECT_EQ(Network.Key, "");
+    EXPECT_EQ(OpenSubtitles.Pass, "");
 }
 
 TEST_F(SettingsFile, FailedWriteIsReported)
@@ -360,7 +339,9 @@ TEST_F(SettingsFile, ServiceAddressesAreKeptOnlyWhenSet)
     TranslatorSettings().AppId = "MY&KEY";
     ASSERT_TRUE(SaveSettings(path, {}));
     EXPECT_TRUE(Read(path).contains("<Server Address=\"http://127.0.0.1:8080\"/>"));
-    EXPECT_TRUE(Read(path).contains("<Translator Address=\"http://127.0.0.1:9090\" AppId=\"MY&amp;KEY\"/>"));
+    // The application key is a secret: in the keyring, not in the file.
+    EXPECT_TRUE(Read(path).contains("<Translator Address=\"http://127.0.0.1:9090\" AppId=\"\"/>"));
+    EXPECT_EQ(Secrets->Stored[SecretTranslatorAppId], "MY&KEY");
 
     DatabaseSettings() = TDatabaseSettings();
     TranslatorSettings() = TTranslatorSettings();
@@ -370,6 +351,16 @@ TEST_F(SettingsFile, ServiceAddressesAreKeptOnlyWhenSet)
     EXPECT_EQ(DatabaseSettings().Address, "http://127.0.0.1:8080");
     EXPECT_EQ(TranslatorSettings().Address, "http://127.0.0.1:9090");
     EXPECT_EQ(TranslatorSettings().AppId, "MY&KEY");
+
+    // An older file held it in clear: it moves into the keyring, and the next save leaves it out.
+    Secrets->Stored.clear();
+    TranslatorSettings() = TTranslatorSettings();
+    const QString older = Write(SettingsOnly("<Translator Address=\"http://127.0.0.1:9090\" AppId=\"OLD&amp;KEY\"/>\n"));
+    EXPECT_TRUE(LoadSettings(older, l).SecretsNotKept.isEmpty());
+    EXPECT_EQ(TranslatorSettings().AppId, "OLD&KEY");
+    EXPECT_EQ(Secrets->Stored[SecretTranslatorAppId], "OLD&KEY");
+    ASSERT_TRUE(SaveSettings(older, {}));
+    EXPECT_FALSE(Read(older).contains("OLD"));
     DatabaseSettings() = TDatabaseSettings();
     TranslatorSettings() = TTranslatorSettings();
 }

@@ -393,6 +393,14 @@ struct TEbuFile {
         field.replace(was, now);
         Set(block, "TF", field.left(112));
     }
+    // A new block put at `at`: its first 16 bytes, then its text field, filler after it.
+    void Insert(int at, const QByteArray& fields, const QByteArray& text)
+    {
+        QByteArray block(128, char(0x8F));
+        block.replace(0, 16, fields);
+        block.replace(16, text.size(), text);
+        tti.insert(tti.begin() + at, block);
+    }
     void Numbers(std::initializer_list<int> numbers)
     {
         ASSERT_EQ(numbers.size(), tti.size());
@@ -474,11 +482,9 @@ const std::vector<TEbuKeepCase>& EbuKeepCases()
             [](TEbuFile& f) {
                 f.Set(-1, "TNB", "00008");
                 f.Set(-1, "TNS", "00006");
-                QByteArray block(128, char(0x8F));
-                block.replace(0, 16, QByteArray("\x00\x03\x00\xff\x00", 5) + Tc(10, 0, 8, 5) + Tc(10, 0, 8, 20) +
-                        QByteArray("\x16\x00\x00", 3));
-                block.replace(16, 13, Boxed("New line"));
-                f.tti.insert(f.tti.begin() + 2, block);
+                f.Insert(2, QByteArray("\x00\x03\x00\xff\x00", 5) + Tc(10, 0, 8, 5) + Tc(10, 0, 8, 20) +
+                        QByteArray("\x16\x00\x00", 3),
+                    Boxed("New line"));
                 f.Numbers({1, 2, 3, 4, 5, 5, 6, 7});
             },
             8200, 8800},
@@ -521,6 +527,28 @@ const std::vector<TEbuKeepCase>& EbuKeepCases()
                 f.Set(4, "CS", "\x03");
                 f.Numbers({1, 2, 3, 4, 5, 6, 7, 8});
             }},
+        // A cue inserted inside the cumulative set is a member between its neighbours.
+        {"teletext_850.stl", TEbuEdit::Insert, 3,
+            [](TEbuFile& f) {
+                f.Set(-1, "TNB", "00010");
+                f.Set(-1, "TNS", "00008");
+                f.Insert(4, QByteArray("\x00\x05\x00\xff\x02", 5) + Tc(10, 0, 7, 20) + Tc(10, 0, 12, 0) +
+                        QByteArray("\x16\x00\x00", 3),
+                    Boxed("New line"));
+                f.Numbers({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+            },
+            7800, 12000},
+        // The set's first given later times and sorted last: the one after it starts the set, and
+        // it is no member where it lands; its comment goes with it.
+        {"teletext_850.stl", TEbuEdit::Move, 2,
+            [](TEbuFile& f) {
+                f.Times(3, Tc(10, 0, 20, 0), Tc(10, 0, 21, 0));
+                f.Set(3, "CS", QByteArray(1, '\0'));
+                f.Set(4, "CS", "\x01");
+                std::rotate(f.tti.begin() + 2, f.tti.begin() + 4, f.tti.end() - 1);
+                f.Numbers({1, 2, 3, 4, 5, 6, 7, 8, 9});
+            },
+            20000, 21000},
         // The first cue goes; the header's first in-cue was the programme's start and stays.
         {"teletext_850.stl", TEbuEdit::Delete, 0,
             [](TEbuFile& f) {
@@ -550,11 +578,9 @@ const std::vector<TEbuKeepCase>& EbuKeepCases()
             [](TEbuFile& f) {
                 f.Set(-1, "TNB", "00008");
                 f.Set(-1, "TNS", "00006");
-                QByteArray block(128, char(0x8F));
-                block.replace(0, 16, QByteArray("\x01\x04\x00\xff\x00", 5) + Tc(0, 0, 17, 12) + Tc(0, 0, 17, 24) +
-                        QByteArray("\x62\x00\x00", 3));
-                block.replace(16, 8, "New line");
-                f.tti.insert(f.tti.begin() + 6, block);
+                f.Insert(6, QByteArray("\x01\x04\x00\xff\x00", 5) + Tc(0, 0, 17, 12) + Tc(0, 0, 17, 24) +
+                        QByteArray("\x62\x00\x00", 3),
+                    "New line");
                 f.Numbers({0, 1, 2, 2, 3, 3, 4, 5});
             },
             17400, 17800},

@@ -1,7 +1,8 @@
 // Files shaped as broadcast and streaming tools write them, saved in their own format after one
 // edit: the saved file is the loaded one with exactly that change. A text edit types "X" at the
-// end of a cue, a time edit moves it on by 200 ms and its end by 400 ms, a deleted cue takes its
-// own part of the file with it; a file saved untouched comes back byte for byte.
+// end of a cue, a time edit moves it on by 200 ms and its end by 400 ms (a time-and-text edit does
+// both in one), a deleted cue takes its own part of the file with it, a cue inserted after one starts
+// 500 ms after it ends; a file saved untouched comes back byte for byte.
 #include "enginetestutil.h"
 #include "common/testenv.h"
 
@@ -11,7 +12,7 @@
 
 namespace {
 
-enum class TEdit { Untouched, Text, Time, Delete };
+enum class TEdit { Untouched, Text, Time, TimeAndText, Delete, Insert };
 
 // One change of the file: `was` (it must occur once) replaced by `now`.
 struct TChange {
@@ -169,12 +170,53 @@ const std::vector<TKeepCase>& Cases()
             {Text("<SYNC Start=5600>\r\n<P Class=KRCC>\r\nLet go!",
                  "<SYNC Start=5600>\r\n<P Class=KRCC>\r\n&nbsp;\r\n\r\n<SYNC Start=5800>\r\n<P Class=KRCC>\r\nLet go!"),
                 Text("<SYNC Start=8000>", "<SYNC Start=8400>")}},
+        // MicroDVD as Subtitle Workshop writes it over an old rip: whole-cue codes, blanks after the
+        // texts. Typed into a styled text, moved with it: the codes stay in their form, the blanks after it.
+        {"workshop.sub", 12, TEdit::Untouched, 0, {}},
+        {"workshop.sub", 12, TEdit::Text, 0, {Text("Lights...   \r\n", "Lights...X   \r\n")}, u"...", u"...X"},
+        {"workshop.sub", 12, TEdit::TimeAndText, 0, {Text("{50}{112}{Y:i}Previously on Harbour Lights...   \r\n",
+            "{55}{122}{Y:i}Previously on Harbour Lights...X   \r\n")}, u"...", u"...X"},
+        {"workshop.sub", 12, TEdit::TimeAndText, 2, {Text("{212}{275}{C:$00FFFF}North, past the point. \r\n",
+            "{217}{285}{C:$00FFFF}North, past the cape. \r\n")}, u"point", u"cape"},
+        {"workshop.sub", 12, TEdit::TimeAndText, 3, {Text("{300}{362}- Hold the line!|- I'm trying!  \r\n",
+            "{305}{372}- Hold the line!|- I'm trying!X  \r\n")}},
+        // No end frame: one is written once the end is set.
+        {"workshop.sub", 12, TEdit::Time, 4, {Text("{375}{}{Y:b}", "{380}{460}{Y:b}")}},
+        // A new cue after the last one: parted from it by a blank line, as every block is.
+        {"parted.smi", 20, TEdit::Insert, 3,
+            {Text("Home at last.\r\n", "Home at last.\r\n\r\n<SYNC Start=12500><P Class=KRCC>New line</P></SYNC>\r\n"
+                                         "<SYNC Start=13500><P Class=KRCC>&nbsp;</P></SYNC>\r\n")}},
+        // SAMI as MAGpie writes it: each speaker's name a paragraph of its own beside the text, the
+        // last cue with no end. A text over paragraphs is written anew; its end only where it was set.
+        {"magpie.smi", 20, TEdit::Untouched, 0, {}},
+        {"magpie.smi", 20, TEdit::Text, 3,
+            {Text("<SYNC Start=9500>\r\n<P Class=ENUSCC ID=Source>Captain\r\n<P Class=ENUSCC>Cast off!\r\n",
+                "<SYNC Start=9500><P Class=ENUSCC>Captain<br>Cast off!X</P></SYNC>\r\n")},
+            {}, {}, 1},
+        {"magpie.smi", 20, TEdit::TimeAndText, 3,
+            {Text("<SYNC Start=9500>\r\n<P Class=ENUSCC ID=Source>Captain\r\n<P Class=ENUSCC>Cast off!\r\n",
+                "<SYNC Start=9500>\r\n<P Class=ENUSCC>&nbsp;\r\n<SYNC Start=9700><P Class=ENUSCC>Captain<br>Cast off!X</P></SYNC>\r\n"
+                "<SYNC Start=12900><P Class=ENUSCC>&nbsp;</P></SYNC>\r\n")},
+            {}, {}, 1},
         // WebVTT with ruby and character references: typed beside them, they stay as they were written.
         {"ruby_refs.vtt", 32, TEdit::Untouched, 0, {}},
         {"ruby_refs.vtt", 32, TEdit::Text, 0, {Text("\n<ruby>", "\n\xE3\x80\x8C<ruby>")}, u"\u6771\u4eac", u"\u300c\u6771\u4eac"},
         {"ruby_refs.vtt", 32, TEdit::Text, 1, {Text("\n&#169; 2024", "\nCopyright &#169; 2024")}, u"\u00a9 2024", u"Copyright \u00a9 2024"},
         {"ruby_refs.vtt", 32, TEdit::Text, 2, {Text("&#x266A;\n", "&#x266A;\xE2\x99\xAA\n")}, u"\u266a", u"\u266a\u266a"},
         {"ruby_refs.vtt", 32, TEdit::Delete, 1, {Text("2\n00:00:04.000 --> 00:00:06.000\n&#169; 2024 Harbour Films &amp; friends\n\n", "")}},
+        // WebVTT captions of a coding lesson: markup named in the text as references, beside voice and
+        // class spans. Changed where the file's cue cannot take the edit in place, it is written anew,
+        // and what was text stays text.
+        {"tutorial.vtt", 32, TEdit::Untouched, 0, {}},
+        {"tutorial.vtt", 32, TEdit::Text, 1, {Text("&lt;h1&gt; tags", "&lt;h2&gt; tags")}, u"<h1>", u"<h2>"},
+        {"tutorial.vtt", 32, TEdit::Text, 1,
+            {Text("Wrap the title in &lt;h1&gt; tags,\nthen close it with &lt;/h1&gt;.\n",
+                "<i>Wrap the title in &lt;h1&gt; tags,\nthen close it with &lt;/h1&gt;.</i>\n")},
+            u"Wrap the title in <h1> tags,\r\nthen close it with </h1>.", u"{I}Wrap the title in <h1> tags,\r\nthen close it with </h1>.{/I}"},
+        {"tutorial.vtt", 32, TEdit::TimeAndText, 2,
+            {Text("00:00:08.500 --> 00:00:11.000", "00:00:08.700 --> 00:00:11.400"),
+                Text("<c.code>&lt;br&gt;</c>", "<c.code><i>&lt;br&gt;</i></c>")},
+            u"<br>", u"{I}<br>{/I}"},
         // CEA-608 captions of music notes, each code sent twice: a note typed beside a note, one of two
         // taken out.
         {"music.scc", 22, TEdit::Untouched, 0, {}},
@@ -218,7 +260,11 @@ TEST_P(KeepEdits, SavedFileIsTheLoadedOneWithExactlyTheEdit)
         break;
     case TEdit::Text: ASSERT_TRUE(SetSubtitle(c.cue, cue.initial, cue.final, Edited(c, cue.text).c_str())); break;
     case TEdit::Time: ASSERT_TRUE(SetSubtitle(c.cue, cue.initial + 200, cue.final + 400, cue.text.c_str())); break;
+    case TEdit::TimeAndText:
+        ASSERT_TRUE(SetSubtitle(c.cue, cue.initial + 200, cue.final + 400, Edited(c, cue.text).c_str()));
+        break;
     case TEdit::Delete: ASSERT_TRUE(DeleteSubtitle(c.cue)); break;
+    case TEdit::Insert: ASSERT_TRUE(InsertSubtitle(c.cue + 1, cue.final + 500, cue.final + 1500, u"New line")); break;
     }
     const QString out = dir.filePath(QStringLiteral("saved"));
     ASSERT_TRUE(SaveFile(out, c.format));
@@ -239,13 +285,21 @@ TEST_P(KeepEdits, SavedFileIsTheLoadedOneWithExactlyTheEdit)
     case TEdit::Untouched: EXPECT_EQ(back, cues); break;
     case TEdit::Text: EXPECT_EQ(back[size_t(c.cue)].text, Edited(c, cue.text)); break;
     case TEdit::Time: EXPECT_EQ(Times(c.cue), std::make_pair(cue.initial + 200, cue.final + 400)); break;
+    case TEdit::TimeAndText:
+        EXPECT_EQ(back[size_t(c.cue)].text, Edited(c, cue.text));
+        EXPECT_EQ(Times(c.cue), std::make_pair(cue.initial + 200, cue.final + 400));
+        break;
     case TEdit::Delete: EXPECT_EQ(back.size(), cues.size() - 1); break;
+    case TEdit::Insert:
+        ASSERT_EQ(back.size(), cues.size() + 1);
+        EXPECT_EQ(back[size_t(c.cue) + 1], (TCue{cue.final + 500, cue.final + 1500, u"New line"}));
+        break;
     }
 }
 
 std::string CaseName(const ::testing::TestParamInfo<TKeepCase>& info)
 {
-    static const char* const kEdits[] = {"untouched", "text", "time", "delete"};
+    static const char* const kEdits[] = {"untouched", "text", "time", "timeandtext", "delete", "insert"};
     return QString::fromLatin1(info.param.file).replace(u'.', u'_').toStdString() + "_" + kEdits[int(info.param.edit)] +
         std::to_string(info.param.cue) + (info.param.was.empty() ? "" : "_inside" + std::to_string(info.index));
 }

@@ -104,7 +104,8 @@ TEST_F(TextsDialog, TranslateRowsFailuresCountedAndCancel)
     EXPECT_EQ((*Subtitles)[1].Translation, QStringLiteral("ES row 1"));
     EXPECT_EQ((*Subtitles)[2].Translation, QString());
     EXPECT_EQ((*Subtitles)[4].Translation, QStringLiteral("ES row 4"));
-    EXPECT_EQ(dialog.Form()->lblTranslateStatus->text(), QStringLiteral("1 of 5 rows could not be translated."));
+    EXPECT_EQ(dialog.Form()->lblTranslateStatus->text(),
+              QStringLiteral("1 of 5 rows could not be translated. The translation service answered with an error (HTTP 500)."));
     EXPECT_FALSE(dialog.Running());
     EXPECT_TRUE(dialog.Form()->btnApply->isEnabled());
 

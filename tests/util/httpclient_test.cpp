@@ -1,15 +1,11 @@
 #include "util/httpclient.h"
 
 #include "testhttpserver.h"
+#include "common/floodserver.h"
+#include "common/tlsserver.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSignalSpy>
-#include <QSslCertificate>
-#include <QSslConfiguration>
-#include <QSslKey>
-#include <QSslServer>
-#include <QSslSocket>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +50,19 @@ TEST(HttpClient, EachAnswerEndsInItsOutcome)
         EXPECT_EQ(result.Body, c.Body);
         EXPECT_EQ(result.Error.isEmpty(), c.Outcome == THttpOutcome::Ok);
     }
+}
+
+TEST(HttpClient, AStreamedAnswerIsCutOffOnceItPassesTheCap)
+{
+    // A server that streams a chunked answer as fast as it can: the exchange ends soon after the cap
+    // is passed, not once the server is done, however fast the bytes come.
+    constexpr qint64 cap = 1024 * 1024;
+    TFloodServer server(512 * cap);
+    THttpClient client;
+    const THttpResult result = Get(client, server.Address() + "/x", {60000, 60000, cap});
+    EXPECT_EQ(result.Outcome, THttpOutcome::TooLarge) << result.Error.toStdString();
+    EXPECT_TRUE(result.Body.isEmpty());
+    EXPECT_LT(server.Sent(), 16 * cap);
 }
 
 TEST(HttpClient, OnlyHttpAndHttpsAddressesAreSent)
@@ -113,34 +122,16 @@ TEST(HttpClient, PostSendsTheBodyAndTheHeaders)
 
 TEST(HttpClient, AnUnverifiedCertificateIsRefused)
 {
-    if (!QSslSocket::supportsSsl())
+    if (!TSelfSignedServer::Supported())
         GTEST_SKIP() << "no TLS backend";
-    QFile certFile(QStringLiteral(CW_TEST_DATA "/tls/selfsigned.crt")), keyFile(QStringLiteral(CW_TEST_DATA "/tls/selfsigned.key"));
-    ASSERT_TRUE(certFile.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setLocalCertificate(QSslCertificate(certFile.readAll()));
-    tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
-    QSslServer server;
-    server.setSslConfiguration(tls);
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-    int served = 0;
-    QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, &server, [&] {
-        while (QTcpSocket* socket = server.nextPendingConnection()) {
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [&served, socket] {
-                ++served;
-                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nsecret");
-                socket->disconnectFromHost();
-            });
-        }
-    });
+    TSelfSignedServer server;
     THttpClient client;
     // The refusal, not the read time-out, must end the exchange: the handshake gets all the time a
     // loaded machine or a sanitizer build needs.
-    const THttpResult result = Get(client, QStringLiteral("https://127.0.0.1:%1/x").arg(server.serverPort()), {30000, 30000, kCap});
-    EXPECT_EQ(result.Outcome, THttpOutcome::NetworkError) << result.Error.toStdString();
+    const THttpResult result = Get(client, server.Address() + "/x", {30000, 30000, kCap});
+    EXPECT_EQ(result.Outcome, THttpOutcome::CertificateRefused) << result.Error.toStdString();
     EXPECT_TRUE(result.Body.isEmpty());
-    EXPECT_EQ(served, 0);
+    EXPECT_EQ(server.Served, 0);
 }
 
 } // namespace

@@ -290,4 +290,25 @@ TEST(StrUtils, Iff)
     EXPECT_EQ(Iff(false, QChar('x'), QChar('y')), QChar('y'));
 }
 
+TEST(StrUtils, CutForDisplay)
+{
+    const QString ellipsis(QChar(0x2026));
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 units
+    const struct {
+        QString Text;
+        qsizetype MaxChars;
+        int MaxLines;
+        QString Shown;
+    } cases[] = {
+        {"short", 10, 2, "short"},
+        {"exactly10!", 10, 2, "exactly10!"},
+        {"eleven char", 10, 2, "eleven cha" + ellipsis},
+        {"a\nb\nc", 10, 2, "a\nb" + ellipsis},
+        {"a\nb", 10, 2, "a\nb"},
+        {"abc" + emoji, 4, 1, "abc" + ellipsis}, // never half a character
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CutForDisplay(c.Text, c.MaxChars, c.MaxLines), c.Shown) << c.Text.toStdString();
+}
+
 } // namespace

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <optional>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -128,3 +131,34 @@ TEST_F(TextFileTest, WholeFileLinesDetectTheirEncoding)
 }
 
 } // namespace
+
+TEST_F(TextFileTest, SmallFilesAreReadOnlyWhenRegularAndWithinTheLimit)
+{
+    const QString fifo = dir.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        const char* What;
+        QString Name;
+        QByteArray Bytes; // written first unless empty and not named "empty"
+        std::optional<QByteArray> Read;
+        bool Said;
+    } cases[] = {
+        {"missing", dir.filePath("missing"), {}, std::nullopt, false},
+        {"a pipe, never waited on", fifo, {}, std::nullopt, true},
+        {"a folder", dir.path(), {}, std::nullopt, true},
+        {"empty", dir.filePath("empty"), {}, QByteArray(), false},
+        {"at the limit", dir.filePath("ten"), "0123456789", QByteArray("0123456789"), false},
+        {"past the limit", dir.filePath("eleven"), "0123456789A", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (!c.Bytes.isEmpty() || QByteArray(c.What) == "empty") {
+            QFile f(c.Name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.Bytes);
+        }
+        QString why;
+        EXPECT_EQ(ReadSmallFile(c.Name, 10, &why), c.Read);
+        EXPECT_EQ(!why.isEmpty(), c.Said) << why.toStdString();
+    }
+}

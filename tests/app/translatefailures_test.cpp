@@ -1,0 +1,126 @@
+// Machine translation against misbehaving servers on 127.0.0.1, from the Translate action of the
+// window: the message says what failed.
+#include "common/tlsserver.h"
+#include "common/windowtest.h"
+#include "core/document.h"
+#include "services/httpstub.h"
+#include "services/translateapi.h"
+#include "tools/texts.h"
+
+#include "ui_frmtexts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+class TranslateFailures : public TWindowTest<::testing::Test>
+{
+protected:
+    void TearDown() override
+    {
+        TranslatorSettings() = TTranslatorSettings();
+        TWindowTest::TearDown();
+    }
+
+    // Translates every row through the Translate action and its Apply button; returns the texts of
+    // the message boxes shown, and the dialog's status line in *status.
+    QStringList TranslateAll(QString* status = nullptr)
+    {
+        QStringList shown;
+        bool applied = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                shown << box->text();
+                box->accept();
+            } else if (auto* texts = qobject_cast<TfrmTexts*>(modal)) {
+                if (!applied) {
+                    applied = true;
+                    texts->Form()->rdoAllSubtitles->setChecked(true);
+                    QTimer::singleShot(0, texts->Form()->btnApply, &QPushButton::click);
+                } else if (!texts->Running()) {
+                    if (status)
+                        *status = texts->Form()->lblTranslateStatus->text();
+                    texts->Form()->btnCancel->click();
+                }
+            }
+        });
+        poll.start(20);
+        Form->Action(QStringLiteral("actTranslate"))->trigger();
+        return shown;
+    }
+};
+
+TEST_F(TranslateFailures, EachFailureSaysWhatFailed)
+{
+    ASSERT_TRUE(Form->OpenSubtitleFile(TestDataPath(QStringLiteral("app/four.srt"))));
+    const QByteArray big(TranslatorSettings().MaxAnswerBytes + 1, 'x');
+    const struct {
+        const char* What;
+        TStubAnswer Answer;
+        QString Said;
+    } cases[] = {
+        {"redirect", {302, ""}, "The translation service answered with a redirect, which is not followed (HTTP 302"},
+        {"server error", {500, "<html>busy</html>"}, "The translation service answered with an error (HTTP 500)."},
+        {"oversized answer", {200, "<string>" + big + "</string>"}, "The translation service's answer is too large ("},
+        {"garbled answer", {200, "<html><body>Service unavailable"}, "The translation service's answer is not a translation."},
+        {"empty translation", {200, "<string></string>"}, "The translation service answered with an empty text."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        THttpStub server([&](const TStubRequest&) { return std::optional<TStubAnswer>(c.Answer); });
+        TranslatorSettings().Address = server.Address();
+        const QStringList shown = TranslateAll();
+        ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+        EXPECT_TRUE(shown[0].startsWith(c.Said)) << shown[0].toStdString();
+        EXPECT_EQ(server.Requests.size(), 4);
+    }
+    // Nothing translated: the rows are as they were.
+    EXPECT_EQ((*Subtitles)[0].Translation, QString());
+}
+
+TEST_F(TranslateFailures, ARefusedCertificateAndANoServerAreToldApart)
+{
+    ASSERT_TRUE(Form->OpenSubtitleFile(TestDataPath(QStringLiteral("app/four.srt"))));
+    if (TSelfSignedServer::Supported()) {
+        TSelfSignedServer tls;
+        TranslatorSettings().Address = tls.Address();
+        const QStringList shown = TranslateAll();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].startsWith("The translation service's certificate was refused (")) << shown[0].toStdString();
+        EXPECT_EQ(tls.Served, 0);
+    }
+    // A port nobody listens on: the connection itself failed.
+    quint16 closed = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        closed = probe.serverPort();
+    }
+    TranslatorSettings().Address = QStringLiteral("http://127.0.0.1:%1").arg(closed);
+    const QStringList shown = TranslateAll();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("No internet connection found! (")) << shown[0].toStdString();
+}
+
+TEST_F(TranslateFailures, SomeRowsFailedTheStatusLineSaysWhy)
+{
+    ASSERT_TRUE(Form->OpenSubtitleFile(TestDataPath(QStringLiteral("app/four.srt"))));
+    int requests = 0;
+    THttpStub server([&](const TStubRequest&) {
+        return std::optional<TStubAnswer>(++requests == 3 ? TStubAnswer{503, "down"} : TStubAnswer{200, "<string>ES</string>"});
+    });
+    TranslatorSettings().Address = server.Address();
+    QString status;
+    EXPECT_TRUE(TranslateAll(&status).isEmpty());
+    EXPECT_EQ(status, "1 of 4 rows could not be translated. The translation service answered with an error (HTTP 503).");
+    EXPECT_EQ((*Subtitles)[1].Translation, "ES");
+}
+
+} // namespace
