@@ -1,12 +1,14 @@
 #include "app/loadprogress.h"
 
+#include "app/messages.h"
+
 #include "core/document.h"
 #include "core/enginebridge.h"
 #include "core/enginebusy.h"
 #include "core/engineio.h"
 
-#include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
@@ -15,7 +17,10 @@
 #include <QWidget>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -83,8 +88,10 @@ TLoadOutcome LoadSubtitlesWithProgress(QWidget* window, const QString& fileName,
     std::atomic<bool> stop{false};
     std::atomic<bool> done{false};
     TLoadOutcome outcome = TLoadOutcome::Failed;
-    // Wakes the waiting loop when the worker ends; a tick keeps the dialog's bar moving.
-    QObject waker;
+    std::mutex doneMutex;
+    std::condition_variable doneSignal;
+    // The worker ends the waiting loop; a tick keeps the dialog's bar moving and shows it in time.
+    QEventLoop loop;
     std::thread worker([&] {
         try {
             outcome = LoadOnWorker(fileName, fps, formatIndex, encoding, loaded, progress, stop);
@@ -95,38 +102,52 @@ TLoadOutcome LoadSubtitlesWithProgress(QWidget* window, const QString& fileName,
             Engine->CloseSubtitle();
             loaded.Items = TQVSubtitles(); // freed here, not on the window's thread
         }
-        done = true;
-        QMetaObject::invokeMethod(&waker, [] {}, Qt::QueuedConnection);
+        {
+            const std::lock_guard<std::mutex> lock(doneMutex);
+            done = true;
+        }
+        doneSignal.notify_one();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
+    // A short load is waited for here, as one on this thread would be: no event loop runs inside the open.
+    {
+        std::unique_lock<std::mutex> lock(doneMutex);
+        if (doneSignal.wait_for(lock, std::chrono::milliseconds(std::min(LoadProgressDelayMs, LoadQuietWaitMs)),
+                                [&] { return done.load(); })) {
+            lock.unlock();
+            worker.join();
+            return outcome;
+        }
+    }
 
-    QTimer tick;
-    tick.start(50);
     QElapsedTimer elapsed;
     elapsed.start();
     std::unique_ptr<QProgressDialog> dialog;
-    while (!done) {
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
         if (!dialog && elapsed.elapsed() >= LoadProgressDelayMs) {
             dialog = std::make_unique<QProgressDialog>(
-                QStringLiteral("Loading %1...").arg(QFileInfo(fileName).fileName()), QStringLiteral("Cancel"), 0, Whole,
-                window);
-            dialog->setWindowTitle(QStringLiteral("Open subtitle"));
+                MessageText("LoadingFile").arg(QFileInfo(fileName).fileName()), MessageText("Cancel"), 0, Whole, window);
+            dialog->setWindowTitle(QStringLiteral("Cuewright"));
             dialog->setWindowModality(Qt::WindowModal);
             dialog->setAutoClose(false);
             dialog->setAutoReset(false);
             dialog->setMinimumDuration(0);
             QObject::connect(dialog.get(), &QProgressDialog::canceled, dialog.get(), [&stop, d = dialog.get()] {
                 stop = true;
-                d->setLabelText(QStringLiteral("Cancelling..."));
+                d->setLabelText(MessageText("CancellingLoad"));
             });
             dialog->show();
+            loop.quit(); // entered again taking the user's input, for Cancel
         }
         if (dialog && !stop)
             dialog->setValue(progress);
-        // Until the dialog shows, the window's keys and clicks wait for the load to end, as they would
-        // for a load on this thread; the dialog, window-modal, then keeps them from the window.
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents |
-                                        (dialog ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents));
-    }
+    });
+    tick.start(std::min(50, std::max(LoadProgressDelayMs, 1)));
+    // Until the dialog shows, the window's keys and clicks wait for the load to end, as they would for a
+    // load on this thread; the dialog, window-modal, then keeps them from the window.
+    while (!done)
+        loop.exec(dialog ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     worker.join();
     return outcome;
 }

@@ -20,6 +20,9 @@ struct TLoadedSubtitles {
 
 // How long a load goes on before its progress dialog shows.
 inline int LoadProgressDelayMs = 1000;
+// How long a load is waited for before the window's events run again (at most the delay above): a
+// load ending sooner runs no event loop inside the open, as a load on the window's thread would.
+inline int LoadQuietWaitMs = 200;
 
 // Loads the file and reads its cues into `loaded`. Loaded: the engine document stays open. Failed or
 // cancelled: the engine document is closed and `loaded.Items` is empty; nothing is shown for either.

@@ -34,6 +34,8 @@ const TMessageKey Keys[] = {
     {"Messages", "SecretNetworkKey", "the collaboration key"},
     {"Messages", "SecretOpenSubtitlesPass", "the subtitle database password"},
     {"Messages", "SecretTranslatorAppId", "the translator's application key"},
+    {"Messages", "LoadingFile", "Loading \"%1\"..."},
+    {"Messages", "CancellingLoad", "Cancelling..."},
     {"General", "Yes", "Yes"},
     {"General", "No", "No"},
     {"General", "Cancel", "Cancel"},

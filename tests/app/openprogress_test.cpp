@@ -58,6 +58,7 @@ protected:
     void TearDown() override
     {
         LoadProgressDelayMs = 1000;
+        LoadQuietWaitMs = 200;
         TWindowTest::TearDown();
     }
 
@@ -155,6 +156,7 @@ TEST_F(OpenProgress, LoadLeftToRunOpensTheFileAndClosesTheDialog)
 TEST_F(OpenProgress, WindowStaysOpenWhileTheLoadRuns)
 {
     LoadProgressDelayMs = 60000;
+    LoadQuietWaitMs = 0; // the window's events run at once
     const QString file = WriteMicroDvd(dir.filePath(QStringLiteral("film.sub")), 300000);
     bool closed = true;
     QTimer::singleShot(0, [file] {
