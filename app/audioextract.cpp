@@ -1,5 +1,7 @@
 #include "app/audioextract.h"
 
+#include "app/messages.h"
+
 #include "controls/wavefile.h"
 
 #include <QDir>
@@ -65,7 +67,7 @@ std::optional<QStringList> BuildExtractArguments(const QString& params, const QS
     static const QString Place = QStringLiteral("%s");
     if (params.count(Place) < 2) {
         if (error)
-            *error = QStringLiteral("The audio extraction parameters need two \"%s\": the video file, then the WAVE file.");
+            *error = MessageText("ExtractParams");
         return std::nullopt;
     }
     QStringList arguments = SplitTemplate(params);

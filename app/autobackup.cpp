@@ -1,5 +1,6 @@
 #include "app/autobackup.h"
 
+#include "app/messages.h"
 #include "core/document.h"
 #include "core/documentstate.h"
 #include "core/settings.h"
@@ -97,6 +98,6 @@ bool TAutoBackup::tmrAutoBackupTimer(const QDateTime& now)
     }
     FLastBackup = *Subtitles;
     if (FParts.Status)
-        FParts.Status(QStringLiteral("Autobackup: ") + time);
+        FParts.Status(MessageText("Autobackup").arg(time));
     return true;
 }

@@ -1,5 +1,7 @@
 #include "app/editorpanel.h"
 
+#include "app/messages.h"
+
 #include "controls/timebox.h"
 #include "core/document.h"
 #include "core/documentstate.h"
@@ -206,6 +208,7 @@ void TEditorPanel::MakeTimeBoxes()
         *b.box = box;
         connect(box, &TTimeBox::ValueChanged, this, [this, box] { tmdShowChange(box); });
         grid->addWidget(box, row, 1);
+        QWidget* letter = nullptr;
         if (QAction* lock = b.lock ? Action(b.lock) : nullptr) {
             lock->setCheckable(true);
             FLocks->addAction(lock);
@@ -214,6 +217,7 @@ void TEditorPanel::MakeTimeBoxes()
             button->setObjectName(QLatin1String(b.button));
             button->setText(QString(QLatin1Char(b.caption[0])));
             button->setToolTip(lock->text());
+            connect(lock, &QAction::changed, button, [lock, button] { button->setToolTip(lock->text()); });
             button->setCheckable(true);
             button->setFixedWidth(20);
             connect(button, &QToolButton::clicked, lock, [lock, button] {
@@ -224,21 +228,19 @@ void TEditorPanel::MakeTimeBoxes()
             connect(lock, &QAction::toggled, button, &QToolButton::setChecked);
             grid->addWidget(button, row, 0);
             FLockButtons << button;
+            letter = button;
             const int locked = row;
             connect(lock, &QAction::triggered, this, [this, locked] { actLockTimeExecute(locked); });
         } else {
             auto* label = new QLabel(QString(QLatin1Char(b.caption[0])), P.TimesArea);
+            label->setObjectName(QStringLiteral("lblTimePause"));
             label->setToolTip(QLatin1String(b.caption));
             grid->addWidget(label, row, 0, Qt::AlignCenter);
+            letter = label;
         }
+        FTimeLetters[row] = letter;
         ++row;
     }
-    recTimeDuration = new QLabel(P.TimesArea);
-    recTimeDuration->setObjectName(QStringLiteral("recTimeDuration"));
-    recTimeDuration->setFixedSize(10, 10);
-    recTimeDuration->hide();
-    grid->addWidget(recTimeDuration, 2, 2);
-    // Spare width goes to the time boxes, whether or not the band marker shows.
     grid->setColumnStretch(1, 1);
 
     auto* position = new QGridLayout;
@@ -384,6 +386,7 @@ void TEditorPanel::UpdateSubtitlesValue()
         for (QSpinBox* box : {numX, numY, numW, numH})
             box->setValue(0);
         ShowDurationBand(NormalBand);
+        FNeighbours.clear();
         if (GridUI().GetSelectedRows().IsEmpty())
             if (QAction* none = Action("actSubtitleAlignNone"))
                 none->setChecked(true);
@@ -433,15 +436,21 @@ void TEditorPanel::UpdateSubtitlesValue()
 
     const int count = Subtitles->Count();
     const auto text = [](uint32_t ms) { return TimeToString(ms, Options.TimeFormat, 25.0f); };
-    if (row > 0 && row < count - 1) {
-        HostUI().SetStatusText(QStringLiteral("<<%1").arg(text((*Subtitles)[row - 1].FinalTime)), 0);
-        HostUI().SetStatusText(QStringLiteral("%1>>").arg(text((*Subtitles)[row + 1].InitialTime)), 1);
-    } else if (row == 0 && count > 2) {
-        HostUI().SetStatusText(QString(), 0);
-        HostUI().SetStatusText(QStringLiteral("%1>>").arg(text((*Subtitles)[1].InitialTime)), 1);
-    } else if (row == count - 1 && count > 2) {
-        HostUI().SetStatusText(QStringLiteral("<<%1").arg(text((*Subtitles)[row - 1].FinalTime)), 0);
-        HostUI().SetStatusText(QString(), 1);
+    QStringList neighbours;
+    if (row > 0 && row < count - 1)
+        neighbours = {QStringLiteral("<<%1").arg(text((*Subtitles)[row - 1].FinalTime)),
+                      QStringLiteral("%1>>").arg(text((*Subtitles)[row + 1].InitialTime))};
+    else if (row == 0 && count > 2)
+        neighbours = {QString(), QStringLiteral("%1>>").arg(text((*Subtitles)[1].InitialTime))};
+    else if (row == count - 1 && count > 2)
+        neighbours = {QStringLiteral("<<%1").arg(text((*Subtitles)[row - 1].FinalTime)), QString()};
+    // Filled again for the same row and times (a key released in the grid), the panels keep what they
+    // show: a notice written since stays.
+    neighbours << QString::number(row);
+    if (neighbours.size() == 3 && neighbours != FNeighbours) {
+        HostUI().SetStatusText(neighbours[0], 0);
+        HostUI().SetStatusText(neighbours[1], 1);
+        FNeighbours = neighbours;
     }
 }
 
@@ -540,18 +549,45 @@ void TEditorPanel::UpdateCharCount(QLabel* label, QPlainTextEdit* memo, uint32_t
         return;
     }
     const double cps = GetSubtitleCPS(text, initialTime, finalTime);
-    label->setText(QStringLiteral("%1 chars (%2 lines) @%3")
+    label->setText(MessageText("CharCount")
                        .arg(GetLengthForEachLine(text))
                        .arg(text.count(QStringLiteral("\r\n")) + 1)
                        .arg(QLocale().toString(cps, 'f', 2)));
     ShowDurationBand(GetSubtitleCPSAsColor(cps, NormalBand));
 }
 
+void TEditorPanel::SetTimeCaptions(const QStringList& captions)
+{
+    const std::array<TTimeBox*, 4> boxes = {tmdShow, tmdHide, tmdDuration, tmdPause};
+    for (qsizetype i = 0; i < std::min<qsizetype>(captions.size(), 4); ++i) {
+        if (captions[i].isEmpty())
+            continue;
+        boxes[size_t(i)]->setToolTip(captions[i]);
+        const QString initial = captions[i].left(1).toUpper();
+        if (auto* button = qobject_cast<QToolButton*>(FTimeLetters[size_t(i)]))
+            button->setText(initial);
+        else if (auto* label = qobject_cast<QLabel*>(FTimeLetters[size_t(i)])) {
+            label->setText(initial);
+            label->setToolTip(captions[i]);
+        }
+    }
+}
+
 void TEditorPanel::ShowDurationBand(uint32_t band)
 {
-    if (band != NormalBand)
-        SetFill(recTimeDuration, band);
-    recTimeDuration->setVisible(band != NormalBand);
+    if (band == FDurationBand)
+        return;
+    FDurationBand = band;
+    if (band == NormalBand) {
+        tmdDuration->setPalette(QPalette());
+        return;
+    }
+    // The light band colours under dark text, also in a dark theme; a locked box keeps its dimmed text.
+    QPalette palette = tmdDuration->palette();
+    palette.setColor(QPalette::Base, QColor::fromRgba(band));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::Text, Qt::black);
+    tmdDuration->setPalette(palette);
 }
 
 // ---- times, positions, lists

@@ -101,15 +101,20 @@ public:
     QSpinBox* numY = nullptr;
     QSpinBox* numW = nullptr;
     QSpinBox* numH = nullptr;
-    QLabel* recTimeDuration = nullptr;
     std::array<QLabel*, 6> recColor{};
     QFrame* copColor = nullptr; // the colour picker and its frame: null until first opened
     QColorDialog* clpColor = nullptr;
     QMenu* mnuPopupMemo = nullptr;
 
-    // The fill of a colour box, and of the band marker behind the duration box.
+    // The fill of a colour box.
     static uint32_t Fill(const QWidget* box);
     static void SetFill(QWidget* box, uint32_t argb);
+    // The reading-speed band the duration box's background shows; 0xFF000000 for the comfortable band,
+    // which keeps the box's own background.
+    uint32_t DurationBand() const { return FDurationBand; }
+    // The names of the show, hide, duration and pause boxes in the interface language (the grid's
+    // column headers): their tooltips, and the initial on the lock button or label beside each.
+    void SetTimeCaptions(const QStringList& captions);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -144,6 +149,9 @@ private:
     std::array<TMemoSelection, 2> FSelection{};
     QActionGroup* FLocks = nullptr;
     QList<QWidget*> FLockButtons;
+    std::array<QWidget*, 4> FTimeLetters{}; // the initial beside each time box
+    uint32_t FDurationBand = 0xFF000000u;
+    QStringList FNeighbours; // the neighbour times last written to the status bar, and their row
     bool FStyleFilling = false;
     bool FActorFilling = false;
     int FPickerTag = 0; // the colour box the picker edits, 0 for none

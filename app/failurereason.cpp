@@ -1,5 +1,7 @@
 #include "app/failurereason.h"
 
+#include "app/messages.h"
+
 #define CAPTIONCORE_TYPES_ONLY
 #include "captioncore.h"
 #undef CAPTIONCORE_TYPES_ONLY
@@ -13,16 +15,16 @@ QString LoadFailureReason(const QString& fileName)
 {
     const QFileInfo info(fileName);
     if (!info.exists())
-        return QStringLiteral("The file does not exist.");
+        return MessageText("NoSuchFile");
     if (info.isDir())
-        return QStringLiteral("The name is a folder, not a file.");
+        return MessageText("NameIsFolder");
     if (!info.isReadable())
-        return QStringLiteral("You have no permission to read the file.");
+        return MessageText("NoReadPermission");
     if (info.size() > qint64(CC_MAX_FILE_SIZE))
-        return QStringLiteral("The file is larger than the %1 MB the engine reads.").arg(qint64(CC_MAX_FILE_SIZE) >> 20);
+        return MessageText("FileTooLarge").arg(qint64(CC_MAX_FILE_SIZE) >> 20);
     if (info.size() == 0)
-        return QStringLiteral("The file is empty.");
-    return QStringLiteral("The file is not in a subtitle format the engine knows.");
+        return MessageText("FileEmpty");
+    return MessageText("UnknownFormat");
 }
 
 QString SaveFailureReason(const QString& fileName, int writeError)
@@ -30,27 +32,27 @@ QString SaveFailureReason(const QString& fileName, int writeError)
     const QFileInfo info(fileName);
     const QFileInfo folder(info.absolutePath());
     if (info.isDir())
-        return QStringLiteral("The name is a folder, not a file.");
+        return MessageText("NameIsFolder");
     if (!folder.exists())
-        return QStringLiteral("The folder %1 does not exist.").arg(folder.absoluteFilePath());
+        return MessageText("NoSuchFolder").arg(folder.absoluteFilePath());
     if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)))
-        return QStringLiteral("The file is read-only.");
+        return MessageText("FileReadOnly");
     if (!folder.isWritable())
-        return QStringLiteral("You have no permission to write in the folder %1.").arg(folder.absoluteFilePath());
+        return MessageText("NoWritePermission").arg(folder.absoluteFilePath());
     switch (writeError) {
     case 0:
         break;
     case ENOSPC:
-        return QStringLiteral("The disk holding the folder %1 is full.").arg(folder.absoluteFilePath());
+        return MessageText("DiskFull").arg(folder.absoluteFilePath());
     case EDQUOT:
-        return QStringLiteral("Your disk quota on the folder %1 is used up.").arg(folder.absoluteFilePath());
+        return MessageText("QuotaUsed").arg(folder.absoluteFilePath());
     case EROFS:
-        return QStringLiteral("The folder %1 is on a read-only file system.").arg(folder.absoluteFilePath());
+        return MessageText("ReadOnlyFileSystem").arg(folder.absoluteFilePath());
     case EACCES:
     case EPERM:
-        return QStringLiteral("You have no permission to write in the folder %1.").arg(folder.absoluteFilePath());
+        return MessageText("NoWritePermission").arg(folder.absoluteFilePath());
     default:
-        return QStringLiteral("The file could not be written: %1.").arg(QString::fromLocal8Bit(std::strerror(writeError)));
+        return MessageText("WriteFailed").arg(QString::fromLocal8Bit(std::strerror(writeError)));
     }
-    return QStringLiteral("The engine could not write the file in this format and encoding.");
+    return MessageText("FormatCannotWrite");
 }

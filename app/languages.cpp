@@ -2,6 +2,7 @@
 
 #include "app/actions.h"
 #include "app/languagetable.h"
+#include "app/messages.h"
 #include "app/subtitlegrid.h"
 #include "core/settings.h"
 #include "util/folders.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QMainWindow>
@@ -172,6 +174,14 @@ QStringList ReadLanguageForMain(QMainWindow* window, TSubtitleGridModel* grid, c
             action->setText(ActionText(text));
         }
         action->setToolTip(WithoutMnemonics(action->text()));
+    }
+    // The window's own controls that show a message text.
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (const QByteArray key = w->property("messageTip").toByteArray(); !key.isEmpty())
+            w->setToolTip(read("Language", "Messages", key.constData(), MessageEnglish(key.constData())));
+        if (const QByteArray key = w->property("messageText").toByteArray(); !key.isEmpty())
+            if (auto* label = qobject_cast<QLabel*>(w))
+                label->setText(read("Language", "Messages", key.constData(), MessageEnglish(key.constData())));
     }
     for (const QString& u : unreached)
         Debug(QStringLiteral("Language key without a target in the main window: ") + u);

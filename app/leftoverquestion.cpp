@@ -25,7 +25,7 @@ void OfferLeftoverSave(QWidget* parent, const QString& fileName)
         if (FinishLeftoverSave(*leftover))
             Debug(QStringLiteral("Leftover save opened: ") + leftover->FileName);
         else
-            ShowWarning(parent, QStringLiteral("Unable to save: ") + leftover->FileName,
+            ShowWarning(parent, MessageText("UnableToSave").arg(leftover->FileName),
                         SaveFailureReason(leftover->FileName, errno));
         break;
     case Delete:

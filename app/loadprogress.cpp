@@ -128,7 +128,7 @@ TLoadOutcome LoadSubtitlesWithProgress(QWidget* window, const QString& fileName,
         if (!dialog && elapsed.elapsed() >= LoadProgressDelayMs) {
             dialog = std::make_unique<QProgressDialog>(
                 MessageText("LoadingFile").arg(QFileInfo(fileName).fileName()), MessageText("Cancel"), 0, Whole, window);
-            dialog->setWindowTitle(QStringLiteral("Cuewright"));
+            dialog->setWindowTitle(MessageText("OpenSubtitleTitle"));
             dialog->setWindowModality(Qt::WindowModal);
             dialog->setAutoClose(false);
             dialog->setAutoReset(false);

@@ -28,6 +28,13 @@ TMainEditor::TMainEditor(TfrmMain* form) : QObject(form)
                               form);
 
     TSubtitleGrid* grid = ui->grdSubtitles;
+    // The time boxes are named as the grid's columns are, in the interface language.
+    connect(grid->Model(), &QAbstractItemModel::headerDataChanged, FPanel, [this, model = grid->Model()] {
+        QStringList captions;
+        for (int column : {scShow, scHide, scDuration, scPause})
+            captions << model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        FPanel->SetTimeCaptions(captions);
+    });
     FRoads = std::make_unique<TSaveRoads>(form, ui->cboFormat, ui->cboEncoding,
         TSaveWindowParts{[grid] { return grid->RowCount(); }, [grid] { return grid->Selected(); },
                          [form] { return form->VideoFileName(); },

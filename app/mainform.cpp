@@ -36,6 +36,7 @@
 #include "core/settings.h"
 #include "core/undo.h"
 #include "services/spellcheck.h"
+#include "tools/toolmessages.h"
 #include "util/folders.h"
 #include "util/log.h"
 #include "util/netbackend.h"
@@ -123,7 +124,7 @@ void TfrmMain::FormCreate()
     Engine->SetWorkWithTags(true);
     if (!Engine->Initialized()) {
         Debug(QStringLiteral("Fail to Initialize CaptionCore"));
-        ShowMessage(this, QStringLiteral("Could not initialize CaptionCore. Please download the file from %1 and copy it to the \"%2\" directory.")
+        ShowMessage(this, MessageText("EngineMissing")
                               .arg(QLatin1String(CaptionCoreDownloadPage), QFileInfo(FEngineLibrary).absolutePath()));
         delete Engine;
         Engine = nullptr;
@@ -212,6 +213,7 @@ void TfrmMain::FormCreate()
     });
 
     FEditor = new TMainEditor(this);
+    MakeEditorToolRows();
     new TEditToolActions(this);
     SetDocumentUI({ui->grdSubtitles, FEditor->Panel(), this, this, &FClipboard});
     // The panel is made after the work area was disabled: it takes the same state.
@@ -226,6 +228,8 @@ void TfrmMain::FormCreate()
     };
 
     ConnectLanguageToolActions(this);
+    // The tool dialogs' boxes answer with the interface language's buttons.
+    SetToolTexts([](const char* key) { return MessageText(key); });
     ConnectDatabaseActions(this);
     LoadSettingsAtStart();
     InitializeSpellChecker(this);
@@ -268,7 +272,7 @@ void TfrmMain::SaveSettingsAtClose()
     QString error;
     KeepHandEdits(SettingsFileName(), FLoadedSettings);
     if (!SaveSettings(SettingsFileName(), CaptureLayout(*this), &error))
-        ShowMessage(this, QStringLiteral("Unable to save the settings to %1: %2").arg(SettingsFileName(), error));
+        ShowMessage(this, MessageText("SettingsNotSaved").arg(SettingsFileName(), error));
 }
 
 void TfrmMain::RegisterMissingMediaCodecs()
@@ -527,17 +531,22 @@ bool TfrmMain::SaveSubtitleAs(int column)
 
 void TfrmMain::SetStatusText(const QString& text, int panel)
 {
-    switch (panel) {
-    case 1:
-        ui->lblStatusCenter->setText(text);
-        break;
-    case 2:
+    if (panel == 2) {
         ui->lblStatusRight->setText(text);
-        break;
-    default:
-        ui->lblStatusLeft->setText(text);
-        break;
+        return;
     }
+    // Any text for the left or centre panel ends a notice standing there.
+    FStatusTexts[panel == 1 ? 1 : 0] = text;
+    ShowNotice(QString());
+}
+
+void TfrmMain::ShowNotice(const QString& text)
+{
+    // A notice takes the centre panel's room too; without one the two panels show their own texts.
+    ui->lblStatusLeft->setText(text.isEmpty() ? FStatusTexts[0] : text);
+    ui->lblStatusLeft->setToolTip(text);
+    ui->lblStatusCenter->setText(FStatusTexts[1]);
+    ui->lblStatusCenter->setVisible(text.isEmpty());
 }
 
 QString TfrmMain::StatusText(int panel) const

@@ -13,6 +13,7 @@
 
 enum class TWorkspaceMode : uint8_t;
 class QAction;
+class QHBoxLayout;
 class QMenu;
 class TMainEditor;
 class TQVMRU;
@@ -128,6 +129,7 @@ public:
     TSaveAnswer MsgSaveSubtitle(const QString& fileName) override;
     bool SaveSubtitleAs(int column) override;
     void SetStatusText(const QString& text, int panel) override;
+    void ShowNotice(const QString& text) override;
     void SetUndoEnabled(bool value) override;
     void SetRedoEnabled(bool value) override;
     void SetFindNextEnabled(bool value) override;
@@ -152,6 +154,9 @@ private:
     void MakeMenuProxies();
     void ArrangeVisualPanels(bool video, bool waveform);
     void ConnectWorkspaceActions();
+    // The editor's top tools in one row, or in two (the lists from the style list on below the others).
+    void MakeEditorToolRows();
+    void SplitEditorTools(bool twoRows);
     // Enables or disables one group of the enable table (mainlayout.cpp).
     void EnableGroup(uint8_t group, bool value);
     void ApplyModesFromChecks();
@@ -185,6 +190,8 @@ private:
     TCollabSession* FNetwork = nullptr;
     TVideoPlayback* FVideo = nullptr;
     int FClassicWidth = 0; // the window's width when the alternative workspace was chosen
+    QHBoxLayout* FEditorToolRows[2] = {};
+    QString FStatusTexts[2]; // the left and centre panels' texts, shown again when a notice ends
     TWaveformPanel* FWave = nullptr;
     QHash<QString, QAction*> FActions;
     QStringList FArguments;

@@ -3,6 +3,7 @@
 #include "app/editorpanel.h"
 #include "app/maineditor.h"
 #include "app/mainform.h"
+#include "app/messages.h"
 #include "app/subtitlegrid.h"
 #include "app/videoplayer.h"
 #include "controls/waveformdisplay.h"
@@ -53,7 +54,7 @@ void TfrmMain::grdSubtitlesSelChanged()
     if (count == 1)
         SetStatusText(QStringLiteral("%1/%2").arg(grid->GetSelectedRows()[0] + 1).arg(grid->RowCount()), 2);
     else
-        SetStatusText(QStringLiteral("%1 lines selected").arg(count), 2);
+        SetStatusText(MessageText("LinesSelected").arg(count), 2);
     EnableEditor(count != 0);
 }
 

@@ -25,6 +25,8 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 
 namespace {
@@ -250,14 +252,18 @@ void TfrmMain::SetWorkspaceMode(TWorkspaceMode mode)
     if (mode == TWorkspaceMode::wsmAlternative) {
         FClassicWidth = width();
         // A splitter across the window: the video on the left, the rows, editor and waveform right.
-        // Beside the video the editor's lists give up their wide minimums, so the window still fits.
-        // A maximum bounds the minimum the layout takes from the contents, so each list stays usable.
+        // Beside the video the editor's lists give up their wide minimums and stand in two rows, so the
+        // video keeps its width and the window still fits. A maximum bounds the minimum the layout takes
+        // from the contents, so each list stays usable.
         for (QComboBox* box : ui->lyoEditorToolTop->findChildren<QComboBox*>()) {
+            if (box == ui->cboFormat)
+                continue;
             box->setProperty("classicMinimumWidth", box->minimumWidth());
             box->setProperty("classicMaximumWidth", box->maximumWidth());
             box->setMinimumWidth(0);
-            box->setMaximumWidth(90);
+            box->setMaximumWidth(box == ui->cboEncoding ? 160 : 90);
         }
+        SplitEditorTools(true);
         auto* across = new QSplitter(Qt::Horizontal, ui->lyoClient);
         across->setObjectName(QStringLiteral("lyoDummy"));
         across->setHandleWidth(2);
@@ -309,6 +315,7 @@ void TfrmMain::SetWorkspaceMode(TWorkspaceMode mode)
                 box->setMinimumWidth(box->property("classicMinimumWidth").toInt());
                 box->setMaximumWidth(box->property("classicMaximumWidth").toInt());
             }
+        SplitEditorTools(false);
         // A window the other arrangement made wider goes back to the width it had.
         if (FClassicWidth > 0 && width() > FClassicWidth && !isMaximized() && !isFullScreen())
             resize(std::max(FClassicWidth, minimumSizeHint().width()), height());
@@ -324,15 +331,65 @@ void TfrmMain::SetWorkspaceMode(TWorkspaceMode mode)
     FormResize();
 }
 
+void TfrmMain::SplitEditorTools(bool twoRows)
+{
+    QHBoxLayout* first = FEditorToolRows[0];
+    QHBoxLayout* second = FEditorToolRows[1];
+    if (!first || !second || twoRows == (second->count() > 0))
+        return;
+    if (twoRows) {
+        const int from = first->indexOf(ui->cboStyle);
+        while (from >= 0 && first->count() > from)
+            second->addItem(first->takeAt(from));
+        first->addStretch(1);
+    } else {
+        delete first->takeAt(first->count() - 1); // the first row's closing stretch
+        while (second->count() > 0)
+            first->addItem(second->takeAt(0));
+    }
+    // Two rows of lists need more than the one row's height.
+    ui->lyoEditorToolTop->setMaximumHeight(twoRows ? QWIDGETSIZE_MAX : 46);
+}
+
+void TfrmMain::MakeEditorToolRows()
+{
+    // The editor's top tools as a first row, and a second row the alternative workspace fills.
+    QLayout* row = ui->lyoEditorToolTop->layout();
+    QList<QLayoutItem*> items;
+    while (QLayoutItem* item = row->takeAt(0))
+        items << item;
+    delete row;
+    ui->lyoEditorToolTopLayout = nullptr;
+    auto* rows = new QVBoxLayout(ui->lyoEditorToolTop);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(2);
+    for (QHBoxLayout*& r : FEditorToolRows) {
+        r = new QHBoxLayout;
+        rows->addLayout(r);
+    }
+    for (QLayoutItem* item : items)
+        FEditorToolRows[0]->addItem(item);
+}
+
 void TfrmMain::ConnectWorkspaceActions()
 {
     // The editor's lists are as wide as their layout gives them, never as their longest entry (a
     // format or encoding name), so the window fits a 1024 x 768 screen in either workspace.
     for (QComboBox* box : ui->lyoEditorToolTop->findChildren<QComboBox*>())
         if (box->sizeAdjustPolicy() != QComboBox::AdjustToMinimumContentsLengthWithIcon) {
-            box->setMinimumContentsLength(6);
+            box->setMinimumContentsLength(5);
             box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         }
+    // Only the format box shows its whole entry, whichever is chosen; the others give way to it.
+    QComboBox* format = ui->cboFormat;
+    const auto fitFormat = [format] {
+        QStyleOptionComboBox option;
+        option.initFrom(format);
+        const QSize text(format->fontMetrics().horizontalAdvance(format->currentText()), format->fontMetrics().height());
+        format->setMinimumWidth(format->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, format).width());
+    };
+    fitFormat();
+    connect(format, &QComboBox::currentIndexChanged, this, fitFormat);
     // One of the two is always checked; checking one (from the menu or the settings file) applies it.
     auto* group = new QActionGroup(this);
     const std::pair<const char*, TWorkspaceMode> modes[] = {{"actViewWorkspaceClassic", TWorkspaceMode::wsmClassic},

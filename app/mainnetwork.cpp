@@ -33,9 +33,7 @@ void TfrmMain::CreateNetwork()
     connect(
         FNetwork, &TCollabSession::Failed, this,
         [this](const QString& error) {
-            const QString text = QStringLiteral("The collaboration project went offline: %1\nThe document is kept as it is.\n\n"
-                                                "Reconnect now?")
-                                     .arg(error);
+            const QString text = MessageText("ProjectOffline").arg(error);
             if (AskYesNo(this, text) && GridUI().Enabled())
                 FNetwork->Reconnect();
         },
@@ -43,9 +41,7 @@ void TfrmMain::CreateNetwork()
     connect(
         FNetwork, &TCollabSession::CountsDiffer, this,
         [this] {
-            ShowMessage(this, QStringLiteral("The document no longer has the project's %1 rows: changes are neither sent nor "
-                                             "received until the rows match again.")
-                                  .arg(FNetwork->LastExchanged() ? FNetwork->LastExchanged()->Count() : 0));
+            ShowMessage(this, MessageText("ProjectRowsDiffer").arg(FNetwork->LastExchanged() ? FNetwork->LastExchanged()->Count() : 0));
         },
         Qt::QueuedConnection);
 }
@@ -81,8 +77,7 @@ void TfrmMain::EnableNetwork(bool value)
     } else {
         SetRowCountGuard([window = QPointer<TfrmMain>(this)] {
             if (window)
-                ShowMessage(window, QStringLiteral("Rows cannot be inserted or deleted while a collaboration project is "
-                                                   "online: its service keeps a fixed list of lines. Disconnect first."));
+                ShowMessage(window, MessageText("ProjectRowsFixed"));
             return false;
         });
     }

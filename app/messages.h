@@ -5,6 +5,7 @@
 #include <functional>
 #include <span>
 
+class QLabel;
 class QWidget;
 
 enum class TMessageKind { Information, YesNoCancel, YesNo, Choice };
@@ -40,3 +41,9 @@ struct TMessageKey
 std::span<const TMessageKey> MessageKeys();
 // The text of a key of MessageKeys in the current interface language.
 QString MessageText(const char* key);
+// Its English text.
+QString MessageEnglish(const char* key);
+// A control of the main window showing a message text: its tooltip (property "messageTip") or its
+// label text (property "messageText") names the key, and the main window's language loader sets it.
+void SetMessageTip(QWidget* control, const char* key);
+void SetMessageLabel(QLabel* label, const char* key);

@@ -19,6 +19,7 @@
 #include "core/rowloops.h"
 #include "core/settings.h"
 #include "core/sourcefile.h"
+#include "tools/filedialogs.h"
 #include "util/filestamp.h"
 #include "util/log.h"
 #include "util/sysutils.h"
@@ -80,7 +81,7 @@ bool TfrmMain::LoadEngineSubtitles(const QString& fileName, int32_t formatIndex,
     loaded.Items = NewDocumentList();
     const TLoadOutcome outcome = LoadSubtitlesWithProgress(this, fileName, Options.FPS, formatIndex, encoding, loaded);
     if (outcome == TLoadOutcome::Failed)
-        ShowWarning(this, QStringLiteral("Unable to load: ") + fileName, LoadFailureReason(fileName));
+        ShowWarning(this, MessageText("UnableToLoad").arg(fileName), LoadFailureReason(fileName));
     if (outcome != TLoadOutcome::Loaded)
         return false;
     format = loaded.Format;
@@ -173,8 +174,7 @@ bool TfrmMain::OpenSubtitleFromText(const QString& text, int32_t formatIndex, bo
         return false;
     if (!Engine->LoadSubtitleFromString(text, Options.FPS, formatIndex)) {
         Engine->CloseSubtitle();
-        ShowWarning(this, QStringLiteral("Unable to import subtitle!"),
-                    QStringLiteral("The text is not in a subtitle format the engine knows."));
+        ShowWarning(this, MessageText("UnableToImport"), MessageText("TextNotSubtitle"));
         return false;
     }
     const int32_t format = Engine->CurrentFormatIndex();
@@ -202,7 +202,7 @@ bool TfrmMain::ReadSubtitleFile(const QString& fileName, int column, int32_t for
     OfferLeftoverSave(this, fileName);
     if (!Engine->LoadSubtitle(fileName, Options.FPS, formatIndex, -1)) {
         Engine->CloseSubtitle();
-        ShowWarning(this, QStringLiteral("Unable to read: ") + fileName, LoadFailureReason(fileName));
+        ShowWarning(this, MessageText("UnableToRead").arg(fileName), LoadFailureReason(fileName));
         return false;
     }
     TSubtitleGrid* grid = ui->grdSubtitles;
@@ -244,8 +244,8 @@ bool TfrmMain::ReadPlainText(const QString& fileName)
         return false;
     const QStringList lines = ReadTextFileLines(fileName);
     if (lines.isEmpty()) {
-        ShowWarning(this, QStringLiteral("Unable to read textfile: ") + fileName,
-                    QFileInfo(fileName).isFile() && QFileInfo(fileName).isReadable() ? QStringLiteral("The file holds no text.")
+        ShowWarning(this, MessageText("UnableToReadText").arg(fileName),
+                    QFileInfo(fileName).isFile() && QFileInfo(fileName).isReadable() ? MessageText("FileHoldsNoText")
                                                                                      : LoadFailureReason(fileName));
         return false;
     }
@@ -278,14 +278,14 @@ bool TfrmMain::OpenProjectFile(const QString& fileName)
     TQVProjectFile project(fileName);
     QString error;
     if (!QFileInfo(fileName).isFile() || !project.ReadProject(&error)) {
-        ShowWarning(this, QStringLiteral("Unable to load: ") + fileName,
+        ShowWarning(this, MessageText("UnableToLoad").arg(fileName),
                     error.isEmpty() ? LoadFailureReason(fileName) : error);
         return false;
     }
     // Any text file reads as an INI file: one that names no text file is not a project.
     if (project.Original().isEmpty()) {
-        ShowWarning(this, QStringLiteral("Unable to load: ") + fileName,
-                    QStringLiteral("The file is not a translation project: it names no subtitle file."));
+        ShowWarning(this, MessageText("UnableToLoad").arg(fileName),
+                    MessageText("NotAProject"));
         return false;
     }
     if (!OpenSubtitleFile(project.Original(), 0, -1, true, false))
@@ -347,15 +347,15 @@ QString TfrmMain::VideoFileName() const
 
 void TfrmMain::actSubtitleLoadExecute()
 {
-    const QList<TDialogFilterEntry> entries = Engine->DialogFilterEntries(QStringLiteral("All supported files"));
+    const QList<TDialogFilterEntry> entries = Engine->DialogFilterEntries(MessageText("AllSupportedFiles"));
     QStringList filters;
     for (const TDialogFilterEntry& e : entries)
         filters << QtFilterCaption(e);
-    const QString plainText = QStringLiteral("Plain text (*.txt)");
-    filters << plainText;
-    QFileDialog dialog(this, QStringLiteral("Open subtitle"));
+    filters << LanguageFilter("PlainTextFiles", QStringLiteral("*.txt"));
+    QFileDialog dialog(this, MessageText("OpenSubtitleTitle"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
+    SpeakInterfaceLanguage(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const int chosen = filters.indexOf(dialog.selectedNameFilter());
@@ -370,24 +370,25 @@ void TfrmMain::actSubtitleLoadColumnExecute(int column)
         actSubtitleLoadExecute();
         return;
     }
-    const QList<TDialogFilterEntry> entries = Engine->DialogFilterEntries(QStringLiteral("All supported files"));
+    const QList<TDialogFilterEntry> entries = Engine->DialogFilterEntries(MessageText("AllSupportedFiles"));
     QStringList filters;
     for (const TDialogFilterEntry& e : entries)
         filters << QtFilterCaption(e);
-    filters << QStringLiteral("Plain text (*.txt)");
-    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Open subtitle"), QString(), filters.join(QLatin1String(";;")));
+    filters << LanguageFilter("PlainTextFiles", QStringLiteral("*.txt"));
+    const QString name = AskOpenFileName(this, "OpenSubtitleTitle", filters);
     ReadSubtitleFile(name, column, 0, false);
 }
 
 void TfrmMain::actReadFromFileExecute(bool timingsOnly)
 {
-    const QList<TDialogFilterEntry> entries = Engine->DialogFilterEntries(QStringLiteral("All supported files"));
+    const QList<TDialogFilterEntry> entries = Engine->DialogFilterEntries(MessageText("AllSupportedFiles"));
     QStringList filters;
     for (const TDialogFilterEntry& e : entries)
         filters << QtFilterCaption(e);
-    QFileDialog dialog(this, QStringLiteral("Read subtitle"));
+    QFileDialog dialog(this, MessageText("ReadSubtitleTitle"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
+    SpeakInterfaceLanguage(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const int chosen = filters.indexOf(dialog.selectedNameFilter());
@@ -398,8 +399,7 @@ void TfrmMain::actReadFromFileExecute(bool timingsOnly)
 
 void TfrmMain::actSubtitleLoadProjectExecute()
 {
-    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Open project"), QString(),
-                                                      QStringLiteral("CUDR Translation Project (*.stp)"));
+    const QString name = AskOpenFileName(this, "OpenProjectTitle", {QStringLiteral("CUDR Translation Project (*.stp)")});
     OpenProjectFile(name);
 }
 

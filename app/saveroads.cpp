@@ -17,6 +17,7 @@
 #include "util/codepage.h"
 #include "util/filestamp.h"
 #include "util/log.h"
+#include "tools/filedialogs.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -41,6 +42,7 @@ std::optional<TSaveDialogChoice> RunSaveDialog(QWidget* parent, const TSaveDialo
     // The name gets its format's extension after the dialog: the overwrite question comes then.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilters(request.Filters);
+    SpeakInterfaceLanguage(dialog);
     if (request.FilterIndex >= 0 && request.FilterIndex < request.Filters.size())
         dialog.selectNameFilter(request.Filters[request.FilterIndex]);
     if (!request.FileName.isEmpty())
@@ -58,7 +60,7 @@ TSubtitleFileInfo& FileInfo(int column)
 // Which of the two files a status text speaks of.
 QString ColumnFileWord(int column)
 {
-    return column == 1 ? QStringLiteral("translation") : QStringLiteral("original");
+    return MessageText(column == 1 ? "TranslationFileWord" : "OriginalFileWord");
 }
 
 }  // namespace
@@ -132,8 +134,7 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
     if (Options.CCORBusy) {
         // A backup simply waits for its next turn; a save the user asked for says why it did not happen.
         if (!autoBackup)
-            ShowMessage(FWindow, QStringLiteral("\"%1\" was not saved: another save or a join is using the "
-                                                "subtitle engine. Save again once it has ended.").arg(fileName));
+            ShowMessage(FWindow, MessageText("SaveBusy").arg(fileName));
         return {};
     }
     const TSourceFile& source = LoadedSource[column == 1 ? 1 : 0];
@@ -147,9 +148,7 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
     if (!DocumentFitsCodePage(column, target)) {
         if (autoBackup)
             encoding = 65001;
-        else if (AskYesNoCancel(FWindow, QStringLiteral("The text holds characters that the encoding %1 cannot hold.\n"
-                                                        "Do you want to save it in UTF-8 instead?")
-                                             .arg(target)) != TMessageAnswer::Yes)
+        else if (AskYesNoCancel(FWindow, MessageText("EncodingCannotHold").arg(target)) != TMessageAnswer::Yes)
             return {};
         else {
             encoding = 65001;
@@ -188,25 +187,18 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
     bool done = false;
     int32_t writtenCodePage = encoding;
     int32_t beyondRows = 0;
-    QString keptNote;
+    QStringList notes; // what the status bar says of this save
     if (keepSource) {
         const TKeptSaveResult kept =
             SaveKeepingSource(*Subtitles, column, source, name, Options.FPS, encoding, beforeWrite);
         if (kept.Outcome == TKeptSave::NotPossible) {
-            HostUI().SetStatusText(QStringLiteral("Formatting from the %1 file could not be kept: it changed "
-                                                  "on disk or cannot be read")
-                                       .arg(ColumnFileWord(column)),
-                                   0);
+            notes << MessageText("FormattingNotKept").arg(ColumnFileWord(column));
         } else {
             saved = {kept.FileName, kept.Outcome == TKeptSave::Saved};
             done = true;
             beyondRows = kept.BeyondRows;
             if (saved.Saved && kept.WrittenAnew > 0 && !autoBackup)
-                keptNote = QStringLiteral("%1 of the %2 subtitles of the %3 file could not be kept as they stood "
-                                          "and were written anew")
-                               .arg(kept.WrittenAnew)
-                               .arg(kept.Cues)
-                               .arg(ColumnFileWord(column));
+                notes << MessageText("WrittenAnew").arg(kept.WrittenAnew).arg(kept.Cues).arg(ColumnFileWord(column));
             if (encoding == -1)
                 writtenCodePage = source.CodePage;
         }
@@ -224,19 +216,16 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
         HostUI().DocumentStateChanged();  // the file's name may have changed with its format
         if (engineAsked && MRU)
             MRU->Add(saved.FileName);
-        if (saved.Saved && !keptNote.isEmpty())
-            HostUI().SetStatusText(keptNote, 0);
         if (saved.Saved)
             SubtitleChanged(column, false);
         else
-            ShowWarning(FWindow, QStringLiteral("Unable to save: ") + saved.FileName,
+            ShowWarning(FWindow, MessageText("UnableToSave").arg(saved.FileName),
                         SaveFailureReason(saved.FileName, Engine->LastSaveError()));
         // The file is replaced whole, never rewritten in place, so its other names keep the old text.
         if (saved.Saved && splitsHardLink)
-            HostUI().SetStatusText(QStringLiteral("Saved %1 as a file of its own: its other hard links keep the "
-                                                  "previous text")
-                                       .arg(QFileInfo(saved.FileName).fileName()),
-                                   0);
+            notes << MessageText("HardLinksKept").arg(QFileInfo(saved.FileName).fileName());
+        // An earlier save's notes no longer hold.
+        HostUI().ShowNotice(notes.join(QStringLiteral(". ")));
     }
     Debug(QStringLiteral("END Save subtitle file: ") + fileName);
     return {saved.Saved, saved.FileName};
@@ -256,7 +245,7 @@ bool TSaveRoads::SaveProjectFile(const QString& fileName)
     }
     project.SetFocusedNode(FParts.CurrentRow ? FParts.CurrentRow() : -1);
     if (!project.SaveProject()) {
-        ShowWarning(FWindow, QStringLiteral("Unable to save: ") + fileName, SaveFailureReason(fileName));
+        ShowWarning(FWindow, MessageText("UnableToSave").arg(fileName), SaveFailureReason(fileName));
         return false;
     }
     SubtitleInfo.Project = fileName;
@@ -268,7 +257,7 @@ std::optional<std::pair<QString, int32_t>> TSaveRoads::AskSubtitleFileName(int c
     if (!HasRows() || !Engine)
         return std::nullopt;
     TSaveDialogRequest request;
-    request.Title = QStringLiteral("Save subtitle");
+    request.Title = MessageText("SaveSubtitleTitle");
     // A translation never saved starts at the file it was read from, or on the text's format; else on
     // SubRip.
     const TSourceFile& loaded = LoadedSource[column == 1 ? 1 : 0];
@@ -299,7 +288,7 @@ std::optional<std::pair<QString, int32_t>> TSaveRoads::AskSubtitleFileName(int c
     const int32_t format = request.FormatIndexes[choice->FilterIndex];
     const QString finalName = FixFileName(choice->FileName, format);
     if (QFileInfo::exists(finalName) &&
-        AskYesNoCancel(FWindow, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(finalName)) !=
+        AskYesNoCancel(FWindow, MessageText("ReplaceFile").arg(finalName)) !=
             TMessageAnswer::Yes)
         return std::nullopt;
     return std::make_pair(finalName, format);
@@ -349,7 +338,7 @@ bool TSaveRoads::actSubtitleSaveProjectAsExecute()
     if (SubtitleInfo.Original.FileName.isEmpty() || SubtitleInfo.Translation.FileName.isEmpty())
         return false;
     TSaveDialogRequest request;
-    request.Title = QStringLiteral("Save project");
+    request.Title = MessageText("SaveProjectTitle");
     request.Filters << QStringLiteral("CUDR Translation Project (*.stp)");
     request.FormatIndexes << 0;
     request.FileName = SubtitleInfo.Project;
@@ -360,8 +349,7 @@ bool TSaveRoads::actSubtitleSaveProjectAsExecute()
     QString name = choice->FileName;
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".stp");
-    if (QFileInfo::exists(name) &&
-        AskYesNoCancel(FWindow, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(name)) !=
+    if (QFileInfo::exists(name) && AskYesNoCancel(FWindow, MessageText("ReplaceFile").arg(name)) !=
             TMessageAnswer::Yes)
         return false;
     return SaveProjectFile(name);

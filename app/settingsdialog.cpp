@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "services/opensubtitlesapi.h"
 #include "services/translateapi.h"
+#include "tools/filedialogs.h"
 #include "util/folders.h"
 #include "ui_frmmain.h"
 #include "util/globalization.h"
@@ -191,19 +192,33 @@ void TfrmSettings::ExtractAppChosen(const QString& fileName)
         ui->edtExtractParams->setText(params);
 }
 
+namespace {
+
+// A program file, the dialog opening in the folder of the one set now.
+QString AskProgram(QWidget* parent, const QString& current, const QStringList& filters)
+{
+    TFileDialogRequest request;
+    request.TitleKey = "ChooseProgramTitle";
+    request.Filters = filters;
+    request.Start = QFileInfo(current).path();
+    const QStringList names = AskFileNames(parent, request);
+    return names.isEmpty() ? QString() : names.first();
+}
+
+} // namespace
+
 void TfrmSettings::btnExtractAppClick()
 {
     // "*" rather than "*.*": programs here have no dot in their names.
-    const QString file = QFileDialog::getOpenFileName(this, QString(), QFileInfo(ui->edtExtractApp->text()).path(),
-                                                      QStringLiteral("Programs (*)"));
+    const QString file = AskProgram(this, ui->edtExtractApp->text(), {LanguageFilter("Programs", QStringLiteral("*"))});
     if (!file.isEmpty())
         ExtractAppChosen(file);
 }
 
 void TfrmSettings::btnSCappClick()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), QFileInfo(ui->edtSCapp->text()).path(),
-                                                      QStringLiteral("ffprobe (ffprobe*);;Programs (*)"));
+    const QString file = AskProgram(this, ui->edtSCapp->text(),
+                                    {QStringLiteral("ffprobe (ffprobe*)"), LanguageFilter("Programs", QStringLiteral("*"))});
     if (!file.isEmpty())
         ui->edtSCapp->setText(file);
 }

@@ -136,13 +136,13 @@ void TfrmSplash::ChooseAction(const QString& actionName)
 
 void TfrmSplash::btnCloseClick()
 {
-    Options.ShowAtStartup = ui->chkShowAtStart->isChecked();
-    QDialog::reject();
+    reject();
 }
 
-void TfrmSplash::reject()
+void TfrmSplash::done(int result)
 {
-    btnCloseClick();
+    Options.ShowAtStartup = ui->chkShowAtStart->isChecked();
+    QDialog::done(result);
 }
 
 void actSplashExecute(TfrmMain& form)

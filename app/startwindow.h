@@ -29,10 +29,11 @@ public:
 
     void lblMRUClick(QLabel* label);
     void ChooseAction(const QString& actionName);
-    // The close road (also a click on either panel, and Escape): the check box becomes the setting.
+    // The close road (also a click on either panel, and Escape).
     void btnCloseClick();
 
-    void reject() override;
+    // Every road out of the window keeps the "Show on startup" choice.
+    void done(int result) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

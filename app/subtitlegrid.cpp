@@ -286,8 +286,12 @@ void TSubtitleGrid::SetRowCount(int count)
     if (columnWidth(scNo) < numberWidth)
         setColumnWidth(scNo, numberWidth);
     FModel->SetRowCount(count);
+    const bool countChanged = count != FSelection.RowCount();
     const bool changed = FSelection.SetRowCount(count);
     AfterSelect(changed);
+    // The status bar shows the row count beside the current row.
+    if (countChanged && !changed)
+        emit SelChanged();
 }
 
 void TSubtitleGrid::SetMultiSelect(bool value)

@@ -109,7 +109,7 @@ public:
     void SelectCell(int column, int row, Qt::KeyboardModifiers modifiers);
 
 signals:
-    void SelChanged();                 // the current row changed
+    void SelChanged();                 // the current row or the row count changed
     void GridClick();                  // a row was clicked (the right button too, before its menu)
     void GridKeyUp(int key);
     void GridDblClick(Qt::KeyboardModifiers modifiers);

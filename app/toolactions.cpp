@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
@@ -38,13 +39,23 @@ int ToolDialog::Run(QDialog& dialog, std::optional<TLanguageLoader> loader, int 
     const QPointer<QWidget> owner = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
     if (loader) {
         ReadLanguageFor(*loader, &dialog);
-        // A language with longer page names: a resizable dialog grows to show them without scroll arrows.
-        if (QLayout* layout = dialog.layout())
-            layout->activate();
+        // A language with longer texts: the hint of an empty field takes the field's width, and the
+        // dialog grows to show its page names without scroll arrows and its texts whole (a dialog of a
+        // fixed size keeps it fixed at the new width), never past the smallest screen's width.
+        for (QLineEdit* edit : dialog.findChildren<QLineEdit*>())
+            if (!edit->placeholderText().isEmpty())
+                edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(edit->placeholderText()) + 12);
         int width = dialog.width();
+        if (QLayout* layout = dialog.layout()) {
+            layout->activate();
+            width = std::max(width, layout->totalMinimumSize().width());
+        }
         for (const QTabWidget* tabs : dialog.findChildren<QTabWidget*>())
             width = std::max(width, dialog.width() + tabs->tabBar()->sizeHint().width() + 20 - tabs->width());
-        if (width > dialog.width() && dialog.minimumWidth() != dialog.maximumWidth())
+        width = std::min(width, 1024);
+        if (width > dialog.width() && dialog.minimumWidth() == dialog.maximumWidth())
+            dialog.setFixedWidth(width);
+        else if (width > dialog.width())
             dialog.resize(std::min(width, dialog.maximumWidth()), dialog.height());
     }
     if (page >= 0) {

@@ -24,9 +24,23 @@ std::optional<int64_t> DecimalInteger(const QString& text)
     return t.toLongLong();
 }
 
+// All the text inside the element, in document order: a changes list may hold markup such as <b>.
 QString ElementText(const pugi::xml_node& node)
 {
-    return QString::fromUtf8(node.text().get());
+    std::string text;
+    for (pugi::xml_node inner = node.first_child(); inner && inner != node;) {
+        if (inner.type() == pugi::node_pcdata || inner.type() == pugi::node_cdata)
+            text += inner.value();
+        if (inner.first_child()) {
+            inner = inner.first_child();
+            continue;
+        }
+        while (inner != node && !inner.next_sibling())
+            inner = inner.parent();
+        if (inner != node)
+            inner = inner.next_sibling();
+    }
+    return QString::fromStdString(text);
 }
 
 }  // namespace

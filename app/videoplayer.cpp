@@ -16,13 +16,13 @@
 #include "core/documentui.h"
 #include "core/rowloops.h"
 #include "core/settings.h"
+#include "tools/filedialogs.h"
 #include "util/log.h"
 #include "util/timeutils.h"
 
 #include "ui_frmmain.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -207,7 +207,7 @@ void TVideoPlayback::MakeControls()
     FVolume->setRange(0, 100);
     FVolume->setValue(100);
     FVolume->setFocusPolicy(Qt::TabFocus);
-    FVolume->setToolTip(QStringLiteral("Volume"));
+    SetMessageTip(FVolume, "Volume");
     // A thin bar: the platform style's groove and handle do not fit in six points.
     FVolume->setStyleSheet(QStringLiteral(
         "QSlider::groove:horizontal { height: 4px; background: #b0b0b0; border-radius: 2px; }"
@@ -226,7 +226,10 @@ void TVideoPlayback::MakeControls()
     FFakeStartPanel->setAutoFillBackground(true);
     auto* fakeLayout = new QHBoxLayout(FFakeStartPanel);
     fakeLayout->setContentsMargins(4, 2, 4, 2);
-    fakeLayout->addWidget(new QLabel(QStringLiteral("Fake start:"), FFakeStartPanel));
+    auto* fakeLabel = new QLabel(FFakeStartPanel);
+    fakeLabel->setObjectName(QStringLiteral("lblFakeStart"));
+    SetMessageLabel(fakeLabel, "FakeStart");
+    fakeLayout->addWidget(fakeLabel);
     FFakeStartBox = new TTimeBox(FFakeStartPanel);
     FFakeStartBox->setObjectName(QStringLiteral("tmdFakeStart"));
     fakeLayout->addWidget(FFakeStartBox);
@@ -310,7 +313,7 @@ void TVideoPlayback::OpenVideoFile(const QString& fileName, int64_t position)
         return;
     actVideoCloseExecute();
     if (!QFileInfo(fileName).isFile()) {
-        FForm->SetStatusText(QStringLiteral("Video file not found: %1").arg(fileName), 0);
+        FForm->ShowNotice(MessageText("VideoNotFound").arg(fileName));
         return;
     }
     Debug(QStringLiteral("Open video: ") + fileName);
@@ -329,7 +332,7 @@ void TVideoPlayback::MediaFailed(const QString& reason)
     if (!wasLoading && !FPlayer->HasMedia() && name.isEmpty())
         return;
     actVideoCloseExecute();
-    FForm->SetStatusText(QStringLiteral("Could not play video \"%1\": %2").arg(QFileInfo(name).fileName(), reason), 0);
+    FForm->ShowNotice(MessageText("CannotPlayVideo").arg(QFileInfo(name).fileName(), reason));
 }
 
 void TVideoPlayback::MediaLoaded()
@@ -495,8 +498,8 @@ void TVideoPlayback::actVideoOpenExecute()
     for (const char* e : {"avi", "mp4", "mkv", "mpg", "mpeg", "mov", "wmv", "webm", "ogm", "ogg", "flv", "m4v", "ts",
                           "vob", "asf", "divx", "qt", "mp3", "wav"})
         patterns << QStringLiteral("*.%1").arg(QLatin1String(e));
-    const QString filter = QStringLiteral("Media files (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
-    const QString name = QFileDialog::getOpenFileName(FForm, QStringLiteral("Open video"), QString(), filter);
+    const QString name = AskOpenFileName(FForm, "OpenVideoTitle",
+        {LanguageFilter("MediaFiles", patterns.join(QLatin1Char(' '))), LanguageFilter("AllFiles", QStringLiteral("*"))});
     if (!name.isEmpty())
         FForm->OpenVideoFile(name, 0);
 }
@@ -603,11 +606,9 @@ void TVideoPlayback::actSyncPointLastExecute()
     const QString format = QStringLiteral("hh:mm:ss.zzz");
     const TSyncPoint& a = FSyncPoints[0];
     const TSyncPoint& b = FSyncPoints[1];
-    const QString question = QStringLiteral("Point 1 Subtitle: ") + TimeToString((*Subtitles)[a.SubtitleIndex].InitialTime, format, 25)
-        + QStringLiteral("\r\nPoint 1 Movie: ") + TimeToString(a.NewInitialTime, format, 25)
-        + QStringLiteral("\r\n\r\nPoint 2 Subtitle: ") + TimeToString((*Subtitles)[b.SubtitleIndex].InitialTime, format, 25)
-        + QStringLiteral("\r\nPoint 2 Movie: ") + TimeToString(b.NewInitialTime, format, 25)
-        + QStringLiteral("\r\n\r\nSynchronize subtitles?");
+    const QString question = MessageText("SyncPoints").arg(TimeToString((*Subtitles)[a.SubtitleIndex].InitialTime, format, 25),
+        TimeToString(a.NewInitialTime, format, 25), TimeToString((*Subtitles)[b.SubtitleIndex].InitialTime, format, 25),
+        TimeToString(b.NewInitialTime, format, 25));
     if (!AskYesNo(FForm, question))
         return;
     // The rows between the points stretch, the rest follow the line; the core keeps the ranges in step.

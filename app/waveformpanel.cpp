@@ -103,6 +103,7 @@ TWaveformPanel::TWaveformPanel(TfrmMain* form, TVideoPlayback* video) : QObject(
                 // The button shows its own text, not the action's caption, which would not fit.
                 auto* sign = new QAction(QString::fromUtf8(tool.sign), button);
                 sign->setToolTip(a->text());
+                connect(a, &QAction::changed, sign, [a, sign] { sign->setToolTip(a->text()); });
                 connect(sign, &QAction::triggered, a, &QAction::trigger);
                 connect(a, &QAction::enabledChanged, sign, &QAction::setEnabled);
                 sign->setEnabled(a->isEnabled());
@@ -160,7 +161,7 @@ void TWaveformPanel::LookupWaveform(const QString& videoFileName)
         Debug(QStringLiteral("Load waveform: ") + found);
         if (LoadAndShow(found))
             return;
-        FForm->SetStatusText(QStringLiteral("The waveform file \"%1\" could not be read.").arg(QFileInfo(found).fileName()), 0);
+        FForm->ShowNotice(MessageText("WaveformUnreadable").arg(QFileInfo(found).fileName()));
     }
     ExtractAudioTrack(videoFileName);
     if (WaveformDisplay->IsPeakDataLoaded()) {
@@ -179,7 +180,7 @@ void TWaveformPanel::ExtractAudioTrack(const QString& videoFileName)
         ShowMessage(FForm, error);
         return;
     }
-    if (!AskYesNo(FForm, QStringLiteral("Allow KN extract waveform?")))
+    if (!AskYesNo(FForm, MessageText("ExtractWaveform")))
         return;
     const bool playing = FVideo->Player()->IsPlaying();
     if (playing)
@@ -191,9 +192,8 @@ void TWaveformPanel::ExtractAudioTrack(const QString& videoFileName)
     std::unique_ptr<QProgressDialog> dialog;
     std::function<bool(int)> progress = OnExtractProgress;
     if (!progress) {
-        dialog = std::make_unique<QProgressDialog>(QStringLiteral("Extracting the audio track..."), QStringLiteral("Cancel"),
-                                                   0, 100, FForm);
-        dialog->setWindowTitle(QStringLiteral("Audio waveform"));
+        dialog = std::make_unique<QProgressDialog>(MessageText("ExtractingAudio"), MessageText("Cancel"), 0, 100, FForm);
+        dialog->setWindowTitle(MessageText("AudioWaveform"));
         dialog->setWindowModality(Qt::WindowModal);
         dialog->setMinimumDuration(0);
         dialog->setValue(0);
@@ -212,13 +212,13 @@ void TWaveformPanel::ExtractAudioTrack(const QString& videoFileName)
         // A peak cache left from an earlier extraction under this name would stand for the new audio.
         QFile::remove(TQVPeakData::CacheFileName(output));
         if (!WaveformDisplay->LoadWaveFromFile(output))
-            FForm->SetStatusText(QStringLiteral("The extracted audio could not be read."), 0);
+            FForm->ShowNotice(MessageText("ExtractedAudioUnreadable"));
         break;
     case TExtractOutcome::Cancelled:
-        FForm->SetStatusText(QStringLiteral("Audio extraction cancelled."), 0);
+        FForm->ShowNotice(MessageText("ExtractionCancelled"));
         break;
     case TExtractOutcome::Failed:
-        FForm->SetStatusText(QStringLiteral("Audio extraction failed: ") + result.Error, 0);
+        FForm->ShowNotice(MessageText("ExtractionFailed").arg(result.Error));
         break;
     }
     if (playing)
@@ -233,7 +233,7 @@ void TWaveformPanel::LoadWaveform(const QString& fileName)
     if (extension != QLatin1String("wav") && extension != QLatin1String("qvp"))
         return;
     if (!LoadAndShow(fileName))
-        FForm->SetStatusText(QStringLiteral("The waveform file \"%1\" could not be read.").arg(QFileInfo(fileName).fileName()), 0);
+        FForm->ShowNotice(MessageText("WaveformUnreadable").arg(QFileInfo(fileName).fileName()));
 }
 
 void TWaveformPanel::AddAllRanges()

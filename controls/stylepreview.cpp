@@ -43,7 +43,13 @@ void TQVSubtitles::SetShadow(bool Value) { Store(FShadow, Value); }
 void TQVSubtitles::SetShadowColor(QRgb Value) { Store(FShadowColor, Value); }
 void TQVSubtitles::SetShadowValue(uint8_t Value) { Store(FShadowValue, Value); }
 void TQVSubtitles::SetTextColor(QRgb Value) { Store(FTextColor, Value); }
-void TQVSubtitles::SetSpacing(uint8_t Value) { Store(FSpacing, Value); }
+void TQVSubtitles::SetSpacing(uint8_t Value)
+{
+    if (Value == FSpacing)
+        return;
+    FSpacing = Value;
+    UpdateRect();
+}
 
 void TQVSubtitles::SetScale(double X, double Y)
 {
@@ -66,7 +72,15 @@ QSizeF TQVSubtitles::PlainSize() const
 {
     const QFontMetricsF fm(FFont);
     const double margin = 2.0 * (FOutlineValue + FShadowValue);
-    return {std::ceil(fm.horizontalAdvance(FText) + margin), std::ceil(fm.height() + margin)};
+    double width = fm.horizontalAdvance(FText);
+    if (FSpacing > 0 && !FText.isEmpty()) {
+        // As TextPath places the characters: each one's whole advance and the spacing, the last in full.
+        double x = 0;
+        for (qsizetype i = 0; i + 1 < FText.size(); ++i)
+            x += std::trunc(fm.horizontalAdvance(FText[i])) + FSpacing;
+        width = std::max(width, x + fm.horizontalAdvance(FText.back()));
+    }
+    return {std::ceil(width + margin), std::ceil(fm.height() + margin)};
 }
 
 QTransform TQVSubtitles::Placement() const

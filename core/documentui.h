@@ -93,6 +93,9 @@ public:
     virtual void RestoreWorkArea() = 0;
     virtual void EnableWorkArea(bool value) = 0;
     virtual void SetStatusText(const QString& text, int panel) = 0;
+    // A message of the program's own in the left panel (a save's notes, a file that could not be read):
+    // it stands, given the room it needs, until the next status text; an empty one ends it.
+    virtual void ShowNotice(const QString& text) { SetStatusText(text, 0); }
     virtual void SetUndoEnabled(bool value) = 0;
     virtual void SetRedoEnabled(bool value) = 0;
     virtual void SetFindNextEnabled(bool value) = 0;

@@ -5,6 +5,7 @@
 #include "core/documentstate.h"
 #include "core/enginebridge.h"
 #include "core/enginebusy.h"
+#include "tools/filedialogs.h"
 #include "util/mediaext.h"
 #include "tools/toolmessages.h"
 #include "util/sysutils.h"
@@ -59,18 +60,18 @@ QString NumberedName(const QString& fileName, const QSet<QString>& taken)
     }
 }
 
-QString SupportedFilesFilter()
+QStringList SupportedFilesFilter()
 {
     QStringList entries;
-    for (const TDialogFilterEntry& e : Engine->DialogFilterEntries(QStringLiteral("All supported files"))) {
+    for (const TDialogFilterEntry& e : Engine->DialogFilterEntries(ToolText("AllSupportedFiles"))) {
         QString caption = e.Caption;
         const qsizetype open = caption.lastIndexOf(QLatin1String(" ("));
         if (open > 0)
             caption.truncate(open);
         entries << caption.trimmed() + QStringLiteral(" (") + QString(e.Patterns).replace(u';', u' ') + u')';
     }
-    entries << QStringLiteral("Plain text (*.txt)");
-    return entries.join(QStringLiteral(";;"));
+    entries << LanguageFilter("PlainTextFiles", QStringLiteral("*.txt"));
+    return entries;
 }
 
 } // namespace
@@ -129,14 +130,20 @@ void TfrmBatchConvert::FormCreate()
     connect(ui->btnAddFile, &QPushButton::clicked, this, [this] { btnAddFileClick(); });
     connect(ui->btnSelectFolder, &QPushButton::clicked, this, [this] { btnSelectFolderClick(); });
     connect(ui->btnSelectOutput, &QPushButton::clicked, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this, QString(), ui->edtFolder->text());
+        const QString folder = AskFolder(this, ui->edtFolder->text());
         if (!folder.isEmpty())
             ui->edtFolder->setText(QDir::toNativeSeparators(folder) + QDir::separator());
     });
     connect(ui->btnOutputFileName, &QPushButton::clicked, this, [this] {
         // The replace question comes with the join, once the format's extension is on the name.
-        const QString name = QFileDialog::getSaveFileName(this, QString(), ui->edtOutputFileName->text(), SupportedFilesFilter(),
-                                                          nullptr, QFileDialog::DontConfirmOverwrite);
+        TFileDialogRequest request;
+        request.TitleKey = "OutputFileTitle";
+        request.Filters = SupportedFilesFilter();
+        request.Start = ui->edtOutputFileName->text();
+        request.Mode = QFileDialog::AnyFile;
+        request.Save = true;
+        const QStringList names = AskFileNames(this, request);
+        const QString name = names.isEmpty() ? QString() : names.first();
         if (!name.isEmpty())
             ui->edtOutputFileName->setText(name);
     });
@@ -199,10 +206,7 @@ QList<TQueueItem> TfrmBatchConvert::Prepare(const QStringList& names)
             QApplication::processEvents();
     }
     const int skipped = static_cast<int>(names.size() - items.size());
-    Report(skipped == 0 ? QStringLiteral("%1 files added.").arg(items.size())
-                        : QStringLiteral("%1 files added; %2 left out (media files, folders, missing files or not subtitles).")
-                              .arg(items.size())
-                              .arg(skipped));
+    Report(skipped == 0 ? sFilesAdded.arg(items.size()) : sFilesLeftOut.arg(items.size()).arg(skipped));
     return items;
 }
 
@@ -303,7 +307,11 @@ void TfrmBatchConvert::btnRemoveClick()
 
 void TfrmBatchConvert::btnAddFileClick()
 {
-    const QStringList names = QFileDialog::getOpenFileNames(this, QString(), QString(), SupportedFilesFilter());
+    TFileDialogRequest request;
+    request.TitleKey = "AddFilesTitle";
+    request.Filters = SupportedFilesFilter();
+    request.Mode = QFileDialog::ExistingFiles;
+    const QStringList names = AskFileNames(this, request);
     if (names.isEmpty())
         return;
     if (CurrentGrid() == ui->grdJoin)
@@ -314,7 +322,7 @@ void TfrmBatchConvert::btnAddFileClick()
 
 void TfrmBatchConvert::btnSelectFolderClick()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this);
+    const QString folder = AskFolder(this, QString());
     if (folder.isEmpty())
         return;
     ui->tabMain->setEnabled(false);
@@ -366,7 +374,7 @@ bool TfrmBatchConvert::ReadFPS(QComboBox* box, float& fps)
     if (fps > 0.0f)
         return true;
     box->setFocus();
-    ToolMessage(this, QStringLiteral("The frame rate \"%1\" is not a number above 0.").arg(box->currentText()));
+    ToolMessage(this, sBadFrameRate.arg(box->currentText()));
     return false;
 }
 
@@ -394,12 +402,12 @@ void TfrmBatchConvert::RunConvert()
     QString folder = ui->edtFolder->text().trimmed();
     if (folder.isEmpty()) {
         ui->edtFolder->setFocus();
-        ToolMessage(this, QStringLiteral("Choose the folder the converted files go to."));
+        ToolMessage(this, sChooseFolder);
         return;
     }
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
         ui->edtFolder->setFocus();
-        ToolMessage(this, QStringLiteral("The folder \"%1\" cannot be created.").arg(folder));
+        ToolMessage(this, sFolderNotCreated.arg(folder));
         return;
     }
     float fromFPS = 0, toFPS = 0;
@@ -418,7 +426,7 @@ void TfrmBatchConvert::RunConvert()
     // The automatic backup stays away from the engine while the run lets events through.
     const TEngineBusy busy;
     if (!busy.Acquired()) {
-        ToolMessage(this, QStringLiteral("A save is running; convert once it has ended."));
+        ToolMessage(this, sConvertBusy);
         return;
     }
     QElapsedTimer run;
@@ -435,9 +443,9 @@ void TfrmBatchConvert::RunConvert()
             one.start();
             item.Failed = true;
             if (!QFileInfo(item.FileName).isFile()) {
-                item.Time = QStringLiteral("missing");
+                item.Time = sMissing;
             } else if (!Engine->LoadSubtitle(item.FileName, fromFPS, 0, -1, false)) {
-                item.Time = QStringLiteral("not loaded");
+                item.Time = sNotLoaded;
             } else {
                 QString output = folder + FixFileName(QFileInfo(item.FileName).fileName(), format);
                 const bool clash = taken.contains(SamePath(output));
@@ -447,13 +455,13 @@ void TfrmBatchConvert::RunConvert()
                     taken.insert(SamePath(output));
                     item.Time = QStringLiteral("%1s").arg(one.elapsed() / 1000);
                     if (clash) {
-                        item.Time += QStringLiteral(", saved as ") + QFileInfo(output).fileName();
+                        item.Time = sSavedAs.arg(item.Time, QFileInfo(output).fileName());
                         ++renamed;
                     }
                     item.Checked = false;
                     item.Failed = false;
                 } else {
-                    item.Time = QStringLiteral("not saved");
+                    item.Time = sNotSaved;
                 }
             }
             if (item.Failed)
@@ -467,11 +475,11 @@ void TfrmBatchConvert::RunConvert()
     }
     const bool cancelled = FCancel;
     FCancel = false;
-    QString summary = QStringLiteral("converted %1 of %2; %3 failed (%4s)").arg(converted).arg(ticked).arg(failed).arg(run.elapsed() / 1000);
+    QString summary = sConverted.arg(converted).arg(ticked).arg(failed).arg(run.elapsed() / 1000);
     if (cancelled)
-        summary += QStringLiteral("; cancelled");
+        summary = sCancelled.arg(summary);
     if (renamed > 0)
-        summary += QStringLiteral("; %1 saved under a numbered name").arg(renamed);
+        summary = sRenamed.arg(summary, QString::number(renamed));
     RefreshGrids();
     SetRunning(false, false);
     Report(summary);
@@ -485,12 +493,12 @@ void TfrmBatchConvert::RunJoin()
         if (j.Checked)
             ticked << j;
     if (ticked.size() < 2) {
-        ToolMessage(this, QStringLiteral("Files < 2"));
+        ToolMessage(this, sFewFiles);
         return;
     }
     if (ui->edtOutputFileName->text().trimmed().isEmpty()) {
         ui->edtOutputFileName->setFocus();
-        ToolMessage(this, QStringLiteral("Choose the file the joined subtitles go to."));
+        ToolMessage(this, sChooseOutput);
         return;
     }
     float fps = 0, toFPS = 0;
@@ -502,11 +510,11 @@ void TfrmBatchConvert::RunJoin()
     for (const TJoinItem& j : ticked)
         if (SamePath(j.FileName) == SamePath(output)) {
             ui->edtOutputFileName->setFocus();
-            ToolMessage(this, QStringLiteral("\"%1\" is one of the files to join; choose another output file.").arg(output));
+            ToolMessage(this, sOutputIsInput.arg(output));
             return;
         }
     if (QFileInfo::exists(output)
-        && !ToolAskYesNo(this, QStringLiteral("The file \"%1\" already exists. Do you want to replace it?").arg(output)))
+        && !ToolAskYesNo(this, sReplaceFile.arg(output)))
         return;
 
     // The joined document stays in the engine across processed events: the automatic backup must wait.
@@ -514,7 +522,7 @@ void TfrmBatchConvert::RunJoin()
     // open one first, and that save needs the engine.
     std::optional<TEngineBusy> busy(std::in_place);
     if (!busy->Acquired()) {
-        ToolMessage(this, QStringLiteral("A save is running; join once it has ended."));
+        ToolMessage(this, sJoinBusy);
         return;
     }
     SetRunning(true, false);
@@ -530,10 +538,10 @@ void TfrmBatchConvert::RunJoin()
     }
     bool saved = false;
     if (unloaded.size() == ticked.size()) {
-        Report(QStringLiteral("None of the files could be loaded; nothing was saved."));
+        Report(sNoneLoaded);
         ToolMessage(this, FLastResult);
     } else if (!Engine->SaveSubtitle(output, format, toFPS, codePage, -1, -1, nullptr)) {
-        Report(QStringLiteral("Unable to save: ") + output);
+        Report(sUnableToSave.arg(output));
         ToolMessage(this, FLastResult);
     } else {
         saved = true;
@@ -545,14 +553,13 @@ void TfrmBatchConvert::RunJoin()
         return;
     if (!unloaded.isEmpty()) {
         // A partial join is never opened as if it were whole.
-        Report(QStringLiteral("Joined %1 of %2 files into \"%3\". These files could not be loaded and are not in it:\n%4")
-                   .arg(ticked.size() - unloaded.size())
+        Report(sJoinedSome.arg(ticked.size() - unloaded.size())
                    .arg(ticked.size())
                    .arg(output, unloaded.join(u'\n')));
         ToolMessage(this, FLastResult);
         return;
     }
-    Report(QStringLiteral("Joined %1 files into \"%2\".").arg(ticked.size()).arg(output));
+    Report(sJoined.arg(ticked.size()).arg(output));
     if (ui->chkLoadAfterJoin->isChecked()) {
         if (OnOpenFile)
             OnOpenFile(output);

@@ -33,6 +33,29 @@ struct TJoinItem {
 class TfrmBatchConvert : public QDialog
 {
     Q_OBJECT
+    // Messages the interface-language loader replaces by name.
+    Q_PROPERTY(QString sFilesAdded MEMBER sFilesAdded)
+    Q_PROPERTY(QString sFilesLeftOut MEMBER sFilesLeftOut)
+    Q_PROPERTY(QString sBadFrameRate MEMBER sBadFrameRate)
+    Q_PROPERTY(QString sChooseFolder MEMBER sChooseFolder)
+    Q_PROPERTY(QString sFolderNotCreated MEMBER sFolderNotCreated)
+    Q_PROPERTY(QString sConvertBusy MEMBER sConvertBusy)
+    Q_PROPERTY(QString sMissing MEMBER sMissing)
+    Q_PROPERTY(QString sNotLoaded MEMBER sNotLoaded)
+    Q_PROPERTY(QString sSavedAs MEMBER sSavedAs)
+    Q_PROPERTY(QString sNotSaved MEMBER sNotSaved)
+    Q_PROPERTY(QString sConverted MEMBER sConverted)
+    Q_PROPERTY(QString sCancelled MEMBER sCancelled)
+    Q_PROPERTY(QString sRenamed MEMBER sRenamed)
+    Q_PROPERTY(QString sFewFiles MEMBER sFewFiles)
+    Q_PROPERTY(QString sChooseOutput MEMBER sChooseOutput)
+    Q_PROPERTY(QString sOutputIsInput MEMBER sOutputIsInput)
+    Q_PROPERTY(QString sReplaceFile MEMBER sReplaceFile)
+    Q_PROPERTY(QString sJoinBusy MEMBER sJoinBusy)
+    Q_PROPERTY(QString sNoneLoaded MEMBER sNoneLoaded)
+    Q_PROPERTY(QString sUnableToSave MEMBER sUnableToSave)
+    Q_PROPERTY(QString sJoinedSome MEMBER sJoinedSome)
+    Q_PROPERTY(QString sJoined MEMBER sJoined)
     // Captions and column headers the interface-language loader may replace by name.
     Q_PROPERTY(QString sCancel MEMBER sCancel NOTIFY CaptionsChanged)
     Q_PROPERTY(QString sClose MEMBER sClose NOTIFY CaptionsChanged)
@@ -46,6 +69,29 @@ class TfrmBatchConvert : public QDialog
     Q_PROPERTY(QString scJoinFormat MEMBER scJoinFormat NOTIFY CaptionsChanged)
     Q_PROPERTY(QString scJoinFPS MEMBER scJoinFPS NOTIFY CaptionsChanged)
 public:
+    // Messages in the interface language (English by default).
+    QString sFilesAdded = QStringLiteral("%1 files added.");
+    QString sFilesLeftOut = QStringLiteral("%1 files added; %2 left out (media files, folders, missing files or not subtitles).");
+    QString sBadFrameRate = QStringLiteral("The frame rate \"%1\" is not a number above 0.");
+    QString sChooseFolder = QStringLiteral("Choose the folder the converted files go to.");
+    QString sFolderNotCreated = QStringLiteral("The folder \"%1\" cannot be created.");
+    QString sConvertBusy = QStringLiteral("A save is running; convert once it has ended.");
+    QString sMissing = QStringLiteral("missing");
+    QString sNotLoaded = QStringLiteral("not loaded");
+    QString sSavedAs = QStringLiteral("%1, saved as %2");
+    QString sNotSaved = QStringLiteral("not saved");
+    QString sConverted = QStringLiteral("converted %1 of %2; %3 failed (%4s)");
+    QString sCancelled = QStringLiteral("%1; cancelled");
+    QString sRenamed = QStringLiteral("%1; %2 saved under a numbered name");
+    QString sFewFiles = QStringLiteral("Files < 2");
+    QString sChooseOutput = QStringLiteral("Choose the file the joined subtitles go to.");
+    QString sOutputIsInput = QStringLiteral("\"%1\" is one of the files to join; choose another output file.");
+    QString sReplaceFile = QStringLiteral("The file \"%1\" already exists. Do you want to replace it?");
+    QString sJoinBusy = QStringLiteral("A save is running; join once it has ended.");
+    QString sNoneLoaded = QStringLiteral("None of the files could be loaded; nothing was saved.");
+    QString sUnableToSave = QStringLiteral("Unable to save: %1");
+    QString sJoinedSome = QStringLiteral("Joined %1 of %2 files into \"%3\". These files could not be loaded and are not in it:\n%4");
+    QString sJoined = QStringLiteral("Joined %1 files into \"%2\".");
     explicit TfrmBatchConvert(QWidget* parent = nullptr);
     ~TfrmBatchConvert() override;
 

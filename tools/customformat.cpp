@@ -4,6 +4,7 @@
 #include "core/subtitles.h"
 #include "core/subtitletemplate.h"
 #include "tools/customexport.h"
+#include "tools/filedialogs.h"
 #include "tools/toolmessages.h"
 #include "util/codepage.h"
 #include "util/folders.h"
@@ -138,7 +139,7 @@ bool TfrmCustomFormat::cboScriptChange()
     if (!format->Success()) {
         const QSignalBlocker block(ui->cboScript);
         ui->cboScript->setCurrentIndex(FScriptIndex);
-        ToolMessage(this, QStringLiteral("The template \"%1\" could not be loaded; the previous one stays selected.").arg(name));
+        ToolMessage(this, sTemplateNotLoaded.arg(name));
         return false;
     }
     FFormat = std::move(format);
@@ -189,7 +190,7 @@ std::optional<QString> TfrmCustomFormat::ExportText(int bodyRows)
     const bool usesRate = settings.Frames || settings.TimeFormat.contains(u'f', Qt::CaseInsensitive);
     if (usesRate && !(fps > 0.0f)) {
         ui->cbeFPS->setFocus();
-        ToolMessage(this, QStringLiteral("The frame rate \"%1\" is not a number above 0.").arg(settings.FPSText));
+        ToolMessage(this, sBadFrameRate.arg(settings.FPSText));
         return std::nullopt;
     }
     settings.FPS = fps > 0.0f ? fps : 25.0f;
@@ -223,7 +224,7 @@ QString TfrmCustomFormat::OutputFileName(const QString& chosenName, QString* err
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]+$"));
     if (!plain.match(extension).hasMatch()) {
         if (error)
-            *error = QStringLiteral("The extension \"%1\" may hold only letters, digits, \"_\" and \"-\".").arg(ui->edtExtension->text());
+            *error = sBadExtension.arg(ui->edtExtension->text());
         return QString();
     }
     const QFileInfo info(chosenName);
@@ -242,9 +243,13 @@ void TfrmCustomFormat::btnSaveClick()
     }
     const QString pattern = ui->edtExtension->text().trimmed();
     // The overwrite question comes once the template's extension is on the name, from SaveToFile.
-    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save subtitle"), QString(),
-                                                      QStringLiteral("%1 (%2)").arg(ui->edtTitle->text(), pattern), nullptr,
-                                                      QFileDialog::DontConfirmOverwrite);
+    TFileDialogRequest request;
+    request.TitleKey = "SaveSubtitleTitle";
+    request.Filters << QStringLiteral("%1 (%2)").arg(ui->edtTitle->text(), pattern);
+    request.Mode = QFileDialog::AnyFile;
+    request.Save = true;
+    const QStringList names = AskFileNames(this, request);
+    const QString name = names.isEmpty() ? QString() : names.first();
     if (name.isEmpty())
         return;
     if (SaveToFile(name))
@@ -264,7 +269,7 @@ bool TfrmCustomFormat::SaveToFile(const QString& chosenName)
     const int32_t codePage = SelectedCodePage(ui->cboEncoding);
     const QByteArray converter = CodePageConverterName(codePage);
     if (converter.isEmpty()) {
-        ToolMessage(this, QStringLiteral("The encoding %1 cannot be written on this system.").arg(ui->cboEncoding->currentText()));
+        ToolMessage(this, sEncodingUnwritable.arg(ui->cboEncoding->currentText()));
         return false;
     }
 
@@ -274,12 +279,12 @@ bool TfrmCustomFormat::SaveToFile(const QString& chosenName)
     const QString& text = *exported;
     const QString missing = Unencodable(text, converter);
     if (!missing.isEmpty()
-        && !ToolAskYesNo(this, QStringLiteral("The encoding %1 cannot hold these characters: %2\nWrite the file anyway (they are replaced)?")
+        && !ToolAskYesNo(this, sEncodingLoses
                                    .arg(ui->cboEncoding->currentText(), missing)))
         return false;
 
     if (QFileInfo::exists(fileName)
-        && !ToolAskYesNo(this, QStringLiteral("The file \"%1\" already exists. Do you want to replace it?").arg(fileName)))
+        && !ToolAskYesNo(this, sReplaceFile.arg(fileName)))
         return false;
 
     QStringEncoder encoder(converter.constData(), HasByteOrderMark(codePage) ? QStringConverter::Flag::WriteBom
@@ -287,7 +292,7 @@ bool TfrmCustomFormat::SaveToFile(const QString& chosenName)
     const QByteArray bytes = encoder.encode(text);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        ToolMessage(this, QStringLiteral("Unable to save: %1\n%2").arg(fileName, file.errorString()));
+        ToolMessage(this, sUnableToSave.arg(fileName, file.errorString()));
         return false;
     }
     return true;

@@ -16,10 +16,26 @@ class frmCustomFormat;
 class TfrmCustomFormat : public QDialog
 {
     Q_OBJECT
+    // Messages the interface-language loader replaces by name.
+    Q_PROPERTY(QString sTemplateNotLoaded MEMBER sTemplateNotLoaded)
+    Q_PROPERTY(QString sBadFrameRate MEMBER sBadFrameRate)
+    Q_PROPERTY(QString sBadExtension MEMBER sBadExtension)
+    Q_PROPERTY(QString sEncodingUnwritable MEMBER sEncodingUnwritable)
+    Q_PROPERTY(QString sEncodingLoses MEMBER sEncodingLoses)
+    Q_PROPERTY(QString sReplaceFile MEMBER sReplaceFile)
+    Q_PROPERTY(QString sUnableToSave MEMBER sUnableToSave)
     // Captions the interface-language loader may replace by name.
     Q_PROPERTY(QString sLess MEMBER sLess NOTIFY CaptionsChanged)
     Q_PROPERTY(QString sMore MEMBER sMore NOTIFY CaptionsChanged)
 public:
+    // Messages in the interface language (English by default).
+    QString sTemplateNotLoaded = QStringLiteral("The template \"%1\" could not be loaded; the previous one stays selected.");
+    QString sBadFrameRate = QStringLiteral("The frame rate \"%1\" is not a number above 0.");
+    QString sBadExtension = QStringLiteral("The extension \"%1\" may hold only letters, digits, \"_\" and \"-\".");
+    QString sEncodingUnwritable = QStringLiteral("The encoding %1 cannot be written on this system.");
+    QString sEncodingLoses = QStringLiteral("The encoding %1 cannot hold these characters: %2\nWrite the file anyway (they are replaced)?");
+    QString sReplaceFile = QStringLiteral("The file \"%1\" already exists. Do you want to replace it?");
+    QString sUnableToSave = QStringLiteral("Unable to save: %1\n%2");
     explicit TfrmCustomFormat(const TQVSubtitles& subtitles, QWidget* parent = nullptr);
     ~TfrmCustomFormat() override;
 

@@ -12,6 +12,8 @@ class frmFindAndReplace;
 class TfrmFindAndReplace : public QDialog
 {
     Q_OBJECT
+    // Messages the interface-language loader replaces by name.
+    Q_PROPERTY(QString sNotFound MEMBER sNotFound)
     // The "more" button's two captions, which the interface-language loader replaces by name.
     Q_PROPERTY(QString sLess MEMBER sLess NOTIFY CaptionsChanged)
     Q_PROPERTY(QString sMore MEMBER sMore NOTIFY CaptionsChanged)

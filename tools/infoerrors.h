@@ -58,6 +58,9 @@ QString GetText(int index, const TSubtitleInfoItem& finding);
 class TfrmInfoAndErrors : public QDialog
 {
     Q_OBJECT
+    // Messages the interface-language loader replaces by name.
+    Q_PROPERTY(QString sBadScript MEMBER sBadScript)
+    Q_PROPERTY(QString sSkipped MEMBER sSkipped)
     // The forward button's captions, which the interface-language loader replaces by name.
     Q_PROPERTY(QString sLess MEMBER sLess NOTIFY CaptionsChanged)
     Q_PROPERTY(QString sMore MEMBER sMore NOTIFY CaptionsChanged)

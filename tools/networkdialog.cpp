@@ -14,24 +14,19 @@
 #include <QTimer>
 #include <QUrl>
 
-namespace {
-
-const QString Connecting = QStringLiteral("Connecting to Tavrin...");
-const QString Unable = QStringLiteral("Unable to connect to Tavrin!");
-
-}  // namespace
-
 TfrmNetwork::TfrmNetwork(TCollabSession& session, QWidget* parent)
     : QDialog(parent), ui(new Ui::frmNetwork), FSession(session)
 {
     ui->setupUi(this);
-    ShowMessage = [this](const QString& text) { QMessageBox::information(this, ToolMessageTitle(), text); };
+    ShowMessage = [this](const QString& text) {
+        ToolMessageBox(this, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
+    };
     Confirm = [this](const QString& question) {
-        return QMessageBox::question(this, ToolMessageTitle(), question, QMessageBox::Retry | QMessageBox::Cancel,
-                                     QMessageBox::Retry) == QMessageBox::Retry;
+        return ToolMessageBox(this, QMessageBox::Question, question, QMessageBox::Retry | QMessageBox::Cancel,
+                              QMessageBox::Retry) == QMessageBox::Retry;
     };
     ConfirmInClear = [this](const QString& question) {
-        return QMessageBox::warning(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        return ToolMessageBox(this, QMessageBox::Warning, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             == QMessageBox::Yes;
     };
     connect(ui->btnRefresh, &QPushButton::clicked, this, &TfrmNetwork::btnRefreshClick);
@@ -58,10 +53,8 @@ void TfrmNetwork::FormCreate()
 
     FConfigured = FSession.Service()->Configured();
     if (!FConfigured) {
-        const QString text = QStringLiteral("The collaboration service is not configured: enter its address in Settings, "
-                                            "page \"Network\", fields \"Service address\" and \"Service namespace\".");
-        ui->lblState->setText(text);
-        ui->lblStatus->setText(text);
+        ShowState(ui->lblState, sNotConfigured);
+        ShowState(ui->lblStatus, sNotConfigured);
         UpdateButtons();
         return;
     }
@@ -69,13 +62,10 @@ void TfrmNetwork::FormCreate()
     // the user agrees.
     const QUrl address(FSession.Service()->Address());
     if (THttpClient::SendsInClear(address)
-        && !ConfirmInClear(QStringLiteral("The collaboration service's address is not encrypted (%1): your key would "
-                                          "travel in clear text. Connect anyway?")
-                               .arg(address.host()))) {
+        && !ConfirmInClear(sInClear.arg(address.host()))) {
         FConfigured = false;
-        const QString text = QStringLiteral("Not connected: the key would have been sent unencrypted.");
-        ui->lblState->setText(text);
-        ui->lblStatus->setText(text);
+        ShowState(ui->lblState, sNotConnected);
+        ShowState(ui->lblStatus, sNotConnected);
         UpdateButtons();
         return;
     }
@@ -83,7 +73,7 @@ void TfrmNetwork::FormCreate()
     Await(FSession.Service()->Users_Connect(NetUser()), [this](TKNReply* reply) {
         const TSoapResult& result = reply->Result();
         if (!result.Ok()) {
-            ui->lblStatus->setText(result.Error);
+            ShowState(ui->lblStatus, result.Error);
             return;
         }
         Network.UserID = result.Integer;
@@ -93,7 +83,7 @@ void TfrmNetwork::FormCreate()
             FSession.Service()->Users_Disconnect(NetUser());
             ui->lblStatus->clear();
         } else {
-            ui->lblStatus->setText(QStringLiteral("Invalid user/key detected!"));
+            ShowState(ui->lblStatus, sInvalidLogin);
         }
     });
 }
@@ -114,7 +104,14 @@ void TfrmNetwork::UpdateButtons()
 void TfrmNetwork::UpdateStateLabel(const QString& text)
 {
     // Shown on the tab the user is looking at.
-    (ui->tabMain->currentWidget() == ui->tabNew ? ui->lblStatus : ui->lblState)->setText(text);
+    ShowState(ui->tabMain->currentWidget() == ui->tabNew ? ui->lblStatus : ui->lblState, text);
+}
+
+void TfrmNetwork::ShowState(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    // The wrapped text keeps all its lines: the page's layout does not ask a label its height by width.
+    label->setMinimumHeight(text.isEmpty() ? 0 : label->heightForWidth(std::max(label->width(), label->sizeHint().width() / 4)));
 }
 
 void TfrmNetwork::Await(TKNReply* reply, std::function<void(TKNReply*)> handler)
@@ -154,7 +151,7 @@ void TfrmNetwork::btnRefreshClick()
     Await(FSession.Service()->Projects_Total(), [this](TKNReply* reply) {
         const TSoapResult& result = reply->Result();
         if (!result.Ok()) {
-            ui->lblState->setText(result.Error);
+            ShowState(ui->lblState, result.Error);
             return;
         }
         ui->lblState->clear();
@@ -174,10 +171,10 @@ void TfrmNetwork::btnJoinClick()
     const int row = ui->grdInfo->currentRow();
     if (!ui->btnJoin->isEnabled() || GridUI().Enabled() || row < 0 || row >= FProjectIds.size()) {
         if (GridUI().Enabled() && ui->btnJoin->isEnabled())
-            UpdateStateLabel(QStringLiteral("Close the open document before joining a project."));
+            UpdateStateLabel(sCloseDocument);
         return;
     }
-    UpdateStateLabel(Connecting);
+    UpdateStateLabel(sConnecting);
     const int32_t projectId = FProjectIds[row];
     Await(FSession.Service()->Subtitles_Total(NetUser(), projectId), [this, projectId](TKNReply* reply) {
         const TSoapResult& result = reply->Result();
@@ -186,14 +183,14 @@ void TfrmNetwork::btnJoinClick()
             return;
         }
         if (result.Subtitles.isEmpty()) {
-            UpdateStateLabel(Unable);
+            UpdateStateLabel(sUnable);
             return;
         }
         QString why;
         std::optional<TQVSubtitles> rows = RowsToDocument(result.Subtitles, &why);
         if (!rows) {
-            UpdateStateLabel(Unable);
-            ShowMessage(QStringLiteral("The project cannot be joined: its lines must run from 1 to %1 without gaps, but %2.")
+            UpdateStateLabel(sUnable);
+            ShowMessage(sCannotJoin
                             .arg(result.Subtitles.size())
                             .arg(why));
             return;
@@ -211,7 +208,7 @@ void TfrmNetwork::btnStartClick()
 {
     if (!ui->btnStart->isEnabled() || !DocumentHasRows() || !FCalls.isEmpty())
         return;
-    UpdateStateLabel(Connecting);
+    UpdateStateLabel(sConnecting);
     Await(FSession.Service()->Projects_Add(NetUser(), ui->edtName->text(), ui->edtComments->text()), [this](TKNReply* reply) {
         const TSoapResult& result = reply->Result();
         if (!result.Ok()) {
@@ -219,7 +216,7 @@ void TfrmNetwork::btnStartClick()
             return;
         }
         if (result.Integer <= -1) {
-            UpdateStateLabel(Unable);
+            UpdateStateLabel(sUnable);
             return;
         }
         Upload(result.Integer);
@@ -231,17 +228,17 @@ void TfrmNetwork::Upload(int32_t projectId)
     Network.ProjectID = projectId;
     const TQVSubtitles lastExchanged = *Subtitles;
     const int count = lastExchanged.Count();
-    UpdateStateLabel(Connecting);
+    UpdateStateLabel(sConnecting);
     Await(FSession.Service()->Subtitles_Add(NetUser(), DocumentToRows(lastExchanged, projectId, Network.UserID)),
           [this, projectId, count, lastExchanged](TKNReply* reply) {
               const TSoapResult& result = reply->Result();
               if (!result.Ok() || result.Integer != count) {
                   // A project the service holds only in part is not put online: polling would send and
                   // apply lines it does not have.
-                  const QString why = result.Ok() ? QStringLiteral("%1 of %2 rows were stored.").arg(result.Integer).arg(count)
+                  const QString why = result.Ok() ? sRowsStored.arg(result.Integer).arg(count)
                                                   : result.Error;
-                  UpdateStateLabel(QStringLiteral("Error uploading some subtitles!"));
-                  if (Confirm(QStringLiteral("Error uploading some subtitles!\n%1\nUpload the rows again?").arg(why)))
+                  UpdateStateLabel(sUploadError);
+                  if (Confirm(sUploadAgain.arg(why)))
                       Upload(projectId);
                   return;
               }

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <functional>
 
+class QLabel;
 class TCollabSession;
 class TKNReply;
 namespace Ui {
@@ -18,7 +19,31 @@ class frmNetwork;
 class TfrmNetwork : public QDialog
 {
     Q_OBJECT
+    // Messages the interface-language loader replaces by name.
+    Q_PROPERTY(QString sConnecting MEMBER sConnecting)
+    Q_PROPERTY(QString sUnable MEMBER sUnable)
+    Q_PROPERTY(QString sNotConfigured MEMBER sNotConfigured)
+    Q_PROPERTY(QString sInClear MEMBER sInClear)
+    Q_PROPERTY(QString sNotConnected MEMBER sNotConnected)
+    Q_PROPERTY(QString sInvalidLogin MEMBER sInvalidLogin)
+    Q_PROPERTY(QString sCloseDocument MEMBER sCloseDocument)
+    Q_PROPERTY(QString sCannotJoin MEMBER sCannotJoin)
+    Q_PROPERTY(QString sUploadError MEMBER sUploadError)
+    Q_PROPERTY(QString sUploadAgain MEMBER sUploadAgain)
+    Q_PROPERTY(QString sRowsStored MEMBER sRowsStored)
 public:
+    // Messages in the interface language (English by default).
+    QString sConnecting = QStringLiteral("Connecting to Tavrin...");
+    QString sUnable = QStringLiteral("Unable to connect to Tavrin!");
+    QString sNotConfigured = QStringLiteral("The collaboration service is not configured: enter its address in Settings, page \"Network\", fields \"Service address\" and \"Service namespace\".");
+    QString sInClear = QStringLiteral("The collaboration service's address is not encrypted (%1): your key would travel in clear text. Connect anyway?");
+    QString sNotConnected = QStringLiteral("Not connected: the key would have been sent unencrypted.");
+    QString sInvalidLogin = QStringLiteral("Invalid user/key detected!");
+    QString sCloseDocument = QStringLiteral("Close the open document before joining a project.");
+    QString sCannotJoin = QStringLiteral("The project cannot be joined: its lines must run from 1 to %1 without gaps, but %2.");
+    QString sUploadError = QStringLiteral("Error uploading some subtitles!");
+    QString sUploadAgain = QStringLiteral("Error uploading some subtitles!\n%1\nUpload the rows again?");
+    QString sRowsStored = QStringLiteral("%1 of %2 rows were stored.");
     explicit TfrmNetwork(TCollabSession& session, QWidget* parent = nullptr);
     ~TfrmNetwork() override;
 
@@ -44,6 +69,7 @@ protected:
 private:
     void FormCreate();
     void UpdateStateLabel(const QString& text);
+    void ShowState(QLabel* label, const QString& text);
     void UpdateButtons();
     void Upload(int32_t projectId);
     // Runs the handler once the call reports, unless the dialog closed first.

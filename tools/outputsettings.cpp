@@ -100,9 +100,9 @@ bool TfrmOutputSettings::btnApplyClick()
         return false;
     };
     if (language.size() != 2)
-        return refuse(ui->edtLanguageCode, QStringLiteral("The language code needs two characters (for example 0A)."));
+        return refuse(ui->edtLanguageCode, sBadLanguageCode);
     if (country.size() != 3)
-        return refuse(ui->edtCountryOrigin, QStringLiteral("The country of origin needs three characters (for example URY)."));
+        return refuse(ui->edtCountryOrigin, sBadCountry);
 
     EBUInfo.DiskFormatCode = static_cast<uint8_t>(ui->cboDiskFormatCode->currentIndex());
     EBUInfo.CodePageNumber = ui->cboCodePageNumber->currentText().toLatin1();

@@ -10,7 +10,13 @@ class frmOutputSettings;
 class TfrmOutputSettings : public QDialog
 {
     Q_OBJECT
+    // Messages the interface-language loader replaces by name.
+    Q_PROPERTY(QString sBadLanguageCode MEMBER sBadLanguageCode)
+    Q_PROPERTY(QString sBadCountry MEMBER sBadCountry)
 public:
+    // Messages in the interface language (English by default).
+    QString sBadLanguageCode = QStringLiteral("The language code needs two characters (for example 0A).");
+    QString sBadCountry = QStringLiteral("The country of origin needs three characters (for example URY).");
     explicit TfrmOutputSettings(QWidget* parent = nullptr);
     ~TfrmOutputSettings() override;
 

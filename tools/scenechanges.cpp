@@ -1,6 +1,7 @@
 #include "tools/scenechanges.h"
 
 #include "controls/waveformdisplay.h"
+#include "tools/filedialogs.h"
 #include "tools/scenedetect.h"
 #include "tools/toolmessages.h"
 #include "util/sysutils.h"
@@ -24,26 +25,38 @@ TfrmSceneChanges::TfrmSceneChanges(TQVWaveformDisplay* waveform, const QString& 
     ui->setupUi(this);
     connect(ui->tabMain, &QTabWidget::currentChanged, this, [this] { SetCtrlsToTab(); });
     connect(ui->btnLoad, &QPushButton::clicked, this, [this] {
-        const QString name = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.txt, *.scenechange (*.txt *.scenechange)"));
+        const QString name = AskOpenFileName(this, "OpenSceneChangesTitle", {QStringLiteral("*.txt, *.scenechange (*.txt *.scenechange)")});
         if (!name.isEmpty())
             LoadFile(name);
     });
     connect(ui->btnExtract, &QPushButton::clicked, this, [this] {
-        const QString name = QFileDialog::getOpenFileName(this, QString(), FOpenVideo, QStringLiteral("*.* (*)"));
+        TFileDialogRequest request;
+        request.TitleKey = "OpenVideoTitle";
+        request.Filters << QStringLiteral("*.* (*)");
+        request.Start = FOpenVideo;
+        const QStringList names = AskFileNames(this, request);
+        const QString name = names.isEmpty() ? QString() : names.first();
         if (!name.isEmpty())
             ExtractFromVideo(name);
     });
     connect(ui->btnSave, &QPushButton::clicked, this, [this] {
         if (ui->memSC->document()->isEmpty())
             return;
-        QString name = QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("*.scenechange (*.scenechange)"));
+        TFileDialogRequest request;
+        request.TitleKey = "SaveSceneChangesTitle";
+        request.Filters << QStringLiteral("*.scenechange (*.scenechange)");
+        request.Mode = QFileDialog::AnyFile;
+        request.Save = true;
+        request.ConfirmOverwrite = true;
+        const QStringList names = AskFileNames(this, request);
+        QString name = names.isEmpty() ? QString() : names.first();
         if (name.isEmpty())
             return;
         // A name typed without an extension gets the list's own; the dialog asked about the other name.
         if (QFileInfo(name).suffix().isEmpty()) {
             name += QStringLiteral(".scenechange");
             if (QFileInfo::exists(name)
-                && !ToolAskYesNo(this, QStringLiteral("The file \"%1\" already exists. Do you want to replace it?").arg(name)))
+                && !ToolAskYesNo(this, sReplaceFile.arg(name)))
                 return;
         }
         SaveToFile(name);
@@ -67,7 +80,7 @@ bool TfrmSceneChanges::LoadFile(const QString& fileName)
 {
     const QStringList lines = ReadTextFileLines(fileName);
     if (lines.isEmpty() && !QFileInfo::exists(fileName)) {
-        ToolMessage(this, QStringLiteral("Unable to load: ") + fileName);
+        ToolMessage(this, sUnableToLoad.arg(fileName));
         return false;
     }
     ui->memTXT->setPlainText(lines.join(u'\n'));
@@ -82,8 +95,7 @@ std::vector<int> TfrmSceneChanges::ExtractedTimes() const
 
 bool TfrmSceneChanges::ExtractFromVideo(const QString& videoFileName)
 {
-    QProgressDialog busy(QStringLiteral("Looking for scene changes in %1...").arg(QFileInfo(videoFileName).fileName()),
-                         QStringLiteral("Cancel"), 0, 0, this);
+    QProgressDialog busy(sLooking.arg(QFileInfo(videoFileName).fileName()), sCancel, 0, 0, this);
     busy.setWindowModality(Qt::WindowModal);
     busy.setMinimumDuration(0);
     busy.show();
@@ -102,9 +114,9 @@ bool TfrmSceneChanges::ExtractFromVideo(const QString& videoFileName)
         if (!lines.isEmpty())
             ui->memSC->appendPlainText(lines.join(u'\n'));
         else
-            ToolMessage(this, QStringLiteral("No scene changes were found in %1.").arg(videoFileName));
+            ToolMessage(this, sNoneFound.arg(videoFileName));
     } else if (!result.Cancelled) {
-        ToolMessage(this, QStringLiteral("No scene changes were extracted from %1.\n%2").arg(videoFileName, result.ErrorText));
+        ToolMessage(this, sNoneExtracted.arg(videoFileName, result.ErrorText));
     }
     ui->btnSave->setEnabled(!ui->memSC->document()->isEmpty());
     return result.Succeeded;
@@ -114,7 +126,7 @@ bool TfrmSceneChanges::SaveToFile(const QString& fileName)
 {
     if (SaveSceneChangeFile(fileName, ExtractedTimes()))
         return true;
-    ToolMessage(this, QStringLiteral("Unable to save: ") + fileName);
+    ToolMessage(this, sUnableToSave.arg(fileName));
     return false;
 }
 

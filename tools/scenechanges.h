@@ -13,7 +13,23 @@ class frmSceneChanges;
 class TfrmSceneChanges : public QDialog
 {
     Q_OBJECT
+    // Messages the interface-language loader replaces by name.
+    Q_PROPERTY(QString sReplaceFile MEMBER sReplaceFile)
+    Q_PROPERTY(QString sUnableToLoad MEMBER sUnableToLoad)
+    Q_PROPERTY(QString sLooking MEMBER sLooking)
+    Q_PROPERTY(QString sNoneFound MEMBER sNoneFound)
+    Q_PROPERTY(QString sNoneExtracted MEMBER sNoneExtracted)
+    Q_PROPERTY(QString sUnableToSave MEMBER sUnableToSave)
+    Q_PROPERTY(QString sCancel MEMBER sCancel)
 public:
+    // Messages in the interface language (English by default).
+    QString sReplaceFile = QStringLiteral("The file \"%1\" already exists. Do you want to replace it?");
+    QString sUnableToLoad = QStringLiteral("Unable to load: %1");
+    QString sLooking = QStringLiteral("Looking for scene changes in %1...");
+    QString sNoneFound = QStringLiteral("No scene changes were found in %1.");
+    QString sNoneExtracted = QStringLiteral("No scene changes were extracted from %1.\n%2");
+    QString sUnableToSave = QStringLiteral("Unable to save: %1");
+    QString sCancel = QStringLiteral("Cancel");
     // inputFPS: the main window's input frame rate as typed, for imports in frames.
     TfrmSceneChanges(TQVWaveformDisplay* waveform, const QString& inputFPS, QWidget* parent = nullptr);
     ~TfrmSceneChanges() override;

@@ -19,7 +19,9 @@ TfrmSpellCheck::TfrmSpellCheck(TQVHunSpell* speller, QWidget* parent)
     : QDialog(parent), ui(new Ui::frmSpellCheck), FSpeller(speller)
 {
     ui->setupUi(this);
-    ShowMessage = [this](const QString& text) { QMessageBox::information(this, ToolMessageTitle(), text); };
+    ShowMessage = [this](const QString& text) {
+        ToolMessageBox(this, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
+    };
     connect(ui->btnSkip, &QPushButton::clicked, this, &TfrmSpellCheck::btnSkipClick);
     connect(ui->btnSkipAll, &QPushButton::clicked, this, &TfrmSpellCheck::btnSkipAllClick);
     connect(ui->btnAdd, &QPushButton::clicked, this, &TfrmSpellCheck::btnAddClick);
@@ -76,7 +78,7 @@ void TfrmSpellCheck::InitializeSpellAtLine(int line)
         return;
     }
     FText = (*Subtitles)[line].Text;
-    PopulateWordDictionary(FText, FWords);
+    PopulateWordDictionary(FText, FWords, IsWordBreak);
     // The row is laid out in the memo only when one of its words is offered.
     FShownLine = -1;
 }
@@ -157,7 +159,7 @@ void TfrmSpellCheck::ReplaceAt(int position, const QString& word, const QString&
         return;
     item.Text.replace(position - 1, word.size(), replacement);
     FText = item.Text;
-    PopulateWordDictionary(FText, FWords);
+    PopulateWordDictionary(FText, FWords, IsWordBreak);
     FShownLine = -1;
     ShowRow();
     SubtitleChanged(0, true);

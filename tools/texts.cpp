@@ -82,7 +82,9 @@ QString ConvertCaseOutsideTags(const QString& text, TCaseConversion conversion)
 TfrmTexts::TfrmTexts(QWidget* parent) : QDialog(parent), ui(new Ui::frmTexts), FTranslator(new TTranslateClient(this))
 {
     ui->setupUi(this);
-    ShowMessage = [this](const QString& text) { QMessageBox::information(this, ToolMessageTitle(), text); };
+    ShowMessage = [this](const QString& text) {
+        ToolMessageBox(this, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
+    };
     for (QComboBox* combo : {ui->cboInput, ui->cboOutput}) {
         combo->addItem(QStringLiteral("Original"));
         combo->addItem(QStringLiteral("Translation"));

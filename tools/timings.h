@@ -33,6 +33,9 @@ void ApplyTimings(TSubtitleItem& item, const TTimingsParams& params);
 class TfrmTimings : public QDialog
 {
     Q_OBJECT
+    // Messages the interface-language loader replaces by name.
+    Q_PROPERTY(QString sMinAboveMax MEMBER sMinAboveMax)
+    Q_PROPERTY(QString sBadDelay MEMBER sBadDelay)
 public:
     explicit TfrmTimings(QWidget* parent = nullptr);
     ~TfrmTimings() override;

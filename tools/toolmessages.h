@@ -1,5 +1,6 @@
 #pragma once
 // Message boxes of the tool dialogs. Tests install a hook that answers in place of a modal box.
+#include <QMessageBox>
 #include <QString>
 #include <functional>
 
@@ -18,3 +19,14 @@ QString ToolMessageTitle();
 
 void ToolMessage(QWidget* parent, const QString& text);
 bool ToolAskYesNo(QWidget* parent, const QString& text);
+
+// The interface language's texts of the main window's messages, by key: the boxes' buttons ("OK",
+// "Yes", "No", "Retry", "Cancel") and the file dialogs' words. The main window gives the source;
+// without one the boxes and dialogs keep their English.
+void SetToolTexts(std::function<QString(const char* key)> source);
+// The source's text of `key`; empty without a source.
+QString ToolText(const char* key);
+// A box with the program's title and the source's button captions, each with a mnemonic; returns
+// the button chosen.
+QMessageBox::StandardButton ToolMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                           QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton);

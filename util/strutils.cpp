@@ -131,6 +131,14 @@ bool IsDelimeter(QChar c)
     }
 }
 
+bool IsWordBreak(QChar c)
+{
+    if (IsDelimeter(c) || c.isSpace())
+        return true;
+    // U+0027 and U+2019 write the apostrophe of "you're".
+    return c.isPunct() && c.unicode() != 0x27 && c.unicode() != 0x2019;
+}
+
 int WordCount(const QString& text)
 {
     int count = 0;
@@ -144,12 +152,12 @@ int WordCount(const QString& text)
     return count;
 }
 
-void PopulateWordDictionary(const QString& text, QMap<int, QString>& dictionary)
+void PopulateWordDictionary(const QString& text, QMap<int, QString>& dictionary, bool (*isDelimiter)(QChar))
 {
     dictionary.clear();
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !IsDelimeter(text[i]))
+        if (i < text.size() && !isDelimiter(text[i]))
             continue;
         // The last word ends at the end of the text; spell checking must see it too.
         if (i > start)

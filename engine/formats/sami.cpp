@@ -236,6 +236,21 @@ void Paragraphs(u16v block, std::vector<u16v>& parts)
     parts.push_back(block.substr(start));
 }
 
+// Appends what a paragraph shows to a cue's text, on lines of its own; one that shows nothing adds
+// none. The buffers are the caller's.
+void AppendParagraph(u16v paragraph, bool tags, u16& flat, u16& converted, u16& part, u16& cueText)
+{
+    BlockText(paragraph, tags, flat, converted, part);
+    if (part.empty())
+        return;
+    if (cueText.empty()) {
+        cueText.swap(part);
+    } else {
+        cueText.append(kCrLf);
+        cueText.append(part);
+    }
+}
+
 } // namespace
 
 bool ReadSami(const TReadInput& in, TReadResult& out)
@@ -277,7 +292,7 @@ bool ReadSami(const TReadInput& in, TReadResult& out)
         // One paragraph per language class: the first class met is the one read.
         cueText.clear();
         others.clear();
-        bool any = false, own = false;
+        bool own = false;
         Paragraphs(block, paragraphs);
         for (u16v paragraph : paragraphs) {
             const u16 cls = ParagraphClass(paragraph);
@@ -297,16 +312,7 @@ bool ReadSami(const TReadInput& in, TReadResult& out)
                 others.append(kept);
                 continue;
             }
-            BlockText(paragraph, in.tags, flat, converted, part);
-            if (part.empty())
-                continue;
-            if (!any) {
-                cueText.swap(part);
-            } else {
-                cueText.append(kCrLf);
-                cueText.append(part);
-            }
-            any = true;
+            AppendParagraph(paragraph, in.tags, flat, converted, part, cueText);
         }
         // A SYNC of another language's alone (files that give each language SYNCs of its own)
         // neither starts nor ends a cue of the one read.
@@ -314,7 +320,7 @@ bool ReadSami(const TReadInput& in, TReadResult& out)
             continue;
         endPrevious(true, ms);
         // &nbsp; alone clears the screen; a text that shows anything is never empty once trimmed.
-        previousShown = any && ShowsTextBesideSysTags(cueText);
+        previousShown = !cueText.empty() && ShowsTextBesideSysTags(cueText);
         previousMs = ms;
         lastAt = sync;
         if (!previousShown)
@@ -357,6 +363,22 @@ std::u16string SamiTextOf(std::u16string_view content, bool tags)
     u16 flat, converted, out;
     BlockText(content, tags, flat, converted, out);
     return out;
+}
+
+std::u16string SamiBlockText(std::u16string_view block, std::u16string_view cls, bool tags)
+{
+    u16 lower;
+    for (const char16_t c : cls)
+        lower.push_back(LowerAscii(c));
+    std::vector<u16v> paragraphs;
+    Paragraphs(block, paragraphs);
+    u16 flat, converted, part, text;
+    for (const u16v paragraph : paragraphs) {
+        const u16 own = ParagraphClass(paragraph);
+        if (lower.empty() || own.empty() || own == lower)
+            AppendParagraph(paragraph, tags, flat, converted, part, text);
+    }
+    return text;
 }
 
 std::u16string SamiParagraphText(std::u16string_view text, bool tags)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <tuple>
 
 namespace cc {
@@ -318,12 +319,78 @@ u16 SamiClear(u16v block, size_t startFrom, size_t startTo, int64_t ms, const st
     return clear;
 }
 
+// A text's lines, split at its CR LF breaks.
+std::vector<u16v> CrLfLines(u16v text)
+{
+    std::vector<u16v> lines;
+    for (size_t at = 0;;) {
+        const size_t end = text.find(kCrLf, at);
+        lines.push_back(text.substr(at, end == u16v::npos ? u16v::npos : end - at));
+        if (end == u16v::npos)
+            return lines;
+        at = end + kCrLf.size();
+    }
+}
+
+u16 LinesJoined(std::span<const u16v> lines)
+{
+    u16 out;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        if (k > 0)
+            out.append(kCrLf);
+        out.append(lines[k]);
+    }
+    return out;
+}
+
+// The texts of a cue's paragraphs after an edit from their joined texts (`was`, lines of their own
+// each) to `now`: where the edit keeps the number of lines each paragraph keeps its lines; otherwise
+// the lines it changes, adds or takes out lie inside one paragraph. False when they stand on the
+// boundary between two, span several or are all the lines of one.
+bool ParagraphEdits(std::span<const u16v> was, u16v now, std::vector<u16>& out)
+{
+    std::vector<u16v> wasLines;
+    std::vector<size_t> first; // each paragraph's first line, then the count of lines
+    for (const u16v text : was) {
+        first.push_back(wasLines.size());
+        for (const u16v line : CrLfLines(text))
+            wasLines.push_back(line);
+    }
+    first.push_back(wasLines.size());
+    const std::vector<u16v> nowLines = CrLfLines(now);
+    const std::span<const u16v> lines(nowLines);
+    out.clear();
+    if (nowLines.size() == wasLines.size()) {
+        for (size_t k = 0; k < was.size(); ++k)
+            out.push_back(LinesJoined(lines.subspan(first[k], first[k + 1] - first[k])));
+        return true;
+    }
+    const size_t least = std::min(wasLines.size(), nowLines.size());
+    size_t head = 0, tail = 0;
+    while (head < least && wasLines[head] == nowLines[head])
+        ++head;
+    while (tail < least - head && wasLines[wasLines.size() - 1 - tail] == nowLines[nowLines.size() - 1 - tail])
+        ++tail;
+    const size_t wasTo = wasLines.size() - tail, nowTo = nowLines.size() - tail;
+    size_t k = 0; // the paragraph of the first line changed, or of the line before which lines are added
+    while (k + 1 < was.size() && first[k + 1] <= head)
+        ++k;
+    if (head == wasTo ? head == first[k] && k > 0 : wasTo > first[k + 1])
+        return false;
+    if (head == first[k] && wasTo == first[k + 1] && nowTo == head)
+        return false;
+    for (size_t j = 0; j < was.size(); ++j)
+        out.push_back(j == k ? LinesJoined(lines.subspan(first[k], nowTo + first[k + 1] - wasTo - first[k])) : u16(was[j]));
+    return true;
+}
+
 } // namespace
 
 bool SamiEndsItself(u16v body, u16v cls) { return SamiEndSync(body, SyncTags(body), cls) != 0; }
 
-// A SAMI cue as it stood with only what was edited changed: its SYNC's start, the text of its
-// language's paragraph (its attributes, the other languages and the SYNC that clears it kept) and
+// A SAMI cue as it stood with only what was edited changed: its SYNC's start, the text of those of
+// its language's paragraphs whose lines the edit changed (their attributes, the other paragraphs,
+// the other languages and the SYNC that clears it kept) and
 // that clearing SYNC's start. When the cue that follows no longer starts where this one ends and
 // the file ended the cue by the next one's SYNC, a SYNC that clears each of its paragraphs is added,
 // laid out as the cue's own; none for the file's last cue while its end is the one made up for it.
@@ -347,17 +414,41 @@ bool SamiInPlace(u16v body, const TEngineSubtitle& s, u16v cls, const TSamiEnd& 
             return false;
         clear = SamiClear(block, startFrom, startTo, s.finalTime, paragraphs);
     }
-    // The cue's paragraph in its own SYNC: the only one of its class (or the first, in a file without).
-    const TSamiParagraph* content = nullptr;
+    // The cue's paragraphs in its own SYNC (those of its class or of none) that the edit changes,
+    // each made as the file wrote it with the edit put in, from the back.
+    std::vector<std::pair<const TSamiParagraph*, u16>> edits;
     if (s.textEdited) {
+        std::vector<const TSamiParagraph*> own;
+        std::vector<u16> texts;
         for (const TSamiParagraph& p : paragraphs) {
-            if (cls.empty() ? content != nullptr : !EqualsNoCase(p.cls, cls))
+            if (!cls.empty() && !p.cls.empty() && !EqualsNoCase(p.cls, cls))
                 continue;
-            if (content)
-                return false; // the text spans several paragraphs: the writer makes it
-            content = &p;
+            u16 text = SamiTextOf(block.substr(p.from, p.to - p.from), tags);
+            if (text.empty())
+                continue; // shows nothing: no line of the cue's
+            own.push_back(&p);
+            texts.push_back(std::move(text));
         }
-        if (!content)
+        // Only where the paragraphs make the text the reader made of the block does an edit have a
+        // place, and only where the block then reads as the writer's paragraph would.
+        const std::vector<u16v> was(texts.begin(), texts.end());
+        const size_t tagEnd = block.find(u'>');
+        std::vector<u16> now;
+        if (own.empty() || tagEnd == u16v::npos || LinesJoined(was) != SamiBlockText(block.substr(tagEnd + 1), cls, tags) ||
+            !ParagraphEdits(was, s.text, now))
+            return false;
+        u16 edited(block);
+        for (size_t k = own.size(); k-- > 0;) {
+            if (now[k] == was[k])
+                continue;
+            if (now[k].empty() && own.size() > 1)
+                return false; // one paragraph of several left with nothing to show
+            const u16v text = block.substr(own[k]->from, own[k]->to - own[k]->from);
+            u16 spliced = SpliceEdit<char16_t>(text, SamiParagraphText(was[k], tags), SamiParagraphText(now[k], tags));
+            edited.replace(own[k]->from, text.size(), spliced);
+            edits.emplace_back(own[k], std::move(spliced));
+        }
+        if (SamiBlockText(u16v(edited).substr(tagEnd + 1), cls, tags) != SamiTextOf(SamiParagraphText(s.text, tags), tags))
             return false;
     }
     out.assign(body);
@@ -385,12 +476,8 @@ bool SamiInPlace(u16v body, const TEngineSubtitle& s, u16v cls, const TSamiEnd& 
         AppendInt(ms, s.finalTime);
         out.replace(endFrom, endTo - endFrom, ms);
     }
-    if (content) {
-        // The edit goes into the paragraph as the file wrote it: its markup beside the edit stays.
-        const u16v text = body.substr(content->from, content->to - content->from);
-        const u16 was = SamiParagraphText(SamiTextOf(text, tags), tags);
-        out.replace(content->from, text.size(), SpliceEdit<char16_t>(text, was, SamiParagraphText(s.text, tags)));
-    }
+    for (const auto& [p, spliced] : edits)
+        out.replace(p->from, p->to - p->from, spliced);
     if (loadedStart != s.initialTime) {
         u16 ms;
         AppendInt(ms, s.initialTime);

@@ -75,6 +75,22 @@ u16 Piece(u16v written, const TSourceLayout& layout)
 
 bool EndsWithLineEnd(u16v s) { return !s.empty() && (s.back() == u'\n' || s.back() == u'\r'); }
 
+// A piece the writer made of a SAMI cue holds a SYNC a line, the one that clears it included:
+// parted as the file parts its blocks.
+u16 PartedSyncs(u16v piece, const TSourceLayout& layout)
+{
+    const u16 next = layout.newline + u"<SYNC";
+    u16 out;
+    size_t from = 0;
+    for (size_t at = piece.find(next); at != u16v::npos; at = piece.find(next, at + next.size())) {
+        out.append(piece.substr(from, at + layout.newline.size() - from));
+        out.append(layout.parting);
+        from = at + layout.newline.size();
+    }
+    out.append(piece.substr(from));
+    return out;
+}
+
 // The blank lines after a text's last line.
 u16v BlankLinesAfter(u16v text)
 {
@@ -639,6 +655,11 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
         if (nextPatched != patched.end() && nextPatched->first == i) {
             body = (nextPatched++)->second;
             madeAnew = false;
+        }
+        u16 parted;
+        if (madeAnew && !layout.parting.empty()) {
+            parted = PartedSyncs(body, layout);
+            body = parted;
         }
         if (layout.numbered && !keepNumbers) {
             AppendNumbered(t, body, i + 1);

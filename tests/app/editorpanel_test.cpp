@@ -293,11 +293,12 @@ TEST_F(EditorPanel, StyleActorAndPositionWriteTheCurrentRowAndMarkIt)
     EXPECT_FALSE(SubtitleInfo.Original.Changed);
 }
 
-TEST_F(EditorPanel, ReadingSpeedColoursTheDurationMarker)
+TEST_F(EditorPanel, ReadingSpeedColoursTheDurationBoxBackground)
 {
+    const QColor plain = panel->tmdShow->palette().color(QPalette::Active, QPalette::Base);
     const struct {
         const char* text;
-        uint32_t band; // 0: marker hidden
+        uint32_t band; // 0: the box's own background
     } cases[] = {{"abcdefghijklmnopqrstuvwxyz0123", 0xFF99FFFFu}, // 30 characters in one second
                  {"abcdefghijklmnopqrst", 0},                       // 20: the comfortable band
                  {"abc", 0xFFFF9999u}};
@@ -306,10 +307,8 @@ TEST_F(EditorPanel, ReadingSpeedColoursTheDurationMarker)
         (*Subtitles)[1].Text = QLatin1String(c.text);
         (*Subtitles)[1].FinalTime = (*Subtitles)[1].InitialTime + 1000;
         Select(1);
-        EXPECT_EQ(panel->recTimeDuration->isVisible(), c.band != 0);
-        if (c.band != 0) {
-            EXPECT_EQ(TEditorPanel::Fill(panel->recTimeDuration), c.band);
-        }
+        EXPECT_EQ(panel->tmdDuration->palette().color(QPalette::Active, QPalette::Base), c.band ? QColor::fromRgba(c.band) : plain);
+        EXPECT_EQ(panel->DurationBand(), c.band ? c.band : 0xFF000000u);
     }
 }
 

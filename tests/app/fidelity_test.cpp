@@ -418,9 +418,10 @@ TEST_F(FidelityRoad, ADeletedSamiRowTakesItsOwnLinesAlone)
     }
 }
 
-// SAMI rows typed into or added: a text over paragraphs (a speaker's name in one of its own, as
-// MAGpie writes it) is written anew with no end the file did not give; a row added after the last
-// one is parted from it by the blank line the file puts between blocks.
+// SAMI rows typed into or added: in a text over paragraphs (a speaker's name in one of its own, as
+// MAGpie writes it) the paragraph typed into changes alone, with no end the file did not give; a row
+// added after the last one, and the SYNC that clears it, are parted by the blank line the file puts
+// between blocks.
 TEST_F(FidelityRoad, SamiRowsKeepTheFilesEndsAndBlankLines)
 {
     const struct {
@@ -429,12 +430,22 @@ TEST_F(FidelityRoad, SamiRowsKeepTheFilesEndsAndBlankLines)
         bool insert; // a row inserted after this one, typed into; else typed at this row's end
         QByteArray was, now;
         const char* status; // what the status bar says of the cues written anew, or nothing
+        int at = -1;             // where the keys go: after this many characters, or at the end
+        const char* keys = "X";
     } cases[] = {
-        {"magpie.smi", 3, false, "<SYNC Start=9500>\r\n<P Class=ENUSCC ID=Source>Captain\r\n<P Class=ENUSCC>Cast off!\r\n",
-            "<SYNC Start=9500><P Class=ENUSCC>Captain<br>Cast off!X</P></SYNC>\r\n", "1 of the 4 subtitles"},
+        {"magpie.smi", 3, false, "<P Class=ENUSCC>Cast off!\r\n", "<P Class=ENUSCC>Cast off!X\r\n", nullptr},
+        {"magpie.smi", 1, false, "ID=Source>Captain\r\n<P Class=ENUSCC>Only", "ID=Source>CaptainX\r\n<P Class=ENUSCC>Only", nullptr, 7},
+        {"narrated.smi", 2, false, "- Gently, please.</P>", "- Gently, please.X</P>", nullptr},
+        // The speaker's line joined to the text: no paragraph holds the edit, the row is written anew.
+        {"magpie.smi", 0, false,
+            "<SYNC Start=1000>\r\n<P Class=ENUSCC ID=Source>Harbour master\r\n<P Class=ENUSCC>Last boat tonight?\r\n"
+            "<SYNC Start=3500>\r\n<P Class=ENUSCC>&nbsp;\r\n",
+            "<SYNC Start=1000><P Class=ENUSCC>Harbour masterLast boat tonight?</P></SYNC>\r\n"
+            "<SYNC Start=3500><P Class=ENUSCC>&nbsp;</P></SYNC>\r\n",
+            "1 of the 4 subtitles", 15, "\b"},
         // The new row starts 1 ms after the last one's end, the 3 s the file gave it by no SYNC of its own.
         {"parted.smi", 3, true, "Home at last.\r\n",
-            "Home at last.\r\n\r\n<SYNC Start=12001><P Class=KRCC>X</P></SYNC>\r\n<SYNC Start=13001><P Class=KRCC>&nbsp;</P></SYNC>\r\n",
+            "Home at last.\r\n\r\n<SYNC Start=12001><P Class=KRCC>X</P></SYNC>\r\n\r\n<SYNC Start=13001><P Class=KRCC>&nbsp;</P></SYNC>\r\n",
             nullptr},
     };
     QApplication::setActiveWindow(Form);
@@ -453,7 +464,12 @@ TEST_F(FidelityRoad, SamiRowsKeepTheFilesEndsAndBlankLines)
         QPlainTextEdit* memo = Form->Form()->memSubtitle;
         memo->setFocus();
         memo->moveCursor(QTextCursor::End);
-        QTest::keyClicks(memo, QStringLiteral("X"));
+        if (c.at >= 0) {
+            QTextCursor cursor = memo->textCursor();
+            cursor.setPosition(c.at);
+            memo->setTextCursor(cursor);
+        }
+        QTest::keyClicks(memo, QLatin1String(c.keys));
         QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
         EXPECT_FALSE(SubtitleInfo.Original.Changed);
         EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();

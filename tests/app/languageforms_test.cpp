@@ -10,22 +10,36 @@
 #include "core/settings.h"
 #include "services/spellcheck.h"
 #include "services/testdictionary.h"
+#include "tools/batchconvert.h"
 #include "tools/toolmessages.h"
+
+#include "ui_frmbatchconvert.h"
 #include "util/folders.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMetaProperty>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -81,6 +95,14 @@ QMap<QString, QString> ShownTexts(QWidget* window)
                     put(QStringLiteral("%1@%2,%3").arg(v->objectName()).arg(r).arg(c), m->index(r, c).data().toString());
         }
     }
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (!w->toolTip().isEmpty())
+            put(w->objectName() + QStringLiteral("(tip)"), w->toolTip());
+    // The texts the window keeps for its messages.
+    const QMetaObject* meta = window->metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+        if (const QString name = QLatin1String(meta->property(i).name()); name.size() > 1 && name[0] == u's' && name[1].isUpper())
+            put(QLatin1Char('.') + name, meta->property(i).read(window).toString());
     if (auto* main = qobject_cast<QMainWindow*>(window)) {
         for (QAction* a : main->findChildren<QAction*>(Qt::FindDirectChildrenOnly))
             put(a->objectName(), a->text());
@@ -94,7 +116,7 @@ QMap<QString, QString> ShownTexts(QWidget* window)
 bool ShowsData(const QString& control)
 {
     static const QRegularExpression data(QStringLiteral("^(lblCUDR|lblWeb|lblMRU\\d+|lblSubtitleLen|cboDictionary#\\d+|"
-                                                        "cboLanguage#\\d+)$"));
+                                                        "cboLanguage#\\d+)(\\(tip\\))?$"));
     return data.match(control).hasMatch();
 }
 
@@ -114,12 +136,80 @@ bool SameInBothLanguages(const QString& text)
     return same.contains(text) || !letter.match(text).hasMatch();
 }
 
+// The controls of the window whose text does not show whole at their present size: labels, buttons,
+// check boxes, hints of empty fields, the shown entry of a list and the names of tab pages. A label that
+// wraps needs the height its text takes at its width.
+QStringList CutTexts(QWidget* window)
+{
+    QStringList cut;
+    auto shown = [window](const QWidget* w) { return w->isVisibleTo(window) && w->width() > 0; };
+    auto plain = [](QString text) { return text.replace(QLatin1String("&&"), QLatin1String("\x01")).remove(QLatin1Char('&')).replace(QLatin1String("\x01"), QLatin1String("&")); };
+    for (QLabel* l : window->findChildren<QLabel*>()) {
+        if (!shown(l) || l->text().isEmpty() || l->objectName().isEmpty())
+            continue;
+        const bool fits = l->wordWrap() ? l->heightForWidth(l->width()) <= l->height() : l->sizeHint().width() <= l->width();
+        if (!fits)
+            cut << l->objectName() + QStringLiteral(" \"") + l->text() + QLatin1Char('"');
+    }
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (!shown(b) || b->text().isEmpty() || qobject_cast<QTabBar*>(b->parentWidget()))
+            continue;
+        // Push and tool buttons centre their text: it needs its width and a little room either side.
+        const int text = b->fontMetrics().horizontalAdvance(plain(b->text()));
+        const bool fits = qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b) ? b->sizeHint().width() <= b->width()
+                                                                                          : text + 6 <= b->width();
+        if (!fits)
+            cut << b->objectName() + QStringLiteral(" \"") + b->text() + QLatin1Char('"');
+    }
+    for (QLineEdit* e : window->findChildren<QLineEdit*>()) {
+        if (!shown(e) || !e->text().isEmpty() || e->placeholderText().isEmpty())
+            continue;
+        if (e->fontMetrics().horizontalAdvance(e->placeholderText()) + 8 > e->width())
+            cut << e->objectName() + QStringLiteral("(hint) \"") + e->placeholderText() + QLatin1Char('"');
+    }
+    for (QComboBox* c : window->findChildren<QComboBox*>()) {
+        if (!shown(c) || c->currentText().isEmpty() || c->isEditable())
+            continue;
+        QStyleOptionComboBox option;
+        option.initFrom(c);
+        const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, c);
+        if (c->fontMetrics().horizontalAdvance(c->currentText()) > field.width())
+            cut << c->objectName() + QStringLiteral(" \"") + c->currentText() + QLatin1Char('"');
+    }
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
+        if (shown(tabs) && tabs->tabBar()->sizeHint().width() > tabs->width())
+            cut << tabs->objectName() + QStringLiteral("(tabs)");
+    return cut;
+}
+
+// CutTexts on every page of each tab control, as the user sees it when choosing that page.
+QStringList CutTextsOnEveryPage(QWidget* window)
+{
+    QStringList cut = CutTexts(window);
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        if (!tabs->isVisibleTo(window))
+            continue;
+        const int shownPage = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (i == shownPage || !tabs->isTabEnabled(i))
+                continue;
+            tabs->setCurrentIndex(i);
+            QApplication::processEvents();
+            for (const QString& c : CutTexts(window))
+                if (!cut.contains(c))
+                    cut << c;
+        }
+        tabs->setCurrentIndex(shownPage);
+    }
+    return cut;
+}
+
 struct TOpenedForm
 {
     QString Class;
     QMap<QString, QString> Texts;
     QStringList Unreached;
-    QStringList CutTabs; // tab controls whose page names do not all show
+    QStringList CutTabs; // controls whose text does not show whole (CutTexts)
 };
 
 class LanguageForms : public ::testing::Test
@@ -164,9 +254,7 @@ protected:
                 return;
             opened.Class = QLatin1String(modal->metaObject()->className());
             opened.Texts = ShownTexts(modal);
-            for (QTabWidget* tabs : modal->findChildren<QTabWidget*>())
-                if (tabs->isVisible() && tabs->tabBar()->sizeHint().width() > tabs->width())
-                    opened.CutTabs << tabs->objectName();
+            opened.CutTabs = CutTextsOnEveryPage(modal);
             // Grown for longer texts, it still fits the smallest screen the program is made for.
             if (modal->width() > 1024 || modal->height() > 768)
                 opened.CutTabs << QStringLiteral("(larger than 1024x768)");
@@ -223,7 +311,8 @@ TEST_F(LanguageForms, EveryDialogSpeaksTheChosenLanguage)
         EXPECT_EQ(english.Unreached, QStringList()) << d.Class;
         EXPECT_EQ(spanish.Unreached, QStringList()) << d.Class;
         ExpectTranslated(QLatin1String(d.Class), english.Texts, spanish.Texts);
-        EXPECT_EQ(spanish.CutTabs, QStringList()) << d.Class;
+        EXPECT_EQ(english.CutTabs.join(" | ").toStdString(), "") << d.Class;
+        EXPECT_EQ(spanish.CutTabs.join(" | ").toStdString(), "") << d.Class;
     }
 }
 
@@ -242,6 +331,14 @@ TEST_F(LanguageForms, MainWindowSwitchesBothWays)
     // Back to English: nothing of the Spanish stays.
     ReadLanguageForMain(Form, grid, LanguageFileName(QStringLiteral("en-US")));
     EXPECT_EQ(ShownTexts(Form), english);
+
+    // At 1024 wide with a document open, the Spanish window cuts no text.
+    ReadLanguageForMain(Form, grid, LanguageFileName(QStringLiteral("es-ES")));
+    Form->resize(1024, 740);
+    Form->show();
+    ASSERT_TRUE(Form->OpenSubtitleFile(TestDataPath(QStringLiteral("engine/ass.ass"))));
+    QApplication::processEvents();
+    EXPECT_EQ(CutTexts(Form).join(" | ").toStdString(), "");
 }
 
 // A dialog opened and closed from the keyboard leaves the focus where the user was typing.
@@ -288,6 +385,163 @@ TEST_F(LanguageForms, CloseQuestionSpeaksTheLanguageAndNamesAnUntitledDocument)
         Form->Action(QStringLiteral("actClose"))->trigger();
         EXPECT_EQ(asked, QStringList{QString::fromUtf8(c.Question)}) << c.Language;
     }
+}
+
+// The program's own texts on the user's roads, in Spanish: the join page and its count of dropped
+// files, the find's "not found", a file that cannot be loaded, the lock buttons' and time boxes' tips.
+TEST_F(LanguageForms, TheProgramsOwnMessagesSpeakTheChosenLanguage)
+{
+    Options.Language = QStringLiteral("es-ES");
+    ReadLanguageForMain(Form, Form->Grid()->Model(), LanguageFileName(Options.Language));
+    QStringList messages;
+    SetMessageHook([&messages](TMessageKind, const QString& text) {
+        messages << text;
+        return TMessageAnswer::No;
+    });
+    SetToolMessageHook([&messages](TToolMessageKind, const QString& text) {
+        messages << text;
+        return true;
+    });
+
+    QString joinTab, added;
+    QTimer::singleShot(0, Form, [&] {
+        auto* dialog = qobject_cast<TfrmBatchConvert*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        joinTab = dialog->Form()->tabMain->tabText(dialog->Form()->tabMain->currentIndex()).remove(u'&');
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(TestDataPath(QStringLiteral("app/four.srt"))),
+                      QUrl::fromLocalFile(TestDataPath(QStringLiteral("app/two.srt")))});
+        QWidget* target = dialog->Form()->grdJoin->viewport();
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        added = dialog->Form()->lblStatus->text();
+        dialog->reject();
+    });
+    Form->Action(QStringLiteral("actJoinSubtitles"))->trigger();
+    EXPECT_EQ(joinTab, QStringLiteral("Unir"));
+    EXPECT_EQ(added, QString::fromUtf8("2 archivos añadidos."));
+
+    QTimer::singleShot(0, Form, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* find = dialog->findChild<QComboBox*>(QStringLiteral("cbeFind"));
+        find->setEditText(QStringLiteral("zzz"));
+        dialog->findChild<QPushButton*>(QStringLiteral("btnFind"))->click();
+    });
+    Form->Action(QStringLiteral("actFind"))->trigger();
+    EXPECT_EQ(messages, QStringList{QString::fromUtf8("No se ha encontrado el texto \"zzz\".")});
+
+    messages.clear();
+    const QString garbage = TestDataPath(QStringLiteral("app/garbage.srt"));
+    EXPECT_FALSE(Form->OpenSubtitleFile(garbage));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("No se puede cargar: ") + garbage});
+
+    const std::pair<const char*, const char*> tips[] = {{"spdTimeShow", "Bloquear tiempo de entrada"},
+        {"spdTimeDuration", "Bloquear duración"}, {"tmdShow", "Entrada"}, {"tmdPause", "Pausa"}};
+    for (const auto& [name, tip] : tips) {
+        auto* control = Form->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_EQ(control->toolTip(), QString::fromUtf8(tip)) << name;
+    }
+}
+
+// The file dialogs of the window's keys and the save question, in Spanish: titles, labels, filters
+// and buttons; the question's buttons answer their mnemonics.
+TEST_F(LanguageForms, FileDialogsAndTheSaveQuestionSpeakTheChosenLanguage)
+{
+    Options.Language = QStringLiteral("es-ES");
+    ReadLanguageForMain(Form, Form->Grid()->Model(), LanguageFileName(Options.Language));
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
+    // Reads the modal window the key opens, then runs `answer` on it.
+    auto press = [this](Qt::Key key, Qt::KeyboardModifiers modifiers, auto read, auto answer) {
+        bool seen = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || seen)
+                return;
+            seen = true;
+            read(modal);
+            answer(modal);
+            if (modal->isVisible())
+                modal->close();
+        });
+        poll.start(20);
+        QTest::keyClick(Form->windowHandle(), key, modifiers);
+        QTest::qWait(60);
+        return seen;
+    };
+
+    const struct {
+        Qt::KeyboardModifiers Modifiers;
+        Qt::Key Key;
+        const char* Title;
+        const char* Accept;
+        const char* FirstFilter;
+        const char* LastFilter;
+    } dialogs[] = {
+        {Qt::ControlModifier, Qt::Key_O, "Abrir subtítulo", "&Abrir", "Todos los archivos compatibles (", "Texto sin formato (*.txt)"},
+        {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_S, "Guardar subtítulo", "&Guardar", "", ""},
+    };
+    for (const auto& d : dialogs) {
+        QStringList shown, filters;
+        const bool opened = press(d.Key, d.Modifiers, [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            shown << dialog->windowTitle() << dialog->labelText(QFileDialog::LookIn)
+                  << dialog->labelText(QFileDialog::FileName) << dialog->labelText(QFileDialog::FileType)
+                  << dialog->labelText(QFileDialog::Accept) << dialog->labelText(QFileDialog::Reject);
+            filters = dialog->nameFilters();
+        }, [](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
+        ASSERT_TRUE(opened) << d.Title;
+        EXPECT_EQ(shown, (QStringList{QString::fromUtf8(d.Title), QStringLiteral("Buscar en:"), QStringLiteral("&Nombre de archivo:"),
+                              QStringLiteral("Archivos de tipo:"), QLatin1String(d.Accept), QStringLiteral("&Cancelar")}));
+        ASSERT_FALSE(filters.isEmpty());
+        if (*d.FirstFilter) {
+            EXPECT_TRUE(filters.first().startsWith(QLatin1String(d.FirstFilter))) << filters.first().toStdString();
+            EXPECT_EQ(filters.last(), QLatin1String(d.LastFilter));
+        }
+    }
+
+    // A tool dialog's own file dialog: Batch convert's "Add file...".
+    QStringList added;
+    QTimer::singleShot(0, Form, [&] {
+        auto* batch = qobject_cast<TfrmBatchConvert*>(QApplication::activeModalWidget());
+        ASSERT_NE(batch, nullptr);
+        QTimer::singleShot(0, batch, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            added << dialog->windowTitle() << dialog->labelText(QFileDialog::Accept) << dialog->nameFilters().last();
+            dialog->reject();
+        });
+        batch->Form()->btnAddFile->click();
+        batch->reject();
+    });
+    Form->Action(QStringLiteral("actBatchConvert"))->trigger();
+    EXPECT_EQ(added, (QStringList{QString::fromUtf8("Añadir archivos"), QStringLiteral("&Abrir"), QStringLiteral("Texto sin formato (*.txt)")}));
+
+    // Close on a changed document: the question's buttons carry mnemonics, and Alt+C cancels.
+    SetMessageHook({});
+    Form->findChild<QPlainTextEdit*>(QStringLiteral("memSubtitle"))->setFocus();
+    QTest::keyClick(Form->windowHandle(), Qt::Key_X);
+    QStringList buttons;
+    bool answered = true;
+    press(Qt::Key_W, Qt::ControlModifier, [&](QWidget* modal) {
+        for (QAbstractButton* b : modal->findChildren<QPushButton*>())
+            buttons << b->text();
+    }, [&](QWidget* modal) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+        QTest::keyClick(modal->windowHandle(), Qt::Key_C, Qt::AltModifier);
+        answered = QTest::qWaitFor([modal] { return !modal->isVisible(); }, 2000); // a mnemonic clicks after a moment
+    });
+    SetMessageHook([](TMessageKind, const QString&) { return TMessageAnswer::No; });
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("&Cancelar"), QStringLiteral("&No"), QString::fromUtf8("&Sí")}));
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(Form->Grid()->RowCount(), 4); // cancelled: the document stays
 }
 
 // A key whose control the window lacks is reported, never kept as a text nobody shows.

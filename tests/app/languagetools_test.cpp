@@ -9,16 +9,19 @@
 #include "core/settings.h"
 #include "services/spellcheck.h"
 #include "services/testdictionary.h"
+#include "controls/stylepreview.h"
 #include "tools/manager.h"
 #include "tools/spellcheckdialog.h"
 #include "tools/texts.h"
 #include "ui_frmmain.h"
+#include "ui_frmspellcheck.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTest>
 #include <QTabWidget>
 #include <QTimer>
@@ -102,6 +105,59 @@ TEST_F(LanguageToolActions, EachActionOpensItsDialogOnItsTab)
     const TOpened spell = TriggerAndClose(Form->Action(QStringLiteral("actSpellCheck")));
     EXPECT_EQ(spell.Class, QLatin1String("TfrmSpellCheck"));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+}
+
+// The Styles button's preview shows the whole text however wide the letter spacing typed in.
+TEST_F(LanguageToolActions, StylePreviewGrowsWithTheLetterSpacing)
+{
+    Start();
+    std::vector<std::pair<int, int>> widths; // spacing: preview width, text's right edge as painted
+    QTimer::singleShot(0, [&widths] {
+        auto* dialog = qobject_cast<TfrmManager*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* spacing = dialog->findChild<QSpinBox*>(QStringLiteral("numSpacing"));
+        ASSERT_NE(spacing, nullptr);
+        for (const char* typed : {"0", "10", "40"}) {
+            spacing->setFocus();
+            spacing->selectAll();
+            QTest::keyClicks(spacing, QLatin1String(typed));
+            const Controls::TQVSubtitles* preview = dialog->Preview();
+            const double outline = preview->OutlineValue();
+            const double right = preview->TextPath(QPointF(outline, outline)).boundingRect().right() + outline;
+            widths.emplace_back(preview->width(), int(std::ceil(right)));
+        }
+        dialog->reject();
+    });
+    Form->Action(QStringLiteral("actStyleManager"))->trigger();
+    ASSERT_EQ(widths.size(), 3u);
+    for (const auto& [width, right] : widths)
+        EXPECT_GE(width, right);
+    EXPECT_GT(widths[2].first, widths[1].first);
+}
+
+// F7 offers the words of each subtitle split at punctuation and at dashes of every kind, never a dash
+// itself; an apostrophe stays inside its word and tags are passed over.
+TEST_F(LanguageToolActions, SpellCheckSplitsWordsAtDashesAndQuotes)
+{
+    Form = new TfrmMain({}, BuildPath(QStringLiteral("CaptionCore/") + EngineLibraryFileName()));
+    ASSERT_TRUE(Form->OpenSubtitleFile(TestDataPath(QStringLiteral("app/dashes.srt"))));
+    ASSERT_TRUE(HunSpell && HunSpell->SelectLanguage(QStringLiteral("xx_TEST")));
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
+    QStringList offered;
+    QStringList ends;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TfrmSpellCheck*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->ShowMessage = [&ends](const QString& text) { ends << text; };
+        for (int i = 0; i < 20 && !dialog->Ended(); ++i) {
+            offered << dialog->Form()->memNotFound->textCursor().selectedText();
+            dialog->Form()->btnSkip->click();
+        }
+    });
+    QTest::keyClick(Form->Grid(), Qt::Key_F7);
+    EXPECT_EQ(offered, (QStringList{"Thanks", "you're", "a", "lifesaver", QString::fromUtf8("you’re"), "wrold"}));
+    EXPECT_EQ(ends, QStringList{"Finished!"});
 }
 
 // The spell checker starts at its first use: the dictionary menu lists the system's dictionaries when

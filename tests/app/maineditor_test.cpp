@@ -24,7 +24,9 @@
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -152,6 +154,30 @@ TEST_F(MainEditor, ReopeningOwnFileAfterTheCloseSaveShowsTheSavedText)
 }
 
 
+// Typing in the editor colours the duration box's own background by the reading speed; no marker
+// stands beside it.
+TEST_F(MainEditor, TypingColoursTheDurationBoxByTheReadingSpeed)
+{
+    TEditorPanel* panel = form->Editor()->Panel();
+    const QColor plain = panel->tmdShow->palette().color(QPalette::Active, QPalette::Base);
+    form->Grid()->SelectRow(0);
+    form->grdSubtitlesClick();
+    panel->tmdShow->SetValue(1000);
+    panel->tmdHide->SetValue(3000);
+    memo->setFocus();
+    memo->selectAll();
+    QTest::keyClicks(memo, QStringLiteral("Hello"));
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, QStringLiteral("World"));
+    EXPECT_EQ(form->Form()->lblSubtitleLen->text(), QStringLiteral("5/5=10 chars (2 lines) @%1").arg(QLocale().toString(5.0, 'f', 2)));
+    EXPECT_EQ(panel->tmdDuration->palette().color(QPalette::Active, QPalette::Base), QColor::fromRgba(0xFFFFCC99u)); // light orange
+    // Eighty characters in two seconds: the comfortable band keeps the box as it is.
+    QTest::keyClicks(memo, QString(30, QLatin1Char('x')));
+    EXPECT_EQ(panel->tmdDuration->palette().color(QPalette::Active, QPalette::Base), plain);
+    for (QLabel* label : panel->tmdDuration->parentWidget()->findChildren<QLabel*>())
+        EXPECT_FALSE(label->isVisibleTo(form) && label->size() == QSize(10, 10)) << label->objectName().toStdString();
+}
+
 TEST_F(MainEditor, ClosingEmptiesTheTimeBoxesAndTheSpeedMarker)
 {
     TEditorPanel* panel = form->Editor()->Panel();
@@ -159,11 +185,12 @@ TEST_F(MainEditor, ClosingEmptiesTheTimeBoxesAndTheSpeedMarker)
     form->Grid()->SelectRow(1);
     form->UpdateSubtitlesValue();
     ASSERT_NE(panel->tmdShow->Value(), 0);
-    ASSERT_TRUE(panel->recTimeDuration->isVisibleTo(form));
+    const QColor plain = panel->tmdShow->palette().color(QPalette::Active, QPalette::Base);
+    ASSERT_NE(panel->tmdDuration->palette().color(QPalette::Active, QPalette::Base), plain);
     form->Action("actClose")->trigger();
     for (TTimeBox* box : {panel->tmdShow, panel->tmdHide, panel->tmdDuration, panel->tmdPause})
         EXPECT_EQ(box->Value(), 0);
-    EXPECT_FALSE(panel->recTimeDuration->isVisibleTo(form));
+    EXPECT_EQ(panel->tmdDuration->palette().color(QPalette::Active, QPalette::Base), plain);
     EXPECT_FALSE(SubtitleInfo.Original.Changed);
 }
 

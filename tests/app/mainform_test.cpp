@@ -441,16 +441,10 @@ TEST_F(MainFormTest, TimesAndRowNumbersAreNeverCut)
             columns += grid->columnWidth(c);
     EXPECT_LE(columns, grid->viewport()->width());   // the wider number column left the text column room
 
-    // With and without the band marker beside the duration box.
-    auto* marker = Form->findChild<QWidget*>("recTimeDuration");
-    for (const bool shown : {true, false}) {
-        marker->setVisible(shown);
-        QApplication::processEvents();
-        for (const char* name : {"tmdShow", "tmdHide", "tmdDuration", "tmdPause"}) {
-            auto* box = Form->findChild<TTimeBox*>(name);
-            ASSERT_NE(box, nullptr) << name;
-            EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(TTimeBox::TimeText(-1))) << name << shown;
-        }
+    for (const char* name : {"tmdShow", "tmdHide", "tmdDuration", "tmdPause"}) {
+        auto* box = Form->findChild<TTimeBox*>(name);
+        ASSERT_NE(box, nullptr) << name;
+        EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(TTimeBox::TimeText(-1))) << name;
     }
 }
 

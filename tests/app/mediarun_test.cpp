@@ -154,7 +154,7 @@ TEST_F(MediaRunTest, ExtractionWritesTheWaveIntoThePerUserFolder)
     ASSERT_TRUE(Form->OpenSubtitleFile(Dir.filePath("clip.srt")));
     player->Load(3000);
     ASSERT_TRUE(WaitFor([] { return WaveformDisplay->IsPeakDataLoaded(); }, 30000)) << Form->StatusText(0).toStdString();
-    EXPECT_TRUE(Messages.contains("Allow KN extract waveform?"));
+    EXPECT_TRUE(Messages.contains("Allow Cuewright to extract the waveform?"));
     EXPECT_TRUE(QFileInfo(output).isFile());
     EXPECT_NEAR(WaveformDisplay->LengthMS(), 3000, 100);
     EXPECT_EQ(WaveformDisplay->TimeRangeList().Count(), Subtitles->Count());

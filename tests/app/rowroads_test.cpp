@@ -494,6 +494,50 @@ TEST_F(RowRoads, SavedFileHasExactlyTheOperationsChange)
     }
 }
 
+// The status bar's right panel ("n/m", or "n lines selected") follows every road that adds or removes
+// rows, the waveform's included.
+TEST_F(RowRoads, StatusBarCountsTheRowsAfterEveryRowRoad)
+{
+    const auto expectStatus = [this](const char* step) {
+        SCOPED_TRACE(step);
+        TUniqueList& rows = Form->Grid()->GetSelectedRows();
+        const QString expected = rows.Count() == 1 ? QStringLiteral("%1/%2").arg(rows[0] + 1).arg(Subtitles->Count())
+                                                   : QStringLiteral("%1 lines selected").arg(rows.Count());
+        EXPECT_EQ(Form->StatusText(2), expected);
+    };
+    for (TRowOp op : {roDelete, roInsert, roDivide, roCombine, roPaste, roInfoRemoval}) {
+        Open(QStringLiteral("coords_lf.srt"));
+        Prepare(*this, op);
+        RunOp(*this, op);
+        expectStatus(OpNames[op]);
+    }
+    // Mouse on the waveform: a click at 3.5 s puts the cursor in row 1, which "Split at cursor" divides;
+    // a drag over free time and "Add subtitle" adds a row.
+    Open(QStringLiteral("coords_lf.srt"));
+    WaveformDisplay->resize(800, 200);
+    WaveformDisplay->ZoomRange(0, 12000);
+    const auto x = [](int ms) { return WaveformDisplay->TimeToPixel(ms - WaveformDisplay->PositionMS()) + 0.5; };
+    const auto mouse = [](QEvent::Type type, double at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        const QPointF pos(at, 10);
+        QMouseEvent event(type, pos, WaveformDisplay->mapToGlobal(pos), button, buttons, {});
+        QApplication::sendEvent(WaveformDisplay, &event);
+    };
+    Click(1);
+    mouse(QEvent::MouseButtonPress, x(3500), Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, x(3500), Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(WaveformDisplay->GetRangeIdxAtCursorPos(), 1);
+    Act("actWaveformSplitAtCursor")->trigger();
+    ASSERT_EQ(Subtitles->Count(), 6);
+    expectStatus("split at cursor");
+    mouse(QEvent::MouseButtonPress, x(10500), Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, x(11500), Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, x(11500), Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(WaveformDisplay->IsOnlySelection());
+    Act("actWaveformAddSubtitle")->trigger();
+    ASSERT_EQ(Subtitles->Count(), 7);
+    expectStatus("add subtitle");
+}
+
 // Teletext with a cumulative set (its rows built up on screen, first, between, last): a row inserted
 // inside the set is a member between its neighbours; its first row given later times and sorted out
 // of it leaves the set to the next row, and is no member where it lands.

@@ -11,12 +11,16 @@
 #include "core/document.h"
 #include "core/enginebridge.h"
 #include "core/rowloops.h"
+#include "core/settings.h"
+#include "util/folders.h"
 
 #include "ui_frmmain.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -234,14 +238,61 @@ TEST_F(SavesInARow, AHardLinkedFileIsSavedAsAFileOfItsOwnAndSaysSo)
     QTest::keyClick(Form->Form()->memSubtitle, Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(SubtitleInfo.Original.Changed);
     EXPECT_EQ(Form->StatusText(0),
-              QStringLiteral("Saved styled.ass as a file of its own: its other hard links keep the previous text"));
+              QStringLiteral("Other hard links of styled.ass keep the previous text"));
     EXPECT_NE(ReadAll(file), before);
     EXPECT_EQ(ReadAll(other), before);
     // Now a file of its own, the next save says nothing of links.
     TypeAtEnd(0, QStringLiteral("Y"));
     QTest::keyClick(Form->Form()->memSubtitle, Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(SubtitleInfo.Original.Changed);
-    EXPECT_NE(Form->StatusText(0).left(6), QStringLiteral("Saved "));
+    EXPECT_FALSE(Form->StatusText(0).contains(QStringLiteral("hard links"))) << Form->StatusText(0).toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+}
+
+// Ctrl+S with the grid focused on a hard-linked SCC file whose edited caption is written anew: the
+// status bar says both, releasing the keys in the grid leaves the notice standing, and it shows whole
+// in a window 1024 wide, in English and in Spanish. Choosing another row brings the neighbour times back.
+TEST_F(SavesInARow, ASavesNoticeStandsWholeAfterTheKeysAreReleasedInTheGrid)
+{
+    QDir().mkpath(UserDataFolder() + QStringLiteral("Languages"));
+    QFile::copy(BuildPath(QStringLiteral("Languages/es-ES.xml")), UserDataFolder() + QStringLiteral("Languages/es-ES.xml"));
+    const struct {
+        const char* Language;
+        const char* Notice;
+    } cases[] = {
+        {"en-US", "1 of the 4 subtitles of the original file were written anew. Other hard links of %1 keep the previous text"},
+        {"es-ES", "1 de los 4 subtítulos del archivo original se han reescrito. Otros enlaces duros de %1 conservan el texto "
+                  "anterior"},
+    };
+    Form->resize(1024, 740);
+    QApplication::setActiveWindow(Form);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        Options.Language = QLatin1String(c.Language);
+        const QString name = QStringLiteral("broadcast-%1.scc").arg(QLatin1String(c.Language));
+        const QString file = Dir.filePath(name), other = Dir.filePath(QStringLiteral("other-") + name);
+        ASSERT_TRUE(QFile::copy(TestDataPath(QStringLiteral("engine/fidelity/broadcast.scc")), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()), 0);
+        ASSERT_TRUE(Form->OpenSubtitleFile(file));
+        TypeAtEnd(3, QString());
+        QTest::keyClick(Form->Form()->memSubtitle, Qt::Key_Return);
+        QTest::keyClicks(Form->Form()->memSubtitle, QStringLiteral("now"));
+        Form->Grid()->setFocus();
+        QTest::keyClick(Form->Grid(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(SubtitleInfo.Original.Changed);
+        EXPECT_EQ(Form->StatusText(0), QString::fromUtf8(c.Notice).arg(name));
+        QLabel* left = Form->Form()->lblStatusLeft;
+        QApplication::processEvents();
+        EXPECT_GE(left->width(), left->sizeHint().width());
+        EXPECT_LE(Form->width(), 1024);
+
+        QTest::keyClick(Form->Grid(), Qt::Key_Up);
+        EXPECT_EQ(Form->Grid()->Selected(), 2);
+        EXPECT_TRUE(Form->StatusText(0).startsWith(QStringLiteral("<<"))) << Form->StatusText(0).toStdString();
+    }
+    Options.Language = QStringLiteral("en-US");
+    QFile::remove(UserDataFolder() + QStringLiteral("Languages/es-ES.xml"));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
 }
 

@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -78,27 +79,32 @@ TEST(StartWindow, RecentFileLabels)
     EXPECT_EQ(empty.size(), QSize(509, 321));
 }
 
-TEST(StartWindow, ShowAtStartIsStoredOnlyByTheCloseRoad)
+TEST(StartWindow, ShowAtStartIsStoredWhicheverWayTheWindowIsLeft)
 {
-    struct Case { const char* Name; std::function<void(TfrmSplash&)> Leave; bool Stored; const char* Action; };
+    QTemporaryDir dir;
+    const QString recent = Touch(dir, "Movie.srt");
+    struct Case { const char* Name; std::function<void(TfrmSplash&)> Leave; const char* Action; };
     const Case cases[] = {
-        {"click on the right panel", [](TfrmSplash& w) { QTest::mouseClick(w.Form()->recRight, Qt::LeftButton, {}, QPoint(300, 60)); }, true, ""},
-        {"click on the left panel", [](TfrmSplash& w) { QTest::mouseClick(w.Form()->recLeft, Qt::LeftButton, {}, QPoint(5, 300)); }, true, ""},
-        {"escape", [](TfrmSplash& w) { QTest::keyClick(&w, Qt::Key_Escape); }, true, ""},
-        {"new subtitle", [](TfrmSplash& w) { QTest::mouseClick(w.Form()->lblNew, Qt::LeftButton, {}, QPoint(5, 5)); }, false, "actSubtitleNew"},
-        {"open file", [](TfrmSplash& w) { w.Form()->spdOpen->click(); }, false, "actSubtitleLoad"},
-        {"batch convert", [](TfrmSplash& w) { QTest::mouseClick(w.Form()->lblBatchConvert, Qt::LeftButton, {}, QPoint(5, 5)); }, false, "actBatchConvert"},
+        {"click on the right panel", [](TfrmSplash& w) { QTest::mouseClick(w.Form()->recRight, Qt::LeftButton, {}, QPoint(300, 60)); }, ""},
+        {"click on the left panel", [](TfrmSplash& w) { QTest::mouseClick(w.Form()->recLeft, Qt::LeftButton, {}, QPoint(5, 300)); }, ""},
+        {"escape", [](TfrmSplash& w) { QTest::keyClick(&w, Qt::Key_Escape); }, ""},
+        {"new subtitle", [](TfrmSplash& w) { QTest::mouseClick(w.Form()->lblNew, Qt::LeftButton, {}, QPoint(5, 5)); }, "actSubtitleNew"},
+        {"open file", [](TfrmSplash& w) { w.Form()->spdOpen->click(); }, "actSubtitleLoad"},
+        {"batch convert", [](TfrmSplash& w) { QTest::mouseClick(w.Form()->lblBatchConvert, Qt::LeftButton, {}, QPoint(5, 5)); }, "actBatchConvert"},
+        {"recent file", [](TfrmSplash& w) { QTest::mouseClick(w.RecentLabels()[0], Qt::LeftButton, {}, QPoint(5, 5)); }, ""},
     };
     for (const Case& c : cases) {
-        Options.ShowAtStartup = true;
-        TfrmSplash window({});
-        window.show();
-        EXPECT_TRUE(window.Form()->chkShowAtStart->isChecked());
-        window.Form()->chkShowAtStart->setChecked(false);
-        c.Leave(window);
-        EXPECT_FALSE(window.isVisible()) << c.Name;
-        EXPECT_EQ(Options.ShowAtStartup, !c.Stored) << c.Name;
-        EXPECT_EQ(window.ChosenAction(), c.Action) << c.Name;
+        for (const bool shown : {false, true}) {
+            Options.ShowAtStartup = !shown;
+            TfrmSplash window({recent});
+            window.show();
+            EXPECT_EQ(window.Form()->chkShowAtStart->isChecked(), !shown);
+            window.Form()->chkShowAtStart->setChecked(shown);
+            c.Leave(window);
+            EXPECT_FALSE(window.isVisible()) << c.Name;
+            EXPECT_EQ(Options.ShowAtStartup, shown) << c.Name;
+            EXPECT_EQ(window.ChosenAction(), c.Action) << c.Name;
+        }
     }
     Options.ShowAtStartup = true;
 }
@@ -195,6 +201,42 @@ TEST_F(StartupTest, SameVersionOpensOnlyTheStartWindow)
     UpdateURL = server.Address();
     EXPECT_EQ(ShowAndRecordModals({}, 300, 1), QStringList{"TfrmSplash"});
     EXPECT_EQ(server.Requests, 1);
+}
+
+// Unticking "Show on startup" and leaving through "New subtitle" or a recent file: the next start
+// shows no start window.
+TEST_F(StartupTest, UntickedShowOnStartupLastsToTheNextStart)
+{
+    QTemporaryDir dir;
+    const QString srt = dir.filePath("four.srt");
+    ASSERT_TRUE(QFile::copy(TestDataPath("app/four.srt"), srt));
+    for (const bool recent : {false, true}) {
+        SCOPED_TRACE(recent ? "recent file" : "new subtitle");
+        QFile::remove(SettingsFileName());
+        Form = new TfrmMain({}, BuildPath(QStringLiteral("CaptionCore/") + EngineLibraryFileName()));
+        Options.ShowAtStartup = true;
+        MRU->Add(srt);
+        Form->show();
+        QTimer::singleShot(50, [recent] {
+            auto* splash = qobject_cast<TfrmSplash*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(splash);
+            QCheckBox* box = splash->Form()->chkShowAtStart;
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
+            ASSERT_FALSE(box->isChecked());
+            QTest::mouseClick(recent ? splash->RecentLabels()[0] : splash->Form()->lblNew, Qt::LeftButton, {}, QPoint(5, 5));
+        });
+        Form->Action("actSplash")->trigger();
+        EXPECT_EQ(Subtitles->Count(), recent ? 4 : 1);
+        EXPECT_TRUE(Form->close());
+        delete Form;
+        Form = nullptr;
+        Options.ShowAtStartup = true;
+        Form = new TfrmMain({}, BuildPath(QStringLiteral("CaptionCore/") + EngineLibraryFileName()));
+        EXPECT_FALSE(Options.ShowAtStartup);
+        Form->close();
+        delete Form;
+        Form = nullptr;
+    }
 }
 
 TEST_F(StartupTest, StartWindowOpensTheChosenRecentFile)

@@ -318,8 +318,7 @@ TEST_F(TranslationRoad, CuesWrittenAnewAreCountedForTheTranslationFile)
         << (*Subtitles)[0].Translation.toStdString();
     SaveTranslation();
     ExpectOfferedTheTranslation();
-    EXPECT_EQ(Form->StatusText(0), QStringLiteral("1 of the 4 subtitles of the translation file could not be kept as "
-                                                  "they stood and were written anew"));
+    EXPECT_EQ(Form->StatusText(0), QStringLiteral("1 of the 4 subtitles of the translation file were written anew"));
     const QByteArray saved = ReadAll(Translation);
     EXPECT_TRUE(saved.contains("<!-- verse two -->")) << saved.toStdString();
     EXPECT_TRUE(saved.contains("<span tts:fontStyle=\"italic\">your</span>")) << saved.toStdString();

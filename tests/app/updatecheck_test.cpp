@@ -1,17 +1,26 @@
 #include <gtest/gtest.h>
 
+#include "app/mainform.h"
+#include "app/messages.h"
 #include "app/updatecheck.h"
 #include "app/updateswindow.h"
 #include "app/version.h"
+#include "common/testenv.h"
+#include "core/enginebridge.h"
+#include "core/settings.h"
 #include "localhttp.h"
 #include "util/folders.h"
 
 #include "ui_frmupdates.h"
 
 #include <QFile>
+#include <QAction>
+#include <QApplication>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -74,6 +83,9 @@ TEST(UpdateDocument, Reading)
         {"engine not a number", "<u><version>6018</version><ccor>0x300</ccor></u>", 1, true, "", false, "", true},
         {"too long", "<u><version>99999999999999999999999</version></u>", 0, false, "", false, "", true},
         {"blanks around", "<u><version> 6018\n</version></u>", 0, true, "", false, "", false},
+        {"markup in the changes", "<u><version>6018</version><changes>- fixed <b>bold</b> things<br/>- <![CDATA[<x>]]></changes>"
+                                  "<ccorchanges>a <i>b</i> c</ccorchanges></u>",
+         -1, true, "Cuewright v6.01 r8\r\n\r\n- fixed bold things- <x>", false, "a b c", false},
     };
     for (const Case& c : cases) {
         QString problem;
@@ -193,4 +205,29 @@ TEST(UpdatesWindow, ShowsTheAnswerAsPlainText)
         TfrmUpdates window(server.Address(), -1, nullptr, 2000);
         EXPECT_TRUE(window.Checking());
     }
+}
+
+// Help > Check for updates in the main window shows the whole list of changes, markup and all.
+TEST(UpdatesWindow, TheMenuEntryShowsTheWholeChanges)
+{
+    SetMessageHook([](TMessageKind, const QString&) { return TMessageAnswer::No; });
+    TLocalHttp server;
+    server.Body = "<knupdate><version>6030</version><changes>- fixed <b>bold</b> things\n- faster</changes></knupdate>";
+    auto* form = new TfrmMain({}, BuildPath(QStringLiteral("CaptionCore/") + EngineLibraryFileName()));
+    Options.UpdateURL = server.Address();
+    form->show();
+    QString shown;
+    QTimer::singleShot(0, form, [&] {
+        auto* window = qobject_cast<TfrmUpdates*>(QApplication::activeModalWidget());
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Checking(); }, 5000));
+        shown = window->Form()->memUpdate->toPlainText();
+        window->reject();
+    });
+    form->Action(QStringLiteral("actCheckForUpdates"))->trigger();
+    EXPECT_EQ(shown, "Cuewright v6.03 \n\n- fixed bold things\n- faster");
+    Options.UpdateURL.clear();
+    form->close();
+    delete form;
+    SetMessageHook({});
 }

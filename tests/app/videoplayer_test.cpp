@@ -241,7 +241,7 @@ TEST_F(VideoTest, UnreadableWaveBesideTheVideoOffersExtractionAgain)
     AudioExtract.FileName = "/bin/false";
     AudioExtract.Params = "%s %s";
     OpenLoaded();
-    EXPECT_TRUE(Messages.contains("Allow KN extract waveform?"));
+    EXPECT_TRUE(Messages.contains("Allow Cuewright to extract the waveform?"));
     EXPECT_FALSE(WaveformDisplay->IsPeakDataLoaded());
     EXPECT_FALSE(Act("actWaveformZoomIn")->isEnabled());
     EXPECT_TRUE(Form->StatusText(0).contains("movie.wav")) << Form->StatusText(0).toStdString();

@@ -13,6 +13,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QFile>
 #include <QMenu>
 #include <QSplitter>
@@ -177,4 +180,41 @@ TEST_F(Workspace, FitsA1024By768Screen)
     }
     // Back in the classic workspace the window has the width it had.
     EXPECT_EQ(Form->width(), width);
+}
+
+// At 1024 wide with the video and the waveform on, the alternative workspace gives the video its
+// 350-pixel column, and the window still fits the screen.
+TEST_F(Workspace, AlternativeVideoColumnKeepsItsWidthAt1024)
+{
+    Form->resize(1024, 740);
+    QApplication::processEvents();
+    Form->Action("actViewWorkspaceAlternative")->trigger();
+    for (int i = 0; i < 4; ++i)
+        QApplication::processEvents();
+    EXPECT_NEAR(ui->lyoVideo->width(), 350, 2);
+    EXPECT_TRUE(ui->lyoWaveform->isVisible());
+    EXPECT_LE(Form->width(), 1024);
+    EXPECT_LE(Form->minimumSizeHint().width(), 1024);
+    EXPECT_LE(Form->minimumSizeHint().height(), 768);
+}
+
+// Whichever format is chosen in the editor's format box, its whole name shows and the window still
+// fits 1024 wide, in either workspace.
+TEST_F(Workspace, FormatBoxShowsTheWholeNameOfEveryFormat)
+{
+    QComboBox* box = ui->cboFormat;
+    ASSERT_GT(box->count(), 10);
+    for (const char* workspace : {"actViewWorkspaceClassic", "actViewWorkspaceAlternative"}) {
+        Form->Action(QLatin1String(workspace))->trigger();
+        Form->resize(1024, 740);
+        for (int i = 0; i < box->count(); ++i) {
+            box->setCurrentIndex(i);
+            QApplication::processEvents();
+            QStyleOptionComboBox option;
+            option.initFrom(box);
+            const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+            EXPECT_GE(field.width(), box->fontMetrics().horizontalAdvance(box->currentText())) << workspace << " " << box->currentText().toStdString();
+            EXPECT_LE(Form->minimumSizeHint().width(), 1024) << workspace << " " << box->currentText().toStdString();
+        }
+    }
 }

@@ -182,22 +182,56 @@ const std::vector<TKeepCase>& Cases()
             "{305}{372}- Hold the line!|- I'm trying!X  \r\n")}},
         // No end frame: one is written once the end is set.
         {"workshop.sub", 12, TEdit::Time, 4, {Text("{375}{}{Y:b}", "{380}{460}{Y:b}")}},
-        // A new cue after the last one: parted from it by a blank line, as every block is.
+        // A new cue after the last one: parted from it by a blank line, as every block is, and so is
+        // the SYNC that clears it.
         {"parted.smi", 20, TEdit::Insert, 3,
-            {Text("Home at last.\r\n", "Home at last.\r\n\r\n<SYNC Start=12500><P Class=KRCC>New line</P></SYNC>\r\n"
+            {Text("Home at last.\r\n", "Home at last.\r\n\r\n<SYNC Start=12500><P Class=KRCC>New line</P></SYNC>\r\n\r\n"
                                          "<SYNC Start=13500><P Class=KRCC>&nbsp;</P></SYNC>\r\n")}},
         // SAMI as MAGpie writes it: each speaker's name a paragraph of its own beside the text, the
-        // last cue with no end. A text over paragraphs is written anew; its end only where it was set.
+        // last cue with no end. An edit changes the paragraphs whose lines it changes; one that
+        // takes a paragraph's every line, or joins two, writes the cue anew. An end is written only
+        // where it was set.
         {"magpie.smi", 20, TEdit::Untouched, 0, {}},
-        {"magpie.smi", 20, TEdit::Text, 3,
-            {Text("<SYNC Start=9500>\r\n<P Class=ENUSCC ID=Source>Captain\r\n<P Class=ENUSCC>Cast off!\r\n",
-                "<SYNC Start=9500><P Class=ENUSCC>Captain<br>Cast off!X</P></SYNC>\r\n")},
-            {}, {}, 1},
+        {"magpie.smi", 20, TEdit::Text, 3, {Text("<P Class=ENUSCC>Cast off!\r\n", "<P Class=ENUSCC>Cast off!X\r\n")}},
+        {"magpie.smi", 20, TEdit::Text, 1,
+            {Text("ID=Source>Captain\r\n<P Class=ENUSCC>Only", "ID=Source>Captain Reyes\r\n<P Class=ENUSCC>Only")},
+            u"Captain", u"Captain Reyes"},
+        {"magpie.smi", 20, TEdit::Text, 0,
+            {Text("ID=Source>Harbour master\r\n<P Class=ENUSCC>Last boat tonight?",
+                "ID=Source>Harbourmaster\r\n<P Class=ENUSCC>Last ferry tonight?")},
+            u"Harbour master\r\nLast boat", u"Harbourmaster\r\nLast ferry"},
+        {"magpie.smi", 20, TEdit::Text, 0, {Text("<P Class=ENUSCC>Last boat tonight?", "<P Class=ENUSCC>Last boat<br>tonight?")},
+            u"boat ", u"boat\r\n"},
+        {"magpie.smi", 20, TEdit::Text, 0,
+            {Text("<SYNC Start=1000>\r\n<P Class=ENUSCC ID=Source>Harbour master\r\n<P Class=ENUSCC>Last boat tonight?\r\n"
+                  "<SYNC Start=3500>\r\n<P Class=ENUSCC>&nbsp;\r\n",
+                "<SYNC Start=1000><P Class=ENUSCC>Last boat tonight?</P></SYNC>\r\n"
+                "<SYNC Start=3500><P Class=ENUSCC>&nbsp;</P></SYNC>\r\n")},
+            u"Harbour master\r\n", u"", 1},
         {"magpie.smi", 20, TEdit::TimeAndText, 3,
             {Text("<SYNC Start=9500>\r\n<P Class=ENUSCC ID=Source>Captain\r\n<P Class=ENUSCC>Cast off!\r\n",
-                "<SYNC Start=9500>\r\n<P Class=ENUSCC>&nbsp;\r\n<SYNC Start=9700><P Class=ENUSCC>Captain<br>Cast off!X</P></SYNC>\r\n"
-                "<SYNC Start=12900><P Class=ENUSCC>&nbsp;</P></SYNC>\r\n")},
-            {}, {}, 1},
+                "<SYNC Start=9500>\r\n<P Class=ENUSCC>&nbsp;\r\n<SYNC Start=9700>\r\n<P Class=ENUSCC ID=Source>Captain\r\n"
+                "<P Class=ENUSCC>Cast off!X\r\n<SYNC Start=12900>\r\n<P Class=ENUSCC ID=Source>&nbsp;\r\n<P Class=ENUSCC>&nbsp;\r\n")}},
+        // Two languages as MAGpie writes them, each with its speaker paragraph, a dialogue in two
+        // paragraphs of one language; closed tags, indented. The other language's paragraphs stay.
+        {"narrated.smi", 20, TEdit::Untouched, 0, {}},
+        {"narrated.smi", 20, TEdit::Text, 0, {Text("the pools come alive.</P>", "the pools come alive.X</P>")}},
+        {"narrated.smi", 20, TEdit::Text, 0, {Text(">Narrator</P>", ">Narrator (off)</P>")}, u"Narrator", u"Narrator (off)"},
+        {"narrated.smi", 20, TEdit::Text, 2,
+            {Text("- A crab!</P>\r\n  <P Class=ENUSCC>- Gently,", "- A crab?</P>\r\n  <P Class=ENUSCC>- Quietly,")},
+            u"crab!\r\n- Gently", u"crab?\r\n- Quietly"},
+        {"narrated.smi", 20, TEdit::Text, 1, {Text("<i>Look</i> under", "<i>Look</i><br>under")}, u"{/I} ", u"{/I}\r\n"},
+        {"narrated.smi", 20, TEdit::Text, 1,
+            {Text("<SYNC Start=5000>\r\n  <P Class=ENUSCC ID=Source>Guide</P>\r\n  <P Class=ENUSCC><i>Look</i> under this rock.</P>\r\n"
+                  "  <P Class=FRFRCC ID=Source>Guide</P>\r\n  <P Class=FRFRCC><i>Regardez</i> sous ce rocher.</P>\r\n</SYNC>\r\n",
+                "<SYNC Start=5000><P Class=ENUSCC>Guide: <i>Look</i> under this rock.</P><P Class=FRFRCC ID=Source>Guide</P>"
+                "<P Class=FRFRCC><i>Regardez</i> sous ce rocher.</P></SYNC>\r\n")},
+            u"Guide\r\n", u"Guide: ", 1},
+        // SAMI with no language class, a dialogue's lines in paragraphs of their own; LF.
+        {"unclassed.smi", 20, TEdit::Untouched, 0, {}},
+        {"unclassed.smi", 20, TEdit::Text, 1, {Text("<P>- Why north?\n", "<P>- Why north?X\n")}},
+        {"unclassed.smi", 20, TEdit::Text, 1, {Text("<P>- North.<P>", "<P>- South.<P>")}, u"North.", u"South."},
+        {"unclassed.smi", 20, TEdit::Text, 2, {Text("river<br>goes", "river<br>still<br>goes")}, u"river\r\n", u"river\r\nstill\r\n"},
         // WebVTT with ruby and character references: typed beside them, they stay as they were written.
         {"ruby_refs.vtt", 32, TEdit::Untouched, 0, {}},
         {"ruby_refs.vtt", 32, TEdit::Text, 0, {Text("\n<ruby>", "\n\xE3\x80\x8C<ruby>")}, u"\u6771\u4eac", u"\u300c\u6771\u4eac"},
@@ -276,7 +310,7 @@ TEST_P(KeepEdits, SavedFileIsTheLoadedOneWithExactlyTheEdit)
     }
     const QByteArray saved = ReadBytes(out);
     EXPECT_EQ(saved.size(), expected.size());
-    EXPECT_EQ(saved, expected);
+    EXPECT_EQ(saved.toStdString(), expected.toStdString()); // as text, so a failure shows the lines that differ
 
     // Read back, the document holds the edit.
     ASSERT_TRUE(LoadFile(out, c.format));
