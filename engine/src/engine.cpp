@@ -12,6 +12,7 @@
 #include "fileio.h"
 #include "filerecord.h"
 #include "formatapi.h"
+#include "formats/webvtt.h"
 #include "textutil.h"
 #include "timetext.h"
 
@@ -483,22 +484,31 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
         const bool keepLayout = doc.layout.present && formatIndex == doc.formatIndex && !info->binary &&
             from == 0 && to == count - 1;
         // Markup only another format reads is written as its plain meaning; a WebVTT voice becomes
-        // the speaker of an ASS or SSA event. A save keeping the layout leaves the texts it does not
-        // write alone, unless it falls back to writing every cue.
-        constexpr int32_t kFormatSsa = 26, kFormatWebVtt = 32;
+        // the speaker of an ASS or SSA event, an ASS \an alignment a WebVTT cue setting or SubRip's
+        // own {\anN}. A save keeping the layout leaves the texts it does not write alone, unless it
+        // falls back to writing every cue.
+        constexpr int32_t kFormatSubRip = 25, kFormatSsa = 26, kFormatWebVtt = 32;
         const bool toSsa = formatIndex == CC_FORMAT_ASS || formatIndex == kFormatSsa;
-        const cc::TForeignMarkup keep{toSsa, formatIndex == kFormatWebVtt};
+        const cc::TForeignMarkup keep{toSsa, formatIndex == kFormatWebVtt, false, toSsa};
         std::u16string plain, voice, fields;
+        int numpad = 0;
         const auto stripMarkup = [&](bool keptCues) {
             for (size_t i = 0; i < range.size(); ++i) {
                 if (keepLayout && cc::WrittenFromSource(doc.layout, range, i) != keptCues)
                     continue;
-                if (!cc::StripForeignMarkup(range[i].text, keep, plain, voice))
+                if (!cc::StripForeignMarkup(range[i].text, keep, plain, voice, &numpad))
                     continue;
                 if (filtered.empty())
                     filtered.assign(range.begin(), range.end());
                 range = filtered;
                 TEngineSubtitle& sub = filtered[i];
+                if (numpad && formatIndex == kFormatSubRip)
+                    plain.insert(0, u"{\\an" + std::u16string(1, char16_t(u'0' + numpad)) + u"}");
+                if (numpad && formatIndex == kFormatWebVtt && sub.formatDataOwner != formatIndex) {
+                    fields = u"\n" + cc::WebVttSettingsOfNumpad(numpad); // no identifier, then the settings
+                    sub.formatData = std::u16string_view(fields);
+                    sub.formatDataOwner = formatIndex;
+                }
                 sub.text = std::u16string_view(plain);
                 if (toSsa && !voice.empty() && sub.formatDataOwner != formatIndex) {
                     std::replace(voice.begin(), voice.end(), u',', u' ');
