@@ -111,6 +111,8 @@ const TMessageKey Keys[] = {
     {"Messages", "SaveSceneChangesTitle", "Save scene changes"},
     {"Messages", "ChooseProgramTitle", "Choose a program"},
     {"Messages", "Programs", "Programs"},
+    {"Messages", "LoadingFile", "Loading \"%1\"..."},
+    {"Messages", "CancellingLoad", "Cancelling..."},
     {"General", "Yes", "Yes"},
     {"General", "No", "No"},
     {"General", "Cancel", "Cancel"},

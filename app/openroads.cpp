@@ -2,6 +2,7 @@
 // held in a text, plain-text files, texts or timings of a second file, projects, drops, the recent
 // files, the command line and the new-document action.
 #include "app/failurereason.h"
+#include "app/loadprogress.h"
 #include "app/leftoverquestion.h"
 #include "app/mainform.h"
 #include "app/maineditor.h"
@@ -77,15 +78,16 @@ std::optional<float> FileFrameRate(const QString& fileName, int32_t format)
 bool TfrmMain::LoadEngineSubtitles(const QString& fileName, int32_t formatIndex, int32_t encoding, TQVSubtitles& items,
                                    int32_t& format, int32_t& codePage)
 {
-    if (!Engine->LoadSubtitle(fileName, Options.FPS, formatIndex, encoding)) {
-        Engine->CloseSubtitle();
+    TLoadedSubtitles loaded;
+    loaded.Items = NewDocumentList();
+    const TLoadOutcome outcome = LoadSubtitlesWithProgress(this, fileName, Options.FPS, formatIndex, encoding, loaded);
+    if (outcome == TLoadOutcome::Failed)
         ShowWarning(this, MessageText("UnableToLoad").arg(fileName), LoadFailureReason(fileName));
+    if (outcome != TLoadOutcome::Loaded)
         return false;
-    }
-    format = Engine->CurrentFormatIndex();
-    codePage = Engine->CodePage();
-    items = NewDocumentList();
-    ReadEngineSubtitles(items);
+    format = loaded.Format;
+    codePage = loaded.CodePage;
+    items = std::move(loaded.Items);
     // Left open: the first save into this file starts from it (KeepLoadedDocument).
     return true;
 }

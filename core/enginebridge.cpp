@@ -20,7 +20,7 @@ const char* const EntryNames[TCaptionCore::epCount] = {"GetModuleVersion", "GetM
     "ClearSubtitles", "GetSubtitleText", "GetSubtitle", "GetSubtitleExtraInfoType", "GetSubtitleExtraInfo",
     "SetSubtitle", "GetSubtitleCount", "GetCurrentFormat", "GetCurrentCodePage", "SetAbsoluteDelay",
     "GetSubtitleWorkWithTags", "SetSubtitleWorkWithTags", "GetFormatInformation", "IsFrameBased", "GetFormatName",
-    "GetFormatIndex", "GetSavedAnewCount", "GetSavedFileRecord", "GetFileRecord"};
+    "GetFormatIndex", "GetSavedAnewCount", "GetSavedFileRecord", "GetFileRecord", "SetLoadMonitor"};
 
 const char16_t EmptyText[1] = {0};
 
@@ -138,6 +138,21 @@ bool TCaptionCore::LoadSubtitle(const QString& fileName, float fps, int32_t form
         return false;
     auto f = Entry<TCC_LoadSubtitleFile>(epLoadSubtitleFile);
     return f && f(Utf16(fileName), fps, formatIndex, encoding, append ? -1 : 0) != 0;
+}
+
+bool TCaptionCore::LoadSubtitleWatched(const QString& fileName, float fps, int32_t formatIndex, int32_t encoding,
+    const std::function<bool(int32_t permille)>& goOn)
+{
+    auto watch = Entry<TCC_SetLoadMonitor>(epSetLoadMonitor);
+    if (!watch || !goOn)
+        return LoadSubtitle(fileName, fps, formatIndex, encoding);
+    const TCC_LoadMonitor monitor = [](void* context, int32_t permille) -> int32_t {
+        return (*static_cast<const std::function<bool(int32_t)>*>(context))(permille) ? 1 : 0;
+    };
+    watch(monitor, const_cast<std::function<bool(int32_t)>*>(&goOn));
+    const bool loaded = LoadSubtitle(fileName, fps, formatIndex, encoding);
+    watch(nullptr, nullptr);
+    return loaded;
 }
 
 void TCaptionCore::CreateNewSubtitle()

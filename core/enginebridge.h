@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +40,11 @@ public:
     // False without reaching the library when the file does not exist.
     bool LoadSubtitle(const QString& fileName, float fps, int32_t formatIndex, int32_t encoding, bool append = false,
         bool reCalcTimeValues = false);
+    // LoadSubtitle watched: goOn hears the share done in thousandths, on the calling thread, and stops the
+    // load by answering false; a stopped load leaves the engine document as it was. Without the
+    // engine's watch entry point it is a plain load.
+    bool LoadSubtitleWatched(const QString& fileName, float fps, int32_t formatIndex, int32_t encoding,
+        const std::function<bool(int32_t permille)>& goOn);
     void CreateNewSubtitle();
     int32_t GetFileFormat(const QString& fileName);
     bool SaveSubtitle(const QString& fileName, int32_t formatIndex, float fps, int32_t encoding, int32_t fromIndex,
@@ -126,6 +132,7 @@ public:
         epGetSavedAnewCount,
         epGetSavedFileRecord,
         epGetFileRecord,
+        epSetLoadMonitor,
         epCount
     };
 

@@ -179,8 +179,9 @@ void ReadExtraInfo(int32_t kind, const void* record, TSubtitleItem& item)
     }
 }
 
-int ReadEngineSubtitles(TQVSubtitles& list)
+int ReadEngineSubtitles(TQVSubtitles& list, const std::function<bool(int done, int count)>& goOn)
 {
+    constexpr int RowsPerReport = 65536;
     if (!Engine)
         return 0;
     const int32_t count = Engine->SubtitleCount();
@@ -190,6 +191,8 @@ int ReadEngineSubtitles(TQVSubtitles& list)
     const bool hasRecords = HasPositionRecords(kind);
     list.Reserve(list.Count() + count);
     for (int32_t i = 0; i < count; ++i) {
+        if (goOn && i % RowsPerReport == 0 && !goOn(i, count))
+            return -1;
         int32_t initial = 0, final = 0;
         // Built in its place in the list: a large document is written once, with no moves.
         TSubtitleItem& item = list[list.Add(TSubtitleItem{})];

@@ -83,8 +83,10 @@ void ReadExtraInfo(int32_t kind, const void* record, TSubtitleItem& item);
 QString FromEngineText(QString text);
 
 // Appends the engine document's subtitles to the list: times, text with its line breaks as "|",
-// position from the record, marked when the text is all capitals. Returns the number appended.
-int ReadEngineSubtitles(TQVSubtitles& list);
+// position from the record, marked when the text is all capitals. Returns the number appended. goOn,
+// when given, hears every so many rows how many of how many are read and stops the reading by
+// answering false: -1 is returned then, with the rows read so far appended.
+int ReadEngineSubtitles(TQVSubtitles& list, const std::function<bool(int done, int count)>& goOn = {});
 
 struct TEngineSaveResult {
     QString FileName; // the name written (or attempted)

@@ -44,7 +44,14 @@ public:
     bool Playing() const override { return FPlayer.playbackState() == QMediaPlayer::PlayingState; }
     int64_t Duration() const override { return FPlayer.duration(); }
     int64_t Position() const override { return FPlayer.position(); }
-    void SetPosition(int64_t ms) override { FPlayer.setPosition(ms); }
+    void SetPosition(int64_t ms) override
+    {
+        // Stopped (as Qt leaves it at the end of the media), the pipeline presents no frame for a seek and
+        // the picture goes black; paused, the seek shows the frame at the new position.
+        if (FPlayer.playbackState() == QMediaPlayer::StoppedState)
+            FPlayer.pause();
+        FPlayer.setPosition(ms);
+    }
     void SetVolume(float volume) override
     {
         if (FAudio)

@@ -279,6 +279,7 @@ double ReadSeconds(const std::string& path)
 struct TRun {
     double seconds = 0;
     double cpuSeconds = 0;
+    double systemSeconds = 0; // of cpuSeconds: the kernel's, mostly fresh pages zeroed
     long peakKiB = 0;
     int status = -1;
 };
@@ -302,6 +303,7 @@ TRun RunOnce(std::vector<std::string> args)
     r.peakKiB = usage.ru_maxrss;
     r.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    r.systemSeconds = double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
@@ -311,7 +313,7 @@ int gRepeat = 5;
 // Runs each command once per round, the order turned round every other round so neither always goes
 // first; each command's wall and processor seconds per round, and its peak.
 struct TSeries {
-    std::vector<double> wall, cpu;
+    std::vector<double> wall, cpu, system;
     long peakKiB = 0;
     int status = 0;
 };
@@ -329,6 +331,7 @@ std::vector<TSeries> Interleave(const std::vector<std::vector<std::string>>& com
                 s.status = r.status ? r.status : -1;
             s.wall.push_back(r.seconds);
             s.cpu.push_back(r.cpuSeconds);
+            s.system.push_back(r.systemSeconds);
             s.peakKiB = std::max(s.peakKiB, r.peakKiB);
         }
         if (afterRound && !afterRound(round))
@@ -347,8 +350,8 @@ TSpread Spread(const std::vector<double>& v)
 
 void PrintSeries(const char* label, const TSeries& s)
 {
-    std::printf("%-40s %s s (cpu %s s), peak %ld KiB%s\n", label, Spread(s.wall).Text().c_str(),
-        Spread(s.cpu).Text().c_str(), s.peakKiB, s.status ? " FAILED" : "");
+    std::printf("%-40s %s s (cpu %s s, of it system %s s), peak %ld KiB%s\n", label, Spread(s.wall).Text().c_str(),
+        Spread(s.cpu).Text().c_str(), Spread(s.system).Text().c_str(), s.peakKiB, s.status ? " FAILED" : "");
 }
 
 // A timed step that reports its own time in timeFile, one run.

@@ -12,6 +12,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace cc {
 
@@ -325,53 +330,146 @@ bool EventTextToSys(u16v text, bool tagsOn, bool softBreaks, TExtraInfoKind3& po
     return true;
 }
 
-void AppendEventText(u16& out, u16v text, bool tagsOn, const TExtraInfoKind3* pos)
+// The longest time WriteAssTime writes: 596 hours and a sign to spare.
+constexpr size_t kMaxAssTime = 16;
+
+// Room WriteEventText needs for a text of n units: no unit grows to more than two ("{B}" becomes
+// "{\b1}", "{C:#RRGGBB}" the 13 units of "{\c&HBBGGRR&}", a lone line break "\N"), a block copy may
+// store 8 units past the end of what it keeps, and a position takes at most 31.
+constexpr size_t EventTextRoom(size_t n) { return 2 * n + 8 + 32; }
+
+char16_t* WriteInt(char16_t* o, int32_t value)
+{
+    char16_t digits[12];
+    int d = 0;
+    uint32_t v = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
+    do {
+        digits[d++] = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (value < 0)
+        *o++ = u'-';
+    while (d)
+        *o++ = digits[--d];
+    return o;
+}
+
+// "h:mm:ss.cc", the centiseconds rounded half to even, as AppendTime writes that layout.
+char16_t* WriteAssTime(char16_t* o, int32_t ms)
+{
+    const uint32_t m0 = uint32_t(std::max(ms, 0));
+    uint32_t cs = m0 / 10;
+    const uint32_t r = m0 % 10;
+    if (r > 5 || (r == 5 && (cs & 1)))
+        ++cs;
+    const uint32_t seconds = cs / 100, frac = cs % 100;
+    const uint32_t m = seconds / 60 % 60, sec = seconds % 60;
+    o = WriteInt(o, int32_t(seconds / 3600));
+    o[0] = u':';
+    o[1] = char16_t(u'0' + m / 10);
+    o[2] = char16_t(u'0' + m % 10);
+    o[3] = u':';
+    o[4] = char16_t(u'0' + sec / 10);
+    o[5] = char16_t(u'0' + sec % 10);
+    o[6] = u'.';
+    o[7] = char16_t(u'0' + frac / 10);
+    o[8] = char16_t(u'0' + frac % 10);
+    return o + 9;
+}
+
+// Writes the event text at o, with room EventTextRoom(text.size()); returns the end.
+char16_t* WriteEventText(char16_t* o, u16v text, bool tagsOn, const TExtraInfoKind3* pos)
 {
     if (pos && (pos->X != 0 || pos->Y != 0)) {
-        out.append(u"{\\pos(");
-        AppendInt(out, pos->X);
-        out.push_back(u',');
-        AppendInt(out, pos->Y);
-        out.append(u")}");
+        for (const char16_t c : u16v(u"{\\pos("))
+            *o++ = c;
+        o = WriteInt(o, pos->X);
+        *o++ = u',';
+        o = WriteInt(o, pos->Y);
+        *o++ = u')';
+        *o++ = u'}';
     }
+    const char16_t* const s = text.data();
+    const size_t n = text.size();
     TSysTag tag;
-    for (size_t i = 0; i < text.size();) {
-        // Copy the run up to the next line break or brace at once.
-        const size_t run = FindAnyOf3(text, u'\r', u'\n', u'{', i);
-        if (run > i) {
-            out.append(text.substr(i, run - i));
-            i = run;
-            continue;
+    for (size_t i = 0; i < n;) {
+#if defined(__SSE2__)
+        // Eight units a step up to the next line break or brace.
+        const __m128i cr = _mm_set1_epi16(u'\r'), lf = _mm_set1_epi16(u'\n'), brace = _mm_set1_epi16(u'{');
+        while (i + 8 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+            const unsigned hits = unsigned(_mm_movemask_epi8(
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)), _mm_cmpeq_epi16(v, brace))));
+            if (hits) {
+                const size_t k = size_t(__builtin_ctz(hits)) / 2;
+                i += k;
+                o += k;
+                break;
+            }
+            i += 8;
+            o += 8;
         }
-        const char16_t c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            out.append(u"\\N");
-            i += (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ? 2 : 1;
-            continue;
-        }
-        const size_t n = c == u'{' ? ParseSysTag(text, i, tag) : 0;
-        if (!n) {
-            out.push_back(c);
+        if (i >= n)
+            break;
+#endif
+        const char16_t c = s[i];
+        if (c != u'\r' && c != u'\n' && c != u'{') {
+            *o++ = c;
             ++i;
             continue;
         }
-        i += n;
+        if (c != u'{') {
+            o[0] = u'\\';
+            o[1] = u'N';
+            o += 2;
+            i += (c == u'\r' && i + 1 < n && s[i + 1] == u'\n') ? 2 : 1;
+            continue;
+        }
+        const size_t tagSize = ParseSysTag(text, i, tag);
+        if (!tagSize) {
+            *o++ = c;
+            ++i;
+            continue;
+        }
+        i += tagSize;
         if (!tagsOn)
             continue;
-        out.append(u"{\\");
+        *o++ = u'{';
+        *o++ = u'\\';
         if (tag.kind == u'C') {
-            out.push_back(u'c');
+            *o++ = u'c';
             if (!tag.closing) {
-                out.append(u"&H");
-                AppendHex(out, ((tag.rgb & 0xFF) << 16) | (tag.rgb & 0xFF00) | ((tag.rgb >> 16) & 0xFF), 6);
-                out.push_back(u'&');
+                static constexpr char kHex[] = "0123456789ABCDEF";
+                const uint32_t bgr = ((tag.rgb & 0xFF) << 16) | (tag.rgb & 0xFF00) | ((tag.rgb >> 16) & 0xFF);
+                *o++ = u'&';
+                *o++ = u'H';
+                for (int d = 5; d >= 0; --d)
+                    *o++ = char16_t(kHex[(bgr >> (d * 4)) & 0xF]);
+                *o++ = u'&';
             }
         } else {
-            out.push_back(LowerAscii(tag.kind));
-            out.push_back(tag.closing ? u'0' : u'1');
+            *o++ = LowerAscii(tag.kind);
+            *o++ = tag.closing ? u'0' : u'1';
         }
-        out.push_back(u'}');
+        *o++ = u'}';
     }
+    return o;
+}
+
+// A scratch block of at least `units`, kept between calls.
+char16_t* Scratch(size_t units)
+{
+    thread_local std::vector<char16_t> scratch;
+    if (scratch.size() < units)
+        scratch.resize(std::max(units, 2 * scratch.size()));
+    return scratch.data();
+}
+
+void AppendEventText(u16& out, u16v text, bool tagsOn, const TExtraInfoKind3* pos)
+{
+    char16_t* const base = Scratch(EventTextRoom(text.size()));
+    out.append(base, size_t(WriteEventText(base, text, tagsOn, pos) - base));
 }
 
 } // namespace
@@ -577,13 +675,19 @@ bool WriteSubStation(const TWriteInput& in, TWriteOutput& out, bool advanced)
             if (own)
                 fieldsAround(kept.data(), ownHead, ownTail);
         }
-        t.append(own ? ownHead : defaultHead);
-        AppendTime(t, s.initialTime, layout);
-        t.push_back(u',');
-        AppendTime(t, s.finalTime, layout);
-        t.append(own ? ownTail : defaultTail);
-        AppendEventText(t, s.text, in.tags, static_cast<const TExtraInfoKind3*>(s.extra));
-        t.append(kCrLf);
+        // The whole line made in a scratch block and appended at once.
+        const u16& head = own ? ownHead : defaultHead;
+        const u16& tail = own ? ownTail : defaultTail;
+        char16_t* const base = Scratch(head.size() + tail.size() + 2 * kMaxAssTime + 1 + EventTextRoom(s.text.size()) + 2);
+        char16_t* o = std::copy(head.begin(), head.end(), base);
+        o = WriteAssTime(o, s.initialTime);
+        *o++ = u',';
+        o = WriteAssTime(o, s.finalTime);
+        o = std::copy(tail.begin(), tail.end(), o);
+        o = WriteEventText(o, s.text, in.tags, static_cast<const TExtraInfoKind3*>(s.extra));
+        o[0] = u'\r';
+        o[1] = u'\n';
+        t.append(base, size_t(o + 2 - base));
         if (!out.Spill())
             return false;
     }

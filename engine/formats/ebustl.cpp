@@ -131,20 +131,21 @@ std::string EbuBuildGsi(const TEbuHeaderFields& header, const TEbuDate& date, in
 namespace {
 
 // EbuEncodeText into out (emptied first), text pieces walked without a piece list.
-void EbuEncodeTextInto(std::u16string_view text, int table, bool teletext, std::string& out)
+// `boxed` false: a teletext row written without the box and double-height codes, as a file had it.
+void EbuEncodeTextInto(std::u16string_view text, int table, bool teletext, std::string& out, bool boxed = true)
 {
     out.clear();
     int color = -1;
     bool lineHasText = false, skipSpace = false;
     // Teletext shows subtitle rows only inside a box; they are sent in double height.
     auto startLine = [&] {
-        if (teletext)
+        if (teletext && boxed)
             out.append({static_cast<char>(kDoubleHeight), static_cast<char>(kStartBox), static_cast<char>(kStartBox)});
         if (color >= 0)
             out.push_back(static_cast<char>(color));
     };
     auto endLine = [&] {
-        if (teletext)
+        if (teletext && boxed)
             out.append({static_cast<char>(kEndBox), static_cast<char>(kEndBox)});
     };
     startLine();
@@ -369,11 +370,14 @@ int AppendEditedBlocks(std::string& blocks, const TEbuCue& cue, const TEbuLayout
                 piece.remove_suffix(1);
             field.append(piece);
         }
-        EbuEncodeTextInto(cue.text, layout.table, layout.teletext, textBytes);
+        // A row the file wrote without boxes keeps none.
+        const char boxCodes[] = {static_cast<char>(kStartBox), static_cast<char>(kDoubleHeight)};
+        const bool boxed = field.find_first_of(std::string_view(boxCodes, 2)) != std::string::npos;
+        EbuEncodeTextInto(cue.text, layout.table, layout.teletext, textBytes, boxed);
         if (!cue.textsFromOtherTable) {
             std::string was;
             EbuEncodeTextInto(EbuDecodeText(reinterpret_cast<const uint8_t*>(field.data()), field.size(), layout.table),
-                layout.table, layout.teletext, was);
+                layout.table, layout.teletext, was, boxed);
             // A style the file left to run to the end of the cue is closed there, as the writer closes
             // it: text added after it must not take that style on.
             if (was.size() > field.size() && was.starts_with(field) &&

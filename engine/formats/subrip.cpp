@@ -249,10 +249,17 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
         out.subtitles.push_back(std::move(sub));
         textLines.clear();
     };
+    // The next arrow of the whole text, looked up once for every line before it rather than line by
+    // line: most lines have none. Rewrites in place touch only lines already read.
+    size_t nextArrow = FindText(in.text, u"-->");
     while (reader.Next(line)) {
         int64_t s2 = 0, e2 = 0;
+        const size_t lineStart = size_t(line.data() - in.text.data()), lineEnd = lineStart + line.size();
+        if (nextArrow != u16v::npos && nextArrow < lineStart)
+            nextArrow = FindText(in.text, u"-->", lineStart);
         // Both a time line and one past what a cue holds have an arrow.
-        if (FindText(line, u"-->") != u16v::npos) {
+        if (nextArrow != u16v::npos && nextArrow + 3 <= lineEnd) {
+            nextArrow = FindText(in.text, u"-->", lineEnd);
             if (ParseTimeLine(line, s2, e2) && s2 <= kMaxTime && e2 <= kMaxTime) {
                 flush(true);
                 pending = true;

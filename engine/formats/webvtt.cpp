@@ -268,6 +268,20 @@ bool RetimeWebVttCue(u16v cue, int64_t start, int64_t end, u16& out)
     return false;
 }
 
+std::u16string WebVttSettingsOfNumpad(int numpad)
+{
+    if (numpad < 1 || numpad > 9)
+        return {};
+    const int row = (numpad - 1) / 3, column = (numpad - 1) % 3;
+    std::u16string settings = row == 2 ? u"line:0" : row == 1 ? u"line:50%,center" : u"";
+    if (column != 1) {
+        if (!settings.empty())
+            settings.push_back(u' ');
+        settings.append(column == 0 ? u"align:left" : u"align:right");
+    }
+    return settings;
+}
+
 bool WriteWebVtt(const TWriteInput& in, TWriteOutput& out)
 {
     u16& t = out.text;

@@ -198,6 +198,10 @@ typedef int32_t (*TCC_GetFormatIndex)(const char16_t*);
 typedef int32_t (*TCC_GetSavedAnewCount)(void);
 typedef int32_t (*TCC_GetSavedFileRecord)(TFileRecord*);
 typedef int32_t (*TCC_GetFileRecord)(const char16_t*, TFileRecord*);
+/* A load's progress, called on the loading thread with the share done in thousandths (0..1000, never
+ * going back); returning 0 stops the load. */
+typedef int32_t (*TCC_LoadMonitor)(void* context, int32_t permille);
+typedef void (*TCC_SetLoadMonitor)(TCC_LoadMonitor, void*);
 
 #endif /* CAPTIONCORE_H */
 
@@ -207,7 +211,7 @@ typedef int32_t (*TCC_GetFileRecord)(const char16_t*, TFileRecord*);
 #if !defined(CAPTIONCORE_TYPES_ONLY) && !defined(CAPTIONCORE_ENTRY_POINTS)
 #define CAPTIONCORE_ENTRY_POINTS
 
-/* ---- Entry points (32). ---- */
+/* ---- Entry points (33). ---- */
 
 /* Version as hex with the point before the last two digits: 0x100 is 1.00. */
 CC_API int32_t GetModuleVersion(void);
@@ -263,5 +267,8 @@ CC_API int32_t GetSavedAnewCount(void);
 CC_API int32_t GetSavedFileRecord(TFileRecord* record);
 /* The record of a file as it is on disk, its bytes read; 0 when it is no regular file or cannot be read. */
 CC_API int32_t GetFileRecord(const char16_t* fileName, TFileRecord* record);
+/* Watches the loads that follow (LoadSubtitleFile, LoadSubtitleFromText) until replaced; null watches
+ * none. A load the monitor stops fails and leaves the engine document as it was before it. */
+CC_API void SetLoadMonitor(TCC_LoadMonitor monitor, void* context);
 
 #endif /* CAPTIONCORE_ENTRY_POINTS */

@@ -16,6 +16,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace cc {
 
 namespace {
@@ -446,7 +450,11 @@ bool IsStrictUtf8(std::string_view s)
     const size_t n = s.size();
     size_t i = 0;
     while (i < n) {
-        // Fast path over ASCII runs, 8 bytes at a time.
+        // Fast path over ASCII runs, a block at a time.
+#if defined(__SSE2__)
+        while (i + 16 <= n && !_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i))))
+            i += 16;
+#endif
         while (i + 8 <= n) {
             uint64_t w;
             std::memcpy(&w, s.data() + i, 8);

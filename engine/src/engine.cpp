@@ -7,10 +7,12 @@
 #include "enginelog.h"
 #include "fidelity.h"
 #include "foreignmarkup.h"
+#include "loadwatch.h"
 #include "nearestchar.h"
 #include "fileio.h"
 #include "filerecord.h"
 #include "formatapi.h"
+#include "formats/webvtt.h"
 #include "textutil.h"
 #include "timetext.h"
 
@@ -116,6 +118,8 @@ struct TEngineDocument {
 std::mutex gLock;
 std::optional<TEngineDocument> gDocument;
 bool gWorkWithTags = true;
+TCC_LoadMonitor gLoadMonitor = nullptr;
+void* gLoadMonitorContext = nullptr;
 // Cues the last save wrote anew rather than as the loaded file had them; -1 before a save or after a failed one.
 int32_t gSavedAnew = -1;
 // The file the last save wrote, when it succeeded.
@@ -279,7 +283,7 @@ void Install(TReadResult&& result, int32_t formatIndex, int32_t codePage, bool a
 // Loads a file read by ReadFileForDecoding: `size` bytes in the upper half of `block`. UTF-8 text
 // is decoded in place and the document keeps the block, which the cues' texts borrow from.
 bool LoadFileBlock(std::unique_ptr<cc::TBigBuffer> block, size_t size, const std::string& path, float fps,
-    int32_t formatIndex, int32_t encoding, bool append)
+    int32_t formatIndex, int32_t encoding, bool append, cc::TLoadWatch& watch)
 {
     const std::string extension = cc::LowerExtension(path);
     if (formatIndex < 0 || formatIndex > FormatsCount())
@@ -335,9 +339,12 @@ bool LoadFileBlock(std::unique_ptr<cc::TBigBuffer> block, size_t size, const std
         bytes = rebuilt;
     }
     const std::u16string_view original = text;
+    // A reader the watcher stops ends early: what it read is dropped with the rest of this load.
+    watch.Phase(200, 1000, text);
     TReadResult result;
-    if (!ReadWith(formatIndex, bytes, text, editable, fps, result)) {
-        cc::EngineLog("refused " + path + ": the " + cc::Utf16ToUtf8(info->name) + " reader found no subtitle in it");
+    if (watch.Stopped() || !ReadWith(formatIndex, bytes, text, editable, fps, result) || watch.Stopped()) {
+        if (!watch.Stopped())
+            cc::EngineLog("refused " + path + ": the " + cc::Utf16ToUtf8(info->name) + " reader found no subtitle in it");
         return false;
     }
     TSourceLayout layout;
@@ -377,8 +384,10 @@ CC_API int32_t LoadSubtitleFromText(const char16_t* text, float fps, int32_t for
             return 0;
         if (formatIndex == 0)
             formatIndex = DetectFormat(bytes, view, {});
+        cc::TLoadWatch watch(gLoadMonitor, gLoadMonitorContext);
+        watch.Phase(0, 1000, view);
         TReadResult result;
-        if (formatIndex == 0 || !ReadWith(formatIndex, bytes, view, nullptr, fps, result))
+        if (formatIndex == 0 || !ReadWith(formatIndex, bytes, view, nullptr, fps, result) || watch.Stopped())
             return 0;
         Install(std::move(result), formatIndex, 1200, false);
         return 1;
@@ -390,14 +399,22 @@ CC_API int32_t LoadSubtitleFile(const char16_t* fileName, float fps, int32_t for
 {
     return Guarded(0, [&]() -> int32_t {
         const std::string path = PathOf(fileName);
+        cc::TLoadWatch watch(gLoadMonitor, gLoadMonitorContext);
+        watch.Phase(0, 150);
         auto block = std::make_unique<cc::TBigBuffer>();
         size_t size = 0;
-        if (path.empty() || !cc::ReadFileForDecoding(path, *block, size)) {
+        const bool read = !path.empty() && cc::ReadFileForDecoding(path, *block, size);
+        if (!read && !watch.Stopped())
             cc::EngineLog("refused " + path + ": the file cannot be read");
+        if (!read)
             return 0;
-        }
-        return LoadFileBlock(std::move(block), size, path, fps, formatIndex, encoding, append != 0)
-            ? 1 : 0;
+        watch.Phase(150, 200);
+        const bool loaded = LoadFileBlock(std::move(block), size, path, fps, formatIndex, encoding, append != 0, watch);
+        if (watch.Stopped())
+            cc::EngineLog("stopped loading " + path + " as asked");
+        else if (loaded)
+            watch.Phase(1000, 1000);
+        return loaded ? 1 : 0;
     });
 }
 
@@ -467,22 +484,31 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
         const bool keepLayout = doc.layout.present && formatIndex == doc.formatIndex && !info->binary &&
             from == 0 && to == count - 1;
         // Markup only another format reads is written as its plain meaning; a WebVTT voice becomes
-        // the speaker of an ASS or SSA event. A save keeping the layout leaves the texts it does not
-        // write alone, unless it falls back to writing every cue.
-        constexpr int32_t kFormatSsa = 26, kFormatWebVtt = 32;
+        // the speaker of an ASS or SSA event, an ASS \an alignment a WebVTT cue setting or SubRip's
+        // own {\anN}. A save keeping the layout leaves the texts it does not write alone, unless it
+        // falls back to writing every cue.
+        constexpr int32_t kFormatSubRip = 25, kFormatSsa = 26, kFormatWebVtt = 32;
         const bool toSsa = formatIndex == CC_FORMAT_ASS || formatIndex == kFormatSsa;
-        const cc::TForeignMarkup keep{toSsa, formatIndex == kFormatWebVtt};
+        const cc::TForeignMarkup keep{toSsa, formatIndex == kFormatWebVtt, false, toSsa};
         std::u16string plain, voice, fields;
+        int numpad = 0;
         const auto stripMarkup = [&](bool keptCues) {
             for (size_t i = 0; i < range.size(); ++i) {
                 if (keepLayout && cc::WrittenFromSource(doc.layout, range, i) != keptCues)
                     continue;
-                if (!cc::StripForeignMarkup(range[i].text, keep, plain, voice))
+                if (!cc::StripForeignMarkup(range[i].text, keep, plain, voice, &numpad))
                     continue;
                 if (filtered.empty())
                     filtered.assign(range.begin(), range.end());
                 range = filtered;
                 TEngineSubtitle& sub = filtered[i];
+                if (numpad && formatIndex == kFormatSubRip)
+                    plain.insert(0, u"{\\an" + std::u16string(1, char16_t(u'0' + numpad)) + u"}");
+                if (numpad && formatIndex == kFormatWebVtt && sub.formatDataOwner != formatIndex) {
+                    fields = u"\n" + cc::WebVttSettingsOfNumpad(numpad); // no identifier, then the settings
+                    sub.formatData = std::u16string_view(fields);
+                    sub.formatDataOwner = formatIndex;
+                }
                 sub.text = std::u16string_view(plain);
                 if (toSsa && !voice.empty() && sub.formatDataOwner != formatIndex) {
                     std::replace(voice.begin(), voice.end(), u',', u' ');
@@ -845,6 +871,15 @@ CC_API int32_t GetFormatName(int32_t formatIndex, char16_t* buffer, int32_t* len
         if (!info)
             return 0;
         return PutText(info->name, buffer, length);
+    });
+}
+
+CC_API void SetLoadMonitor(TCC_LoadMonitor monitor, void* context)
+{
+    Guarded(0, [&] {
+        gLoadMonitor = monitor;
+        gLoadMonitorContext = context;
+        return 0;
     });
 }
 

@@ -1,5 +1,6 @@
 #include "fileio.h"
 
+#include "loadwatch.h"
 #include "filerecord.h"
 
 #include <dirent.h>
@@ -227,11 +228,15 @@ int OpenRegular(const std::string& path, size_t maxSize, size_t& size)
     return fd;
 }
 
+// Reads in pieces, so a watched load hears how far the read has come and can stop it.
 bool ReadAll(int fd, char* data, size_t wanted, size_t& done)
 {
+    constexpr size_t kPiece = size_t(16) << 20;
     done = 0;
     while (done < wanted) {
-        const ssize_t n = ::read(fd, data + done, wanted - done);
+        if (!LoadGoesOn(done, wanted))
+            return false;
+        const ssize_t n = ::read(fd, data + done, std::min(kPiece, wanted - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

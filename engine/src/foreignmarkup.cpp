@@ -44,20 +44,40 @@ size_t VttSpanTag(u16v s, size_t i, bool spansKept, u16& voice, char16_t& replac
     return close - i + 1;
 }
 
+// Length of the ASS override block at s[i] ('{' followed by '\\'), 0 when it is not closed; the
+// block's first \an alignment goes to `numpad` when that is still 0.
+size_t OverrideBlock(u16v s, size_t i, int& numpad)
+{
+    if (i + 1 >= s.size() || s[i + 1] != u'\\')
+        return 0;
+    const size_t close = s.find(u'}', i + 2);
+    if (close == u16v::npos)
+        return 0;
+    for (size_t k = i + 1; numpad == 0 && k + 3 < close; ++k)
+        if (s[k] == u'\\' && s[k + 1] == u'a' && s[k + 2] == u'n' && s[k + 3] >= u'1' && s[k + 3] <= u'9')
+            numpad = s[k + 3] - u'0';
+    return close - i + 1;
+}
+
 } // namespace
 
-bool StripForeignMarkup(u16v text, const TForeignMarkup& keep, u16& out, u16& voice)
+bool StripForeignMarkup(u16v text, const TForeignMarkup& keep, u16& out, u16& voice, int* numpad)
 {
-    const bool escapes = !keep.assEscapes && FindChar(text, u'\\') != u16v::npos;
+    if (numpad)
+        *numpad = 0;
+    const bool backslash = FindChar(text, u'\\') != u16v::npos;
+    const bool escapes = !keep.assEscapes && backslash;
     const bool spans = !keep.vttSpans && FindChar(text, u'<') != u16v::npos;
-    if (!escapes && !spans)
+    const bool overrides = !keep.assOverrides && backslash && FindChar(text, u'{') != u16v::npos;
+    if (!escapes && !spans && !overrides)
         return false;
     out.clear();
     voice.clear();
+    int alignment = 0;
     bool changed = false;
     TNextChar closes(text, u'>');
     for (size_t i = 0; i < text.size();) {
-        const size_t next = FindAnyOf3(text, escapes ? u'\\' : u'\0', spans ? u'<' : u'\0', u'\0', i);
+        const size_t next = FindAnyOf3(text, escapes ? u'\\' : u'\0', spans ? u'<' : u'\0', overrides ? u'{' : u'\0', i);
         if (next > i) {
             out.append(text.substr(i, next - i));
             i = next;
@@ -69,6 +89,13 @@ bool StripForeignMarkup(u16v text, const TForeignMarkup& keep, u16& out, u16& vo
             i += 2;
             changed = true;
             continue;
+        }
+        if (c == u'{' && overrides) {
+            if (const size_t n = OverrideBlock(text, i, alignment)) {
+                i += n;
+                changed = true;
+                continue;
+            }
         }
         if (c == u'<' && spans) {
             char16_t replacement = 0;
@@ -83,6 +110,8 @@ bool StripForeignMarkup(u16v text, const TForeignMarkup& keep, u16& out, u16& vo
         out.push_back(c);
         ++i;
     }
+    if (numpad)
+        *numpad = alignment;
     return changed;
 }
 

@@ -1,5 +1,7 @@
 #include "textutil.h"
 
+#include "loadwatch.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -31,52 +33,6 @@ size_t AsciiRun16(const char16_t* s, size_t n)
     while (i < n && s[i] < 0x80)
         ++i;
     return i;
-}
-
-// Narrows `n` ASCII code units to bytes.
-void NarrowAscii(const char16_t* s, size_t n, char* d)
-{
-    size_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 16 <= n; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(a, b));
-    }
-#endif
-    for (; i < n; ++i)
-        d[i] = char(s[i]);
-}
-
-// Length of the leading run of ASCII bytes.
-size_t AsciiRun8(const char* s, size_t n)
-{
-    size_t i = 0;
-    while (i + 8 <= n) {
-        uint64_t w;
-        std::memcpy(&w, s + i, 8);
-        if (w & 0x8080808080808080ULL)
-            break;
-        i += 8;
-    }
-    while (i < n && static_cast<unsigned char>(s[i]) < 0x80)
-        ++i;
-    return i;
-}
-
-// Widens `n` ASCII bytes to code units.
-void WidenAscii(const char* s, size_t n, char16_t* d)
-{
-    size_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
-    }
-#endif
-    for (; i < n; ++i)
-        d[i] = char16_t(static_cast<unsigned char>(s[i]));
 }
 
 #if defined(__SSE2__)
@@ -120,9 +76,18 @@ size_t FindLineBreak(const char16_t* s, size_t i, size_t n)
 
 } // namespace
 
+bool TLineReader::Report()
+{
+    FUntilReport = kLinesPerReport;
+    if (LoadGoesOnAt(FText.data() + FPos))
+        return true;
+    FPos = FText.size();
+    return false;
+}
+
 bool TLineReader::Next(u16v& line)
 {
-    if (FPos >= FText.size())
+    if (FPos >= FText.size() || (--FUntilReport == 0 && !Report()))
         return false;
     const size_t n = FText.size();
     size_t i = FindLineBreak(FText.data(), FPos, n);
@@ -292,12 +257,30 @@ size_t Utf8ToUtf16(std::string_view s, char16_t* dst)
     size_t o = 0;
     const auto put = [&](char16_t c) { dst[o++] = c; };
     while (i < n) {
+#if defined(__SSE2__)
+        // ASCII checked and widened in the same step, 16 bytes at a time. In place, the 32 bytes stored
+        // end at or before the next block still to be read.
+        while (i + 16 <= n && static_cast<unsigned char>(s[i]) < 0x80) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+            if (const unsigned wide = unsigned(_mm_movemask_epi8(v))) {
+                // The ASCII bytes before the first other one, a unit at a time: a whole block stored
+                // here could reach bytes not read yet.
+                for (const size_t end = i + size_t(__builtin_ctz(wide)); i < end; ++i)
+                    put(char16_t(s[i]));
+                break;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + o), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + o + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+            i += 16;
+            o += 16;
+        }
+        if (i >= n)
+            break;
+#endif
         const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
-            const size_t run = AsciiRun8(s.data() + i, n - i);
-            WidenAscii(s.data() + i, run, dst + o);
-            i += run;
-            o += run;
+            put(char16_t(c));
+            ++i;
             continue;
         }
         int extra = c >= 0xF0 && c <= 0xF4 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
@@ -370,12 +353,28 @@ size_t EncodeUtf8(u16v s, char* dst)
 {
     char* d = dst;
     for (size_t i = 0; i < s.size(); ++i) {
+#if defined(__SSE2__)
+        // ASCII checked and narrowed in the same step, 16 units at a time.
+        const __m128i high = _mm_set1_epi16(short(0xFF80));
+        while (i + 16 <= s.size() && s[i] < 0x80) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i + 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(a, b));
+            // Only the units before the first one that is not ASCII count (two mask bits a unit).
+            const unsigned ascii = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, high), _mm_setzero_si128()))) |
+                (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(b, high), _mm_setzero_si128()))) << 16);
+            const size_t run = ascii == 0xFFFFFFFFu ? 16 : size_t(__builtin_ctz(~ascii)) / 2;
+            i += run;
+            d += run;
+            if (run < 16)
+                break;
+        }
+        if (i >= s.size())
+            break;
+#endif
         uint32_t cp = s[i];
         if (cp < 0x80) {
-            const size_t run = AsciiRun16(s.data() + i, s.size() - i);
-            NarrowAscii(s.data() + i, run, d);
-            d += run;
-            i += run - 1;
+            *d++ = char(cp);
             continue;
         }
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {

@@ -19,12 +19,18 @@ inline constexpr int64_t kMaxTime = INT32_MAX;
 class TLineReader {
 public:
     explicit TLineReader(u16v text) : FText(text) {}
+    // False at the end of the text, or when a watched load is stopped.
     bool Next(u16v& line);
     bool AtEnd() const { return FPos >= FText.size(); }
 
 private:
+    // Every so many lines a watched load hears how far the reader has come (loadwatch.h).
+    static constexpr uint32_t kLinesPerReport = 8192;
+    bool Report();
+
     u16v FText;
     size_t FPos = 0;
+    uint32_t FUntilReport = kLinesPerReport;
 };
 
 std::vector<u16v> SplitLines(u16v text);

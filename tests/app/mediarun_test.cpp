@@ -10,6 +10,11 @@
 #include "app/waveformpanel.h"
 #include "common/testenv.h"
 #include "common/waitfor.h"
+#include "app/subtitlegrid.h"
+#include "app/timebox.h"
+#include "ui_frmmain.h"
+#include "controls/seekbar.h"
+#include "controls/ticktime.h"
 #include "controls/waveformdisplay.h"
 #include "core/document.h"
 #include "core/enginebridge.h"
@@ -23,9 +28,13 @@
 #include <QFileInfo>
 #include <QGraphicsObject>
 #include <QGraphicsScene>
+#include <QImage>
+#include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -200,6 +209,102 @@ TEST_F(MediaRunTest, FailingExtractionLeavesNoWaveAndNoWaveform)
     ASSERT_TRUE(WaitFor([this] { return Enabled("actVideoPlay"); }, 10000));
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages[0].contains("%s"));
+}
+
+// The colour of the picture's centre, as the panel paints it: 'r', 'g', 'b', or '-' for black or mixed.
+char PictureColour(TVideoPanel* panel)
+{
+    const QImage image = panel->viewport()->grab().toImage();
+    const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
+    const int top = std::max({c.red(), c.green(), c.blue()});
+    if (top < 120)
+        return '-';
+    return top == c.red() ? 'r' : top == c.green() ? 'g' : 'b';
+}
+
+// A clip whose picture tells the time: red in its first second, green in the second, blue in the third.
+// After Stop and after the end, Qt's player presents no frame for a seek unless it is paused first.
+TEST_F(MediaRunTest, TheFrameAtANewPositionIsShownAfterStopAndAfterTheEnd)
+{
+    const QString colours = Dir.filePath("colours.mp4");
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(Ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:size=160x120:rate=25:duration=3", "-f", "lavfi",
+                     "-i", "sine=frequency=440:duration=3", "-vf",
+                     "drawbox=x=0:y=0:w=iw:h=ih:color=lime:t=fill:enable='between(t,1,2)',"
+                     "drawbox=x=0:y=0:w=iw:h=ih:color=blue:t=fill:enable='gte(t,2)'",
+                     "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", colours});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFile::copy(Dir.filePath("clip.srt"), Dir.filePath("colours.srt")));
+    Options.AskToExtractWav = false;
+    ASSERT_TRUE(Form->OpenSubtitleFile(Dir.filePath("colours.srt")));
+    ASSERT_TRUE(WaitFor([this] { return Form->Video()->HasMedia() && Enabled("actVideoPlay"); }, 20000));
+    TMediaPlayer* player = Form->Video()->Player();
+    TVideoPanel* panel = Form->Video()->Panel();
+    TQVSeekBar* bar = Form->Video()->SeekBar();
+    QWidget* controls = bar->parentWidget();
+    auto press = [controls](const char* button) {
+        QTest::mouseClick(controls->findChild<QToolButton*>(button), Qt::LeftButton, Qt::NoModifier, QPoint(9, 9));
+    };
+    // A click on the seek bar where it means the time.
+    auto clickBar = [bar](int ms) {
+        int x = 0;
+        while (x < bar->width() && bar->ValueAt(x) < MSToMediaTime(ms))
+            ++x;
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(x, bar->height() / 2));
+    };
+    auto shows = [panel](char colour) { return WaitFor([panel, colour] { return PictureColour(panel) == colour; }, 5000); };
+    // The clock follows at the media timer's next tick.
+    QLabel* clock = Form->Form()->lblVideoTime;
+    auto clockShows = [clock](const char* time) { return WaitFor([clock, time] { return clock->text().startsWith(time); }, 1000); };
+
+    ASSERT_TRUE(WaitFor([player] { return MediaTimeToMS(player->Position()) > 300; }, 10000));
+    // Stopped while it plays: the first frame, then the frame a click on the seek bar asks for.
+    press("spdMediaStop");
+    EXPECT_TRUE(shows('r')) << PictureColour(panel);
+    clickBar(1500);
+    EXPECT_TRUE(shows('g')) << PictureColour(panel);
+    EXPECT_TRUE(clockShows("00:00:01.5")) << clock->text().toStdString();
+    EXPECT_FALSE(player->IsPlaying());
+
+    // Played to the end: the last frame stays; a seek, Stop and a double click on a row each show their frame.
+    press("spdMediaPlay");
+    ASSERT_TRUE(WaitFor([player] { return MediaTimeToMS(player->Position()) >= 2900 && !player->IsPlaying(); }, 10000));
+    EXPECT_TRUE(shows('b')) << PictureColour(panel);
+    clickBar(1500);
+    EXPECT_TRUE(shows('g')) << PictureColour(panel);
+    EXPECT_TRUE(clockShows("00:00:01.5")) << clock->text().toStdString();
+    press("spdMediaPlay");
+    ASSERT_TRUE(WaitFor([player] { return !player->IsPlaying(); }, 10000));
+    press("spdMediaStop");
+    EXPECT_TRUE(shows('r')) << PictureColour(panel);
+    press("spdMediaPlay");
+    ASSERT_TRUE(WaitFor([player] { return !player->IsPlaying(); }, 10000));
+    Options.DblClickMode = TDoubleClickMode::dmGoSubtitleTime;
+    TSubtitleGrid* grid = Form->Grid();
+    const QRect row = grid->visualRect(grid->Model()->index(1, scText));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    EXPECT_TRUE(shows('g')) << PictureColour(panel);
+    // Play goes on from there, not from the start.
+    press("spdMediaPlay");
+    EXPECT_TRUE(shows('b')) << PictureColour(panel);
+
+    // A fake start moves the clock, not the picture.
+    press("spdMediaStop");
+    QTest::mouseClick(Form->Video()->Ruler(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 8));
+    TTimeBox* fakeStart = Form->Video()->FakeStartBox();
+    fakeStart->setFocus();
+    fakeStart->selectAll();
+    QTest::keyClicks(fakeStart, "2");
+    QTest::keyClick(fakeStart, Qt::Key_Return);
+    QTest::mouseClick(Form->Video()->Ruler(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 8));
+    ASSERT_EQ(Options.FakeStart, 2000u);
+    EXPECT_TRUE(shows('r')) << PictureColour(panel);
+    clickBar(1500);
+    EXPECT_TRUE(shows('g')) << PictureColour(panel);
+    EXPECT_TRUE(clockShows("00:00:03.5")) << clock->text().toStdString();
 }
 
 }  // namespace

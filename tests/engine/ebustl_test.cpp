@@ -558,6 +558,12 @@ const std::vector<TEbuKeepCase>& EbuKeepCases()
                 f.Numbers({1, 2, 3, 4, 5, 6, 7, 8});
             }},
 
+        // Teletext from a broadcast tool whose rows carry no box or double-height codes, lines split by
+        // two new-line codes: an edited row keeps its own codes.
+        {"broadcast.stl", TEbuEdit::Untouched, 0, [](TEbuFile&) {}},
+        {"broadcast.stl", TEbuEdit::Text, 4, [](TEbuFile& f) { f.Text(4, "bien.\x8f", "bien.X"); }},
+        {"broadcast.stl", TEbuEdit::Text, 0, [](TEbuFile& f) { f.Text(0, "night.\x8f", "night.X"); }},
+
         // Open subtitles, 30 fps, Cyrillic table, time codes from 00:00:00:00, subtitle group 1, a cue
         // over two blocks, user data sharing the next cue's number.
         {"open_cyrillic_30.stl", TEbuEdit::Untouched, 0, [](TEbuFile&) {}},

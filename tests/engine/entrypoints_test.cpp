@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/testenv.h"
 
 namespace {
@@ -226,6 +228,77 @@ TEST_F(EntryPoints, DetectedBinaryFormatReadsTheWholeFile)
         ASSERT_EQ(back.size(), cues.size()) << (*mark ? "with mark" : "without mark");
         EXPECT_EQ(back.back().text, cues.back().text);
     }
+}
+
+
+// A watched load reports its progress and stops when the watcher says so; a stopped load leaves the
+// engine document it would have replaced as it was.
+struct TWatchLog {
+    std::vector<int32_t> reports;
+    int32_t stopAt = -1; // stop at the first report at or past this; -1: never
+};
+
+int32_t Watch(void* context, int32_t permille)
+{
+    auto* log = static_cast<TWatchLog*>(context);
+    log->reports.push_back(permille);
+    return log->stopAt >= 0 && permille >= log->stopAt ? 0 : 1;
+}
+
+TEST_F(EntryPoints, WatchedLoadReportsProgressAndStopsWhenAsked)
+{
+    // Two formats read by lines, large enough for many reports from the reader.
+    QByteArray srt, microDvd;
+    for (int i = 0; i < 60000; ++i) {
+        srt += QByteArray::number(i + 1) + "\r\n00:" + QByteArray::number(10 + i / 6000) + ":00,000 --> 00:" +
+               QByteArray::number(10 + i / 6000) + ":01,000\r\nLine " + QByteArray::number(i) + "\r\n\r\n";
+        microDvd += "{" + QByteArray::number(i * 50) + "}{" + QByteArray::number(i * 50 + 25) + "}Line " +
+                    QByteArray::number(i) + "|second\r\n";
+    }
+    const QString big[] = {dir.filePath("big.srt"), dir.filePath("big.sub")};
+    ASSERT_TRUE(WriteBytes(big[0], srt));
+    ASSERT_TRUE(WriteBytes(big[1], microDvd));
+    const QString small = dir.filePath("small.srt");
+    ASSERT_TRUE(WriteBytes(small, "1\r\n00:00:01,000 --> 00:00:02,000\r\nkept\r\n"));
+
+    const struct {
+        int32_t stopAt;
+        bool loads;
+    } cases[] = {{-1, true}, {0, false}, {150, false}, {600, false}};
+    for (const QString& file : big) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(file.toStdString() + " stop at " + std::to_string(c.stopAt));
+            ASSERT_TRUE(LoadSubtitleFile(U16(small).c_str(), 25, 0, -1, 0));
+            TWatchLog log;
+            log.stopAt = c.stopAt;
+            SetLoadMonitor(Watch, &log);
+            EXPECT_EQ(LoadSubtitleFile(U16(file).c_str(), 25, 0, -1, 0) != 0, c.loads);
+            SetLoadMonitor(nullptr, nullptr);
+            ASSERT_FALSE(log.reports.empty());
+            EXPECT_TRUE(std::is_sorted(log.reports.begin(), log.reports.end()));
+            if (c.loads) {
+                EXPECT_EQ(log.reports.back(), 1000);
+                EXPECT_GT(log.reports.size(), 5u); // the reader reported along the way
+                EXPECT_EQ(GetSubtitleCount(), 60000);
+            } else {
+                // Stopped at once: no report after the one that said stop.
+                EXPECT_GE(log.reports.back(), c.stopAt);
+                EXPECT_LT(log.reports.back(), 1000);
+                EXPECT_EQ(EngineCues(), (std::vector<TCue>{{1000, 2000, u"kept"}}));
+            }
+        }
+    }
+
+    // A text load is watched the same way; with no monitor nothing reports.
+    TWatchLog log;
+    log.stopAt = 0;
+    SetLoadMonitor(Watch, &log);
+    EXPECT_FALSE(LoadSubtitleFromText(U16(QString::fromLatin1(srt)).c_str(), 25, 0));
+    SetLoadMonitor(nullptr, nullptr);
+    EXPECT_EQ(EngineCues().size(), 1u);
+    const size_t reported = log.reports.size();
+    EXPECT_TRUE(LoadSubtitleFile(U16(big[0]).c_str(), 25, 0, -1, 0));
+    EXPECT_EQ(log.reports.size(), reported);
 }
 
 } // namespace

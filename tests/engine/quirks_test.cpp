@@ -216,6 +216,21 @@ const TCrossCase kCrossCases[] = {
     {"ass_soft_break.ass", u"SubRip", {u"soft break and\u00A0hard"}, ""},
     {"ass_soft_break.ass", u"WebVTT", {u"soft break and\u00A0hard"}, ""},
     {"ass_soft_break.ass", u"Advanced SubStation Alpha", {u"soft\\nbreak and\\hhard"}, "soft\\nbreak and\\hhard"},
+    // Override blocks of an Aegisub script: a sign at the top with a fade, karaoke timing. Formats
+    // without them keep the text alone; the sign's alignment goes where the target can state it.
+    {"aegisub_overrides.ass", u"WebVTT", {u"Where have you been?\r\nI waited all night.", u"{I}Out.{/I} Don't ask.", u"CLOSED",
+        u"- Fine.\r\n- Really, fine.", u"La la laaa"}, "00:00:01.000 --> 00:00:05.000 line:0\r\nCLOSED\r\n"},
+    {"aegisub_overrides.ass", u"SubRip", {u"Where have you been?\r\nI waited all night.", u"{I}Out.{/I} Don't ask.",
+        u"{\\an8}CLOSED", u"- Fine.\r\n- Really, fine.", u"La la laaa"}, "00:00:05,000\r\n{\\an8}CLOSED\r\n"},
+    {"aegisub_overrides.ass", u"SAMI", {u"Where have you been?\r\nI waited all night.", u"{I}Out.{/I} Don't ask.", u"CLOSED",
+        u"- Fine.\r\n- Really, fine.", u"La la laaa"}, ""},
+    {"aegisub_overrides.ass", u"YouTube SBV", {u"Where have you been?\r\nI waited all night.", u"Out. Don't ask.", u"CLOSED",
+        u"- Fine.\r\n- Really, fine.", u"La la laaa"}, ""},
+    {"aegisub_overrides.ass", u"SubStation Alpha", {u"Where have you been?\r\nI waited all night.", u"{I}Out.{/I} Don't ask.",
+        u"{\\an8\\fad(200,200)}CLOSED", u"- Fine.\r\n- Really, fine.", u"{\\k20}La {\\k30}la {\\k40}laaa"}, "{\\k20}La {\\k30}la"},
+    {"aegisub_overrides.ass", u"Advanced SubStation Alpha", {u"Where have you been?\r\nI waited all night.",
+        u"{I}Out.{/I} Don't ask.", u"{\\an8\\fad(200,200)}CLOSED", u"- Fine.\r\n- Really, fine.", u"{\\k20}La {\\k30}la {\\k40}laaa"},
+        "{\\an8\\fad(200,200)}CLOSED"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Engine, CrossFormat, ::testing::ValuesIn(kCrossCases), [](const auto& info) {

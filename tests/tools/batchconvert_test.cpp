@@ -175,6 +175,23 @@ TEST_F(BatchConvert, FrameRatesReachTheWrittenBytes)
     }
 }
 
+// An Aegisub script converted: its override blocks stay out of SubRip, a sign's top alignment as
+// SubRip's {\an8}; the karaoke line is its words.
+TEST_F(BatchConvert, OverrideBlocksStayInTheScript)
+{
+    QFile fixture(TestDataPath(QStringLiteral("engine/quirks/aegisub_overrides.ass")));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QString script = Make("in/episode.ass", fixture.readAll());
+    TfrmBatchConvert dialog;
+    dialog.PrepareQueueList({script});
+    Output(dialog, dir.filePath("out"), fmtSubRip);
+    dialog.btnApplyClick();
+    const QByteArray saved = ReadAll(dir.filePath("out/episode.srt"));
+    EXPECT_TRUE(saved.contains("{\\an8}CLOSED\r\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("\r\nLa la laaa\r\n")) << saved.toStdString();
+    EXPECT_EQ(saved.count("{\\"), 1) << saved.toStdString();
+}
+
 TEST_F(BatchConvert, NeverWritesOverAQueuedInputOrItsOwnOutput)
 {
     const QByteArray original = SubRipText(3);
