@@ -32,6 +32,15 @@ QStringList SplitFields(const QString& value, qsizetype count)
     return fields;
 }
 
+// A Format line's field names, lower-cased.
+QStringList FormatNames(const QString& value)
+{
+    QStringList names = value.toLower().split(QLatin1Char(','));
+    for (QString& name : names)
+        name = name.trimmed();
+    return names;
+}
+
 } // namespace
 
 const TAssStyle* TAssScript::Style(const QString& name) const
@@ -77,9 +86,7 @@ TAssScript ParseAssScript(const QString& text)
                 legacy = value.compare(QLatin1String("v4.00"), Qt::CaseInsensitive) == 0;
         } else if (section.endsWith(QLatin1String("styles]"))) {
             if (key == QLatin1String("format")) {
-                styleFormat = value.toLower().split(QLatin1Char(','));
-                for (QString& f : styleFormat)
-                    f = f.trimmed();
+                styleFormat = FormatNames(value);
             } else if (key == QLatin1String("style") && !styleFormat.isEmpty()) {
                 const QStringList fields = SplitFields(value, styleFormat.size());
                 if (fields.isEmpty())
@@ -102,9 +109,7 @@ TAssScript ParseAssScript(const QString& text)
             }
         } else if (section == QLatin1String("[events]")) {
             if (key == QLatin1String("format")) {
-                eventFormat = value.toLower().split(QLatin1Char(','));
-                for (QString& f : eventFormat)
-                    f = f.trimmed();
+                eventFormat = FormatNames(value);
             } else if (key == QLatin1String("dialogue") && !eventFormat.isEmpty()) {
                 // A line short of fields is no cue of the engine's either.
                 const QStringList fields = SplitFields(value, eventFormat.size());
