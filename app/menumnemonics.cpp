@@ -51,8 +51,11 @@ QString WithMnemonic(const QString& text, QString& used)
 {
     if (!MnemonicOf(text).isNull())
         return text;
-    // Word starts first, then any letter or digit; a shown "&&" is skipped whole.
-    for (const bool wordStartsOnly : {true, false}) {
+    // Word starts first, then a plain letter or digit inside a word, then any; a shown "&&" is skipped
+    // whole. An accented letter inside a word ("Vídeo") is typed with a dead key on many keyboards,
+    // which Alt does not combine with.
+    enum { WordStarts, Plain, Any };
+    for (const int pass : {WordStarts, Plain, Any}) {
         for (qsizetype i = 0; i < text.size(); ++i) {
             if (text[i] == QLatin1Char('&')) {
                 ++i;
@@ -60,7 +63,9 @@ QString WithMnemonic(const QString& text, QString& used)
             }
             if (!text[i].isLetterOrNumber())
                 continue;
-            if (wordStartsOnly && i > 0 && text[i - 1].isLetterOrNumber())
+            if (pass == WordStarts && i > 0 && text[i - 1].isLetterOrNumber())
+                continue;
+            if (pass == Plain && text[i].unicode() >= 128)
                 continue;
             const QChar c = text[i].toLower();
             if (used.contains(c))

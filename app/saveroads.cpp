@@ -21,6 +21,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 
 #include <sys/stat.h>
@@ -342,6 +343,11 @@ bool TSaveRoads::actSubtitleSaveProjectAsExecute()
     request.Filters << QStringLiteral("CUDR Translation Project (*.stp)");
     request.FormatIndexes << 0;
     request.FileName = SubtitleInfo.Project;
+    if (request.FileName.isEmpty()) {
+        // A first project is named as its subtitle, beside it.
+        const QFileInfo original(SubtitleInfo.Original.FileName);
+        request.FileName = original.dir().filePath(original.completeBaseName() + QStringLiteral(".stp"));
+    }
     const std::optional<TSaveDialogChoice> choice = RunSaveDialog(FWindow, request);
     if (!choice || choice->FileName.isEmpty())
         return false;

@@ -1,4 +1,5 @@
 #include "app/videopanel.h"
+#include "core/tagfuncs.h"
 
 #include "controls/tagrenderer.h"
 
@@ -67,7 +68,7 @@ void TVideoPanel::SetSubtitle(const QString& text)
     cursor.setBlockFormat(block);
     const TTagNames names{QStringLiteral("{"), QStringLiteral("}"), QStringLiteral("B"), QStringLiteral("I"),
                           QStringLiteral("U"), QStringLiteral("S"), QStringLiteral("C")};
-    QString lines = text;
+    QString lines = ViewerText(text);
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('|'), QLatin1Char('\n'));
     bool first = true;
     for (const QString& line : lines.split(QLatin1Char('\n'))) {

@@ -1,5 +1,6 @@
 #include "controls/timebox.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QStyle>
@@ -106,6 +107,27 @@ void TTimeBox::stepBy(int steps)
     }
     SetValue(FValue + unit * steps);
     lineEdit()->setCursorPosition(position);
+}
+
+void TTimeBox::keyPressEvent(QKeyEvent* event)
+{
+    QLineEdit* edit = lineEdit();
+    const QString typed = event->text();
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (!isReadOnly() && plain && typed.size() == 1 && typed[0].isDigit() && !edit->hasSelectedText()) {
+        QString text = edit->text();
+        qsizetype at = edit->cursorPosition();
+        while (at < text.size() && !text[at].isDigit())
+            ++at;
+        if (at < text.size()) {
+            text[at] = typed[0];
+            edit->setText(text);
+            edit->setCursorPosition(int(at + 1));
+            event->accept();
+            return;
+        }
+    }
+    QAbstractSpinBox::keyPressEvent(event);
 }
 
 QAbstractSpinBox::StepEnabled TTimeBox::stepEnabled() const

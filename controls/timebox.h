@@ -32,6 +32,9 @@ signals:
 
 protected:
     StepEnabled stepEnabled() const override;
+    // A digit typed with no selection overwrites the digit at the caret, skipping the separators, as
+    // in a time mask; typed over a selection it replaces the selection.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Commit();

@@ -245,14 +245,20 @@ void TQVWaveformDisplay::DrawRanges(QPainter& P, const TQVTimeRangeList& List, i
             continue;
         const QRgb color = editable ? (r->Index() & 1 ? OddRangeColor : EvenRangeColor) : LockedRangeColor;
         P.setPen(QColor::fromRgba(color));
-        if (startRoom > 70)
+        const QString startText = TimeToString(static_cast<uint32_t>(r->InitialTime), QStringLiteral("h:mm:ss.zzz"));
+        const QString endText = TimeToString(static_cast<uint32_t>(r->FinalTime), QStringLiteral("h:mm:ss.zzz"));
+        // A label is drawn only where it fits, and the end label only where it does not run into the
+        // start label: the fixed widths leave too little room for a wide font.
+        const int startWidth = P.fontMetrics().horizontalAdvance(startText);
+        const int endWidth = P.fontMetrics().horizontalAdvance(endText);
+        const bool startShown = startRoom > 70 && startRoom >= startWidth + 5;
+        if (startShown)
             P.drawText(QRect(QPoint(it.Xs + 5, LaneBottom - 18), QPoint(it.Xs + startRoom, LaneBottom)),
-                       Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                       TimeToString(static_cast<uint32_t>(r->InitialTime), QStringLiteral("h:mm:ss.zzz")));
-        if (endRoom > 140)
+                       Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, startText);
+        const int endLeft = it.Xe - 5 - endWidth; // where the right-aligned end label begins
+        if (endRoom > 140 && endLeft >= it.Xe - endRoom && (!startShown || endLeft > it.Xs + 5 + startWidth + 5))
             P.drawText(QRect(QPoint(it.Xe - endRoom, LaneBottom - 18), QPoint(it.Xe - 5, LaneBottom)),
-                       Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
-                       TimeToString(static_cast<uint32_t>(r->FinalTime), QStringLiteral("h:mm:ss.zzz")));
+                       Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, endText);
     }
     if (OnCustomDrawTimeRange) {
         for (const TItem& it : items) {

@@ -1,5 +1,7 @@
 #include "core/tagfuncs.h"
 
+#include <QRegularExpression>
+
 #include <QStringList>
 
 namespace {
@@ -106,4 +108,13 @@ bool HasProhibitedChars(const QString& text, const QString& list)
         if (!entry.isEmpty() && lowerText.contains(entry))
             return true;
     return false;
+}
+
+QString ViewerText(const QString& text)
+{
+    if (!text.contains(QLatin1Char('<')) && !text.contains(QLatin1String("{\\")))
+        return text;
+    static const QRegularExpression markup(QStringLiteral(
+        "<rt>.*?</rt>|<(?:/?[A-Za-z][^<>]*|\\d[\\d:.]*)>|\\{\\\\[^{}]*\\}"));
+    return QString(text).remove(markup);
 }

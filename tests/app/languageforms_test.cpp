@@ -3,6 +3,7 @@
 #include "app/languages.h"
 #include "app/languagetable.h"
 #include "app/mainform.h"
+#include "app/menumnemonics.h"
 #include "app/messages.h"
 #include "app/subtitlegrid.h"
 #include "common/testenv.h"
@@ -41,6 +42,7 @@
 #include <QMainWindow>
 #include <QMetaProperty>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabBar>
@@ -556,3 +558,24 @@ TEST(LanguageTargets, AKeyWithoutItsControlIsReported)
 }
 
 }  // namespace
+
+// Every top menu of the window has an Alt key of its own in each language, one a plain keyboard
+// types without a dead key: Vídeo is Alt+D beside Ver's Alt+V.
+TEST_F(LanguageForms, TopMenusHaveDistinctTypeableAltKeys)
+{
+    for (const char* code : {"en-US", "es-ES"}) {
+        ReadLanguageForMain(Form, Form->Grid()->Model(), LanguageFileName(QString::fromLatin1(code)));
+        AssignMenuMnemonics(Form->menuBar());
+        QString keys;
+        for (const QAction* menu : Form->menuBar()->actions()) {
+            const QString title = menu->text();
+            const qsizetype amp = title.indexOf(u'&');
+            ASSERT_TRUE(amp >= 0 && amp + 1 < title.size()) << code << " " << title.toStdString();
+            const QChar key = title[amp + 1].toLower();
+            EXPECT_TRUE(key.unicode() < 128 && key.isLetterOrNumber()) << code << " " << title.toStdString();
+            EXPECT_FALSE(keys.contains(key)) << code << " " << title.toStdString();
+            keys += key;
+        }
+        EXPECT_GE(keys.size(), 8) << code;
+    }
+}

@@ -74,6 +74,35 @@ protected:
         ASSERT_TRUE(Form->Started());
         ASSERT_TRUE(Form->OpenSubtitleFile(TestDataPath(QStringLiteral("app/four.srt"))));
     }
+    // Opens the fixture, runs Tools › Spell check with the test dictionary by its key and skips every
+    // word it offers: the words offered, and in `ends` the messages it ends with.
+    QStringList SkipThroughSpellCheck(const char* fixture, QStringList* ends = nullptr)
+    {
+        Form = new TfrmMain({}, BuildPath(QStringLiteral("CaptionCore/") + EngineLibraryFileName()));
+        QStringList offered;
+        if (!Form->OpenSubtitleFile(TestDataPath(QLatin1String(fixture))) || !HunSpell ||
+            !HunSpell->SelectLanguage(QStringLiteral("xx_TEST"))) {
+            ADD_FAILURE() << fixture;
+            return offered;
+        }
+        Form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(Form));
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TfrmSpellCheck*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->ShowMessage = [ends](const QString& text) {
+                if (ends)
+                    *ends << text;
+            };
+            for (int i = 0; i < 20 && !dialog->Ended(); ++i) {
+                offered << dialog->Form()->memNotFound->textCursor().selectedText();
+                dialog->Form()->btnSkip->click();
+            }
+        });
+        QTest::keyClick(Form->Grid(), Qt::Key_F7);
+        return offered;
+    }
+
     TTestDictionary Dictionary;
     TfrmMain* Form = nullptr;
     QStringList Messages;
@@ -139,25 +168,18 @@ TEST_F(LanguageToolActions, StylePreviewGrowsWithTheLetterSpacing)
 // itself; an apostrophe stays inside its word and tags are passed over.
 TEST_F(LanguageToolActions, SpellCheckSplitsWordsAtDashesAndQuotes)
 {
-    Form = new TfrmMain({}, BuildPath(QStringLiteral("CaptionCore/") + EngineLibraryFileName()));
-    ASSERT_TRUE(Form->OpenSubtitleFile(TestDataPath(QStringLiteral("app/dashes.srt"))));
-    ASSERT_TRUE(HunSpell && HunSpell->SelectLanguage(QStringLiteral("xx_TEST")));
-    Form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
-    QStringList offered;
     QStringList ends;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<TfrmSpellCheck*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        dialog->ShowMessage = [&ends](const QString& text) { ends << text; };
-        for (int i = 0; i < 20 && !dialog->Ended(); ++i) {
-            offered << dialog->Form()->memNotFound->textCursor().selectedText();
-            dialog->Form()->btnSkip->click();
-        }
-    });
-    QTest::keyClick(Form->Grid(), Qt::Key_F7);
-    EXPECT_EQ(offered, (QStringList{"Thanks", "you're", "a", "lifesaver", QString::fromUtf8("you’re"), "wrold"}));
+    EXPECT_EQ(SkipThroughSpellCheck("app/dashes.srt", &ends),
+              (QStringList{"Thanks", "you're", "a", "lifesaver", QString::fromUtf8("you’re"), "wrold"}));
     EXPECT_EQ(ends, QStringList{"Finished!"});
+}
+
+// Words inside formatting tags are checked as words: the italic "Helo" and the bold "cant" of a file
+// with HTML tags are offered, whole and without their tags.
+TEST_F(LanguageToolActions, SpellCheckOffersWordsInsideTags)
+{
+    EXPECT_EQ(SkipThroughSpellCheck("app/spell_tags.srt"),
+              (QStringList{"Helo", "there", "my", "frend", "We", "cant", "stay", "here"}));
 }
 
 // The spell checker starts at its first use: the dictionary menu lists the system's dictionaries when

@@ -62,6 +62,7 @@ protected:
             return kind == TMessageKind::YesNoCancel ? Answer : TMessageAnswer::Ok;
         });
         SetSaveDialogHook([this](const TSaveDialogRequest& request) -> std::optional<TSaveDialogChoice> {
+            Suggested << request.FileName;
             if (Choice.isEmpty())
                 return std::nullopt;
             return TSaveDialogChoice{Choice, static_cast<int>(request.FormatIndexes.indexOf(25))};
@@ -93,6 +94,7 @@ protected:
     QStringList Messages;
     TMessageAnswer Answer = TMessageAnswer::Cancel;
     QString Choice;
+    QStringList Suggested; // the file names the save dialogs opened with
 };
 
 TEST_F(MainEditor, TypedTextIsUndoneByTheWindowAndSavedByItsKey)
@@ -343,6 +345,73 @@ TEST_F(MainEditor, PositionBoxWritesEverySelectedRow)
     EXPECT_TRUE(saved.contains("0,0:00:07.00,0:00:09.00,Default,Anna,0,0,0,,Over there!\r\n"));
 }
 
+// Clicks a row of the grid, with Ctrl to add it to the selection, as the mouse does.
+void ClickRow(TfrmMain* form, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    TSubtitleGrid* grid = form->Grid();
+    const QRect cell = grid->visualRect(grid->model()->index(row, scText));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, cell.center());
+}
+
+// A value typed into the Y box over an Aegisub script's rows keeps each row where it stands across:
+// the row with a \pos keeps its X, the row without one takes the X its style's bottom-centre
+// alignment gives at 1920 wide, never 0. Only the two lines change in the saved file.
+TEST_F(MainEditor, OnePositionBoxPlacesARowWithoutPositionWhereItIsDrawn)
+{
+    const QString script = dir.filePath("aegisub.ass");
+    ASSERT_TRUE(QFile::copy(TestDataPath("app/aegisub.ass"), script));
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner);
+    const QString before = ReadText(script);
+    ASSERT_TRUE(form->OpenSubtitleFile(script));
+    ClickRow(form, 0);
+    ClickRow(form, 2, Qt::ControlModifier);
+    ASSERT_EQ(form->Grid()->GetSelectedRows().Count(), 2);
+    TEditorPanel* panel = form->Editor()->Panel();
+    QTest::mouseDClick(panel->numY->findChild<QLineEdit*>(), Qt::LeftButton);
+    panel->numY->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), "900");
+    QTest::keyClick(form->windowHandle(), Qt::Key_Return);
+    QTest::keyClick(form->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+
+    QString expected = before;
+    expected.replace("Default,Anna,0,0,0,,Where", "Default,Anna,0,0,0,,{\\pos(960,900)}Where");
+    expected.replace("\\pos(960,120)", "\\pos(960,900)");
+    EXPECT_EQ(ReadText(script).toStdString(), expected.toStdString());
+
+    // One row alone: its X box shows where it stands once Y is given.
+    ClickRow(form, 1);
+    panel->numY->setValue(500);
+    EXPECT_EQ(panel->numX->value(), 960);
+    EXPECT_EQ((*Subtitles)[1].R.Left, 960);
+    EXPECT_EQ((*Subtitles)[1].R.Top, 500);
+}
+
+// Rows of an Aegisub script show their own style and actor in the editor's boxes, whose lists offer
+// the script's styles; another file takes the script's names away again.
+TEST_F(MainEditor, ScriptRowsShowTheirStyleAndActor)
+{
+    const QString script = dir.filePath("aegisub.ass");
+    ASSERT_TRUE(QFile::copy(TestDataPath("app/aegisub.ass"), script));
+    ASSERT_TRUE(form->OpenSubtitleFile(script));
+    QComboBox* style = form->Form()->cboStyle;
+    QComboBox* actor = form->Form()->cboActor;
+    for (const char* name : {"Default", "Signs", "Italics"})
+        EXPECT_GE(style->findText(name), 0) << name;
+    const struct {
+        int Row;
+        const char* Style;
+        const char* Actor;
+    } rows[] = {{0, "Default", "Anna"}, {1, "Default", "Ben"}, {2, "Signs", ""}, {3, "Italics", "Anna"}};
+    for (const auto& r : rows) {
+        ClickRow(form, r.Row);
+        EXPECT_EQ(style->currentText(), r.Style) << r.Row;
+        EXPECT_EQ(actor->currentText(), r.Actor) << r.Row;
+    }
+    ASSERT_TRUE(form->OpenSubtitleFile(file));
+    EXPECT_LT(style->findText("Signs"), 0);
+    EXPECT_LT(actor->findText("Ben"), 0);
+}
+
 // File › Save › Project as… with a name typed without an extension writes "name.stp", which
 // File › Load › Project… lists and opens.
 TEST_F(MainEditor, ProjectSavedWithoutExtensionIsFoundByTheOpenDialog)
@@ -357,6 +426,10 @@ TEST_F(MainEditor, ProjectSavedWithoutExtensionIsFoundByTheOpenDialog)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("proj")));
     EXPECT_EQ(SubtitleInfo.Project, dir.filePath("proj.stp"));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    // The first project's dialog suggested the subtitle's name; the next one the project's own.
+    EXPECT_EQ(Suggested.value(Suggested.size() - 1), dir.filePath("four.stp"));
+    form->Action("actSubtitleSaveProjectAs")->trigger();
+    EXPECT_EQ(Suggested.value(Suggested.size() - 1), dir.filePath("proj.stp"));
 
     form->Action("actClose")->trigger();
     ASSERT_EQ(form->Grid()->RowCount(), 0);

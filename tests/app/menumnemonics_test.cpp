@@ -24,6 +24,8 @@ TEST(MenuMnemonics, FreeLettersWordStartsFirst)
         {"...", "", "..."},
         {"ab", "ab", "ab"},
         {"Über", "", "&Über"},
+        {"Vídeo", "vi", "Ví&deo"},
+        {"Vídeo", "vdeo", "V&ídeo"},
     };
     for (const Case& c : cases) {
         QString used = QString::fromUtf8(c.Used);

@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 #include <array>
@@ -837,3 +838,54 @@ TEST(AudioExtractRun, FailingOrCancelledProgramLeavesNoWave)
 }
 
 }  // namespace
+
+// Clicked into, the fake-start box takes typed digits over the ones shown, as the editor's time boxes
+// do: Home and 0,0,0,0,0,3 make three seconds; Enter sets it. Typed over a selection, "1.5" replaces it.
+TEST_F(VideoTest, DigitsTypedIntoTheFakeStartBoxSetIt)
+{
+    OpenLoaded();
+    Form->show();
+    QApplication::setActiveWindow(Form);
+    QTest::mouseClick(Form->Video()->Ruler(), Qt::LeftButton, {}, QPoint(30, 8));
+    ASSERT_TRUE(Form->Video()->FakeStartPanel()->isVisible());
+    QLineEdit* edit = Form->Video()->FakeStartBox()->findChild<QLineEdit*>();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused == edit || focused == Form->Video()->FakeStartBox());
+    QTest::keyClick(focused, Qt::Key_Home);
+    QTest::keyClicks(focused, "000003");
+    EXPECT_EQ(edit->text(), "00:00:03.000");
+    QTest::keyClick(focused, Qt::Key_Return);
+    EXPECT_EQ(Options.FakeStart, 3000u);
+
+    QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focused, "1.5");
+    QTest::keyClick(focused, Qt::Key_Return);
+    EXPECT_EQ(Options.FakeStart, 1500u);
+    EXPECT_EQ(edit->text(), "00:00:01.500");
+}
+
+// Over the picture stands what a viewer sees: a WebVTT file's voice, class and timestamp tags and an
+// ASS line's override block are not shown, the system's italic is.
+TEST_F(VideoTest, OverlayShowsTheTextWithoutOtherFormatsMarkup)
+{
+    const QString vtt = Dir.filePath("movie.vtt");
+    ASSERT_TRUE(QFile::copy(TestDataPath("app/notes.vtt"), vtt));
+    QFile::remove(Srt);
+    ASSERT_TRUE(Form->OpenSubtitleFile(vtt));
+    Player->Load(20000);
+    RunEvents(0);
+    ASSERT_TRUE(Form->Video()->HasMedia());
+    const struct {
+        int Ms;
+        const char* Shown;
+    } cases[] = {{4500, "- Fine.\n- Really, fine."}, {6300, "La la laaa"}, {2500, "Out. Don't ask."},
+                 {9000, "\u00C7a va? Tr\u00E8s bien & \u65E5\u672C(\u306B\u307B\u3093) too."}};
+    for (const auto& c : cases) {
+        At(c.Ms);
+        EXPECT_EQ(Form->Video()->Panel()->OverlayPlainText(), QString::fromUtf8(c.Shown)) << c.Ms;
+    }
+    (*Subtitles)[0].Text = "{\\an8\\fad(200,200)}CLOSED";
+    At(1000);
+    EXPECT_EQ(Form->Video()->Panel()->OverlayPlainText(), "CLOSED");
+}

@@ -380,6 +380,28 @@ TEST_F(WaveformTest, DrawingOfRangesAndSelection)
     EXPECT_GT(qRed(W.ComposedImage().pixel(700, mid)), qRed(before));
 }
 
+// A range 150 px wide has room for its start time but not beside it for its end time: the end label
+// is left out rather than run into the start label; at 400 px both stand.
+TEST_F(WaveformTest, RangeTimeLabelsNeverRunIntoEachOther)
+{
+    W.AddRange(0, 1000, 1750, false);  // x 200..350
+    W.AddRange(1, 2000, 4000, true);   // x 400..800, drawn
+    const QImage& img = W.ComposedImage();
+    // Whether any pixel below the time line in columns [from, to] differs from the column `from`: the
+    // dummy audio is silent, so only text breaks a range's fill.
+    const auto marked = [&](int from, int to) {
+        for (int y = 20; y < img.height(); ++y)
+            for (int x = from + 1; x <= to; ++x)
+                if (img.pixel(x, y) != img.pixel(from, y))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(marked(205, 240));  // the start label
+    EXPECT_FALSE(marked(320, 344)); // no end label over the start label's tail
+    EXPECT_TRUE(marked(405, 440));
+    EXPECT_TRUE(marked(770, 794));  // the wide range's end label
+}
+
 // The document's clock runs from 0; the media begins at the media start: its audio and its scene
 // changes are drawn from there on, whether the start is set before or after the audio loads.
 TEST(WaveformMediaStart, AudioAndSceneChangesBeginAtTheMediaStart)

@@ -83,3 +83,19 @@ TEST(TagFuncs, HasProhibitedChars)
     for (const Case& c : cases)
         EXPECT_EQ(HasProhibitedChars(U(c.text), U(c.list)), c.expected) << c.text << " / " << c.list;
 }
+
+// Other formats' markup goes, the system's own tags and plain angle brackets and braces stay.
+TEST(TagFuncs, ViewerTextDropsOnlyForeignMarkup)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"<v Anna>- Fine.</v>", "- Fine."},
+        {"<c.yellow>La</c> <00:00:06.500>la", "La la"},
+        {"{\\an8\\fad(200,200)}CLOSED", "CLOSED"},
+        {"{I}Out.{/I} <i>now</i>", "{I}Out.{/I} now"},
+        {"a < b and c > d", "a < b and c > d"},
+        {"{old line} I'm out.", "{old line} I'm out."},
+        {"<ruby>\u65E5<rt>\u306B</rt></ruby>", "\u65E5"},
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(ViewerText(QString::fromUtf8(text)), QString::fromUtf8(shown)) << text;
+}
