@@ -5,6 +5,7 @@
 #include "app/messages.h"
 #include "common/guardedchild.h"
 #include "common/testenv.h"
+#include "common/filebytes.h"
 #include "core/document.h"
 #include "core/enginebridge.h"
 #include "util/folders.h"
@@ -23,12 +24,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void WriteAll(const QString& path, const QByteArray& bytes)
 {

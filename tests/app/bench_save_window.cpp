@@ -15,6 +15,7 @@
 #include "common/benchassscript.h"
 #include "common/benchapp.h"
 #include "common/benchspread.h"
+#include "common/filebytes.h"
 #include "core/document.h"
 #include "core/documentstate.h"
 #include "core/enginebridge.h"
@@ -59,12 +60,6 @@ QByteArray LoadAverage()
 {
     QFile f(QStringLiteral("/proc/loadavg"));
     return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("unknown");
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Runs the window's events for about `ms`.

@@ -6,6 +6,7 @@
 #include "app/saveroads.h"
 #include "common/testenv.h"
 #include "common/windowtest.h"
+#include "common/filebytes.h"
 #include "core/document.h"
 
 #include "ui_frmmain.h"
@@ -19,12 +20,6 @@
 namespace {
 
 constexpr int32_t fmtSubRip = 25, fmtWebVtt = 32;
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class ConvertRoad : public TWindowTest<::testing::Test> {
 protected:

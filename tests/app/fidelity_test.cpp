@@ -9,6 +9,7 @@
 #include "app/timebox.h"
 #include "common/testenv.h"
 #include "common/windowtest.h"
+#include "common/filebytes.h"
 #include "core/document.h"
 #include "core/enginebridge.h"
 #include "core/engineio.h"
@@ -34,12 +35,6 @@
 namespace {
 
 QString Fixture(const QString& name) { return TestDataPath(QStringLiteral("engine/fidelity/") + name); }
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Typing characters QTest has no key for.
 void Type(QWidget* widget, const QString& text)

@@ -6,6 +6,7 @@
 #include "app/mainform.h"
 #include "app/messages.h"
 #include "common/testenv.h"
+#include "common/filebytes.h"
 #include "core/document.h"
 #include "core/enginebridge.h"
 
@@ -23,12 +24,6 @@
 namespace {
 
 constexpr int MountRefused = 77;
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Inside the namespace: `folder` is a 256 KiB tmpfs.
 void SaveOntoTheFullDisk(const QString& folder)

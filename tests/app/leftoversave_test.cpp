@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/windowtest.h"
+#include "common/filebytes.h"
 #include "core/document.h"
 
 #include "ui_frmmain.h"
@@ -20,12 +21,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 bool WriteAll(const QString& path, const QByteArray& bytes)
 {

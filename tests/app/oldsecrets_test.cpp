@@ -5,6 +5,7 @@
 #include "app/messages.h"
 #include "app/secrets.h"
 #include "common/testenv.h"
+#include "common/filebytes.h"
 #include "fakekeyring.h"
 #include "core/enginebridge.h"
 #include "core/settings.h"
@@ -25,12 +26,6 @@ const QByteArray OlderFile = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8
                              "  <Translator Address=\"http://127.0.0.1:9\" AppId=\"MYAPPKEY\"/>\n</CUDR.Settings>\n"
                              "<CUDR.Network>\n  <Login User=\"u\" Key=\"czNjcjN0\" Poll=\"7\"/>\n</CUDR.Network>\n"
                              "<CUDR.OpenSubtitles>\n  <Login User=\"o\" Pass=\"cGFzcw==\"/>\n</CUDR.OpenSubtitles>\n";
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class OlderSecrets : public ::testing::Test
 {

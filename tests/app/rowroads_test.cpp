@@ -11,6 +11,7 @@
 #include "app/videoplayer.h"
 #include "common/testenv.h"
 #include "common/waitfor.h"
+#include "common/filebytes.h"
 #include "controls/wavefixture.h"
 #include "controls/waveformdisplay.h"
 #include "core/document.h"
@@ -40,12 +41,6 @@
 #include <functional>
 
 namespace {
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // What an operation changes in a file: each `was` occurs once in it and becomes `now`; for a binary
 // file `at` is the byte offset of `was`.

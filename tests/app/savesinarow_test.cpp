@@ -8,6 +8,7 @@
 #include "app/timebox.h"
 #include "common/testenv.h"
 #include "common/windowtest.h"
+#include "common/filebytes.h"
 #include "core/document.h"
 #include "core/enginebridge.h"
 #include "core/rowloops.h"
@@ -33,12 +34,6 @@
 #include <functional>
 
 namespace {
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class SavesInARow : public TWindowTest<::testing::TestWithParam<const char*>> {
 protected:

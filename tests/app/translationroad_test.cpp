@@ -8,6 +8,7 @@
 #include "app/timebox.h"
 #include "common/testenv.h"
 #include "common/windowtest.h"
+#include "common/filebytes.h"
 #include "core/document.h"
 #include "core/projectfile.h"
 
@@ -29,12 +30,6 @@
 namespace {
 
 QString Fixture(const QString& name) { return TestDataPath(QStringLiteral("app/translation/") + name); }
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // The lines of two texts that differ, as "was" / "now" pairs; lines added or removed show as empty.
 QList<std::pair<QByteArray, QByteArray>> DifferentLines(const QByteArray& was, const QByteArray& now)
