@@ -55,6 +55,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -104,9 +105,14 @@ QList<QByteArray> Lines(const QByteArray& bytes)
     return lines;
 }
 
+// A line as printed: control bytes escaped, a carriage return at its end shown, so that lines that
+// differ in their ends alone show it.
 QByteArray Shown(QByteArray line, int limit = 160)
 {
-    while (line.endsWith('\n') || line.endsWith('\r'))
+    if (line.endsWith('\n'))
+        line.chop(1);
+    const bool cr = line.endsWith('\r');
+    if (cr)
         line.chop(1);
     QByteArray out;
     for (char c : line) {
@@ -118,7 +124,7 @@ QByteArray Shown(QByteArray line, int limit = 160)
         else
             out += c;
     }
-    return out.size() > limit ? out.left(limit) + "..." : out;
+    return (out.size() > limit ? out.left(limit) + "..." : out) + (cr ? "\\r" : "");
 }
 
 // The region where two line lists differ: lines [From, WasEnd) of the first became [From, NowEnd) of the second.
@@ -185,6 +191,27 @@ bool OneCharacterInserted(const QByteArray& was, const QByteArray& now)
         if (IsTypedCharacter(now.mid(from, grown)) && now.mid(from + grown) == was.mid(from) && now.left(from) == was.left(from))
             return true;
     return false;
+}
+
+// The longer of two texts is the shorter with one run of bytes more; that run, or nothing.
+std::optional<QByteArray> OneRunMore(const QByteArray& longer, const QByteArray& shorter)
+{
+    if (longer.size() <= shorter.size())
+        return std::nullopt;
+    qsizetype head = 0;
+    while (head < shorter.size() && longer[head] == shorter[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter.size() - head && longer[longer.size() - 1 - tail] == shorter[shorter.size() - 1 - tail])
+        ++tail;
+    if (head + tail != shorter.size())
+        return std::nullopt;
+    return longer.mid(head, longer.size() - shorter.size());
+}
+
+bool HasWord(const QByteArray& bytes)
+{
+    return bytes.contains(Word.toLatin1()) || bytes.contains(QByteArray("S\0w\0e\0e\0p", 9));
 }
 
 // The same line with numbers changed: the text between them alike, each number kept byte for byte or
@@ -330,7 +357,11 @@ QList<QByteArray> SamiCues(const QByteArray& bytes)
     QList<QByteArray> cues;
     const QByteArray lower = bytes.toLower();
     qsizetype from = 0, at;
-    while ((at = lower.indexOf("<sync", from + 1)) >= 0) {
+    const auto next = [&](qsizetype after) {
+        const qsizetype sync = lower.indexOf("<sync", after), body = lower.indexOf("</body", after);
+        return sync < 0 ? body : body < 0 ? sync : std::min(sync, body);
+    };
+    while ((at = next(from + 1)) >= 0) {
         cues << bytes.mid(from, at - from);
         from = at;
     }
@@ -525,6 +556,14 @@ QString Compare(TKind kind, const QString& pass, const QByteArray& was, const QB
             return CompareScc(pass, was, now);
         return QStringLiteral("more than the typed character changed");
     }
+    // A cue removed or added as one run of bytes, wherever the lines break.
+    if (pass == QLatin1String("delete") && kind != TKind::Scc && kind != TKind::Sami && OneRunMore(was, now))
+        return {};
+    if (pass == QLatin1String("insert") && kind != TKind::Scc) {
+        const std::optional<QByteArray> added = OneRunMore(now, was);
+        if (added && HasWord(*added))
+            return {};
+    }
     if (kind == TKind::Sami)
         return CompareSami(pass, was, now);
     if (kind == TKind::Scc)
@@ -609,8 +648,16 @@ QString RowText(const TRow& r)
 }
 
 // What the saved file reads back as, against the opened rows with the edit: empty when alike.
-QString ReadBackDifference(const QString& pass, QList<TRow> before, const QList<TRow>& after, int row)
+// impliedEnd: the format writes no end for the last cue (SAMI, SCC); it reads back at a fixed length
+// after the start, or at the start of a cue added after it.
+QString ReadBackDifference(const QString& pass, QList<TRow> before, const QList<TRow>& after, int row, bool impliedEnd)
 {
+    if (impliedEnd && row == before.size() - 1 && after.size() > row) {
+        if (pass == QLatin1String("time") && after[row].Hide == before[row].Hide + ShowStep)
+            before[row].Hide = after[row].Hide;
+        if (pass == QLatin1String("insert") && after.size() > row + 1 && after[row].Hide == after[row + 1].Show)
+            before[row].Hide = after[row].Hide;
+    }
     if (pass == QLatin1String("text") || pass == QLatin1String("translation"))
         before[row].Text += Typed;
     else if (pass == QLatin1String("delete"))
@@ -708,6 +755,13 @@ public:
             return result;
         }
         const int row = texted[texted.size() / 2];
+        if (pass == QLatin1String("delete") && before.size() == 1) {
+            // The save actions want a row.
+            result.Status = QStringLiteral("skipped");
+            result.Detail = QStringLiteral("deleting the only row leaves nothing to save");
+            Close();
+            return result;
+        }
         FMessages.clear();
         const QString edited = Edit(pass, row);
         if (!edited.isEmpty()) {
@@ -752,7 +806,7 @@ public:
         // Opened again, the saved file reads as the rows with the edit.
         FMessages.clear();
         if (FForm->OpenSubtitleFile(saved, 0, codePage)) {
-            const QString back = ReadBackDifference(pass, before, Rows(), row);
+            const QString back = ReadBackDifference(pass, before, Rows(), row, kind == TKind::Sami || kind == TKind::Scc);
             if (!back.isEmpty())
                 why << back;
         } else {
