@@ -272,8 +272,13 @@ QString CompareEbu(const QString& pass, const QByteArray& was, const QByteArray&
     if (headerNow.size() != GsiSize || (now.size() - GsiSize) % TtiSize)
         return QStringLiteral("not a whole header and whole text blocks");
     // The counts of blocks, subtitles and groups (TNB, TNS, TNG) may change.
-    for (QByteArray* h : {&headerWas, &headerNow})
+    // The time pass may move the first subtitle, and with it the time code of the first cue (TCF).
+    const bool tcfChanged = was.mid(264, 8) != now.mid(264, 8);
+    for (QByteArray* h : {&headerWas, &headerNow}) {
         h->replace(238, 13, QByteArray(13, ' '));
+        if (pass == QLatin1String("time"))
+            h->replace(264, 8, QByteArray(8, ' '));
+    }
     if (headerWas != headerNow) {
         qsizetype at = 0;
         while (headerWas[at] == headerNow[at])
@@ -321,6 +326,8 @@ QString CompareEbu(const QString& pass, const QByteArray& was, const QByteArray&
         return t;
     };
     const qsizetype nw = r.WasEnd - r.From, nn = r.NowEnd - r.From;
+    if (tcfChanged && r.From > 0)
+        return QStringLiteral("the time code of the first cue changed, the first subtitle did not");
     if (!oneSubtitle(bw, r.From, r.WasEnd) || !oneSubtitle(bn, r.From, r.NowEnd))
         return QStringLiteral("blocks of more than one subtitle changed");
     if (pass == QLatin1String("text")) {
@@ -780,7 +787,11 @@ public:
         } else {
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : FForm->Grid(), Qt::Key_S, Qt::ControlModifier);
         }
-        const QString saved = translating ? translation : path;
+        // The save dialog gives the name the extension of the format chosen (the translation's own):
+        // "x.webvtt" is saved as "x.vtt"; the file the program wrote is compared.
+        const QString saved = translating && !SubtitleInfo.Translation.FileName.isEmpty() ? SubtitleInfo.Translation.FileName
+                              : translating                                            ? translation
+                                                                                       : path;
         const bool stillChanged = translating ? SubtitleInfo.Translation.Changed : SubtitleInfo.Original.Changed;
         const QString status = FForm->StatusText(0);
         const QByteArray now = ReadBytes(saved);
@@ -797,6 +808,8 @@ public:
             why << QStringLiteral("said: ") + FMessages.join(QStringLiteral(" / "));
         if (status.contains(QLatin1String("written anew")))
             why << QStringLiteral("status: ") + status;
+        if (translating && saved != translation && ReadBytes(translation) != original)
+            why << QStringLiteral("the loaded translation file changed, though saved as ") + QFileInfo(saved).fileName();
         if (translating && ReadBytes(path) != original)
             why << QStringLiteral("the original file changed");
         const TKind kind = KindOf(result.Format, original);
