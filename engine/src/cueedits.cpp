@@ -388,6 +388,27 @@ bool ParagraphEdits(std::span<const u16v> was, u16v now, std::vector<u16>& out)
 
 bool SamiEndsItself(u16v body, u16v cls) { return SamiEndSync(body, SyncTags(body), cls) != 0; }
 
+bool SamiClearedBlock(u16v block, u16v cls, u16& out)
+{
+    std::vector<TSamiParagraph> paragraphs;
+    if (!SamiParagraphs(block, paragraphs))
+        return false;
+    out.clear();
+    size_t at = 0;
+    for (const TSamiParagraph& p : paragraphs) {
+        if ((!cls.empty() && !p.cls.empty() && !EqualsNoCase(p.cls, cls)) ||
+            SamiTextOf(block.substr(p.from, p.to - p.from), true).empty())
+            continue;
+        out.append(block.substr(at, p.from - at));
+        out.append(u"&nbsp;");
+        at = p.to;
+    }
+    if (at == 0)
+        return false;
+    out.append(block.substr(at));
+    return true;
+}
+
 // A SAMI cue as it stood with only what was edited changed: its SYNC's start, the text of those of
 // its language's paragraphs whose lines the edit changed (their attributes, the other paragraphs,
 // the other languages and the SYNC that clears it kept) and

@@ -325,6 +325,30 @@ void KeepSetOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* previous,
     }
 }
 
+bool ClearDeletedInPlace(const TEngineSubtitle& deleted, TEngineSubtitle* previous, const TSourceLayout& layout, u16v cls)
+{
+    if (!layout.present || !layout.stamped || !previous || deleted.source.empty() || previous->source.empty() ||
+        previous->loadIndex + 1 != deleted.loadIndex ||
+        SyncTags(previous->source.View().substr(previous->leadLength)).size() != 1)
+        return false;
+    const u16v body = deleted.source.View().substr(deleted.leadLength);
+    const std::vector<size_t> syncs = SyncTags(body);
+    if (syncs.empty() || syncs.front() != 0)
+        return false;
+    const size_t blockEnd = syncs.size() > 1 ? syncs[1] : body.size();
+    u16 cleared;
+    if (!SamiClearedBlock(body.substr(0, blockEnd), cls, cleared))
+        return false;
+    u16 joined(previous->source.View());
+    joined.append(deleted.source.View().substr(0, deleted.leadLength));
+    joined.append(cleared);
+    // The SYNCs that cleared the deleted cue go with it, unless text of another language stays.
+    if (!SamiBlockText(cleared, u"", true).empty() || !SamiBlockText(body.substr(blockEnd), u"", true).empty())
+        joined.append(body.substr(blockEnd));
+    previous->source = joined;
+    return true;
+}
+
 void KeepLeadOfDeletedLast(const TEngineSubtitle& deleted, std::u16string& formatHeader, int32_t formatHeaderOwner)
 {
     if (deleted.formatDataOwner == CC_FORMAT_EBUSTL && formatHeaderOwner == CC_FORMAT_EBUSTL)
