@@ -215,13 +215,31 @@ void BlockText(u16v block, bool tags, u16& flat, u16& converted, u16& out)
     converted.clear();
     StyleMarkup(flat);
     HtmlToSysAppend(flat, tags, kFlavour, converted);
-    // Trim each line.
+    // Trim each line; a blank after a blank, markup between them or not, is none.
     out.clear();
     TLineReader lines(converted);
     for (u16v line; lines.Next(line);) {
         if (!out.empty())
             out.append(kCrLf);
-        out.append(Trim(line));
+        line = Trim(line);
+        if (line.find(u"  ") == u16v::npos && line.find(u'{') == u16v::npos) {
+            out.append(line);
+            continue;
+        }
+        bool blank = false;
+        for (size_t k = 0; k < line.size(); ++k) {
+            TSysTag tag;
+            const size_t length = line[k] == u'{' ? ParseSysTag(line, k, tag) : 0;
+            if (length > 0) {
+                out.append(line.substr(k, length));
+                k += length - 1;
+                continue;
+            }
+            if (line[k] == u' ' && blank)
+                continue;
+            blank = line[k] == u' ';
+            out.push_back(line[k]);
+        }
     }
 }
 

@@ -465,7 +465,12 @@ bool SamiInPlace(u16v body, const TEngineSubtitle& s, u16v cls, const TSamiEnd& 
             if (now[k].empty() && own.size() > 1)
                 return false; // one paragraph of several left with nothing to show
             const u16v text = block.substr(own[k]->from, own[k]->to - own[k]->from);
-            u16 spliced = SpliceEdit<char16_t>(text, SamiParagraphText(was[k], tags), SamiParagraphText(now[k], tags));
+            const u16 wasHtml = SamiParagraphText(was[k], tags), nowHtml = SamiParagraphText(now[k], tags);
+            u16 spliced = SpliceEdit<char16_t>(text, wasHtml, nowHtml);
+            // Markup or blanks of the file on both sides of the edit: the changed run is found by what
+            // stands around it.
+            if (u16 found; spliced == nowHtml && text != wasHtml && ApplyWriterEdit(text, wasHtml, nowHtml, found))
+                spliced = std::move(found);
             edited.replace(own[k]->from, text.size(), spliced);
             edits.emplace_back(own[k], std::move(spliced));
         }

@@ -100,9 +100,8 @@ u16v BlankLinesAfter(u16v text)
     return at == 0 ? u16v() : text.substr(PastLineEnd(text, at));
 }
 
-// The edit the writer makes between a cue as loaded (`before`) and as it is now (`after`), applied
-// to the cue as the file has it (`source`): the changed run, widened by the writer's text around it
-// until it stands once in the source. False when it stands nowhere there.
+} // namespace
+
 bool ApplyWriterEdit(u16v source, u16v before, u16v after, u16& out)
 {
     if (before == after) {
@@ -133,6 +132,8 @@ bool ApplyWriterEdit(u16v source, u16v before, u16v after, u16& out)
             return false;
     }
 }
+
+namespace {
 
 // Whether a cue as it is to stand in the file reads back with the cue's text (formats whose reader
 // takes a cue on its own).

@@ -48,6 +48,11 @@ size_t PastLineEnd(std::u16string_view text, size_t from);
 
 // Turns a reader's spans over `text` (kept by the caller for the document's life; ranges the reader
 // rewrote are put back from result.rewritten) into each cue's source and the layout; false, nothing set, when the reader gave no usable spans.
+// The edit the writer makes between a cue as loaded (`before`) and as it is now (`after`), applied
+// to the cue as the file has it (`source`): the changed run, widened by the writer's text around it
+// until it stands once in the source. False when it stands nowhere there.
+bool ApplyWriterEdit(std::u16string_view source, std::u16string_view before, std::u16string_view after, std::u16string& out);
+
 bool TakeLayout(std::u16string_view text, const TFormatInfo* info, TReadResult& result, TSourceLayout& layout);
 
 // A deleted cue's lead that holds more than blank lines (a comment, a skipped block) stays where it

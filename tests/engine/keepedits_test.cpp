@@ -232,7 +232,7 @@ const std::vector<TKeepCase>& Cases()
         // keeps that end and the deleted cue's SYNC clears the screen in place.
         {"speech.smi", 20, TEdit::Untouched, 0, {}},
         {"speech.smi", 20, TEdit::Text, 1, {Text("should leave before it\r\n", "should leave before itX\r\n")}},
-        {"speech.smi", 20, TEdit::Text, 3, {Text("keep the lights on \r\n", "keep the lamps on \r\n")}, u"lights", u"lamps"},
+        {"speech.smi", 20, TEdit::Text, 3, {Text("keep the lights on </SPAN>", "keep the lamps on </SPAN>")}, u"lights", u"lamps"},
         {"speech.smi", 20, TEdit::Delete, 2,
             {Text("or wait until the evening,<br>\r\n          when the wind has dropped.", "&nbsp;")}},
         // SAMI in two languages as caption converters write it, each paragraph in a block of its
@@ -369,6 +369,7 @@ TEST(KeepEditsReading, MarkupReadsAsMarkup)
         // HTML white space: the source's line breaks and indentation are one blank, <br> a line break.
         {"speech.smi", 1, u"The tide turns at noon, and every boat that means to leave should leave before it"},
         {"speech.smi", 2, u"or wait until the evening,\r\nwhen the wind has dropped."},
+        {"speech.smi", 3, u"We will keep the lights on for those still out at sea."},
         {"nets.smi", 1, u"Nets are out."},
         {"karaoke.dfxp", 0, u"Row, row, row your boat"},
         {"netflix.ttml", 1, u"{I}[horn blares]{/I}"},
