@@ -355,37 +355,38 @@ bool IsFieldCode(char c)
 }
 
 // The text field's bytes after an edit: the writer's form of the edited text (`now`) put into the
-// file's field where `was` (the writer's form of the text read) differs from it. The codes a writer
-// closes a cue with (a style ended, the box) that the file left off are taken as the file's while
-// splicing; where the edit added nothing after them they are left off again.
-std::string SpliceEdited(std::string_view field, std::string_view was, std::string_view now)
+// file's field where `was` (the writer's form of the text read) differs from it.
+std::string SpliceEdited(std::string field, std::string_view was, std::string_view now)
 {
-    const auto codesAtEnd = [](std::string_view bytes) {
-        size_t n = 0;
-        while (n < bytes.size() && IsFieldCode(bytes[bytes.size() - 1 - n]))
-            ++n;
-        return n;
-    };
-    const size_t wasCodes = codesAtEnd(was), fieldCodes = codesAtEnd(field);
-    const std::string_view writerEnd = was.substr(was.size() - wasCodes), fileEnd = field.substr(field.size() - fieldCodes);
-    if (writerEnd == fileEnd || !writerEnd.ends_with(fileEnd))
-        return SpliceEdit<char>(field, was, now);
-    std::string spliced = SpliceEdit<char>(std::string(field.substr(0, field.size() - fieldCodes)) + std::string(writerEnd), was, now);
-    // The box ends the file did not write, then the closing codes with nothing after them.
-    const auto boxEnds = [](std::string_view bytes) {
-        size_t n = 0;
-        while (n < bytes.size() && uint8_t(bytes[bytes.size() - 1 - n]) == kEndBox)
-            ++n;
-        return n;
-    };
-    const size_t writerBox = boxEnds(writerEnd), fileBox = boxEnds(fileEnd);
-    if (writerBox > fileBox && std::string_view(spliced).ends_with(writerEnd.substr(writerEnd.size() - writerBox)))
-        spliced.resize(spliced.size() - (writerBox - fileBox));
-    const std::string_view closers = writerEnd.substr(0, writerEnd.size() - fieldCodes - (writerBox - fileBox));
-    const std::string_view closedEnd = writerEnd.substr(0, writerEnd.size() - (writerBox - fileBox));
-    if (!closers.empty() && std::string_view(spliced).ends_with(closedEnd))
-        spliced.erase(spliced.size() - closedEnd.size(), closers.size());
-    return spliced;
+    // A style the file left to run to the end of the cue is closed there, as the writer closes it:
+    // text added after it must not take that style on.
+    if (was.size() > field.size() && was.starts_with(field) &&
+        std::all_of(was.begin() + std::ptrdiff_t(field.size()), was.end(), [](char c) {
+            return uint8_t(c) == 0x81 || uint8_t(c) == 0x83 || uint8_t(c) == 0x85;
+        }))
+        field = was;
+    std::string spliced = SpliceEdit<char>(field, was, now);
+    if (spliced != now || field == was)
+        return spliced;
+    // Text added after the end of the text, among the codes the writer ends a cue with (which the
+    // file may lack or give otherwise): it goes after the file's text, before the blanks and codes
+    // that end its field.
+    size_t head = 0;
+    while (head < was.size() && head < now.size() && was[head] == now[head])
+        ++head;
+    size_t tail = 0;
+    while (tail < was.size() - head && tail < now.size() - head && was[was.size() - 1 - tail] == now[now.size() - 1 - tail])
+        ++tail;
+    size_t wasText = was.size(), fieldText = field.size();
+    while (wasText > 0 && IsFieldCode(was[wasText - 1]))
+        --wasText;
+    while (fieldText > 0 && (IsFieldCode(field[fieldText - 1]) || field[fieldText - 1] == ' '))
+        --fieldText;
+    const std::string_view added = now.substr(head, now.size() - tail - head);
+    if (head + tail != was.size() || head < wasText || wasText == 0 || fieldText == 0 ||
+        field[fieldText - 1] != was[wasText - 1] || std::any_of(added.begin(), added.end(), IsFieldCode))
+        return spliced;
+    return field.substr(0, fieldText) + std::string(added) + field.substr(fieldText);
 }
 
 // Where each of a cue's blocks ends in the edited field when the edit leaves the bounds between its

@@ -440,7 +440,8 @@ struct TEbuKeepCase {
     int32_t cue;
     std::function<void(TEbuFile&)> change; // the edit's change of the loaded file
     int32_t start = 0, end = 0; // insert: the new cue's times; move: the cue's new times, then it goes last
-    // The edited cue's text read back where it is not the text typed (a colour code takes a cell).
+    // The edited cue's text read back where it is not the text typed (a colour the row ends in
+    // takes what is typed after it).
     const char16_t* readBack = nullptr;
 };
 
@@ -568,10 +569,10 @@ const std::vector<TEbuKeepCase>& EbuKeepCases()
 
         // Teletext whose second subtitle is spread over three blocks, its row opened with colour and
         // background codes: typed into, each block keeps its piece, the codes stay and the last block
-        // takes the character.
+        // takes the character (in the colour the row ends in: no code is added for it).
         {"spread.stl", TEbuEdit::Untouched, 0, [](TEbuFile&) {}},
-        {"spread.stl", TEbuEdit::Text, 1, [](TEbuFile& f) { f.Text(3, "the left.\x8f\x8f", "the left.\x07X"); }, 0, 0,
-            u"{C:#FFFF00}Mind the gap on the left.{/C} X"},
+        {"spread.stl", TEbuEdit::Text, 1, [](TEbuFile& f) { f.Text(3, "the left.\x8f", "the left.X"); }, 0, 0,
+            u"{C:#FFFF00}Mind the gap on the left.X{/C}"},
         {"spread.stl", TEbuEdit::Text, 0, [](TEbuFile& f) { f.Text(0, "deck.\x0a\x0a", "deck.X\x0a\x0a"); }},
         {"spread.stl", TEbuEdit::Time, 1,
             [](TEbuFile& f) {
