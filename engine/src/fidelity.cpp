@@ -337,15 +337,15 @@ bool ClearDeletedInPlace(const TEngineSubtitle& deleted, TEngineSubtitle* previo
     if (syncs.empty() || syncs.front() != 0)
         return false;
     const size_t blockEnd = syncs.size() > 1 ? syncs[1] : body.size();
+    // Only where the SYNC then shows nothing (no other language's text stays in it), so that the
+    // SYNCs that cleared the deleted cue go with it.
     u16 cleared;
-    if (!SamiClearedBlock(body.substr(0, blockEnd), cls, cleared))
+    if (!SamiClearedBlock(body.substr(0, blockEnd), cls, cleared) || !SamiBlockText(cleared, u"", true).empty() ||
+        !SamiBlockText(body.substr(blockEnd), u"", true).empty())
         return false;
     u16 joined(previous->source.View());
     joined.append(deleted.source.View().substr(0, deleted.leadLength));
     joined.append(cleared);
-    // The SYNCs that cleared the deleted cue go with it, unless text of another language stays.
-    if (!SamiBlockText(cleared, u"", true).empty() || !SamiBlockText(body.substr(blockEnd), u"", true).empty())
-        joined.append(body.substr(blockEnd));
     previous->source = joined;
     return true;
 }

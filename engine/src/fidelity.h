@@ -60,7 +60,7 @@ bool TakeLayout(std::u16string_view text, const TFormatInfo* info, TReadResult& 
 void KeepLeadOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* next, TSourceLayout& layout);
 // A deleted SAMI cue whose start ended the cue before it is cleared in place: its SYNC stays with
 // &nbsp; in its paragraphs of the language read (`cls`), and joins the cue before. False when it
-// cannot be, and nothing changed.
+// cannot be (another language's text stays in it), and nothing changed.
 bool ClearDeletedInPlace(const TEngineSubtitle& deleted, TEngineSubtitle* previous, const TSourceLayout& layout, std::u16string_view cls);
 // A deleted cue that was the first or last of a cumulative set (EBU STL) leaves that mark to the
 // member beside it.

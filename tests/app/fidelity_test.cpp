@@ -381,9 +381,9 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
     }
 }
 
-// A SAMI row deleted from the grid: its own lines go, or, where its start ended the row before it,
-// its SYNC stays and clears the screen; the blank lines between blocks and before the body's end stay
-// as they were.
+// A SAMI row deleted from the grid: its own lines go, or, where its start ended the row before it
+// and no other language's text shares its SYNC, that SYNC stays and clears the screen; the blank
+// lines between blocks and before the body's end stay as they were.
 TEST_F(FidelityRoad, ADeletedSamiRowTakesItsOwnLinesAlone)
 {
     const struct {
@@ -395,9 +395,11 @@ TEST_F(FidelityRoad, ADeletedSamiRowTakesItsOwnLinesAlone)
         {"own_lines.smi", 3, "<SYNC Start=\"9000\">\n<P Class=\"ENUSCC\">Questions at the end.</P>\n</SYNC>\n", ""},
         {"parted.smi", 1, "Steady now,<br>steady.\r\n", "&nbsp;\r\n"},
         {"parted.smi", 3, "<SYNC Start=9000>\r\n<P Class=KRCC>\r\nHome at last.\r\n\r\n", ""},
-        // Ended by the next cue's start and holding another language's paragraph: the deleted cue's
-        // own paragraph is cleared in place; the other language's, the styles and the ids stay.
-        {"nets.smi", 1, "            Nets are out.\n", "            &nbsp;\n"},
+        // Ended by the next cue's start, over two styled paragraphs after a cue in two languages: the
+        // deleted cue is cleared in place, its styles and id stay, and so does the next cue.
+        {"nets.smi", 1,
+            "Nets are out.\n        </P>\n        <P class=\"ENCC\" Style=\"text-align:left;\">\n            Hold the line.\n",
+            "&nbsp;\n        </P>\n        <P class=\"ENCC\" Style=\"text-align:left;\">\n            &nbsp;\n"},
         {"speech.smi", 2, "or wait until the evening,<br>\r\n          when the wind has dropped.", "&nbsp;"},
     };
     QApplication::setActiveWindow(Form);

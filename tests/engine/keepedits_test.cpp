@@ -236,11 +236,12 @@ const std::vector<TKeepCase>& Cases()
         {"speech.smi", 20, TEdit::Delete, 2,
             {Text("or wait until the evening,<br>\r\n          when the wind has dropped.", "&nbsp;")}},
         // SAMI in two languages as caption converters write it, each paragraph in a block of its
-        // own lines with a style; SYNCs with ids. A deleted cue's own paragraph is cleared, the other
-        // language's and the next cue's SYNC stay.
+        // own lines with a style, a cue over two paragraphs; SYNCs with ids. A deleted cue is cleared
+        // in place: its paragraphs keep their styles, its SYNC its id, the cue before its end.
         {"nets.smi", 20, TEdit::Untouched, 0, {}},
-        {"nets.smi", 20, TEdit::Delete, 1, {Text("            Nets are out.\n", "            &nbsp;\n")}},
-        {"nets.smi", 20, TEdit::Text, 1, {Text("Nets are out.\n", "Nets are out.X\n")}},
+        {"nets.smi", 20, TEdit::Delete, 1,
+            {Text("            Nets are out.\n", "            &nbsp;\n"), Text("            Hold the line.\n", "            &nbsp;\n")}},
+        {"nets.smi", 20, TEdit::Text, 1, {Text("Hold the line.\n", "Hold the line.X\n")}},
         // SAMI with no language class, a dialogue's lines in paragraphs of their own; LF.
         {"unclassed.smi", 20, TEdit::Untouched, 0, {}},
         {"unclassed.smi", 20, TEdit::Text, 1, {Text("<P>- Why north?\n", "<P>- Why north?X\n")}},
@@ -370,7 +371,7 @@ TEST(KeepEditsReading, MarkupReadsAsMarkup)
         {"speech.smi", 1, u"The tide turns at noon, and every boat that means to leave should leave before it"},
         {"speech.smi", 2, u"or wait until the evening,\r\nwhen the wind has dropped."},
         {"speech.smi", 3, u"We will keep the lights on for those still out at sea."},
-        {"nets.smi", 1, u"Nets are out."},
+        {"nets.smi", 1, u"Nets are out.\r\nHold the line."},
         {"karaoke.dfxp", 0, u"Row, row, row your boat"},
         {"netflix.ttml", 1, u"{I}[horn blares]{/I}"},
         {"teletext_850.stl", 1, u"Caf\u00e9 au lait?"},
