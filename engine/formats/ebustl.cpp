@@ -347,6 +347,80 @@ int AppendTextBlocks(std::string& blocks, size_t n, std::string_view textBytes, 
     return extension;
 }
 
+// A control code of the text field (colours, boxes, styles, new lines).
+bool IsFieldCode(char c)
+{
+    const uint8_t b = static_cast<uint8_t>(c);
+    return b < 0x20 || (b >= 0x80 && b < 0xA0);
+}
+
+// The text field's bytes after an edit: the writer's form of the edited text (`now`) put into the
+// file's field where `was` (the writer's form of the text read) differs from it.
+std::string SpliceEdited(std::string field, std::string_view was, std::string_view now)
+{
+    // A style the file left to run to the end of the cue is closed there, as the writer closes it:
+    // text added after it must not take that style on.
+    if (was.size() > field.size() && was.starts_with(field) &&
+        std::all_of(was.begin() + std::ptrdiff_t(field.size()), was.end(), [](char c) {
+            return uint8_t(c) == 0x81 || uint8_t(c) == 0x83 || uint8_t(c) == 0x85;
+        }))
+        field = was;
+    std::string spliced = SpliceEdit<char>(field, was, now);
+    if (spliced != now || field == was)
+        return spliced;
+    // Text added after the end of the text, among the codes the writer ends a cue with (which the
+    // file may lack or give otherwise): it goes after the file's text, before the blanks and codes
+    // that end its field.
+    size_t head = 0;
+    while (head < was.size() && head < now.size() && was[head] == now[head])
+        ++head;
+    size_t tail = 0;
+    while (tail < was.size() - head && tail < now.size() - head && was[was.size() - 1 - tail] == now[now.size() - 1 - tail])
+        ++tail;
+    size_t wasText = was.size(), fieldText = field.size();
+    while (wasText > 0 && IsFieldCode(was[wasText - 1]))
+        --wasText;
+    while (fieldText > 0 && (IsFieldCode(field[fieldText - 1]) || field[fieldText - 1] == ' '))
+        --fieldText;
+    const std::string_view added = now.substr(head, now.size() - tail - head);
+    if (head + tail != was.size() || head < wasText || wasText == 0 || fieldText == 0 ||
+        field[fieldText - 1] != was[wasText - 1] || std::any_of(added.begin(), added.end(), IsFieldCode))
+        return spliced;
+    return field.substr(0, fieldText) + std::string(added) + field.substr(fieldText);
+}
+
+// Where each of a cue's blocks ends in the edited field when the edit leaves the bounds between its
+// loaded pieces (`pieces`, of `field`) outside what it changed and every piece still fits a block.
+bool KeptBounds(const std::vector<size_t>& pieces, std::string_view field, std::string_view edited, std::vector<size_t>& bounds)
+{
+    size_t head = 0;
+    while (head < field.size() && head < edited.size() && field[head] == edited[head])
+        ++head;
+    size_t tail = 0;
+    while (tail < field.size() - head && tail < edited.size() - head &&
+        field[field.size() - 1 - tail] == edited[edited.size() - 1 - tail])
+        ++tail;
+    bounds.clear();
+    size_t end = 0;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        end += pieces[k];
+        size_t bound = 0;
+        if (k + 1 == pieces.size())
+            bound = edited.size();
+        else if (end <= head)
+            bound = end;
+        else if (end >= field.size() - tail)
+            bound = end - field.size() + edited.size();
+        else
+            return false;
+        const size_t from = bounds.empty() ? 0 : bounds.back();
+        if (bound <= from || bound - from > kEbuTextFieldSize)
+            return false;
+        bounds.push_back(bound);
+    }
+    return true;
+}
+
 // A loaded cue's blocks with the fields its edit changed: time codes, text field (cut into as many
 // blocks as it needs, each with the fields of the cue's first), position. Comment and user-data
 // blocks stay where they stood. Appends to blocks; returns how many.
@@ -364,11 +438,13 @@ int AppendEditedBlocks(std::string& blocks, const TEbuCue& cue, const TEbuLayout
     std::vector<std::string> made;
     if (cue.textEdited) {
         std::string field; // the text field as the file had it, without the padding
+        std::vector<size_t> pieces; // each own block's share of it
         for (const size_t at : own) {
             std::string_view piece = raw.substr(at + 16, kEbuTextFieldSize);
             while (!piece.empty() && uint8_t(piece.back()) == kUnused)
                 piece.remove_suffix(1);
             field.append(piece);
+            pieces.push_back(piece.size());
         }
         // A row the file wrote without boxes keeps none.
         const char boxCodes[] = {static_cast<char>(kStartBox), static_cast<char>(kDoubleHeight)};
@@ -378,22 +454,27 @@ int AppendEditedBlocks(std::string& blocks, const TEbuCue& cue, const TEbuLayout
             std::string was;
             EbuEncodeTextInto(EbuDecodeText(reinterpret_cast<const uint8_t*>(field.data()), field.size(), layout.table),
                 layout.table, layout.teletext, was, boxed);
-            // A style the file left to run to the end of the cue is closed there, as the writer closes
-            // it: text added after it must not take that style on.
-            if (was.size() > field.size() && was.starts_with(field) &&
-                std::all_of(was.begin() + std::ptrdiff_t(field.size()), was.end(), [](char c) {
-                    return uint8_t(c) == 0x81 || uint8_t(c) == 0x83 || uint8_t(c) == 0x85;
-                }))
-                field = was;
-            textBytes = SpliceEdit<char>(field, was, textBytes);
+            textBytes = SpliceEdited(field, was, textBytes);
         }
+        // Each block keeps its piece of the field where the edit leaves its bounds in place; else
+        // the field is cut anew into as many blocks as it needs.
+        std::vector<size_t> bounds; // where each own block's piece ends in textBytes
+        if (!KeptBounds(pieces, field, textBytes, bounds))
+            bounds.clear();
         size_t pos = 0;
         for (int extension = 0;; ++extension) {
             bool last = false;
-            const size_t take = BlockTake(textBytes, pos, extension, layout.table, last);
+            size_t take = 0;
+            if (!bounds.empty()) {
+                take = bounds[size_t(extension)] - pos;
+                last = size_t(extension) + 1 == bounds.size();
+            } else {
+                take = BlockTake(textBytes, pos, extension, layout.table, last);
+            }
             // A block the cue did not have takes the fields of its last.
             std::string block(raw.substr(own[std::min(size_t(extension), own.size() - 1)], kEbuTtiSize));
-            block[3] = static_cast<char>(last ? 0xFF : extension);
+            if (bounds.empty())
+                block[3] = static_cast<char>(last ? 0xFF : extension);
             block.replace(16, kEbuTextFieldSize, kEbuTextFieldSize, static_cast<char>(kUnused));
             block.replace(16, take, textBytes, pos, take);
             made.push_back(std::move(block));

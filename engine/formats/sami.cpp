@@ -161,7 +161,7 @@ void StyleMarkup(u16& flat)
     flat.swap(out);
 }
 
-// Text of a SYNC block: line breaks from <br> and source lines collapsed as HTML does. The buffers
+// Text of a SYNC block: line breaks from <br>, every run of white space one blank as HTML has it. The buffers
 // are the caller's, reused from block to block.
 void BlockText(u16v block, bool tags, u16& flat, u16& converted, u16& out)
 {
@@ -193,26 +193,53 @@ void BlockText(u16v block, bool tags, u16& flat, u16& converted, u16& out)
                 }
             }
         }
-        if (c == u'\r' || c == u'\n' || c == u'\t') {
+        if (c == u'\r' || c == u'\n' || c == u'\t' || c == u' ') {
             if (!flat.empty() && flat.back() != u' ' && flat.back() != u'\n')
                 flat.push_back(u' ');
             continue;
         }
-        // A run of plain text goes in whole.
+        // A run of plain text goes in whole, a run of blanks in it as one.
         const size_t run = FindAnyOf4(block, u'<', u'\r', u'\n', u'\t', i + 1);
-        flat.append(block.substr(i, run - i));
+        for (size_t from = i; from < run;) {
+            const size_t twice = block.substr(from, run - from).find(u"  ");
+            const size_t blank = twice == u16v::npos ? run : from + twice;
+            flat.append(block.substr(from, blank - from));
+            from = blank;
+            while (from < run && block[from] == u' ')
+                ++from;
+            if (blank < run)
+                flat.push_back(u' ');
+        }
         i = run - 1;
     }
     converted.clear();
     StyleMarkup(flat);
     HtmlToSysAppend(flat, tags, kFlavour, converted);
-    // Trim each line.
+    // Trim each line; a blank after a blank, markup between them or not, is none.
     out.clear();
     TLineReader lines(converted);
     for (u16v line; lines.Next(line);) {
         if (!out.empty())
             out.append(kCrLf);
-        out.append(Trim(line));
+        line = Trim(line);
+        if (line.find(u"  ") == u16v::npos && line.find(u'{') == u16v::npos) {
+            out.append(line);
+            continue;
+        }
+        bool blank = false;
+        for (size_t k = 0; k < line.size(); ++k) {
+            TSysTag tag;
+            const size_t length = line[k] == u'{' ? ParseSysTag(line, k, tag) : 0;
+            if (length > 0) {
+                out.append(line.substr(k, length));
+                k += length - 1;
+                continue;
+            }
+            if (line[k] == u' ' && blank)
+                continue;
+            blank = line[k] == u' ';
+            out.push_back(line[k]);
+        }
     }
 }
 

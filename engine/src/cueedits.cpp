@@ -388,6 +388,27 @@ bool ParagraphEdits(std::span<const u16v> was, u16v now, std::vector<u16>& out)
 
 bool SamiEndsItself(u16v body, u16v cls) { return SamiEndSync(body, SyncTags(body), cls) != 0; }
 
+bool SamiClearedBlock(u16v block, u16v cls, u16& out)
+{
+    std::vector<TSamiParagraph> paragraphs;
+    if (!SamiParagraphs(block, paragraphs))
+        return false;
+    out.clear();
+    size_t at = 0;
+    for (const TSamiParagraph& p : paragraphs) {
+        if ((!cls.empty() && !p.cls.empty() && !EqualsNoCase(p.cls, cls)) ||
+            SamiTextOf(block.substr(p.from, p.to - p.from), true).empty())
+            continue;
+        out.append(block.substr(at, p.from - at));
+        out.append(u"&nbsp;");
+        at = p.to;
+    }
+    if (at == 0)
+        return false;
+    out.append(block.substr(at));
+    return true;
+}
+
 // A SAMI cue as it stood with only what was edited changed: its SYNC's start, the text of those of
 // its language's paragraphs whose lines the edit changed (their attributes, the other paragraphs,
 // the other languages and the SYNC that clears it kept) and
@@ -444,7 +465,12 @@ bool SamiInPlace(u16v body, const TEngineSubtitle& s, u16v cls, const TSamiEnd& 
             if (now[k].empty() && own.size() > 1)
                 return false; // one paragraph of several left with nothing to show
             const u16v text = block.substr(own[k]->from, own[k]->to - own[k]->from);
-            u16 spliced = SpliceEdit<char16_t>(text, SamiParagraphText(was[k], tags), SamiParagraphText(now[k], tags));
+            const u16 wasHtml = SamiParagraphText(was[k], tags), nowHtml = SamiParagraphText(now[k], tags);
+            u16 spliced = SpliceEdit<char16_t>(text, wasHtml, nowHtml);
+            // Markup or blanks of the file on both sides of the edit: the changed run is found by what
+            // stands around it.
+            if (u16 found; spliced == nowHtml && text != wasHtml && ApplyWriterEdit(text, wasHtml, nowHtml, found))
+                spliced = std::move(found);
             edited.replace(own[k]->from, text.size(), spliced);
             edits.emplace_back(own[k], std::move(spliced));
         }

@@ -24,6 +24,9 @@ bool RepositionEvent(u16v line, const TExtraInfoKind3& pos, size_t fields, u16& 
 std::vector<size_t> SyncTags(u16v body);
 // Whether a SAMI cue's text holds a SYNC of its own that ends it (`cls`: the file's language class).
 bool SamiEndsItself(u16v body, u16v cls);
+// A SYNC block (from its tag) that clears the screen where it showed a cue: each paragraph of the
+// class (or of none) that shows text holds &nbsp;, the rest stays. False when none shows text.
+bool SamiClearedBlock(u16v block, u16v cls, u16& out);
 // How a SAMI cue ends, for a save that keeps the file.
 struct TSamiEnd {
     bool atNext = false;     // the cue that follows starts where it ends

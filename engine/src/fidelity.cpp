@@ -100,9 +100,8 @@ u16v BlankLinesAfter(u16v text)
     return at == 0 ? u16v() : text.substr(PastLineEnd(text, at));
 }
 
-// The edit the writer makes between a cue as loaded (`before`) and as it is now (`after`), applied
-// to the cue as the file has it (`source`): the changed run, widened by the writer's text around it
-// until it stands once in the source. False when it stands nowhere there.
+} // namespace
+
 bool ApplyWriterEdit(u16v source, u16v before, u16v after, u16& out)
 {
     if (before == after) {
@@ -133,6 +132,8 @@ bool ApplyWriterEdit(u16v source, u16v before, u16v after, u16& out)
             return false;
     }
 }
+
+namespace {
 
 // Whether a cue as it is to stand in the file reads back with the cue's text (formats whose reader
 // takes a cue on its own).
@@ -323,6 +324,30 @@ void KeepSetOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* previous,
         if (EbuLeaveCumulativeSet(deleted.formatData.View(), raw, neighbour == next))
             neighbour->formatData = raw;
     }
+}
+
+bool ClearDeletedInPlace(const TEngineSubtitle& deleted, TEngineSubtitle* previous, const TSourceLayout& layout, u16v cls)
+{
+    if (!layout.present || !layout.stamped || !previous || deleted.source.empty() || previous->source.empty() ||
+        previous->loadIndex + 1 != deleted.loadIndex ||
+        SyncTags(previous->source.View().substr(previous->leadLength)).size() != 1)
+        return false;
+    const u16v body = deleted.source.View().substr(deleted.leadLength);
+    const std::vector<size_t> syncs = SyncTags(body);
+    if (syncs.empty() || syncs.front() != 0)
+        return false;
+    const size_t blockEnd = syncs.size() > 1 ? syncs[1] : body.size();
+    // Only where the SYNC then shows nothing (no other language's text stays in it), so that the
+    // SYNCs that cleared the deleted cue go with it.
+    u16 cleared;
+    if (!SamiClearedBlock(body.substr(0, blockEnd), cls, cleared) || !SamiBlockText(cleared, u"", true).empty() ||
+        !SamiBlockText(body.substr(blockEnd), u"", true).empty())
+        return false;
+    u16 joined(previous->source.View());
+    joined.append(deleted.source.View().substr(0, deleted.leadLength));
+    joined.append(cleared);
+    previous->source = joined;
+    return true;
 }
 
 void KeepLeadOfDeletedLast(const TEngineSubtitle& deleted, std::u16string& formatHeader, int32_t formatHeaderOwner)

@@ -48,11 +48,20 @@ size_t PastLineEnd(std::u16string_view text, size_t from);
 
 // Turns a reader's spans over `text` (kept by the caller for the document's life; ranges the reader
 // rewrote are put back from result.rewritten) into each cue's source and the layout; false, nothing set, when the reader gave no usable spans.
+// The edit the writer makes between a cue as loaded (`before`) and as it is now (`after`), applied
+// to the cue as the file has it (`source`): the changed run, widened by the writer's text around it
+// until it stands once in the source. False when it stands nowhere there.
+bool ApplyWriterEdit(std::u16string_view source, std::u16string_view before, std::u16string_view after, std::u16string& out);
+
 bool TakeLayout(std::u16string_view text, const TFormatInfo* info, TReadResult& result, TSourceLayout& layout);
 
 // A deleted cue's lead that holds more than blank lines (a comment, a skipped block) stays where it
 // stood: it joins the next cue's lead, or the tail after the last cue.
 void KeepLeadOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* next, TSourceLayout& layout);
+// A deleted SAMI cue whose start ended the cue before it is cleared in place: its SYNC stays with
+// &nbsp; in its paragraphs of the language read (`cls`), and joins the cue before. False when it
+// cannot be (another language's text stays in it), and nothing changed.
+bool ClearDeletedInPlace(const TEngineSubtitle& deleted, TEngineSubtitle* previous, const TSourceLayout& layout, std::u16string_view cls);
 // A deleted cue that was the first or last of a cumulative set (EBU STL) leaves that mark to the
 // member beside it.
 void KeepSetOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* previous, TEngineSubtitle* next);

@@ -341,6 +341,11 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         {"fidelity/tutorial.vtt", 1, "&lt;h1&gt; tags", "&lt;hX1&gt; tags", 20},
         // After a MicroDVD text's trailing blanks: they stay.
         {"trailing_spaces.sub", 0, "go.   \r\n", "go.X   \r\n"},
+        // A paragraph over indented lines: they stay as the file wrote them.
+        {"fidelity/speech.smi", 1, "should leave before it\r\n", "should leave before itX\r\n"},
+        // A teletext subtitle over three blocks: its colour and background codes stay, its last block
+        // takes the character.
+        {"fidelity/spread.stl", 1, "the left.\x8f", "the left.X"},
         // A longer SCC caption: its words and its line's time code, so that it still shows on its frame.
         {"fidelity/broadcast.scc", 1, "01:00:05:00\t9420 94d0 5468 e520 f4e9 64e5 20e3 ef6d e573 20e9 6e20 f4f7 e9e3 e520 6120 6461 "
                                      "792c 9470 73ef 206d e96e 6420 f468 e520 73f4 e570 7320 ef6e 20f4 68e5 20ec e5e6 f4ae 942c",
@@ -379,9 +384,9 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
     }
 }
 
-// A SAMI row deleted from the grid: its own lines go; the row before it, which its start ended, gets
-// a SYNC that clears it, laid out as the file lays out its own; the blank lines between blocks and
-// before the body's end stay as they were.
+// A SAMI row deleted from the grid: its own lines go, or, where its start ended the row before it
+// and no other language's text shares its SYNC, that SYNC stays and clears the screen; the blank
+// lines between blocks and before the body's end stay as they were.
 TEST_F(FidelityRoad, ADeletedSamiRowTakesItsOwnLinesAlone)
 {
     const struct {
@@ -393,6 +398,12 @@ TEST_F(FidelityRoad, ADeletedSamiRowTakesItsOwnLinesAlone)
         {"own_lines.smi", 3, "<SYNC Start=\"9000\">\n<P Class=\"ENUSCC\">Questions at the end.</P>\n</SYNC>\n", ""},
         {"parted.smi", 1, "Steady now,<br>steady.\r\n", "&nbsp;\r\n"},
         {"parted.smi", 3, "<SYNC Start=9000>\r\n<P Class=KRCC>\r\nHome at last.\r\n\r\n", ""},
+        // Ended by the next cue's start, over two styled paragraphs after a cue in two languages: the
+        // deleted cue is cleared in place, its styles and id stay, and so does the next cue.
+        {"nets.smi", 1,
+            "Nets are out.\n        </P>\n        <P class=\"ENCC\" Style=\"text-align:left;\">\n            Hold the line.\n",
+            "&nbsp;\n        </P>\n        <P class=\"ENCC\" Style=\"text-align:left;\">\n            &nbsp;\n"},
+        {"speech.smi", 2, "or wait until the evening,<br>\r\n          when the wind has dropped.", "&nbsp;"},
     };
     QApplication::setActiveWindow(Form);
     for (const auto& c : cases) {

@@ -440,6 +440,9 @@ struct TEbuKeepCase {
     int32_t cue;
     std::function<void(TEbuFile&)> change; // the edit's change of the loaded file
     int32_t start = 0, end = 0; // insert: the new cue's times; move: the cue's new times, then it goes last
+    // The edited cue's text read back where it is not the text typed (a colour the row ends in
+    // takes what is typed after it).
+    const char16_t* readBack = nullptr;
 };
 
 // The blocks of a teletext line as broadcast tools write it: double height, boxed.
@@ -564,6 +567,19 @@ const std::vector<TEbuKeepCase>& EbuKeepCases()
         {"broadcast.stl", TEbuEdit::Text, 4, [](TEbuFile& f) { f.Text(4, "bien.\x8f", "bien.X"); }},
         {"broadcast.stl", TEbuEdit::Text, 0, [](TEbuFile& f) { f.Text(0, "night.\x8f", "night.X"); }},
 
+        // Teletext whose second subtitle is spread over three blocks, its row opened with colour and
+        // background codes: typed into, each block keeps its piece, the codes stay and the last block
+        // takes the character (in the colour the row ends in: no code is added for it).
+        {"spread.stl", TEbuEdit::Untouched, 0, [](TEbuFile&) {}},
+        {"spread.stl", TEbuEdit::Text, 1, [](TEbuFile& f) { f.Text(3, "the left.\x8f", "the left.X"); }, 0, 0,
+            u"{C:#FFFF00}Mind the gap on the left.X{/C}"},
+        {"spread.stl", TEbuEdit::Text, 0, [](TEbuFile& f) { f.Text(0, "deck.\x0a\x0a", "deck.X\x0a\x0a"); }},
+        {"spread.stl", TEbuEdit::Time, 1,
+            [](TEbuFile& f) {
+                for (int k = 1; k <= 3; ++k)
+                    f.Times(k, Tc(10, 0, 4, 5), Tc(10, 0, 7, 5));
+            }},
+
         // Open subtitles, 30 fps, Cyrillic table, time codes from 00:00:00:00, subtitle group 1, a cue
         // over two blocks, user data sharing the next cue's number.
         {"open_cyrillic_30.stl", TEbuEdit::Untouched, 0, [](TEbuFile&) {}},
@@ -626,7 +642,7 @@ TEST_P(EbuKeep, SavedFileIsTheLoadedOneWithExactlyTheEdit)
         ASSERT_TRUE(MoveSubtitle(c.cue, int32_t(cues.size()) - 1));
         break;
     }
-    const std::vector<TCue> edited = EngineCues();
+    std::vector<TCue> edited = EngineCues();
     const QString out = dir.filePath(QStringLiteral("saved.stl"));
     ASSERT_TRUE(SaveFile(out, kEbu));
     const QByteArray original = ReadBytes(fixture);
@@ -639,6 +655,8 @@ TEST_P(EbuKeep, SavedFileIsTheLoadedOneWithExactlyTheEdit)
     }
 
     ASSERT_TRUE(LoadFile(out, kEbu));
+    if (c.readBack)
+        edited[size_t(c.cue)].text = c.readBack;
     EXPECT_EQ(EngineCues(), edited);
 }
 

@@ -241,6 +241,21 @@ const std::vector<TKeepCase>& Cases()
                 "<SYNC Start=5000><P Class=ENUSCC>Guide: <i>Look</i> under this rock.</P><P Class=FRFRCC ID=Source>Guide</P>"
                 "<P Class=FRFRCC><i>Regardez</i> sous ce rocher.</P></SYNC>\r\n")},
             u"Guide\r\n", u"Guide: ", 1},
+        // SAMI as MAGpie writes a speech: a paragraph's text over indented lines, no end tags; CR LF.
+        // Typed into, its lines and indentation stay; deleted, the cue the next one's start ended
+        // keeps that end and the deleted cue's SYNC clears the screen in place.
+        {"speech.smi", 20, TEdit::Untouched, 0, {}},
+        {"speech.smi", 20, TEdit::Text, 1, {Text("should leave before it\r\n", "should leave before itX\r\n")}},
+        {"speech.smi", 20, TEdit::Text, 3, {Text("keep the lights on </SPAN>", "keep the lamps on </SPAN>")}, u"lights", u"lamps"},
+        {"speech.smi", 20, TEdit::Delete, 2,
+            {Text("or wait until the evening,<br>\r\n          when the wind has dropped.", "&nbsp;")}},
+        // SAMI in two languages as caption converters write it, each paragraph in a block of its
+        // own lines with a style, a cue over two paragraphs; SYNCs with ids. A deleted cue is cleared
+        // in place: its paragraphs keep their styles, its SYNC its id, the cue before its end.
+        {"nets.smi", 20, TEdit::Untouched, 0, {}},
+        {"nets.smi", 20, TEdit::Delete, 1,
+            {Text("            Nets are out.\n", "            &nbsp;\n"), Text("            Hold the line.\n", "            &nbsp;\n")}},
+        {"nets.smi", 20, TEdit::Text, 1, {Text("Hold the line.\n", "Hold the line.X\n")}},
         // SAMI with no language class, a dialogue's lines in paragraphs of their own; LF.
         {"unclassed.smi", 20, TEdit::Untouched, 0, {}},
         {"unclassed.smi", 20, TEdit::Text, 1, {Text("<P>- Why north?\n", "<P>- Why north?X\n")}},
@@ -366,6 +381,11 @@ TEST(KeepEditsReading, MarkupReadsAsMarkup)
         {"harbour.smi", 1, u"{C:#FFFF00}Man:{/C} Over here!"},
         {"harbour.smi", 2, u"Is anybody\r\n{C:#00FFFF}out there?{/C}"},
         {"harbour.smi", 3, u"{I}Thank you.{/I}\r\nGoodbye."},
+        // HTML white space: the source's line breaks and indentation are one blank, <br> a line break.
+        {"speech.smi", 1, u"The tide turns at noon, and every boat that means to leave should leave before it"},
+        {"speech.smi", 2, u"or wait until the evening,\r\nwhen the wind has dropped."},
+        {"speech.smi", 3, u"We will keep the lights on for those still out at sea."},
+        {"nets.smi", 1, u"Nets are out.\r\nHold the line."},
         {"karaoke.dfxp", 0, u"Row, row, row your boat"},
         {"netflix.ttml", 1, u"{I}[horn blares]{/I}"},
         {"teletext_850.stl", 1, u"Caf\u00e9 au lait?"},
