@@ -238,8 +238,9 @@ TEST_P(PasteIntoTextBox, PastesTextAndNothingFromAnEmptyClipboard)
     if (mode == QClipboard::Selection && !clipboard->supportsSelection())
         GTEST_SKIP() << "no selection to paste from on " << QGuiApplication::platformName().toStdString();
     // On a real X server the keys reach the memo once the window is active.
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
+    }
     if (c.focus == TFocus::Translation)
         Form->Action(QStringLiteral("actTranslatorMode"))->trigger();
     SelectRows({2});
