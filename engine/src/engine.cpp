@@ -449,6 +449,7 @@ namespace {
 // bytes dropped. Runs only after a save noted a loss.
 int32_t LossySubtitles(const TFormatInfo* info, const TWriteInput& whole)
 {
+    const cc::TEngineLogQuiet quiet; // the save itself said what it lost
     int32_t lossy = 0;
     TWriteInput one = whole;
     for (size_t i = 0; i < whole.subtitles.size(); ++i) {
