@@ -113,6 +113,7 @@ const TMessageKey Keys[] = {
     {"Messages", "Programs", "Programs"},
     {"Messages", "LoadingFile", "Loading \"%1\"..."},
     {"Messages", "CancellingLoad", "Cancelling..."},
+    {"Messages", "SavedShortened", "%1 subtitles did not fit the %2 format and were saved shortened or with \"?\" for characters it cannot hold:\n%3\nThe text in the window is unchanged."},
     {"General", "Yes", "Yes"},
     {"General", "No", "No"},
     {"General", "Cancel", "Cancel"},

@@ -206,6 +206,9 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
     }
     if (!done)
         saved = SaveEngineSubtitles(*Subtitles, name, column, formatIndex, Options.FPS, encoding, beforeWrite);
+    // Text the format cannot hold (its line or size limits, characters outside its table) was cut or
+    // written as '?': read before anything else asks the engine.
+    const int32_t lossy = saved.Saved && !autoBackup ? Engine->SavedLossCount() : 0;
     if (!autoBackup && saved.Saved) {
         // The file written is now the one the column's rows came from, row for cue.
         Subtitles->SetLoadedOrigins(column == 1 ? 1 : 0);
@@ -219,7 +222,10 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
             MRU->Add(saved.FileName);
         if (saved.Saved)
             SubtitleChanged(column, false);
-        else
+        if (lossy > 0)
+            ShowMessage(FWindow, MessageText("SavedShortened").arg(lossy).arg(Engine->GetFormatName(formatIndex),
+                                                                              saved.FileName));
+        if (!saved.Saved)
             ShowWarning(FWindow, MessageText("UnableToSave").arg(saved.FileName),
                         SaveFailureReason(saved.FileName, Engine->LastSaveError()));
         // The file is replaced whole, never rewritten in place, so its other names keep the old text.

@@ -20,7 +20,8 @@ const char* const EntryNames[TCaptionCore::epCount] = {"GetModuleVersion", "GetM
     "ClearSubtitles", "GetSubtitleText", "GetSubtitle", "GetSubtitleExtraInfoType", "GetSubtitleExtraInfo",
     "SetSubtitle", "GetSubtitleCount", "GetCurrentFormat", "GetCurrentCodePage", "SetAbsoluteDelay",
     "GetSubtitleWorkWithTags", "SetSubtitleWorkWithTags", "GetFormatInformation", "IsFrameBased", "GetFormatName",
-    "GetFormatIndex", "GetSavedAnewCount", "GetSavedFileRecord", "GetFileRecord", "SetLoadMonitor"};
+    "GetFormatIndex", "GetSavedAnewCount", "GetSavedFileRecord", "GetFileRecord", "SetLoadMonitor",
+    "GetSavedLossCount"};
 
 const char16_t EmptyText[1] = {0};
 
@@ -453,6 +454,12 @@ int32_t TCaptionCore::SavedAnewCount()
 {
     auto f = Entry<TCC_GetSavedAnewCount>(epGetSavedAnewCount);
     return f ? f() : -1;
+}
+
+int32_t TCaptionCore::SavedLossCount()
+{
+    auto f = Entry<TCC_GetSavedLossCount>(epGetSavedLossCount);
+    return f ? std::max(f(), 0) : 0;
 }
 
 bool TCaptionCore::SavedFileRecord(TFileRecord& record)

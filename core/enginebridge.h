@@ -89,6 +89,9 @@ public:
     int32_t SavedAnewCount();
     // The file the last save wrote, as it went to disk; false before a save or after a failed one.
     bool SavedFileRecord(TFileRecord& record);
+    // Subtitles the last save wrote shortened or with characters the format cannot hold as '?'; 0 when
+    // none or unknown (an engine without the entry point).
+    int32_t SavedLossCount();
     // A file as it is on disk, its bytes read (comparable with SavedFileRecord's); false when unreadable.
     bool FileRecord(const QString& fileName, TFileRecord& record);
 
@@ -133,6 +136,7 @@ public:
         epGetSavedFileRecord,
         epGetFileRecord,
         epSetLoadMonitor,
+        epGetSavedLossCount,
         epCount
     };
 

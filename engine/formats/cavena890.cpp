@@ -271,9 +271,11 @@ bool WriteCavena890(const TWriteInput& in, TWriteOutput& out)
         std::string first, second;
         size_t unwritable = 0;
         if (!encode(first, second, unwritable)) {
-            if (!WrapLines(lines))
+            if (!WrapLines(lines)) {
                 EngineLog("subtitle " + std::to_string(number - 1) + " is longer than the two lines of " +
                     std::to_string(kLineSize) + " characters Cavena 890 holds: its end was cut");
+                NoteCut();
+            }
             encode(first, second, unwritable);
         }
         for (size_t k = 0; k < unwritable; ++k)

@@ -76,6 +76,7 @@ void EncodeTextInto(std::u16string_view text, size_t room, std::string& out, std
     out.push_back(static_cast<char>(kLineEnd));
     if (out.size() - start > room) {
         out.resize(start + room); // a record holds 255 bytes at most
+        NoteCut();
         out.back() = static_cast<char>(kLineEnd);
     }
 }

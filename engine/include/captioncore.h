@@ -196,6 +196,7 @@ typedef int32_t (*TCC_IsFrameBased)(int32_t);
 typedef int32_t (*TCC_GetFormatName)(int32_t, char16_t*, int32_t*);
 typedef int32_t (*TCC_GetFormatIndex)(const char16_t*);
 typedef int32_t (*TCC_GetSavedAnewCount)(void);
+typedef int32_t (*TCC_GetSavedLossCount)(void);
 typedef int32_t (*TCC_GetSavedFileRecord)(TFileRecord*);
 typedef int32_t (*TCC_GetFileRecord)(const char16_t*, TFileRecord*);
 /* A load's progress, called on the loading thread with the share done in thousandths (0..1000, never
@@ -211,7 +212,7 @@ typedef void (*TCC_SetLoadMonitor)(TCC_LoadMonitor, void*);
 #if !defined(CAPTIONCORE_TYPES_ONLY) && !defined(CAPTIONCORE_ENTRY_POINTS)
 #define CAPTIONCORE_ENTRY_POINTS
 
-/* ---- Entry points (33). ---- */
+/* ---- Entry points (34). ---- */
 
 /* Version as hex with the point before the last two digits: 0x100 is 1.00. */
 CC_API int32_t GetModuleVersion(void);
@@ -262,6 +263,9 @@ CC_API int32_t GetFormatIndex(const char16_t* name);
 /* Cues of the loaded file that the last save wrote anew (every cue for a save that did not keep the
  * file), -1 before any save or after a failed one. */
 CC_API int32_t GetSavedAnewCount(void);
+/* Subtitles the last save wrote shortened (a line or size limit of the format) or with characters its
+ * character table cannot hold written as '?'; 0 when none, -1 before any save or after a failed one. */
+CC_API int32_t GetSavedLossCount(void);
 /* The record of the file the last save wrote: its inode and times as renamed into place, its digest
  * taken from the bytes as they were written. 0 before any save or after a failed one. */
 CC_API int32_t GetSavedFileRecord(TFileRecord* record);

@@ -124,6 +124,8 @@ void* gLoadMonitorContext = nullptr;
 int32_t gSavedAnew = -1;
 // The file the last save wrote, when it succeeded.
 std::optional<TFileRecord> gSavedFile;
+// Subtitles the last save wrote shortened or with characters as '?'; -1 before a save or after a failed one.
+int32_t gSavedLossy = -1;
 
 constexpr int32_t kVersion = 0x100;
 constexpr char16_t kDescription[] = u"Cuewright subtitle format engine";
@@ -441,6 +443,30 @@ CC_API int32_t GetFileFormat(const char16_t* fileName)
     });
 }
 
+namespace {
+
+// Which subtitles a save that lost text lost it in: each written alone by the format's writer, its
+// bytes dropped. Runs only after a save noted a loss.
+int32_t LossySubtitles(const TFormatInfo* info, const TWriteInput& whole)
+{
+    const cc::TEngineLogQuiet quiet; // the save itself said what it lost
+    int32_t lossy = 0;
+    TWriteInput one = whole;
+    for (size_t i = 0; i < whole.subtitles.size(); ++i) {
+        one.subtitles = whole.subtitles.subspan(i, 1);
+        TWriteOutput scratch;
+        cc::ResetUnwritable();
+        if (info->writer(one, scratch) && (cc::UnwritableCount() > 0 || cc::CutCount() > 0))
+            ++lossy;
+    }
+    cc::ResetUnwritable();
+    return lossy;
+}
+
+bool SaveLostText() { return cc::UnwritableCount() > 0 || cc::CutCount() > 0; }
+
+} // namespace
+
 CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, float fps, int32_t encoding,
     int32_t fromIndex, int32_t toIndex, const void* header)
 {
@@ -448,6 +474,8 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
     int writeError = 0;
     const int32_t saved = Guarded(0, [&]() -> int32_t {
         gSavedFile.reset();
+        gSavedLossy = -1;
+        cc::ResetUnwritable();
         TFileRecord savedFile{};
         const TFormatInfo* info = FormatAt(formatIndex);
         const std::string path = PathOf(fileName);
@@ -566,8 +594,10 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
                 writeError = errno;
             if (how == cc::TLayoutWrite::Written) {
                 gSavedAnew = keptWritten ? int32_t(keptOutput.rewrittenCues) : -1;
-                if (keptWritten)
+                if (keptWritten) {
                     gSavedFile = savedFile;
+                    gSavedLossy = SaveLostText() ? LossySubtitles(info, input) : 0;
+                }
                 return keptWritten ? 1 : 0;
             }
             if (how == cc::TLayoutWrite::Failed)
@@ -577,7 +607,7 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
             input.subtitles = range;
         }
         TWriteOutput output;
-        cc::ResetUnwritable();
+        cc::ResetUnwritable();  // what a layout-keeping attempt counted is not this write's
         bool ok = cc::WriteFileAtomic(path, [&](const cc::TByteSink& fileSink) {
             const cc::TByteSink sink = WithoutMark(mark, fileSink);
             bool first = true;
@@ -607,6 +637,8 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
         if (ok && cc::UnwritableCount())
             cc::EngineLog("saved " + path + ": " + std::to_string(cc::UnwritableCount()) + " character(s) the " +
                 cc::Utf16ToUtf8(info->name) + " character table cannot hold were written as '?'");
+        if (ok)
+            gSavedLossy = SaveLostText() ? LossySubtitles(info, input) : 0;
         return ok ? 1 : 0;
     });
     if (!saved)
@@ -887,6 +919,11 @@ CC_API void SetLoadMonitor(TCC_LoadMonitor monitor, void* context)
 CC_API int32_t GetSavedAnewCount(void)
 {
     return gSavedAnew;
+}
+
+CC_API int32_t GetSavedLossCount(void)
+{
+    return gSavedLossy;
 }
 
 CC_API int32_t GetSavedFileRecord(TFileRecord* record)

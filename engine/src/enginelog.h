@@ -9,4 +9,16 @@ namespace cc {
 
 void EngineLog(std::string_view message);
 
+// Keeps the log quiet while it lives, on this thread (a writer run again only to count what it lost).
+class TEngineLogQuiet {
+public:
+    TEngineLogQuiet();
+    ~TEngineLogQuiet();
+    TEngineLogQuiet(const TEngineLogQuiet&) = delete;
+    TEngineLogQuiet& operator=(const TEngineLogQuiet&) = delete;
+
+private:
+    bool FWas;
+};
+
 } // namespace cc

@@ -22,6 +22,7 @@ const TNear kNear[] = {
 };
 
 thread_local size_t tUnwritable = 0;
+thread_local size_t tCut = 0;
 
 } // namespace
 
@@ -54,8 +55,14 @@ u16 WithNearestChars(u16v text, const std::function<bool(char16_t)>& writable)
     return out;
 }
 
-void ResetUnwritable() { tUnwritable = 0; }
+void ResetUnwritable()
+{
+    tUnwritable = 0;
+    tCut = 0;
+}
 void NoteUnwritable() { ++tUnwritable; }
 size_t UnwritableCount() { return tUnwritable; }
+void NoteCut() { ++tCut; }
+size_t CutCount() { return tCut; }
 
 } // namespace cc

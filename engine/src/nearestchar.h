@@ -18,5 +18,8 @@ u16 WithNearestChars(u16v text, const std::function<bool(char16_t)>& writable);
 void ResetUnwritable();
 void NoteUnwritable();
 size_t UnwritableCount();
+// Subtitles a save shortened to fit the format's limits: counted by the writers, reset with the above.
+void NoteCut();
+size_t CutCount();
 
 } // namespace cc

@@ -25,6 +25,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QMap>
+#include <QMimeData>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -213,6 +214,103 @@ TEST_F(EditActionsWindow, ClipboardRowsBetweenGridAndMemo)
     EXPECT_EQ(Subtitles->Count(), 6);
     EXPECT_FALSE(SubtitleInfo.Original.Changed);
 }
+
+// Every way a user pastes into a subtitle's text box, with nothing on the clipboard and with text.
+// (Shift+Insert is the insert-before action's key, in a text box too.)
+enum class TPasteRoad { CtrlV, ToolbarButton, PopupMenu, MiddleClick };
+
+struct TPasteCase {
+    const char* name;
+    TPasteRoad road;
+    TFocus focus;
+    bool withText;
+};
+
+void PrintTo(const TPasteCase& c, std::ostream* os) { *os << c.name; }
+
+class PasteIntoTextBox : public EditActionsWindow, public ::testing::WithParamInterface<TPasteCase> {};
+
+TEST_P(PasteIntoTextBox, PastesTextAndNothingFromAnEmptyClipboard)
+{
+    const TPasteCase& c = GetParam();
+    const QClipboard::Mode mode = c.road == TPasteRoad::MiddleClick ? QClipboard::Selection : QClipboard::Clipboard;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (mode == QClipboard::Selection && !clipboard->supportsSelection())
+        GTEST_SKIP() << "no selection to paste from on " << QGuiApplication::platformName().toStdString();
+    // On a real X server the keys reach the memo once the window is active.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
+    }
+    if (c.focus == TFocus::Translation)
+        Form->Action(QStringLiteral("actTranslatorMode"))->trigger();
+    SelectRows({2});
+    QPlainTextEdit* memo = Focus(c.focus);
+    ASSERT_TRUE(memo && memo->hasFocus());
+    const QString before = memo->toPlainText();
+    memo->moveCursor(QTextCursor::End);
+    if (c.withText)
+        clipboard->setText(QStringLiteral(" pasted"), mode);
+    else if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        clipboard->clear(mode); // no owner: what a fresh X session has
+    else
+        clipboard->setMimeData(new QMimeData, mode); // what X11 hands over then: data with no format at all
+    SubtitleInfo.Original.Changed = false;
+    SubtitleInfo.Translation.Changed = false;
+
+    switch (c.road) {
+    case TPasteRoad::CtrlV:
+        QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+        break;
+    case TPasteRoad::ToolbarButton: {
+        QWidget* button = Form->Form()->tlbMain->widgetForAction(Form->Action(QStringLiteral("actPaste")));
+        ASSERT_TRUE(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        break;
+    }
+    case TPasteRoad::PopupMenu: {
+        auto* paste = Form->findChild<QAction*>(QStringLiteral("mnuPopupMemoPaste"));
+        ASSERT_TRUE(paste);
+        paste->trigger();
+        break;
+    }
+    case TPasteRoad::MiddleClick: {
+        // Below the text, so the paste lands at its end.
+        const QPoint below(memo->viewport()->width() - 4, memo->viewport()->height() - 4);
+        QTest::mouseClick(memo->viewport(), Qt::MiddleButton, Qt::NoModifier, below);
+        break;
+    }
+    }
+    QApplication::processEvents();
+
+    const bool translation = c.focus == TFocus::Translation;
+    const TSubtitleItem& row = (*Subtitles)[2];
+    if (c.withText) {
+        EXPECT_EQ(memo->toPlainText(), before + " pasted");
+        EXPECT_EQ(translation ? row.Translation : row.Text, before + " pasted");
+        EXPECT_TRUE(translation ? SubtitleInfo.Translation.Changed : SubtitleInfo.Original.Changed);
+    } else {
+        EXPECT_EQ(memo->toPlainText(), before);
+        EXPECT_EQ(translation ? row.Translation : row.Text, before);
+        EXPECT_FALSE(SubtitleInfo.Original.Changed);
+        EXPECT_FALSE(SubtitleInfo.Translation.Changed);
+        EXPECT_EQ(UndoCount(ulUndo), 0);
+    }
+    EXPECT_EQ(Subtitles->Count(), 4);
+    EXPECT_TRUE(memo->hasFocus());
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, PasteIntoTextBox,
+    ::testing::Values(TPasteCase{"CtrlVEmpty", TPasteRoad::CtrlV, TFocus::Memo, false},
+        TPasteCase{"CtrlVText", TPasteRoad::CtrlV, TFocus::Memo, true},
+        TPasteCase{"ToolbarEmpty", TPasteRoad::ToolbarButton, TFocus::Memo, false},
+        TPasteCase{"ToolbarText", TPasteRoad::ToolbarButton, TFocus::Memo, true},
+        TPasteCase{"PopupMenuEmpty", TPasteRoad::PopupMenu, TFocus::Memo, false},
+        TPasteCase{"MiddleClickEmpty", TPasteRoad::MiddleClick, TFocus::Memo, false},
+        TPasteCase{"MiddleClickText", TPasteRoad::MiddleClick, TFocus::Memo, true},
+        TPasteCase{"TranslationCtrlVEmpty", TPasteRoad::CtrlV, TFocus::Translation, false},
+        TPasteCase{"TranslationMiddleClickEmpty", TPasteRoad::MiddleClick, TFocus::Translation, false},
+        TPasteCase{"TranslationCtrlVText", TPasteRoad::CtrlV, TFocus::Translation, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EditActionsWindow, SelectAllByFocus)
 {

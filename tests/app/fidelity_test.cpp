@@ -665,3 +665,47 @@ TEST_F(FidelityRoad, CtrlSWritesTheOpenedFileWhateverItsExtension)
 }
 
 } // namespace
+
+// Save As into a format with line limits and a character table of its own: the user hears how many
+// subtitles did not fit, and a format that holds everything says nothing.
+TEST_F(FidelityRoad, SaveAsIntoAFormatThatCutsTextSaysHowManySubtitles)
+{
+    const QString path = Dir.filePath(QStringLiteral("episode.srt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1\r\n00:00:01,000 --> 00:00:03,000\r\nShort and plain.\r\n\r\n"
+                "2\r\n00:00:04,000 --> 00:00:07,000\r\n"
+                "This first line of the subtitle is far too long for the format,\r\n"
+                "and the second line of it is every bit as long as the first one,\r\n"
+                "and then comes a third line that no two lines of fifty can hold.\r\n\r\n"
+                "3\r\n00:00:08,000 --> 00:00:09,000\r\n\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\r\n\r\n"
+                "4\r\n00:00:10,000 --> 00:00:11,000\r\n<i>Fits well.</i>\r\n\r\n");
+    }
+    ASSERT_TRUE(Form->OpenSubtitleFile(path));
+    const QList<TSubtitleItem> before(Subtitles->begin(), Subtitles->end());
+    const auto saveAs = [&](const QString& name, int32_t format) {
+        SetSaveDialogHook([&](const TSaveDialogRequest& request) -> std::optional<TSaveDialogChoice> {
+            return TSaveDialogChoice{name, static_cast<int>(request.FormatIndexes.indexOf(format))};
+        });
+        Form->Action(QStringLiteral("actSubtitleSaveAs"))->trigger();
+        SetSaveDialogHook({});
+    };
+    const QString cavena = Dir.filePath(QStringLiteral("episode.890"));
+    saveAs(cavena, 9);
+    ASSERT_TRUE(QFile::exists(cavena));
+    ASSERT_EQ(Messages.size(), 1) << Messages.join(u'\n').toStdString();
+    EXPECT_TRUE(Messages[0].startsWith(QStringLiteral("2 subtitles did not fit the Cavena 890 format")))
+        << Messages[0].toStdString();
+    EXPECT_TRUE(Messages[0].contains(cavena));
+    EXPECT_EQ(SubtitleInfo.Original.FileName, cavena);
+    EXPECT_FALSE(SubtitleInfo.Original.Changed);
+    // The window keeps every word.
+    ASSERT_EQ(Subtitles->Count(), before.size());
+    for (int i = 0; i < before.size(); ++i)
+        EXPECT_EQ((*Subtitles)[i].Text, before[i].Text);
+
+    Messages.clear();
+    saveAs(Dir.filePath(QStringLiteral("again.srt")), 25);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+}

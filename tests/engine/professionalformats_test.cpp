@@ -171,3 +171,31 @@ world<Style styles="Italic" fontID="1" fontSize="18" color="ff ff 00 ff" fromCha
 }
 
 } // namespace
+
+// A save tells how many subtitles it had to shorten or write with '?': each counted once, however
+// much of it was lost; a format that holds everything counts none, and a failed save knows nothing.
+TEST_F(ProfessionalFormats, SavesCountTheSubtitlesTheyCouldNotHoldWhole)
+{
+    const std::u16string threeLines = u"A first line of the subtitle, far too long for two lines of fifty\r\n"
+                                      u"and a second line of it just as long as the first one is\r\n"
+                                      u"and then a third line that no two lines of fifty hold";
+    const std::u16string longRecord(300, u'x');
+    const struct {
+        int32_t format;
+        const char* file;
+        std::vector<TCue> cues;
+        int32_t lossy;
+    } cases[] = {
+        {kCavena890, "cut.890", {{1000, 2000, u"Fits"}, {3000, 4000, threeLines}, {5000, 6000, u"日本 and 語"}}, 2},
+        {kCavena890, "fits.890", {{1000, 2000, u"Fits"}, {3000, 4000, u"Première\r\nligne ÆØÅ"}}, 0},
+        {kCheetahCap, "cut.cap", {{1000, 2000, longRecord}, {3000, 4000, u"日"}, {5000, 6000, u"Fits"}}, 2},
+        {25, "all.srt", {{1000, 2000, threeLines}, {3000, 4000, u"日本"}}, 0},
+    };
+    for (const auto& c : cases) {
+        FillDocument(c.cues);
+        ASSERT_TRUE(SaveFile(Path(c.file), c.format, -1, 25)) << c.file;
+        EXPECT_EQ(GetSavedLossCount(), c.lossy) << c.file;
+    }
+    EXPECT_FALSE(SaveFile(dir.filePath("no/such/folder/x.890"), kCavena890, -1, 25));
+    EXPECT_EQ(GetSavedLossCount(), -1);
+}
