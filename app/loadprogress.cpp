@@ -6,6 +6,7 @@
 #include "core/enginebridge.h"
 #include "core/enginebusy.h"
 #include "core/engineio.h"
+#include "core/sourcefile.h"
 
 #include <QEvent>
 #include <QEventLoop>
@@ -44,7 +45,11 @@ TLoadOutcome LoadOnWorker(const QString& fileName, float fps, int32_t formatInde
         progress = EngineShare + int(int64_t(done) * (Whole - EngineShare) / std::max(count, 1));
         return !stop;
     });
-    return rows < 0 || stop ? TLoadOutcome::Cancelled : TLoadOutcome::Loaded;
+    if (rows < 0 || stop)
+        return TLoadOutcome::Cancelled;
+    // Here rather than in the user's first save.
+    PrepareLoadedRows(loaded.Items, 0);
+    return TLoadOutcome::Loaded;
 }
 
 // Keeps the window open while the worker uses the engine: its close would free what the load uses.
