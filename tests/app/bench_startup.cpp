@@ -158,6 +158,12 @@ double TimeChild(const QStringList& arguments, const QProcessEnvironment& env, Q
     return first.isEmpty() ? -1 : ms;
 }
 
+QByteArray LoadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("unknown");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -187,7 +193,7 @@ int main(int argc, char** argv)
         if (qgetenv("QT_QPA_PLATFORM") == "xcb")
             platform += " (DISPLAY " + qgetenv("DISPLAY").toStdString() + ")";
     }
-    std::printf("platform: %s\n", platform.c_str());
+    std::printf("platform: %s; load average (1, 5, 15 min) at the start: %s\n", platform.c_str(), LoadAverage().constData());
     std::fflush(stdout);
 
     QCoreApplication app(argc, argv);
@@ -269,5 +275,6 @@ int main(int argc, char** argv)
     Print("1,000 cues: processor time", spread(processor[1]));
     std::printf("%-34s %s (%zu pairs)\n", "settled, 1,000 cues / no file", PairedRatios(settled[1], settled[0]).Text("%.2f").c_str(),
                 std::min(settled[0].size(), settled[1].size()));
+    std::printf("load average (1, 5, 15 min) at the end: %s\n", LoadAverage().constData());
     return 0;
 }
