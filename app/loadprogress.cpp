@@ -6,6 +6,7 @@
 #include "core/enginebridge.h"
 #include "core/enginebusy.h"
 #include "core/engineio.h"
+#include "core/sourcefile.h"
 
 #include <QEvent>
 #include <QEventLoop>
@@ -28,6 +29,8 @@ namespace {
 // Thousandths of the progress bar: the engine's load, then the copy of its cues.
 constexpr int EngineShare = 700;
 constexpr int Whole = 1000;
+// Files up to this size are read on the window's thread.
+constexpr qint64 InlineLoadBytes = 512 * 1024;
 
 TLoadOutcome LoadOnWorker(const QString& fileName, float fps, int32_t formatIndex, int32_t encoding,
                           TLoadedSubtitles& loaded, std::atomic<int>& progress, const std::atomic<bool>& stop)
@@ -44,7 +47,11 @@ TLoadOutcome LoadOnWorker(const QString& fileName, float fps, int32_t formatInde
         progress = EngineShare + int(int64_t(done) * (Whole - EngineShare) / std::max(count, 1));
         return !stop;
     });
-    return rows < 0 || stop ? TLoadOutcome::Cancelled : TLoadOutcome::Loaded;
+    if (rows < 0 || stop)
+        return TLoadOutcome::Cancelled;
+    // Here rather than in the user's first save.
+    PrepareLoadedRows(loaded.Items, 0);
+    return TLoadOutcome::Loaded;
 }
 
 // Keeps the window open while the worker uses the engine: its close would free what the load uses.
@@ -83,6 +90,23 @@ TLoadOutcome LoadSubtitlesWithProgress(QWidget* window, const QString& fileName,
 {
     // The automatic backup stays away from the engine while the worker uses it.
     const TEngineBusy busy;
+    // A small file loads here: a thread of its own and the wake-ups between the two would cost more
+    // than the load, which ends long before any event would run.
+    if (std::min(LoadProgressDelayMs, LoadQuietWaitMs) > 0 && QFileInfo(fileName).size() <= InlineLoadBytes) {
+        std::atomic<int> progress{0};
+        const std::atomic<bool> stop{false};
+        TLoadOutcome outcome = TLoadOutcome::Failed;
+        try {
+            outcome = LoadOnWorker(fileName, fps, formatIndex, encoding, loaded, progress, stop);
+        } catch (...) {
+            outcome = TLoadOutcome::Failed;
+        }
+        if (outcome != TLoadOutcome::Loaded) {
+            Engine->CloseSubtitle();
+            loaded.Items = TQVSubtitles();
+        }
+        return outcome;
+    }
     const TCloseHold hold(window);
     std::atomic<int> progress{0};
     std::atomic<bool> stop{false};

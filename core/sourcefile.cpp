@@ -89,10 +89,11 @@ struct TCueState {
     uint32_t FinalTime = 0;
     int32_t Align = 0;
     TSubtitleRect R;
+    bool Known = true; // false: the cue's state is not known, every row is compared with it
     bool Holds(const TSubtitleItem& item, int column) const
     {
         const QString& text = column == 1 ? item.Translation : item.Text;
-        return text.constData() == Text.constData() && text.size() == Text.size() && item.InitialTime == InitialTime &&
+        return Known && text.constData() == Text.constData() && text.size() == Text.size() && item.InitialTime == InitialTime &&
             item.FinalTime == FinalTime && item.Align == Align && item.R == R;
     }
 };
@@ -103,14 +104,30 @@ struct TCueState {
 // added: the records of cues made anew, which the engine keeps pointing at.
 // cues: the cues as the last save left them, when the engine document is that save's; a row that
 // came from one of them and still holds it is not read back from the engine.
+// The working lists of BringEngineToList, kept from save to save (and made with the load) so that a
+// save writes into memory already in use.
+struct TBringLists {
+    std::vector<int32_t> Origin, Rank, At, Where;
+    std::vector<char> Kept;
+    void Size(size_t rows, size_t cues)
+    {
+        Origin.assign(rows, -1);
+        Kept.assign(cues, 0);
+        Rank.assign(cues, -1);
+        At.resize(cues);
+        Where.resize(cues);
+    }
+};
+
 void BringEngineToList(const TQVSubtitles& list, int column, int32_t formatIndex, int32_t rowCues,
-    TPositionRecords& records, TPositionRecords& added, const std::vector<TCueState>* cues)
+    TPositionRecords& records, TPositionRecords& added, const std::vector<TCueState>* cues, TBringLists& lists)
 {
     const int32_t loaded = rowCues >= 0 ? std::min(rowCues, Engine->SubtitleCount()) : Engine->SubtitleCount();
     const int count = list.Count();
+    lists.Size(size_t(count), size_t(loaded));
     // Each loaded cue belongs to at most one row; a second row with the same origin is new.
-    std::vector<int32_t> origin(size_t(count), -1);
-    std::vector<char> kept(size_t(loaded), 0);
+    std::vector<int32_t>& origin = lists.Origin;
+    std::vector<char>& kept = lists.Kept;
     for (int i = 0; i < count; ++i) {
         const int32_t o = list.Origin(i, column);
         if (o >= 0 && o < loaded && !kept[size_t(o)]) {
@@ -122,13 +139,14 @@ void BringEngineToList(const TQVSubtitles& list, int column, int32_t formatIndex
         if (!kept[size_t(o)])
             Engine->DeleteSubtitle(o);
     // Survivors are now in load order, ahead of the cues beyond the rows'; rank them.
-    std::vector<int32_t> rank(size_t(loaded), -1);
+    std::vector<int32_t>& rank = lists.Rank;
     int32_t survivors = 0;
     for (int32_t o = 0; o < loaded; ++o)
         if (kept[size_t(o)])
             rank[size_t(o)] = survivors++;
     // Pull each row's cue into its place among the survivors, mirroring every move.
-    std::vector<int32_t> at(static_cast<size_t>(survivors)), where(static_cast<size_t>(survivors));
+    std::vector<int32_t>& at = lists.At;
+    std::vector<int32_t>& where = lists.Where;
     for (int32_t k = 0; k < survivors; ++k)
         at[size_t(k)] = where[size_t(k)] = k;
     int32_t j = 0;
@@ -236,12 +254,63 @@ struct TOpenDocument {
     int32_t CodePage = 0;
     TPositionRecords Added;
     quint64 EngineChanges = 0;
-    // Empty until a save leaves the document: after the open, rows were not kept with it.
+    // Empty until a save leaves the document or the load prepared it (PrepareLoadedRows).
     std::vector<TCueState> Cues;
+    TBringLists Lists;
 };
 std::unique_ptr<TOpenDocument> OpenDocument;
 
+// The cues of a file just read, as its rows stand (PrepareLoadedRows), until the open road keeps the
+// engine document.
+struct TPreparedCues {
+    quint64 EngineChanges = 0;
+    int Column = 0;
+    int32_t Format = 0;
+    std::vector<TCueState> Cues;
+    TBringLists Lists;
+};
+std::unique_ptr<TPreparedCues> PreparedCues;
+
 } // namespace
+
+void PrepareLoadedRows(const TQVSubtitles& list, int column, int rows)
+{
+    PreparedCues.reset();
+    if (!Engine || (column != 0 && column != 1))
+        return;
+    auto prepared = std::make_unique<TPreparedCues>();
+    prepared->EngineChanges = Engine->DocumentChanges();
+    prepared->Column = column;
+    prepared->Format = Engine->CurrentFormatIndex();
+    const int32_t count = Engine->SubtitleCount();
+    const int n = std::min(list.Count(), rows >= 0 ? std::min(rows, count) : count);
+    const size_t recordSize = RecordSize(prepared->Format);
+    TPositionRecords records;
+    std::u16string buffer;
+    prepared->Cues.resize(size_t(list.Count()));
+    // The test the save makes of a row it has no state for: a row passing it leaves its cue as it is.
+    for (int i = 0; i < list.Count(); ++i) {
+        const TSubtitleItem& item = list[i];
+        TCueState& cue = prepared->Cues[size_t(i)];
+        cue.Known = false;
+        if (i >= n)
+            continue;
+        if (recordSize && !SamePosition(Engine->GetExtraInfo(i), records.Add(prepared->Format, item), recordSize))
+            continue;
+        int32_t initial = 0, final = 0;
+        std::u16string_view loaded;
+        if (!Engine->ReadSubtitle(i, initial, final, loaded) || initial != static_cast<int32_t>(item.InitialTime) ||
+            final != static_cast<int32_t>(item.FinalTime))
+            continue;
+        const QString& text = column == 1 ? item.Translation : item.Text;
+        const std::u16string_view taken = EngineText(text, loaded, buffer);
+        if (taken.data() != loaded.data() || taken.size() != loaded.size())
+            continue;
+        cue = {text, item.InitialTime, item.FinalTime, item.Align, item.R};
+    }
+    prepared->Lists.Size(size_t(list.Count()), size_t(std::max(count, 0)));
+    PreparedCues = std::move(prepared);
+}
 
 namespace {
 
@@ -298,6 +367,7 @@ bool SourceFileUnchanged(const TSourceFile& source)
 void KeepLoadedDocument(const TSourceFile& source, int column, float fps, quint64 engineChanges)
 {
     OpenDocument.reset();
+    const std::unique_ptr<TPreparedCues> prepared = std::move(PreparedCues);
     if (!Engine)
         return;
     if (source.IsEmpty() || Engine->DocumentChanges() != engineChanges) {
@@ -312,6 +382,11 @@ void KeepLoadedDocument(const TSourceFile& source, int column, float fps, quint6
     open->Format = source.Format;
     open->CodePage = source.CodePage;
     open->EngineChanges = engineChanges;
+    if (prepared && prepared->EngineChanges == engineChanges && prepared->Column == column &&
+        prepared->Format == source.Format) {
+        open->Cues = std::move(prepared->Cues);
+        open->Lists = std::move(prepared->Lists);
+    }
     OpenDocument = std::move(open);
 }
 
@@ -356,7 +431,7 @@ TKeptSaveResult SaveKeepingSource(const TQVSubtitles& list, int column, const TS
     if (!reuse)
         open->Cues.clear();
     BringEngineToList(list, column, source.Format, source.RowCues, records, open->Added,
-        open->Cues.empty() ? nullptr : &open->Cues);
+        open->Cues.empty() ? nullptr : &open->Cues, open->Lists);
     Debug(QStringLiteral("CaptionCore.@Info"));
     result.Outcome = TKeptSave::Failed;
     if (!beforeWrite || beforeWrite(result.FileName)) {

@@ -65,6 +65,11 @@ TKeptSaveResult SaveKeepingSource(const TQVSubtitles& list, int column, const TS
 // use of the engine since makes it no longer the file's, and it is closed.
 void KeepLoadedDocument(const TSourceFile& source, int column, float fps, quint64 engineChanges);
 
+// What the first save into a file just read needs of it, made on the thread that read it while the
+// engine still holds the file: which rows (column 0 or 1; row i from cue i for the first `rows`, all
+// when negative) stand as their cues do. The next KeepLoadedDocument of that engine document takes it.
+void PrepareLoadedRows(const TQVSubtitles& list, int column, int rows = -1);
+
 // A column's texts just read from the file now in the engine (as KeepLoadedDocument): row i from cue i
 // for the first `rows` rows (all when negative), the file's later cues no row's. Records the file as
 // the column's source, so a save into its format keeps what the user leaves alone, and leaves its

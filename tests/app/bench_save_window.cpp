@@ -4,10 +4,13 @@
 // the automatic backup, the save after it, and the engine writing the rows afresh.
 // Then, when Aegisub is installed, Ctrl+S side by side with Aegisub's: each program in an X server of
 // its own (Xvfb) with a copy of the script, one character typed into its text box, Ctrl+S sent through
-// the X server, and the time taken to the moment the file is replaced, polled from another thread; in
-// turn with the floor. Every figure is the median of its rounds with the lowest and highest, measured
-// in this run; a peer that was not run is said so, with why.
+// the X server, and the time taken to the moment the file is replaced, polled from another thread.
+// First the first save after opening: in every round each program started afresh on a fresh copy,
+// the two in turns; then later saves, in turn with the floor. Every figure is the median of its rounds
+// with the lowest and highest, measured in this run; a peer that was not run is said so, with why.
 //   bench_save_window [cues] [rounds]
+// (A child "--first FILE" is the program started on FILE for the first save: it prints its window
+// once one character is typed.)
 #include "app/autobackup.h"
 #include "app/maineditor.h"
 #include "app/mainform.h"
@@ -73,7 +76,7 @@ void Settle(QApplication& app, int ms)
 
 // Sends Ctrl+S through the X server and times it to the moment the file is replaced, watched from a
 // thread of its own while this one runs the window's events; -1 after 30 s without a change.
-double KeyToDisk(QApplication& app, TXDisplay& display, const QString& file)
+double KeyToDisk(QApplication& app, TXDisplay& display, const QString& file, int timeoutMs = 30000)
 {
     const TFileStamp before = FileStampOf(file);
     std::atomic<bool> done{false};
@@ -88,7 +91,7 @@ double KeyToDisk(QApplication& app, TXDisplay& display, const QString& file)
                 ms = spent;
                 break;
             }
-            if (spent > 30000)
+            if (spent > timeoutMs)
                 break;
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
@@ -99,6 +102,22 @@ double KeyToDisk(QApplication& app, TXDisplay& display, const QString& file)
         app.processEvents(QEventLoop::WaitForMoreEvents);
     watch.join();
     return ms;
+}
+
+// The characters typed into a copy of the script, as the file holds them: the x's at the end of the
+// line typed into (whichever line the program made current), where no line of the script ends in one.
+int TypedAtLineEnds(const QString& file)
+{
+    int most = 0;
+    for (QByteArray line : ReadAll(file).split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        int n = 0;
+        while (n < line.size() && line[line.size() - 1 - n] == 'x')
+            ++n;
+        most = std::max(most, n);
+    }
+    return most;
 }
 
 // Aegisub with a copy of the script on a display of its own, its text box holding the keyboard.
@@ -123,8 +142,8 @@ public:
         FProcess.kill();
         FProcess.waitForFinished(5000);
     }
-    // Started, the script shown, the text box clicked; false with the reason.
-    bool Start(QApplication& app, std::string& why)
+    // Started and the script shown; false with the reason.
+    bool Show(QApplication& app, std::string& why)
     {
         FProcess.start();
         if (!FProcess.waitForStarted(10000)) {
@@ -163,12 +182,24 @@ public:
                 why += " \"" + w.Name + "\"";
             return false;
         }
+        return true;
+    }
+    // The text box clicked.
+    void ClickText(QApplication& app)
+    {
+        FDisplay.Focus(FMain.Id);
+        FDisplay.Click(FMain.X + 460, FMain.Y + 205);
+        Settle(app, 300);
+    }
+    // Shown, and a first character saved; false with the reason.
+    bool Start(QApplication& app, std::string& why)
+    {
+        if (!Show(app, why))
+            return false;
         // A first character typed and saved, not counted: until the file shows it, the script may still
         // be loading and the click on the text box lost.
         for (int attempt = 0; attempt < 10; ++attempt) {
-            FDisplay.Focus(FMain.Id);
-            FDisplay.Click(FMain.X + 460, FMain.Y + 205);
-            Settle(app, 300);
+            ClickText(app);
             Type(app);
             if (KeyToDisk(app, FDisplay, FFile) >= 0 && Typed() > 0)
                 return true;
@@ -178,21 +209,8 @@ public:
         QProcess::execute("import", {"-display", QString::fromStdString(FDisplay.Name()), "-window", "root", "/tmp/aegfail.png"});
         return false;
     }
-    // The characters typed so far, as its file holds them: the x's at the end of the line typed into
-    // (whichever line it made current), where no line of the script ends in one.
-    int Typed() const
-    {
-        int most = 0;
-        for (QByteArray line : ReadAll(FFile).split('\n')) {
-            if (line.endsWith('\r'))
-                line.chop(1);
-            int n = 0;
-            while (n < line.size() && line[line.size() - 1 - n] == 'x')
-                ++n;
-            most = std::max(most, n);
-        }
-        return most;
-    }
+    // The characters typed so far, as its file holds them.
+    int Typed() const { return TypedAtLineEnds(FFile); }
     // One character at the end of the current line's text, as the user types it.
     void Type(QApplication& app)
     {
@@ -219,10 +237,89 @@ QString FindAegisub()
     return {};
 }
 
+QString EnginePath() { return QCoreApplication::applicationDirPath() + "/CaptionCore/" + EngineLibraryFileName(); }
+
+// The child: the window started afresh on the file, one character typed at the end of the first row's
+// text; prints "ready WINDOW" and runs until it is ended.
+int RunFirstSaveChild(int argc, char** argv, const QString& file)
+{
+    QApplication app(argc, argv);
+    PrepareBenchApplication();
+    auto* form = new TfrmMain({}, EnginePath());
+    if (!form->Started())
+        return 1;
+    form->resize(1000, 700);
+    form->show();
+    QApplication::setActiveWindow(form);
+    if (!form->OpenSubtitleFile(file))
+        return 2;
+    QPlainTextEdit* memo = form->Form()->memSubtitle;
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(memo, "x");
+    Settle(app, 300);
+    std::printf("ready %llu\n", static_cast<unsigned long long>(form->winId()));
+    std::fflush(stdout);
+    return app.exec();
+}
+
+// The program started afresh on a fresh copy, one character typed, then Ctrl+S through the X server
+// to the file's replacement; -1 when that failed (why says so).
+double OurFirstSave(QApplication& app, TXDisplay& display, const QString& file, std::string& why)
+{
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments({QStringLiteral("--first"), file});
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start();
+    QByteArray line;
+    QElapsedTimer t;
+    t.start();
+    while (!line.startsWith("ready") && child.state() != QProcess::NotRunning && t.elapsed() < 120000) {
+        Settle(app, 20);
+        if (child.canReadLine())
+            line = child.readLine().trimmed();
+    }
+    double ms = -1;
+    if (!line.startsWith("ready")) {
+        why = "the program started on the copy did not come up";
+    } else {
+        display.Focus(line.mid(6).toULongLong());
+        Settle(app, 300);
+        ms = KeyToDisk(app, display, file, 15000);
+        if (ms < 0 || TypedAtLineEnds(file) != 1) {
+            why = "its first save did not write the character typed";
+            ms = -1;
+        }
+    }
+    child.kill();
+    child.waitForFinished(5000);
+    return ms;
+}
+
+// Aegisub the same way; -1 when that failed (why says so).
+double AegisubFirstSave(QApplication& app, TXDisplay& display, const QString& program, const QString& file,
+                        const QString& home, std::string& why)
+{
+    TAegisub peer(display, program, file, home);
+    if (!peer.Show(app, why))
+        return -1;
+    peer.ClickText(app);
+    peer.Type(app);
+    const double ms = KeyToDisk(app, display, file, 15000);
+    if (ms < 0 || peer.Typed() != 1) {
+        why = "its first save did not write the character typed";
+        return -1;
+    }
+    return ms;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 2 && QByteArray(argv[1]) == "--first")
+        return RunFirstSaveChild(argc, argv, QString::fromLocal8Bit(argv[2]));
     const QByteArray loadBefore = LoadAverage();
     const int cues = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
@@ -244,7 +341,46 @@ int main(int argc, char** argv)
     const QString fresh = home.filePath("fresh.ass");
     WriteBenchAssScript(file, cues, TBenchScriptHeader::Aegisub, "\n");
 
-    auto* form = new TfrmMain({}, QCoreApplication::applicationDirPath() + "/CaptionCore/" + EngineLibraryFileName());
+    // The first save after opening, each program started afresh on a fresh copy, the two in turns. A
+    // round that failed is tried again, up to twice.
+    std::vector<double> ourFirstMs, theirFirstMs;
+    if (notRun.empty()) {
+        QDir().mkpath(home.filePath("first"));
+        QDir().mkpath(home.filePath("aegisub-home"));
+        for (int round = 0; round < rounds && notRun.empty(); ++round)
+            for (int k = 0; k < 2 && notRun.empty(); ++k) {
+                const bool oursNow = (round + k) % 2 == 0;
+                double ms = -1;
+                std::string why;
+                for (int attempt = 0; attempt < 3 && ms < 0; ++attempt) {
+                    const QString copy = home.filePath(QStringLiteral("first/%1-%2-%3.ass").arg(oursNow ? "ours" : "theirs").arg(round).arg(attempt));
+                    QFile::copy(file, copy);
+                    ms = oursNow ? OurFirstSave(app, ourDisplay, copy, why)
+                                 : AegisubFirstSave(app, theirDisplay, aegisub, copy, home.filePath("aegisub-home"), why);
+                    QFile::remove(copy);
+                }
+                if (ms < 0 && oursNow) {
+                    std::printf("the first save after opening failed: %s\n", why.c_str());
+                    return 1;
+                }
+                if (ms < 0)
+                    notRun = why;
+                (oursNow ? ourFirstMs : theirFirstMs).push_back(ms);
+            }
+        if (notRun.empty()) {
+            std::printf("%d cues (%.1f MB). The first Ctrl+S after opening, each program started afresh on a fresh copy, "
+                        "one character typed, Ctrl+S sent through its X server, timed to the file's replacement:\n",
+                        cues, QFileInfo(file).size() / 1e6);
+            Print("Cuewright: first Ctrl+S after opening, key to disk", ourFirstMs);
+            Print((QFileInfo(aegisub).fileName() + ": first Ctrl+S after opening, key to disk").toUtf8().constData(),
+                  theirFirstMs);
+            std::printf("Cuewright / Aegisub, first save, per round: %s\n",
+                        PairedRatios(ourFirstMs, theirFirstMs).Text("%.2f").c_str());
+            std::printf("load average (1, 5, 15 min) after the first saves: %s\n", LoadAverage().constData());
+        }
+    }
+
+    auto* form = new TfrmMain({}, EnginePath());
     if (!form->Started())
         return 1;
     form->resize(1000, 700);
@@ -322,7 +458,6 @@ int main(int argc, char** argv)
 
     if (notRun.empty()) {
         // Aegisub's copy; ours goes on in the file it has open.
-        QDir().mkpath(home.filePath("aegisub-home"));
         const QString theirs = home.filePath("aegisub/big.ass");
         QDir().mkpath(home.filePath("aegisub"));
         WriteBenchAssScript(theirs, cues, TBenchScriptHeader::Aegisub, "\n");
@@ -360,8 +495,8 @@ int main(int argc, char** argv)
                 notRun = "its saves do not hold the characters typed into it";
         }
         if (notRun.empty()) {
-            std::printf("Side by side, each program in an X server of its own, Ctrl+S sent through it, timed to the "
-                        "file's replacement:\n");
+            std::printf("Later saves side by side (after a first save each, not counted), each program in an X server of "
+                        "its own, Ctrl+S sent through it, timed to the file's replacement:\n");
             Print("Cuewright: Ctrl+S after one typed edit, key to disk", ourMs);
             Print((QFileInfo(aegisub).fileName() + ": Ctrl+S after one typed edit, key to disk").toUtf8().constData(),
                   theirMs);

@@ -1,5 +1,6 @@
 // What the user waits for at start and at a video's open, each run in a fresh process as the program
-// runs (first start, no settings file, no sound server):
+// runs (first start, no settings file, no sound server), on an X server of the benchmark's own (Xvfb)
+// when one can be started, offscreen otherwise, or on the platform QT_QPA_PLATFORM names:
 //   bench_startup [runs]          start-up with a 1,000-cue file beside start-up with no file,
 //                                 interleaved: to the grid's first paint with the file's rows, to the
 //                                 settled window, and the processor time spent by then
@@ -16,6 +17,7 @@
 #include "app/videoplayer.h"
 #include "core/document.h"
 #include "core/settings.h"
+#include "xdriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +31,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <sys/resource.h>
 #include <utility>
 
@@ -155,16 +158,43 @@ double TimeChild(const QStringList& arguments, const QProcessEnvironment& env, Q
     return first.isEmpty() ? -1 : ms;
 }
 
+QByteArray LoadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("unknown");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc > 2 && QByteArray(argv[1]) == "--once")
         return RunStartup(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (argc > 2 && QByteArray(argv[1]) == "--open-video")
         return RunOnce(argc, argv, {}, QString::fromLocal8Bit(argv[2]));
+
+    // The children start on a real X server, one of the benchmark's own, unless a platform is named or
+    // no X server can be started; which one they ran on is printed.
+    TXDisplay display;
+    std::string platform;
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ||
+        (qgetenv("QT_QPA_PLATFORM") == "xcb" && !qEnvironmentVariableIsSet("DISPLAY"))) {
+        std::string why;
+        if (display.Start(1024, 768, why)) {
+            qputenv("QT_QPA_PLATFORM", "xcb");
+            qputenv("DISPLAY", QByteArray::fromStdString(display.Name()));
+            platform = "xcb, on an Xvfb of its own (" + display.Name() + ")";
+        } else {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            platform = "offscreen: no X server could be started (" + why + ")";
+        }
+    } else {
+        platform = qgetenv("QT_QPA_PLATFORM").toStdString() + ", as QT_QPA_PLATFORM names it";
+        if (qgetenv("QT_QPA_PLATFORM") == "xcb")
+            platform += " (DISPLAY " + qgetenv("DISPLAY").toStdString() + ")";
+    }
+    std::printf("platform: %s; load average (1, 5, 15 min) at the start: %s\n", platform.c_str(), LoadAverage().constData());
+    std::fflush(stdout);
 
     QCoreApplication app(argc, argv);
     QTemporaryDir home;
@@ -245,5 +275,6 @@ int main(int argc, char** argv)
     Print("1,000 cues: processor time", spread(processor[1]));
     std::printf("%-34s %s (%zu pairs)\n", "settled, 1,000 cues / no file", PairedRatios(settled[1], settled[0]).Text("%.2f").c_str(),
                 std::min(settled[0].size(), settled[1].size()));
+    std::printf("load average (1, 5, 15 min) at the end: %s\n", LoadAverage().constData());
     return 0;
 }
