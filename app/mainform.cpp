@@ -453,6 +453,8 @@ void TfrmMain::SetRangeTimes(const QList<int>& rows, const QList<TRangeTimes>& t
     }
     if (many)
         WaveformDisplay->Sort();
+    // A selected row retimed by any road: play, zoom and the edge under the mouse take its new times.
+    WaveformDisplay->FollowSelectedRange(false);
     if (updateDisplay)
         WaveformDisplay->Update(false);
 }

@@ -69,11 +69,13 @@ public:
 
     QAction* Act(const char* name) { return Form->Action(QLatin1String(name)); }
     TTimeBox* Box(const char* name) { return Form->findChild<TTimeBox*>(QLatin1String(name)); }
-    void Click(int row)
+    void Click(int row, bool twice = false)
     {
         TSubtitleGrid* grid = Form->Grid();
         const QRect cell = grid->visualRect(grid->model()->index(row, scText));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        if (twice)
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     }
     static QLineEdit* Edit(TTimeBox* box) { return box->findChild<QLineEdit*>(); }
     // Into the box with the mouse, everything selected, the text typed and Enter, as the user does.
@@ -165,6 +167,64 @@ TEST_F(TimeEdits, DownInTheFakeStartBoxStopsAtZero)
     Key(Qt::Key_Down);
     EXPECT_EQ(Options.FakeStart, 0u);
     EXPECT_EQ(Edit(box)->text().toStdString(), "00:00:00.000");
+}
+
+// With a 1 s fake start, the row chosen with a double click is the waveform's selection; retimed from
+// the video, in its boxes or by undo, the selection follows it: Play selection starts at the row's new
+// show time, and a click where the old selection's edge was writes nothing back into the row.
+TEST_F(TimeEdits, WaveformSelectionFollowsTheSelectedRowWhateverRetimesIt)
+{
+    auto* ruler = Form->findChild<QWidget*>(QStringLiteral("tttVideoTime"));
+    QTest::mouseClick(ruler, Qt::LeftButton);
+    TypeInto(Box("tmdFakeStart"), QStringLiteral("00:00:01.000"));
+    QTest::mouseClick(ruler, Qt::LeftButton);
+    ASSERT_EQ(Options.FakeStart, 1000u);
+
+    Click(1, true);
+    const TQVTimeRange& selection = WaveformDisplay->Selection();
+    ASSERT_EQ(selection.InitialTime, 4000);
+    ASSERT_EQ(selection.FinalTime, 6000);
+    const auto follows = [&](const char* step, uint32_t initial, uint32_t final) {
+        SCOPED_TRACE(step);
+        const TSubtitleItem& row = (*Subtitles)[1];
+        ASSERT_EQ(row.InitialTime, initial);
+        ASSERT_EQ(row.FinalTime, final);
+        EXPECT_EQ(selection.InitialTime, int(initial));
+        EXPECT_EQ(selection.FinalTime, int(final));
+        Player->Playing = false;
+        Act("actWavePlaySel")->trigger();
+        EXPECT_TRUE(Player->Playing);
+        EXPECT_EQ(Player->Pos, MediaTimeFromDocument(initial, 1000));
+        Player->Playing = false;
+    };
+    Player->Pos = MediaTimeFromDocument(7000, 1000);
+    Act("actSubtitleSetFinalTime")->trigger();
+    follows("final time from the video", 4000, 7000);
+    Click(1);
+    Player->Pos = MediaTimeFromDocument(3500, 1000);
+    Act("actSubtitleSetInitialTime")->trigger();
+    follows("initial time from the video", 3500, 7000);
+    TypeInto(Box("tmdShow"), QStringLiteral("00:00:03.750"));
+    follows("show time typed", 3750, 7000);
+    TypeInto(Box("tmdHide"), QStringLiteral("00:00:06.500"));
+    follows("hide time typed", 3750, 6500);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    follows("undone", 3750, 7000);
+
+    // The mouse over where the first selection began, then a click there.
+    const int x = WaveformDisplay->TimeToPixel(4000 - WaveformDisplay->PositionMS());
+    ASSERT_GT(x, 0);
+    ASSERT_LT(x, WaveformDisplay->width());
+    const QPoint at(x, WaveformDisplay->height() / 2);
+    const auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, at, WaveformDisplay->mapToGlobal(at), button, held, {});
+        QApplication::sendEvent(WaveformDisplay, &e);
+    };
+    send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ((*Subtitles)[1].InitialTime, 3750u);
+    EXPECT_EQ((*Subtitles)[1].FinalTime, 7000u);
 }
 
 } // namespace
