@@ -106,6 +106,32 @@ uint32_t ToTime(int64_t ms)
     return static_cast<uint32_t>(std::clamp<int64_t>(ms, 0, 0xFFFFFFFFLL));
 }
 
+// Hands the window's undo and redo keys to the window: a time box's line edit would take them for its
+// own history, which holds nothing once a time is entered.
+class TWindowUndoKeys : public QObject {
+public:
+    TWindowUndoKeys(QObject* parent, std::function<QAction*(const char*)> action) : QObject(parent), FAction(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride)
+            return QObject::eventFilter(watched, event);
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (const char* name : {"actUndo", "actRedo"})
+            if (QAction* a = FAction(name))
+                for (const QKeySequence& shortcut : a->shortcuts())
+                    if (shortcut.matches(pressed) == QKeySequence::ExactMatch) {
+                        event->ignore();
+                        return true;
+                    }
+        return false;
+    }
+
+private:
+    std::function<QAction*(const char*)> FAction;
+};
+
 // Holds the grid's busy flag at 1 while the panel fills itself, unless something else holds it.
 class TFilling {
 public:
@@ -198,6 +224,7 @@ void TEditorPanel::MakeTimeBoxes()
                  {&tmdPause, "tmdPause", nullptr, nullptr, "Pause"}};
     FLocks = new QActionGroup(this);
     FLocks->setExclusive(true);
+    auto* undoKeys = new TWindowUndoKeys(this, [this](const char* name) { return Action(name); });
     int row = 0;
     for (const auto& b : boxes) {
         auto* box = new TTimeBox(P.TimesArea);
@@ -207,6 +234,7 @@ void TEditorPanel::MakeTimeBoxes()
         box->setToolTip(QLatin1String(b.caption));
         *b.box = box;
         connect(box, &TTimeBox::ValueChanged, this, [this, box] { tmdShowChange(box); });
+        box->installEventFilter(undoKeys);
         grid->addWidget(box, row, 1);
         QWidget* letter = nullptr;
         if (QAction* lock = b.lock ? Action(b.lock) : nullptr) {
@@ -624,8 +652,12 @@ void TEditorPanel::tmdShowChange(TTimeBox* sender)
     // A new time is a change the document's files do not hold yet.
     SubtitlesChanged();
     RangesFollowTimes({row});
-    if (sender != tmdPause) {
-        const QSignalBlocker blocker(tmdPause);
+    {
+        // Every box shows what the row now holds, also where a time was held to the row's limits.
+        const QSignalBlocker b1(tmdShow), b2(tmdHide), b3(tmdDuration), b4(tmdPause);
+        tmdShow->SetValue(item.InitialTime);
+        tmdHide->SetValue(item.FinalTime);
+        tmdDuration->SetValue(CalcDuration(item.InitialTime, item.FinalTime));
         tmdPause->SetValue(GetPauseTime(row));
     }
     UpdateCharCount(P.lblSubtitleLen, P.memSubtitle, item.InitialTime, item.FinalTime);

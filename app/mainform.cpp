@@ -453,6 +453,8 @@ void TfrmMain::SetRangeTimes(const QList<int>& rows, const QList<TRangeTimes>& t
     }
     if (many)
         WaveformDisplay->Sort();
+    // A selected row retimed by any road: play, zoom and the edge under the mouse take its new times.
+    WaveformDisplay->FollowSelectedRange(false);
     if (updateDisplay)
         WaveformDisplay->Update(false);
 }
@@ -510,9 +512,19 @@ bool TfrmMain::VideoAutoScroll() const
 
 TSaveAnswer TfrmMain::MsgSaveSubtitle(const QString& fileName)
 {
+    return AskSaveChanges("SaveChanges", fileName);
+}
+
+TSaveAnswer TfrmMain::MsgSaveTranslation(const QString& fileName)
+{
+    return AskSaveChanges("SaveTranslationChanges", fileName);
+}
+
+TSaveAnswer TfrmMain::AskSaveChanges(const char* question, const QString& fileName)
+{
     // An untitled document is named as the title bar names it.
     const QString name = fileName.isEmpty() ? MessageText("Untitled") : fileName;
-    switch (AskYesNoCancel(this, MessageText("SaveChanges").arg(name, QStringLiteral("\r\n")))) {
+    switch (AskYesNoCancel(this, MessageText(question).arg(name, QStringLiteral("\r\n")))) {
     case TMessageAnswer::Yes:
         return TSaveAnswer::Yes;
     case TMessageAnswer::No:

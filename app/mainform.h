@@ -127,6 +127,7 @@ public:
     bool TranslatorMode() const override;
     bool VideoAutoScroll() const override;
     TSaveAnswer MsgSaveSubtitle(const QString& fileName) override;
+    TSaveAnswer MsgSaveTranslation(const QString& fileName) override;
     bool SaveSubtitleAs(int column) override;
     void SetStatusText(const QString& text, int panel) override;
     void ShowNotice(const QString& text) override;
@@ -149,6 +150,7 @@ private:
     void FormShow();
     // False when the user cancelled: the window stays open.
     bool FormClose();
+    TSaveAnswer AskSaveChanges(const char* question, const QString& fileName);
     void ConnectActions();
     void ConnectGrid();
     void MakeMenuProxies();

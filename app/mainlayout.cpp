@@ -90,7 +90,11 @@ void TfrmMain::UpdateWindowTitle()
         return;
     }
     const QString& fileName = SubtitleInfo.Original.FileName;
-    const QString name = fileName.isEmpty() ? MessageText("Untitled") : QFileInfo(fileName).fileName();
+    QString name = fileName.isEmpty() ? MessageText("Untitled") : QFileInfo(fileName).fileName();
+    // In translator mode a translation with a file is named beside the text.
+    const QString translation = ColumnFileName(1);
+    if (TranslatorMode() && !translation.isEmpty())
+        name += QStringLiteral(" / ") + QFileInfo(translation).fileName();
     setWindowTitle(name + QStringLiteral("[*] - ") + QString::fromLatin1(ProductName));
     setWindowModified(SubtitleInfo.Original.Changed || SubtitleInfo.Translation.Changed);
 }
@@ -196,6 +200,7 @@ void TfrmMain::SetTranslatorMode(bool value)
     ui->memTranslation->setVisible(value);
     ui->lblTranslationLen->setVisible(value);
     FormResize();
+    UpdateWindowTitle();
 }
 
 void TfrmMain::ArrangeVisualPanels(bool video, bool waveform)

@@ -114,6 +114,10 @@ const TMessageKey Keys[] = {
     {"Messages", "LoadingFile", "Loading \"%1\"..."},
     {"Messages", "CancellingLoad", "Cancelling..."},
     {"Messages", "SavedShortened", "%1 subtitles did not fit the %2 format and were saved shortened or with \"?\" for characters it cannot hold:\n%3\nThe text in the window is unchanged."},
+    {"Messages", "SaveTranslationChanges", "The translation \"%1\" has changed.%2Do you want to save the changes?"},
+    {"Messages", "SecretsSessionOnly", "No keyring is running, so %1 can be kept for this session only.\nDo you want to keep "
+                                       "it in the settings file instead? It is encoded there, not encrypted, and only you can "
+                                       "read the file."},
     {"General", "Yes", "Yes"},
     {"General", "No", "No"},
     {"General", "Cancel", "Cancel"},

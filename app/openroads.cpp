@@ -226,9 +226,11 @@ bool TfrmMain::ReadSubtitleFile(const QString& fileName, int column, int32_t for
     }
     // A translation read is the translation's file: its save keeps what the user leaves alone.
     if (column == 1 && !timingsOnly)
+    {
         RecordLoadedColumn(*Subtitles, 1, read, fileName, Engine->CurrentFormatIndex(), Engine->CodePage(), Options.FPS,
                            Engine->DocumentChanges());
-    else
+        UpdateWindowTitle();
+    } else
         Engine->CloseSubtitle();
     grid->EndUpdate();
     if (timingsOnly)

@@ -7,6 +7,8 @@
 #include "app/mainform.h"
 #include "app/toolactions.h"
 #include "app/menumnemonics.h"
+#include "app/messages.h"
+#include "app/secrets.h"
 #include "app/subtitlegrid.h"
 #include "controls/listfill.h"
 #include "core/settings.h"
@@ -171,11 +173,28 @@ void TfrmSettings::btnApplyClick()
 {
     // Only what differs from what the dialog showed is copied, so a value the boxes cannot show (out of
     // their range) survives an Apply that did not touch it.
+    QList<const QWidget*> changed;
     for (const TBinding& b : FBindings) {
         const QVariant now = ValueOf(b.Control);
-        if (now != b.Filled)
+        if (now != b.Filled) {
             b.Store(now);
+            changed << b.Control;
+        }
     }
+    // A secret typed here that no keyring keeps would last for this session only: the user is told,
+    // and may keep it in the settings file instead.
+    const struct {
+        const QLineEdit* Edit;
+        const char* Name;
+        const char* Described;
+    } secrets[] = {{ui->edtNetKey, SecretNetworkKey, "SecretNetworkKey"},
+                   {ui->edtOSPass, SecretOpenSubtitlesPass, "SecretOpenSubtitlesPass"}};
+    QStringList lost;
+    for (const auto& s : secrets)
+        if (changed.contains(s.Edit) && !s.Edit->text().isEmpty() && !SecretStore().Write(QLatin1String(s.Name), s.Edit->text()))
+            lost << MessageText(s.Described);
+    if (!lost.isEmpty() && !Options.SecretsInFile)
+        Options.SecretsInFile = AskYesNo(this, MessageText("SecretsSessionOnly").arg(lost.join(QStringLiteral(", "))));
     const int language = ui->cboLanguage->currentIndex();
     if (language >= 0 && language < FLangs.size() && FLangs[language] != Options.Language) {
         Options.Language = FLangs[language];

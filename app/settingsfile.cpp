@@ -336,7 +336,7 @@ private:
 // of the file. An empty one is read from the store, unless it is not wanted (a login without a user
 // needs no password, and asking a keyring that does not run would hold the start).
 QString ReadSecret(const QString& fileValue, bool encoded, const char* name, bool wanted, TReader& reader,
-                   QStringList& notKept)
+                   QStringList& notKept, bool fileMayKeep = false)
 {
     if (fileValue.isEmpty())
         return wanted ? SecretStore().Read(QLatin1String(name)).value_or(QString()) : QString();
@@ -347,6 +347,8 @@ QString ReadSecret(const QString& fileValue, bool encoded, const char* name, boo
     }
     if (SecretStore().Write(QLatin1String(name), *value))
         Debug(QStringLiteral("Settings: secret %1 moved from the settings file into the keyring").arg(QLatin1String(name)));
+    else if (fileMayKeep && Options.SecretsInFile)
+        Debug(QStringLiteral("Settings: no keyring took secret %1; the settings file keeps it, as the user chose").arg(QLatin1String(name)));
     else {
         notKept << QLatin1String(name);
         Debug(QStringLiteral("Settings: no keyring took secret %1; it lasts for this session and leaves the settings file").arg(QLatin1String(name)));
@@ -460,10 +462,21 @@ void KeepHandEdits(const QString& fileName, const QMap<QString, QString>& loaded
 
 QByteArray SettingsFileBytes(const TWorkspaceLayout& layout)
 {
+    return SettingsFileBytes(layout, {});
+}
+
+QByteArray SettingsFileBytes(const TWorkspaceLayout& layout, const QStringList& secretsInFile)
+{
+    const auto secret = [&](const char* name, const QString& value) {
+        return secretsInFile.contains(QLatin1String(name)) ? EncodeBase64String(value) : QString();
+    };
     TWriter w;
     w.Open("CUDR.Settings");
     for (const TKey& k : Keys())
         w.TextElement(k.Key, k.Write());
+    // Only once the user agreed, so a default file keeps its shape.
+    if (Options.SecretsInFile)
+        w.TextElement("SecretsInFile", BoolText(true));
     // Service addresses are ours, not the layout's: written only when set, so a default file keeps its shape.
     // Its application key is a secret: the attribute stays, empty.
     const TTranslatorSettings& translator = TranslatorSettings();
@@ -475,13 +488,14 @@ QByteArray SettingsFileBytes(const TWorkspaceLayout& layout)
     w.Empty("App", {{"FileName", AudioExtract.FileName}, {"Params", AudioExtract.Params}, {"SC", AudioExtract.SC}});
     w.Close("CUDR.Audio");
 
-    // Secrets live in the secret store; their attributes stay, empty, so the layout is unchanged.
+    // Secrets live in the secret store; their attributes stay, empty, so the layout is unchanged, unless
+    // no keyring keeps them and the user chose the file.
     w.Open("CUDR.Network");
-    w.Empty("Login", {{"User", Network.User}, {"Key", QString()}, {"Poll", Num(int64_t{Network.Poll})}});
+    w.Empty("Login", {{"User", Network.User}, {"Key", secret(SecretNetworkKey, Network.Key)}, {"Poll", Num(int64_t{Network.Poll})}});
     w.Close("CUDR.Network");
 
     w.Open("CUDR.OpenSubtitles");
-    w.Empty("Login", {{"User", OpenSubtitles.User}, {"Pass", QString()}});
+    w.Empty("Login", {{"User", OpenSubtitles.User}, {"Pass", secret(SecretOpenSubtitlesPass, OpenSubtitles.Pass)}});
     if (!DatabaseSettings().Address.isEmpty())
         w.Empty("Server", {{"Address", DatabaseSettings().Address}});
     w.Close("CUDR.OpenSubtitles");
@@ -517,9 +531,15 @@ bool SaveSettings(const QString& fileName, const TWorkspaceLayout& layout, QStri
     const QString appId = TranslatorSettings().AppId != TTranslatorSettings().AppId ? TranslatorSettings().AppId : QString();
     const std::pair<const char*, QString> secrets[] = {
         {SecretNetworkKey, Network.Key}, {SecretOpenSubtitlesPass, OpenSubtitles.Pass}, {SecretTranslatorAppId, appId}};
-    for (const auto& [name, value] : secrets)
-        if (!SecretStore().Write(QLatin1String(name), value) && !value.isEmpty())
+    QStringList inFile;
+    for (const auto& [name, value] : secrets) {
+        if (SecretStore().Write(QLatin1String(name), value) || value.isEmpty())
+            continue;
+        if (Options.SecretsInFile && std::strcmp(name, SecretTranslatorAppId) != 0)
+            inFile << QLatin1String(name);
+        else
             Debug(QStringLiteral("Save settings: no keyring took secret %1; it is not kept after this session").arg(QLatin1String(name)));
+    }
 
     QSaveFile file(fileName);
     QString why;
@@ -527,7 +547,7 @@ bool SaveSettings(const QString& fileName, const TWorkspaceLayout& layout, QStri
         why = file.errorString();
     else {
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        if (file.write(SettingsFileBytes(layout)) < 0 || !file.commit())
+        if (file.write(SettingsFileBytes(layout, inFile)) < 0 || !file.commit())
             why = file.errorString();
     }
     if (why.isEmpty())
@@ -584,6 +604,10 @@ TSettingsLoadResult LoadSettings(const QString& fileName, TWorkspaceLayout& layo
                     TranslatorSettings().AppId = appId;
                 continue;
             }
+            if (std::strcmp(child.name(), "SecretsInFile") == 0) {
+                Options.SecretsInFile = QString::fromUtf8(child.child_value()).trimmed() == QLatin1String("1");
+                continue;
+            }
             const TKey* key = nullptr;
             for (const TKey& k : Keys())
                 if (std::strcmp(k.Key, child.name()) == 0)
@@ -603,7 +627,8 @@ TSettingsLoadResult LoadSettings(const QString& fileName, TWorkspaceLayout& layo
     }
     for (pugi::xml_node login : doc.child("CUDR.Network").children("Login")) {
         Network.User = Attr(login, "User");
-        Network.Key = ReadSecret(Attr(login, "Key"), true, SecretNetworkKey, !Network.User.isEmpty(), reader, result.SecretsNotKept);
+        Network.Key = ReadSecret(Attr(login, "Key"), true, SecretNetworkKey, !Network.User.isEmpty(), reader, result.SecretsNotKept,
+                                 true);
         reader.Int(login, "Poll", Network.Poll);
         if (Network.Poll == 0)
             Network.Poll = 5;
@@ -611,7 +636,7 @@ TSettingsLoadResult LoadSettings(const QString& fileName, TWorkspaceLayout& layo
     for (pugi::xml_node login : doc.child("CUDR.OpenSubtitles").children("Login")) {
         OpenSubtitles.User = Attr(login, "User");
         OpenSubtitles.Pass = ReadSecret(Attr(login, "Pass"), true, SecretOpenSubtitlesPass, !OpenSubtitles.User.isEmpty(), reader,
-                                        result.SecretsNotKept);
+                                        result.SecretsNotKept, true);
     }
     for (pugi::xml_node server : doc.child("CUDR.OpenSubtitles").children("Server"))
         DatabaseSettings().Address = Attr(server, "Address");

@@ -56,9 +56,12 @@ struct TSettingsLoadResult
 
 // The bytes of the settings file for the records as they stand and the given layout.
 QByteArray SettingsFileBytes(const TWorkspaceLayout& layout);
+// The same with the named secrets written into the file (Base64), as where no keyring keeps them and
+// the user chose the file.
+QByteArray SettingsFileBytes(const TWorkspaceLayout& layout, const QStringList& secretsInFile);
 
 // Writes the file atomically with mode 0600 and puts the secrets in the secret store; the file holds
-// none of them. False with *error
+// none of them, but the logins' secrets no store took when Options.SecretsInFile is set. False with *error
 // set when the file could not be written; the previous file then stays as it was.
 bool SaveSettings(const QString& fileName, const TWorkspaceLayout& layout, QString* error = nullptr);
 

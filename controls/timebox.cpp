@@ -88,7 +88,8 @@ void TTimeBox::SetValue(int64_t ms)
 
 void TTimeBox::Commit()
 {
-    if (const std::optional<int64_t> v = ParseTime(lineEdit()->text()))
+    const std::optional<int64_t> v = ParseTime(lineEdit()->text());
+    if (v && *v >= FMinimum)
         SetValue(*v);
     else
         lineEdit()->setText(TimeText(FValue));
@@ -105,7 +106,11 @@ void TTimeBox::stepBy(int steps)
         const qsizetype colons = before.count(QLatin1Char(':'));
         unit = colons == 0 ? 3600000 : colons == 1 ? 60000 : 1000;
     }
-    SetValue(FValue + unit * steps);
+    // Down stops at the minimum; a value already below it (shown by code) is not stepped further down.
+    int64_t value = FValue + unit * steps;
+    if (steps < 0)
+        value = FValue < FMinimum ? FValue : std::max(value, FMinimum);
+    SetValue(value);
     lineEdit()->setCursorPosition(position);
 }
 
@@ -140,9 +145,10 @@ QAbstractSpinBox::StepEnabled TTimeBox::stepEnabled() const
 QValidator::State TTimeBox::validate(QString& input, int&) const
 {
     static const QRegularExpression allowed(QStringLiteral("^\\s*-?[0-9:.,]*\\s*$"));
-    if (!allowed.match(input).hasMatch())
+    if (!allowed.match(input).hasMatch() || (FMinimum >= 0 && input.contains(QLatin1Char('-'))))
         return QValidator::Invalid;
-    return ParseTime(input) ? QValidator::Acceptable : QValidator::Intermediate;
+    const std::optional<int64_t> v = ParseTime(input);
+    return v && *v >= FMinimum ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
 void TTimeBox::fixup(QString& input) const

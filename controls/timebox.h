@@ -1,7 +1,8 @@
 #pragma once
 // A time box of the editor panel: milliseconds shown as "hh:mm:ss.zzz", with a minus sign for
 // negative values (a hide time before the show time gives a negative duration), unlike QTimeEdit,
-// which knows neither negative times nor 24 hours and more.
+// which knows neither negative times nor 24 hours and more. What the user types or steps never goes
+// below the box's minimum (0 unless set); code may still show a lower value a row holds.
 #include <QAbstractSpinBox>
 #include <cstdint>
 #include <optional>
@@ -15,6 +16,8 @@ public:
     int64_t Value() const { return FValue; }
     // Emits ValueChanged when the value differs, also when set by code (the handlers look at the busy flag).
     void SetValue(int64_t ms);
+    int64_t Minimum() const { return FMinimum; }
+    void SetMinimum(int64_t ms) { FMinimum = ms; }
 
     static QString TimeText(int64_t ms);
     // "[-][[h:]m:]s[.zzz]" with "." or ","; nothing for a malformed text.
@@ -40,4 +43,5 @@ private:
     void Commit();
 
     int64_t FValue = 0;
+    int64_t FMinimum = 0;
 };

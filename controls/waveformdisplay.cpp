@@ -356,6 +356,15 @@ void TQVWaveformDisplay::SelectRange(int Index, bool)
     UpdateView(uvSelection | uvRanges);
 }
 
+void TQVWaveformDisplay::FollowSelectedRange(bool UpdateDisplay)
+{
+    if (!FSelectedRange || !FSelection.SetTimes(FSelectedRange->InitialTime, FSelectedRange->FinalTime))
+        return;
+    if (UpdateDisplay)
+        UpdateView(uvSelection | uvRanges);
+    Fire(OnSelectionChange);
+}
+
 // Ranges --------------------------------------------------------------------------------------------
 
 int TQVWaveformDisplay::AddRange(TQVTimeRange* ATimeRange, bool UpdateDisplay)

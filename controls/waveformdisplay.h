@@ -92,6 +92,8 @@ public:
     bool SelectionIsEmpty() const { return FSelection.FinalTime == 0; }
     bool IsOnlySelection() const { return !SelectionIsEmpty() && !FSelectedRange; }
     void SelectRange(int Index, bool UpdateDisplay);
+    // The selection takes the selected range's times again after the owner wrote them.
+    void FollowSelectedRange(bool UpdateDisplay);
 
     // Ranges ----------------------------------------------------------------------------------
     // Rows are added and removed through AddRange and DeleteRangeAtIdx, which keep the selection valid.

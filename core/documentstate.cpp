@@ -36,6 +36,12 @@ TSaveAnswer MsgSaveSubtitle(const QString& fileName)
     return HostUI().MsgSaveSubtitle(fileName);
 }
 
+QString ColumnFileName(int column)
+{
+    const TSubtitleFileInfo& info = column == 1 ? SubtitleInfo.Translation : SubtitleInfo.Original;
+    return info.FileName.isEmpty() ? LoadedSource[column == 1 ? 1 : 0].FileName : info.FileName;
+}
+
 namespace {
 
 // Asks for one modified column; false when the close must stop.
@@ -43,7 +49,8 @@ bool ConfirmColumn(int column, const TSubtitleFileInfo& info)
 {
     if (!info.Changed)
         return true;
-    switch (MsgSaveSubtitle(info.FileName)) {
+    const QString fileName = ColumnFileName(column);
+    switch (column == 1 ? HostUI().MsgSaveTranslation(fileName) : MsgSaveSubtitle(fileName)) {
     case TSaveAnswer::No:
         return true;
     case TSaveAnswer::Yes:

@@ -13,6 +13,9 @@ void SubtitlesChanged();
 // "File "%s" has changed.%sDo you want to save the changes?." with the name and CR LF.
 QString SaveQuestionText(const QString& fileName);
 TSaveAnswer MsgSaveSubtitle(const QString& fileName);
+// The file a column's text is known by: the name it was saved under, else the file it was read from;
+// empty for a text that has neither.
+QString ColumnFileName(int column);
 
 // Closes the document after asking to save each modified file. False means the user cancelled, or
 // chose to save and the save did not happen: the caller stops with the document untouched.

@@ -88,6 +88,8 @@ public:
     virtual bool VideoAutoScroll() const = 0; // actVideoAutoScroll checked
     // "File "%s" has changed.%sDo you want to save the changes?." with Yes, No and Cancel.
     virtual TSaveAnswer MsgSaveSubtitle(const QString& fileName) = 0;
+    // The same question about the translation, which it names as such.
+    virtual TSaveAnswer MsgSaveTranslation(const QString& fileName) { return MsgSaveSubtitle(fileName); }
     // Save-as of the text (column 0) or translation (column 1); true only when the file was written.
     virtual bool SaveSubtitleAs(int column) = 0;
     virtual void RestoreWorkArea() = 0;

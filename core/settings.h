@@ -48,6 +48,9 @@ struct TOptions
     TShowSubtitleMode ShowSubtitleMode = TShowSubtitleMode::ssOriginal;
     QString NetworkAddress;          // the collaboration service's endpoint; empty: not configured
     QString NetworkNamespace;        // its namespace, e.g. "urn:example.org"; empty: not configured
+    // The user agreed to keep the logins' secrets in the settings file (Base64, a file only the user can
+    // read) where no keyring keeps them.
+    bool SecretsInFile = false;
 };
 
 // The stored part of the collaboration login plus the connection ids and flag that the defaults reset.

@@ -5,6 +5,7 @@
 #include "app/secrets.h"
 #include "app/settingsdialog.h"
 #include "common/testenv.h"
+#include "fakekeyring.h"
 #include "core/enginebridge.h"
 #include "core/settings.h"
 #include "util/folders.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
 
@@ -124,6 +126,65 @@ TEST_F(SettingsRoad, ShiftEntriesShowTheStepSetInTheDialog)
     ApplySettings([](Ui::frmSettings* ui) { ui->numShiftTimeMS->setValue(250); });
     EXPECT_EQ(Form->Action(QStringLiteral("actShiftMore"))->text().remove(u'&'), QStringLiteral("Shift 250ms more"));
     EXPECT_EQ(Form->Action(QStringLiteral("actShiftLess"))->text().remove(u'&'), QStringLiteral("Shift 250ms less"));
+}
+
+// Secrets typed in the dialog: where no keyring keeps them, Apply says they last for this session only
+// and offers the settings file, where they then outlast the session as the logins' encoded values, in a
+// file only the user can read. Declined, they are gone at the next start, as the user was told. A
+// keyring takes them without a word.
+TEST_F(SettingsRoad, TypedSecretsNoKeyringKeepsAreToldAndMayStayInTheFile)
+{
+    const struct {
+        const char* Name;
+        bool Keyring;
+        TMessageAnswer Answer;
+        bool Asked, InFile, NextSession;
+    } cases[] = {
+        {"declined", false, TMessageAnswer::No, true, false, false},
+        {"kept in the file", false, TMessageAnswer::Yes, true, true, true},
+        {"keyring", true, TMessageAnswer::Yes, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::map<QString, QString> keyring;
+        const auto store = [&] { SetSecretStore(std::make_unique<TFakeKeyring>(keyring, !c.Keyring)); };
+        QStringList asked;
+        SetMessageHook([&](TMessageKind kind, const QString& text) {
+            asked << text;
+            return kind == TMessageKind::YesNo ? c.Answer : TMessageAnswer::No;
+        });
+        QFile::remove(SettingsFileName());
+        store();
+        Start();
+        ApplySettings([](Ui::frmSettings* ui) {
+            ui->edtNetUser->setText(QStringLiteral("ann"));
+            ui->edtNetKey->setText(QStringLiteral("s3cr3t"));
+            ui->edtOSUser->setText(QStringLiteral("bob"));
+            ui->edtOSPass->setText(QStringLiteral("pa55"));
+        });
+        ASSERT_EQ(asked.size(), c.Asked ? 1 : 0) << asked.join(u'\n').toStdString();
+        if (c.Asked)
+            for (const char* secret : {"SecretNetworkKey", "SecretOpenSubtitlesPass"})
+                EXPECT_TRUE(asked[0].contains(MessageText(secret))) << asked[0].toStdString();
+        Close();
+        const QString file = ReadSettingsFile();
+        EXPECT_EQ(file.contains(QStringLiteral("<Login User=\"ann\" Key=\"czNjcjN0\"")), c.InFile) << file.toStdString();
+        EXPECT_EQ(file.contains(QStringLiteral("<Login User=\"bob\" Pass=\"cGE1NQ==\"/>")), c.InFile) << file.toStdString();
+        EXPECT_FALSE(file.contains(QStringLiteral("s3cr3t")) || file.contains(QStringLiteral("pa55")));
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+        EXPECT_EQ(QFileInfo(SettingsFileName()).permissions() & others, QFile::Permissions());
+
+        // The next session: a new store, which remembers nothing without a keyring.
+        asked.clear();
+        store();
+        Start();
+        EXPECT_EQ(Network.Key, c.NextSession ? QStringLiteral("s3cr3t") : QString());
+        EXPECT_EQ(OpenSubtitles.Pass, c.NextSession ? QStringLiteral("pa55") : QString());
+        EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
+        Close();
+    }
+    SetMessageHook([](TMessageKind, const QString&) { return TMessageAnswer::No; });
+    SetSecretStore(NewSessionStore());
 }
 
 }  // namespace

@@ -319,4 +319,42 @@ TEST_F(TranslationRoad, CuesWrittenAnewAreCountedForTheTranslationFile)
     EXPECT_TRUE(saved.contains("<span tts:fontStyle=\"italic\">your</span>")) << saved.toStdString();
 }
 
+// Closing with both columns changed asks twice, each question naming its own text: a translation read
+// by the menu or a project by its file (also in the title), an untitled one as the translation.
+TEST_F(TranslationRoad, CloseQuestionsNameEachTextByItsFile)
+{
+    CopyPair(QStringLiteral("srt"));
+    const QString project = Dir.filePath(QStringLiteral("episode.stp"));
+    TQVProjectFile file(project);
+    file.SetOriginal(Original);
+    file.SetTranslation(Translation);
+    ASSERT_TRUE(file.SaveProject());
+    const QString untitled = MessageText("Untitled");
+    for (const char* road : {"menu", "project", "new"}) {
+        SCOPED_TRACE(road);
+        SetTranslatorMode();
+        const bool named = QLatin1String(road) != QLatin1String("new");
+        if (QLatin1String(road) == QLatin1String("menu"))
+            LoadPairThroughTheMenu();
+        else if (named)
+            EXPECT_TRUE(TriggerAnswering("actSubtitleLoadProject", project));
+        else
+            QTest::keyClick(Form->windowHandle(), Qt::Key_N, Qt::ControlModifier);
+        if (named) {
+            TypeIntoTranslation(QStringLiteral("Lo sé. Lo siento."), QStringLiteral("X"));
+            EXPECT_TRUE(Form->windowTitle().contains(QFileInfo(Translation).fileName())) << Form->windowTitle().toStdString();
+        } else {
+            TypeIntoTranslation(QString(), QStringLiteral("Hola"));
+        }
+        ASSERT_TRUE(SubtitleInfo.Original.Changed);
+        Messages.clear();
+        Answer = TMessageAnswer::No;
+        QTest::keyClick(Form->windowHandle(), Qt::Key_W, Qt::ControlModifier);
+        ASSERT_EQ(Messages.size(), 2) << Messages.join(u'\n').toStdString();
+        EXPECT_EQ(Messages[0], MessageText("SaveChanges").arg(named ? Original : untitled, QStringLiteral("\r\n")));
+        EXPECT_EQ(Messages[1], MessageText("SaveTranslationChanges").arg(named ? Translation : untitled, QStringLiteral("\r\n")));
+        EXPECT_FALSE(Form->Grid()->isEnabled());
+    }
+}
+
 } // namespace
