@@ -113,6 +113,7 @@ const TMessageKey Keys[] = {
     {"Messages", "Programs", "Programs"},
     {"Messages", "LoadingFile", "Loading \"%1\"..."},
     {"Messages", "CancellingLoad", "Cancelling..."},
+    {"Messages", "NotRegularFile", "The name is not a regular file: it is a pipe, a device or a socket."},
     {"General", "Yes", "Yes"},
     {"General", "No", "No"},
     {"General", "Cancel", "Cancel"},
