@@ -53,6 +53,8 @@ QString ToMemo(const QString& text)
 // the text's start, read-only, and keeps the whole text for what reads the memo.
 constexpr qsizetype MaxMemoText = 10000;
 const char* const FullTextProperty = "FullText";
+// Room for the line lengths under a memo: a cue of millions of lines lists the first ones and its total.
+constexpr qsizetype MaxCountedLinesText = 24;
 
 // The whole text of a memo showing only the start of it, or nothing.
 std::optional<QString> ClippedText(const QPlainTextEdit* memo)
@@ -578,7 +580,7 @@ void TEditorPanel::UpdateCharCount(QLabel* label, QPlainTextEdit* memo, uint32_t
     }
     const double cps = GetSubtitleCPS(text, initialTime, finalTime);
     label->setText(MessageText("CharCount")
-                       .arg(GetLengthForEachLine(text))
+                       .arg(GetLengthForEachLine(text, MaxCountedLinesText))
                        .arg(text.count(QStringLiteral("\r\n")) + 1)
                        .arg(QLocale().toString(cps, 'f', 2)));
     ShowDurationBand(GetSubtitleCPSAsColor(cps, NormalBand));

@@ -18,6 +18,9 @@ QString LoadFailureReason(const QString& fileName)
         return MessageText("NoSuchFile");
     if (info.isDir())
         return MessageText("NameIsFolder");
+    // A pipe, a socket or a device: the engine reads regular files only.
+    if (!info.isFile())
+        return MessageText("NotRegularFile");
     if (!info.isReadable())
         return MessageText("NoReadPermission");
     if (info.size() > qint64(CC_MAX_FILE_SIZE))

@@ -212,6 +212,7 @@ const TLanguageEntry Table[] = {
     {Texts, "Language", "Texts", "TranslateTooLarge", "The translation service's answer is too large (%s).", "sTranslateTooLarge"},
     {Texts, "Language", "Texts", "TranslateGarbled", "The translation service's answer is not a translation.", "sTranslateGarbled"},
     {Texts, "Language", "Texts", "TranslateEmpty", "The translation service answered with an empty text.", "sTranslateEmpty"},
+    {Texts, "Language", "Texts", "TranslateGoOn", "%s\n\nGo on translating the rows that are left?", "sTranslateGoOn"},
     {Texts, "Language", "General", "ApplyIn", "Apply in:", "grpApplyIn"},
     {Texts, "Language", "General", "AllSubtitles", "All the subtitles", "rdoAllSubtitles"},
     {Texts, "Language", "General", "SelectedSubtitles", "Only selected subtitles", "rdoSelectedSubtitles"},

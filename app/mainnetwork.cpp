@@ -13,6 +13,7 @@
 #include "services/collabpolling.h"
 #include "tools/networkdialog.h"
 #include "util/log.h"
+#include "util/strutils.h"
 
 #include "ui_frmmain.h"
 
@@ -33,7 +34,8 @@ void TfrmMain::CreateNetwork()
     connect(
         FNetwork, &TCollabSession::Failed, this,
         [this](const QString& error) {
-            const QString text = MessageText("ProjectOffline").arg(error);
+            // The service's fault text, cut: a long one would make the question taller than the screen.
+            const QString text = MessageText("ProjectOffline").arg(CutForDisplay(error));
             if (AskYesNo(this, text) && GridUI().Enabled())
                 FNetwork->Reconnect();
         },

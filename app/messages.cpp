@@ -118,6 +118,7 @@ const TMessageKey Keys[] = {
     {"Messages", "SecretsSessionOnly", "No keyring is running, so %1 can be kept for this session only.\nDo you want to keep "
                                        "it in the settings file instead? It is encoded there, not encrypted, and only you can "
                                        "read the file."},
+    {"Messages", "NotRegularFile", "The name is not a regular file: it is a pipe, a device or a socket."},
     {"General", "Yes", "Yes"},
     {"General", "No", "No"},
     {"General", "Cancel", "Cancel"},

@@ -312,9 +312,10 @@ void TfrmMain::NewSubtitle()
 
 void TfrmMain::CommandLineProcess(const QString& argument)
 {
-    // Stored absolute, so the recent files and the next save still name it from another folder.
+    // Stored absolute, so the recent files and the next save still name it from another folder. A pipe
+    // or a device goes the open road too, whose message says it is no regular file.
     const QFileInfo info(argument);
-    if (info.isFile())
+    if (info.exists() && !info.isDir())
         OpenSubtitleFile(info.absoluteFilePath(), 0, -1, true, false);
 }
 

@@ -119,8 +119,10 @@ bool ReadShortCutsFromFile(const QString& fileName, const QHash<QString, QAction
         else
             ++skipped;
     }
-    if (skipped > 0 && usable == 0) {
-        SetAside(fileName, QStringLiteral("none of its %1 lines names a command and a usable key").arg(skipped));
+    // An empty or comment-only file counts as broken too: it would take Ctrl+S and Alt+F4 away unseen.
+    if (usable == 0) {
+        SetAside(fileName, skipped > 0 ? QStringLiteral("none of its %1 lines names a command and a usable key").arg(skipped)
+                                       : QStringLiteral("it holds no line naming a command and a key"));
         return false;
     }
     for (QAction* a : actions)

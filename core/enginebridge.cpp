@@ -156,6 +156,22 @@ bool TCaptionCore::LoadSubtitleWatched(const QString& fileName, float fps, int32
     return loaded;
 }
 
+void TCaptionCore::SetWatch(std::function<bool(int32_t permille)> goOn)
+{
+    auto watch = Entry<TCC_SetLoadMonitor>(epSetLoadMonitor);
+    if (!watch)
+        return;
+    if (!goOn) {
+        watch(nullptr, nullptr);
+        FWatch = nullptr;
+        return;
+    }
+    FWatch = std::move(goOn);
+    watch([](void* context, int32_t permille) -> int32_t {
+        return (*static_cast<const std::function<bool(int32_t)>*>(context))(permille) ? 1 : 0;
+    }, &FWatch);
+}
+
 void TCaptionCore::CreateNewSubtitle()
 {
     ++FDocumentChanges;

@@ -45,6 +45,10 @@ public:
     // engine's watch entry point it is a plain load.
     bool LoadSubtitleWatched(const QString& fileName, float fps, int32_t formatIndex, int32_t encoding,
         const std::function<bool(int32_t permille)>& goOn);
+    // Watches the loads, format detections and saves that follow until set again, as LoadSubtitleWatched
+    // watches its one load: goOn answering false stops the call running, which then fails (a stopped
+    // save leaves the file as it was, a stopped detection finds no format). Empty: none watched.
+    void SetWatch(std::function<bool(int32_t permille)> goOn);
     void CreateNewSubtitle();
     int32_t GetFileFormat(const QString& fileName);
     bool SaveSubtitle(const QString& fileName, int32_t formatIndex, float fps, int32_t encoding, int32_t fromIndex,
@@ -149,6 +153,7 @@ private:
 
     void* FHandle = nullptr;
     int FLastSaveError = 0;
+    std::function<bool(int32_t)> FWatch;
     // Shared by every bridge made in the run, so no count repeats when the engine is loaded anew.
     inline static quint64 FDocumentChanges = 0;
     std::vector<char16_t> FScratch = std::vector<char16_t>(1024);

@@ -74,7 +74,7 @@ uint32_t GetSubtitleCPSAsColor(double charactersPerSecond, uint32_t defaultColor
     return 0xFF9999FF;
 }
 
-QString GetLengthForEachLine(const QString& text)
+QString GetLengthForEachLine(const QString& text, qsizetype maxChars)
 {
     const qsizetype breaks = text.count(kCrLf);
     if (breaks == 0)
@@ -86,6 +86,9 @@ QString GetLengthForEachLine(const QString& text)
         const qsizetype at = text.indexOf(kCrLf, start);
         if (at < 0)
             break;
+        // Past the room given, the lines left are summed up in the total.
+        if (maxChars >= 0 && result.size() >= maxChars)
+            return result + QChar(0x2026) + u'=' + QString::number(total);
         result += QString::number(RemoveKNTags(text.mid(start, at - start)).size()) + u'/';
         start = at + 2;
     }

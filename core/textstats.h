@@ -8,7 +8,9 @@
 QString RemoveKNTags(const QString& text);
 double GetSubtitleCPS(const QString& text, uint32_t initialTime, uint32_t finalTime);
 uint32_t GetSubtitleCPSAsColor(double charactersPerSecond, uint32_t defaultColor);
-QString GetLengthForEachLine(const QString& text);
+// "5/5=10": each line's length without tags, then the total with them. With maxChars >= 0 the lengths
+// stop once that many characters are written, "…" standing for the lines left: "1/1/…=5000000".
+QString GetLengthForEachLine(const QString& text, qsizetype maxChars = -1);
 
 // What the character-count label under an editor shows, and the colour behind the duration box.
 struct TCharCountInfo {

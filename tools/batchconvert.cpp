@@ -17,6 +17,8 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -25,6 +27,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <thread>
+#include <vector>
 
 TfrmBatchConvert* frmBatchConvert = nullptr;
 
@@ -186,28 +190,72 @@ void TfrmBatchConvert::Report(const QString& text)
 
 QList<TQueueItem> TfrmBatchConvert::Prepare(const QStringList& names)
 {
-    QList<TQueueItem> items;
-    ui->prbProgress->setRange(0, std::max<int>(0, names.size() - 1));
-    for (int i = 0; i < names.size(); ++i) {
-        const QString& name = names[i];
-        const QFileInfo info(name);
-        if (!IsMediaFile(name) && info.isFile()) {
-            const QString format = Engine->GetFormatName(Engine->GetFileFormat(name));
-            if (!format.isEmpty()) {
-                TQueueItem item;
-                item.FileName = info.absoluteFilePath();
-                item.Size = FormatBytesSize(static_cast<int32_t>(std::min<int64_t>(info.size(), INT32_MAX)));
-                item.Format = format;
-                items << item;
-            }
+    // Detection reads every file whole, which for a large one takes long: it runs off the window's
+    // thread, the bar moving and Cancel stopping it. The automatic backup waits meanwhile.
+    const TEngineBusy busy;
+    std::vector<int32_t> formats(size_t(names.size()), 0);
+    std::atomic<int> looked = 0;
+    ui->prbProgress->setRange(0, std::max<int>(1, names.size()) * 1000);
+    ui->prbProgress->setValue(0);
+    SetRunning(true, true);
+    FStep = 0;
+    OffThread([&] {
+        for (int i = 0; i < names.size() && !FCancel; ++i) {
+            FStep = i;
+            FShare = 0;
+            if (!IsMediaFile(names[i]) && QFileInfo(names[i]).isFile())
+                formats[size_t(i)] = Engine->GetFileFormat(names[i]);
+            if (!FCancel)
+                looked = i + 1;
         }
-        ui->prbProgress->setValue(i);
-        if (i % 16 == 0)
-            QApplication::processEvents();
+    });
+    const bool cancelled = FCancel;
+    FCancel = false;
+    SetRunning(false, false);
+    QList<TQueueItem> items;
+    for (int i = 0; i < looked; ++i) {
+        const QString format = formats[size_t(i)] > 0 ? Engine->GetFormatName(formats[size_t(i)]) : QString();
+        if (format.isEmpty())
+            continue;
+        const QFileInfo info(names[i]);
+        TQueueItem item;
+        item.FileName = info.absoluteFilePath();
+        item.Size = FormatBytesSize(static_cast<int32_t>(std::min<int64_t>(info.size(), INT32_MAX)));
+        item.Format = format;
+        items << item;
     }
-    const int skipped = static_cast<int>(names.size() - items.size());
-    Report(skipped == 0 ? sFilesAdded.arg(items.size()) : sFilesLeftOut.arg(items.size()).arg(skipped));
+    ui->prbProgress->setValue(ui->prbProgress->maximum());
+    const int skipped = static_cast<int>(looked - items.size());
+    const QString summary = skipped == 0 ? sFilesAdded.arg(items.size()) : sFilesLeftOut.arg(items.size()).arg(skipped);
+    Report(cancelled ? sCancelled.arg(summary) : summary);
     return items;
+}
+
+void TfrmBatchConvert::OffThread(const std::function<void()>& work)
+{
+    FShare = 0;
+    Engine->SetWatch([this](int32_t permille) {
+        FShare = permille;
+        return !FCancel;
+    });
+    std::atomic<bool> done = false;
+    QEventLoop loop;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            // out of memory for a huge file: what the work left undone counts as failed
+        }
+        done = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, &loop, [this] { ui->prbProgress->setValue(FStep * 1000 + FShare); });
+    tick.start(25);
+    while (!done)
+        loop.exec();
+    worker.join();
+    Engine->SetWatch(nullptr);
 }
 
 int TfrmBatchConvert::PrepareQueueList(const QStringList& names)
@@ -325,13 +373,7 @@ void TfrmBatchConvert::btnSelectFolderClick()
     const QString folder = AskFolder(this, QString());
     if (folder.isEmpty())
         return;
-    ui->tabMain->setEnabled(false);
-    ui->btnApply->setEnabled(false);
-    ui->btnCancel->setEnabled(false);
     ScanFolder(folder);
-    ui->tabMain->setEnabled(true);
-    ui->btnApply->setEnabled(true);
-    ui->btnCancel->setEnabled(true);
 }
 
 bool TfrmBatchConvert::eventFilter(QObject* watched, QEvent* event)
@@ -431,46 +473,52 @@ void TfrmBatchConvert::RunConvert()
     }
     QElapsedTimer run;
     run.start();
-    ui->prbProgress->setRange(0, std::max<int>(0, FQueue.size() - 1));
+    ui->prbProgress->setRange(0, std::max<int>(1, FQueue.size()) * 1000);
     ui->prbProgress->setValue(0);
     SetRunning(true, true);
     const int ticked = static_cast<int>(std::count_if(FQueue.cbegin(), FQueue.cend(), [](const TQueueItem& q) { return q.Checked; }));
     int converted = 0, failed = 0, renamed = 0;
     for (int i = 0; i < FQueue.size() && !FCancel; ++i) {
         TQueueItem& item = FQueue[i];
+        FStep = i;
         if (item.Checked) {
             QElapsedTimer one;
             one.start();
-            item.Failed = true;
-            if (!QFileInfo(item.FileName).isFile()) {
-                item.Time = sMissing;
-            } else if (!Engine->LoadSubtitle(item.FileName, fromFPS, 0, -1, false)) {
-                item.Time = sNotLoaded;
-            } else {
-                QString output = folder + FixFileName(QFileInfo(item.FileName).fileName(), format);
-                const bool clash = taken.contains(SamePath(output));
-                if (clash)
-                    output = NumberedName(output, taken);
-                if (Engine->SaveSubtitle(output, format, toFPS, codePage, -1, -1, nullptr)) {
-                    taken.insert(SamePath(output));
-                    item.Time = QStringLiteral("%1s").arg(one.elapsed() / 1000);
-                    if (clash) {
-                        item.Time = sSavedAs.arg(item.Time, QFileInfo(output).fileName());
-                        ++renamed;
-                    }
-                    item.Checked = false;
-                    item.Failed = false;
-                } else {
-                    item.Time = sNotSaved;
+            QString output = folder + FixFileName(QFileInfo(item.FileName).fileName(), format);
+            const bool clash = taken.contains(SamePath(output));
+            if (clash)
+                output = NumberedName(output, taken);
+            // Read and written off the window's thread: a large file neither freezes the dialog nor
+            // holds Cancel back. A stopped save leaves no file behind.
+            enum { Missing, NotLoaded, NotSaved, Saved } outcome = Missing;
+            const QString input = item.FileName;
+            OffThread([&] {
+                if (!QFileInfo(input).isFile())
+                    outcome = Missing;
+                else if (!Engine->LoadSubtitle(input, fromFPS, 0, -1, false))
+                    outcome = NotLoaded;
+                else
+                    outcome = Engine->SaveSubtitle(output, format, toFPS, codePage, -1, -1, nullptr) ? Saved : NotSaved;
+                Engine->CloseSubtitle();
+            });
+            if (FCancel && outcome != Saved)
+                break; // stopped in the middle of this file: it is neither converted nor failed
+            item.Failed = outcome != Saved;
+            if (outcome == Saved) {
+                taken.insert(SamePath(output));
+                item.Time = QStringLiteral("%1s").arg(one.elapsed() / 1000);
+                if (clash) {
+                    item.Time = sSavedAs.arg(item.Time, QFileInfo(output).fileName());
+                    ++renamed;
                 }
-            }
-            if (item.Failed)
-                ++failed;
-            else
+                item.Checked = false;
                 ++converted;
-            Engine->CloseSubtitle();
+            } else {
+                item.Time = outcome == Missing ? sMissing : outcome == NotLoaded ? sNotLoaded : sNotSaved;
+                ++failed;
+            }
         }
-        ui->prbProgress->setValue(i);
+        ui->prbProgress->setValue((i + 1) * 1000);
         QApplication::processEvents();
     }
     const bool cancelled = FCancel;
@@ -569,7 +617,7 @@ void TfrmBatchConvert::RunJoin()
 
 void TfrmBatchConvert::reject()
 {
-    // While a conversion runs, closing only asks it to stop after the current file.
+    // While a scan or a conversion runs, closing only stops it.
     if (FRunning) {
         FCancel = true;
         return;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class QTableWidget;
@@ -132,7 +133,7 @@ public:
 
     void tabMainChange();
 
-    // While a conversion runs, only asks it to stop after the current file.
+    // While a scan or a conversion runs, only stops it (the file being read or written is dropped).
     void reject() override;
 
 signals:
@@ -153,6 +154,9 @@ private:
     void btnAddFileClick();
     void btnSelectFolderClick();
     void Report(const QString& text);
+    // Runs work (engine calls) on a worker thread while the dialog takes its events: the bar shows
+    // FStep thousands plus the share of the engine call running, and Cancel stops that call.
+    void OffThread(const std::function<void()>& work);
     QTableWidget* CurrentGrid() const;
     bool ReadFPS(class QComboBox* box, float& fps);
     // The names that are subtitle files, each with its size and format texts.
@@ -162,7 +166,9 @@ private:
     QList<TQueueItem> FQueue;
     QList<TJoinItem> FJoin;
     bool FRunning = false;
-    bool FCancel = false;
+    std::atomic<bool> FCancel = false;
+    std::atomic<int> FStep = 0;
+    std::atomic<int> FShare = 0;
     QString FLastResult;
 };
 

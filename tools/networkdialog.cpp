@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "services/collabpolling.h"
 #include "services/knservice.h"
+#include "util/strutils.h"
 
 #include "ui_frmnetwork.h"
 
@@ -109,7 +110,8 @@ void TfrmNetwork::UpdateStateLabel(const QString& text)
 
 void TfrmNetwork::ShowState(QLabel* label, const QString& text)
 {
-    label->setText(text);
+    // A server's fault text may be a whole page: what is shown is its start.
+    label->setText(CutForDisplay(text));
     // The wrapped text keeps all its lines: the page's layout does not ask a label its height by width.
     label->setMinimumHeight(text.isEmpty() ? 0 : label->heightForWidth(std::max(label->width(), label->sizeHint().width() / 4)));
 }
@@ -238,7 +240,7 @@ void TfrmNetwork::Upload(int32_t projectId)
                   const QString why = result.Ok() ? sRowsStored.arg(result.Integer).arg(count)
                                                   : result.Error;
                   UpdateStateLabel(sUploadError);
-                  if (Confirm(sUploadAgain.arg(why)))
+                  if (Confirm(sUploadAgain.arg(CutForDisplay(why))))
                       Upload(projectId);
                   return;
               }

@@ -14,6 +14,8 @@
 #include <QCloseEvent>
 #include <QMessageBox>
 
+#include <utility>
+
 namespace {
 
 QString Convert(const QString& text, TCaseConversion conversion)
@@ -85,6 +87,10 @@ TfrmTexts::TfrmTexts(QWidget* parent) : QDialog(parent), ui(new Ui::frmTexts), F
     ShowMessage = [this](const QString& text) {
         ToolMessageBox(this, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
     };
+    AskGoOn = [this](const QString& text) {
+        return ToolMessageBox(this, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes;
+    };
     for (QComboBox* combo : {ui->cboInput, ui->cboOutput}) {
         combo->addItem(QStringLiteral("Original"));
         combo->addItem(QStringLiteral("Translation"));
@@ -154,6 +160,7 @@ void TfrmTexts::ApplyTranslate(TSubtitleItem& item)
     // A failed, aborted or empty answer leaves the row as it was.
     if (!answer || answer->isEmpty()) {
         ++FFailed;
+        FRowFailed = true;
         FLastEmpty = answer.has_value();
         return;
     }
@@ -189,6 +196,15 @@ void TfrmTexts::CheckState(int index, int total, bool& cancel)
 {
     ui->prbTranslate->setMaximum(total);
     ui->prbTranslate->setValue(index);
+    // The first failure of a run is told at once while rows are left: a server that does not answer
+    // would otherwise be waited for once per row before anything is said.
+    if (std::exchange(FRowFailed, false) && FFailed == 1 && index < total && !FCancel) {
+        QString question = sTranslateGoOn;
+        if (!AskGoOn(question.replace(QLatin1String("%s"), FailureText()))) {
+            FCancel = true;
+            FStoppedAtFailure = true;
+        }
+    }
     cancel = FCancel;
 }
 
@@ -211,6 +227,8 @@ void TfrmTexts::btnApplyClick()
     FFailed = 0;
     FTried = 0;
     FLastEmpty = false;
+    FRowFailed = false;
+    FStoppedAtFailure = false;
     ui->btnApply->setEnabled(false);
     ui->tabMain->setEnabled(false);
     ui->grpApplyIn->setEnabled(false);
@@ -230,7 +248,7 @@ void TfrmTexts::btnApplyClick()
         QString text = sNotTranslated;
         text.replace(text.indexOf(QLatin1String("%d")), 2, QString::number(FFailed));
         text.replace(text.indexOf(QLatin1String("%d")), 2, QString::number(FTried));
-        ui->lblTranslateStatus->setText(FCancel ? text : text + QLatin1Char(' ') + FailureText());
+        ui->lblTranslateStatus->setText(FCancel && !FStoppedAtFailure ? text : text + QLatin1Char(' ') + FailureText());
     }
 }
 

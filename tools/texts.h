@@ -32,6 +32,7 @@ class TfrmTexts : public QDialog
     Q_PROPERTY(QString sTranslateTooLarge MEMBER sTranslateTooLarge)
     Q_PROPERTY(QString sTranslateGarbled MEMBER sTranslateGarbled)
     Q_PROPERTY(QString sTranslateEmpty MEMBER sTranslateEmpty)
+    Q_PROPERTY(QString sTranslateGoOn MEMBER sTranslateGoOn)
 public:
     explicit TfrmTexts(QWidget* parent = nullptr);
     ~TfrmTexts() override;
@@ -55,6 +56,8 @@ public:
     QString sTranslateTooLarge = QStringLiteral("The translation service's answer is too large (%s).");
     QString sTranslateGarbled = QStringLiteral("The translation service's answer is not a translation.");
     QString sTranslateEmpty = QStringLiteral("The translation service answered with an empty text.");
+    // Asked at a run's first failure while rows are left; "%s" stands for what failed.
+    QString sTranslateGoOn = QStringLiteral("%s\n\nGo on translating the rows that are left?");
 
     void FillComboWithMsLangs(class QComboBox* combo, int position);
     void btnApplyClick();
@@ -62,6 +65,8 @@ public:
     bool Running() const { return FRunning; }
     // Shown through this hook so tests can read it; a message box by default.
     std::function<void(const QString&)> ShowMessage;
+    // True to go on; a question box whose default is No by default.
+    std::function<bool(const QString&)> AskGoOn;
 
 signals:
     void CaptionsChanged();
@@ -87,4 +92,7 @@ private:
     int FTried = 0;
     // Set for a row the service answered with an empty text; else the client's failure stands.
     bool FLastEmpty = false;
+    // The row just visited failed; the run stopped at the question after its first failure.
+    bool FRowFailed = false;
+    bool FStoppedAtFailure = false;
 };

@@ -1,13 +1,16 @@
 #include "util/log.h"
 
 #include "util/folders.h"
-#include "util/textfile.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,13 +45,37 @@ QString DebugLine(const QDateTime& when, const QString& message)
 void Debug(const QString& message)
 {
     static QMutex mutex;
-    const QString line = DebugLine(QDateTime::currentDateTime(), message);
+    const QByteArray line = DebugLine(QDateTime::currentDateTime(), message).toUtf8() + '\n';
     QMutexLocker lock(&mutex);
-    // A log that is not a regular file is not written: opening a pipe waits for a reader for ever.
-    const QFileInfo log(DebugFileName());
-    if (log.exists() && !log.isFile())
+    const QByteArray path = QFile::encodeName(DebugFileName());
+    struct ::stat info {};
+    if (::stat(path.constData(), &info) == 0) {
+        // A log that is not a regular file is not written: opening a pipe waits for a reader for ever.
+        if (!S_ISREG(info.st_mode))
+            return;
+        // Full: the older lines go aside, replacing the part set aside before.
+        if (info.st_size >= MaxDebugFileBytes) {
+            const QByteArray older = path + ".old";
+            if (::rename(path.constData(), older.constData()) == 0)
+                ::chmod(older.constData(), S_IRUSR | S_IWUSR);
+        }
+    }
+    // Opened and closed for every line, so no handle stays open between lines. The log names every
+    // file opened and saved: it is the user's alone, also when an older run left it readable.
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, S_IRUSR | S_IWUSR);
+    if (fd < 0)
         return;
-    // Opened and closed for every line, so no handle stays open between lines.
-    TQVTextFile file(DebugFileName(), 34, false);
-    file.WriteLn(line);
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        if ((info.st_mode & 07777) != (S_IRUSR | S_IWUSR))
+            ::fchmod(fd, S_IRUSR | S_IWUSR);
+        for (qsizetype written = 0; written < line.size();) {
+            const ssize_t n = ::write(fd, line.constData() + written, size_t(line.size() - written));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            written += n;
+        }
+    }
+    ::close(fd);
 }

@@ -272,7 +272,9 @@ CC_API int32_t GetSavedFileRecord(TFileRecord* record);
 /* The record of a file as it is on disk, its bytes read; 0 when it is no regular file or cannot be read. */
 CC_API int32_t GetFileRecord(const char16_t* fileName, TFileRecord* record);
 /* Watches the loads that follow (LoadSubtitleFile, LoadSubtitleFromText) until replaced; null watches
- * none. A load the monitor stops fails and leaves the engine document as it was before it. */
+ * none. A load the monitor stops fails and leaves the engine document as it was before it. GetFileFormat
+ * and SaveSubtitleFile hear the same monitor: stopped, the one detects nothing and the other fails
+ * leaving the file as it was. */
 CC_API void SetLoadMonitor(TCC_LoadMonitor monitor, void* context);
 
 #endif /* CAPTIONCORE_ENTRY_POINTS */

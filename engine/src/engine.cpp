@@ -432,14 +432,19 @@ CC_API int32_t GetFileFormat(const char16_t* fileName)
 {
     return Guarded(0, [&]() -> int32_t {
         const std::string path = PathOf(fileName);
+        // Looking through a large file takes long: a watcher can stop it, and nothing is detected then.
+        cc::TLoadWatch watch(gLoadMonitor, gLoadMonitorContext);
+        watch.Phase(0, 1000);
         std::string bytes;
-        if (path.empty() || !cc::ReadWholeFile(path, bytes))
+        if (path.empty() || !cc::ReadWholeFile(path, bytes) || watch.Stopped())
             return 0;
         std::u16string text;
         int32_t used = 0;
         if (!cc::DecodeBytes(bytes, -1, text, used))
             text.clear();
-        return DetectFormat(bytes, text, cc::LowerExtension(path));
+        watch.Phase(0, 1000, text);
+        const int32_t format = DetectFormat(bytes, text, cc::LowerExtension(path));
+        return watch.Stopped() ? 0 : format;
     });
 }
 
@@ -476,6 +481,9 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
         gSavedFile.reset();
         gSavedLossy = -1;
         cc::ResetUnwritable();
+        // A watcher can stop a long save: the text is then never named, and the file stays as it was.
+        cc::TLoadWatch watch(gLoadMonitor, gLoadMonitorContext);
+        watch.Phase(0, 1000);
         TFileRecord savedFile{};
         const TFormatInfo* info = FormatAt(formatIndex);
         const std::string path = PathOf(fileName);

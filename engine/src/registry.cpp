@@ -1,4 +1,5 @@
 #include "formatapi.h"
+#include "loadwatch.h"
 
 #include "formats/adobeencore.h"
 #include "formats/ass.h"
@@ -171,6 +172,9 @@ bool TWriteOutput::Spill(bool force)
     constexpr size_t kPiece = size_t(1) << 17;
     if (cueEnds && !force)
         cueEnds->push_back(text.size());
+    // A save its watcher stops ends here, the writer passing the failure on.
+    if (!force && text.size() >= kPiece && !cc::LoadGoesOnAt(nullptr))
+        return false;
     if (!spill || (!force && text.size() < kPiece) || text.empty())
         return true;
     // A trailing high surrogate waits for its partner.

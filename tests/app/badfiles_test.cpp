@@ -9,6 +9,7 @@
 #include "core/document.h"
 #include "core/enginebridge.h"
 #include "util/folders.h"
+#include "util/log.h"
 
 #include "ui_frmmain.h"
 
@@ -21,6 +22,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -30,6 +32,13 @@ void WriteAll(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
+}
+
+// The permission bits of a file; -1 when it is missing.
+int ModeOf(const QString& path)
+{
+    struct ::stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
 struct TStarted {
@@ -100,6 +109,8 @@ TEST(BadSettingsFiles, AShortcutFileWithoutOneUsableLineIsSetAsideAndCtrlSStillS
         {"binary", QByteArray("\x7F" "ELF\x02\x01\x01\x00\x00\x00,\x00\n\x03\x00>\x00\xFF\xFE", 22)},
         {"garbled", "\xC3\x28\xA0\xA1,\xE2\x82\n?? ,,, ??\nSAVE,NOSUCHKEY\n"},
         {"far too large to be one", huge},
+        {"empty", ""},
+        {"only comments and blank lines", "// my shortcuts\r\n\r\n/ none yet\r\n"},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
@@ -146,6 +157,48 @@ TEST(BadSettingsFiles, SkippedShortcutLinesAreCountedOnceInTheLog)
     EXPECT_TRUE(log.contains(": 20000 lines skipped")) << log.right(2000).toStdString();
     EXPECT_LT(log.size(), 8192);
     QFile::remove(ShortcutFileName());
+}
+
+// The log names every file opened and saved: it is the user's alone, and kept to a bounded size.
+TEST(BadSettingsFiles, TheLogIsPrivateAndAFullOneIsSetAside)
+{
+    QByteArray full;
+    while (full.size() < MaxDebugFileBytes)
+        full += "01012026_000000: Open subitle: /home/someone/films/Episode.srt\n";
+    const struct {
+        const char* What;
+        std::optional<QByteArray> Before; // nothing: no log yet
+        bool SetAside;
+    } cases[] = {
+        {"no log yet", std::nullopt, false},
+        {"a log readable by everyone", QByteArray("01012026_000000: Read shortcuts\n"), false},
+        {"a full log readable by everyone", full, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        QFile::remove(DebugFileName());
+        QFile::remove(DebugFileName() + ".old");
+        if (c.Before) {
+            WriteAll(DebugFileName(), *c.Before);
+            ASSERT_EQ(::chmod(QFile::encodeName(DebugFileName()).constData(), 0644), 0);
+        }
+        TStarted started;
+        Start(started);
+        ASSERT_TRUE(started.Form->OpenSubtitleFile(TestDataPath(QStringLiteral("app/four.srt"))));
+        Stop(started);
+        const QByteArray log = ReadAll(DebugFileName());
+        EXPECT_TRUE(log.contains("four.srt"));
+        EXPECT_EQ(ModeOf(DebugFileName()), 0600);
+        if (c.SetAside) {
+            EXPECT_LT(log.size(), 65536);
+            EXPECT_EQ(ReadAll(DebugFileName() + ".old"), full);
+            EXPECT_EQ(ModeOf(DebugFileName() + ".old"), 0600);
+        } else {
+            EXPECT_TRUE(log.startsWith(c.Before.value_or(QByteArray())));
+            EXPECT_FALSE(QFileInfo::exists(DebugFileName() + ".old"));
+        }
+    }
+    QFile::remove(DebugFileName() + ".old");
 }
 
 } // namespace

@@ -26,6 +26,8 @@
 #include <QPlainTextEdit>
 #include <QLabel>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString EnginePath()
@@ -543,6 +545,8 @@ TEST_F(MainFormTest, FailedOpensSayWhy)
     ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
     ASSERT_TRUE(huge.resize(qint64(CC_MAX_FILE_SIZE) + 1));
     huge.close();
+    const QString fifo = dir.filePath("pipe.srt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     Start();
     const struct {
         QString Name;
@@ -554,6 +558,8 @@ TEST_F(MainFormTest, FailedOpensSayWhy)
         {dir.filePath("empty.srt"), false, "The file is empty."},
         {dir.filePath("junk.srt"), false, "The file is not in a subtitle format the engine knows."},
         {dir.filePath("huge.srt"), false, "The file is larger than the 512 MB the engine reads."},
+        {fifo, false, "The name is not a regular file: it is a pipe, a device or a socket."},
+        {QStringLiteral("/dev/null"), false, "The name is not a regular file: it is a pipe, a device or a socket."},
         {dir.filePath("notaproject.stp"), true, "The file is not a translation project: it names no subtitle file."},
         {dir.filePath("missing.stp"), true, "The file does not exist."},
     };
@@ -567,6 +573,55 @@ TEST_F(MainFormTest, FailedOpensSayWhy)
         EXPECT_EQ(Messages, QStringList{"Unable to load: " + c.Name});
     }
     SetWarningHook({});
+}
+
+// A pipe or a device named on the command line is not passed over in silence.
+TEST_F(MainFormTest, ACommandLinePipeOrDeviceSaysItIsNoRegularFile)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.srt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QList<QPair<QString, QString>> warnings;
+    SetWarningHook([&warnings](const QString& text, const QString& reason) { warnings.append({text, reason}); });
+    Start({fifo, QStringLiteral("/dev/null"), dir.filePath("missing.srt")});
+    Form->show();
+    const QString reason = "The name is not a regular file: it is a pipe, a device or a socket.";
+    EXPECT_EQ(warnings, (QList<QPair<QString, QString>>{{"Unable to load: " + fifo, reason}, {"Unable to load: /dev/null", reason}}));
+    EXPECT_EQ(Grid()->RowCount(), 0);
+    SetWarningHook({});
+}
+
+// A cue of many short lines: the count under the editor lists the first lines' lengths and sums up
+// the rest, so the label stays short and the window fits the screen.
+TEST_F(MainFormTest, ACueOfManyLinesKeepsTheCountUnderTheEditorShort)
+{
+    QTemporaryDir dir;
+    const QString srt = dir.filePath("lines.srt");
+    QByteArray cue = "1\r\n00:00:01,000 --> 00:01:00,000\r\n";
+    for (int i = 0; i < 200000; ++i)
+        cue += "ab\r\n";
+    QFile f(srt);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(cue + "\r\n2\r\n00:01:01,000 --> 00:01:02,000\r\nShort\r\n");
+    f.close();
+    Start({srt});
+    Form->show();
+    QApplication::processEvents();
+    ASSERT_EQ(Subtitles->Count(), 2);
+    for (const bool translator : {false, true}) {
+        if (translator != Form->Action("actTranslatorMode")->isChecked())
+            Form->Action("actTranslatorMode")->trigger();
+        QApplication::processEvents();
+        const QString count = Form->Form()->lblSubtitleLen->text();
+        EXPECT_LT(count.size(), 100) << count.left(200).toStdString();
+        EXPECT_TRUE(count.startsWith("2/2/2/")) << count.left(200).toStdString();
+        EXPECT_TRUE(count.contains(QString(QChar(0x2026)) + "=400000 chars (200000 lines)")) << count.left(200).toStdString();
+        EXPECT_LE(Form->minimumSizeHint().width(), 1024);
+    }
+    // An ordinary cue still lists every line.
+    Grid()->SelectRow(1);
+    Form->UpdateSubtitlesValue();
+    EXPECT_TRUE(Form->Form()->lblSubtitleLen->text().startsWith("5 chars (1 lines)"));
 }
 
 // A cue of one long unbroken line: the editor shows its start read-only and the text stays whole

@@ -269,6 +269,40 @@ TEST_F(NetworkTest, AnErrorGoesOfflineWithAMessageKeepsTheDocumentAndOffersToRec
     EXPECT_EQ(Subtitles->Count(), 2);
 }
 
+// A server's fault text of a whole page is cut where it is shown: the dialog stays on a 1024x768 screen
+// and the question to reconnect stays a question.
+TEST_F(NetworkTest, ALongFaultTextIsCutInTheDialogAndInTheReconnectQuestion)
+{
+    Configure();
+    const QString page = QStringLiteral("Internal error\n") + QStringLiteral("at Service.Handler.Invoke(Request request) line 12\n").repeated(2000);
+    ASSERT_GT(page.size(), 100000);
+    Stub.Intercept = [&page](const QString& op, const QByteArray&) {
+        return op == QLatin1String("Projects.Total") ? std::optional<TStubReply>({500, TCollabStub::Fault(page), false}) : std::nullopt;
+    };
+    WithManager([](TfrmNetwork& d) {
+        QLabel* state = Ctl<QLabel>(d, "lblState");
+        ASSERT_TRUE(WaitFor([&] { return !state->text().isEmpty() && !d.Busy(); }));
+        QApplication::processEvents();
+        EXPECT_TRUE(state->text().startsWith(QLatin1String("The service reported a fault: Internal error"))) << state->text().left(200).toStdString();
+        EXPECT_LT(state->text().size(), 1000);
+        EXPECT_LE(d.height(), 768);
+        EXPECT_LE(d.minimumSizeHint().height(), 768);
+    });
+
+    Stub.Intercept = nullptr;
+    AddProject({1, 2});
+    Join();
+    ASSERT_TRUE(Online());
+    Stub.Intercept = [&page](const QString& op, const QByteArray&) {
+        return op == QLatin1String("Subtitles.Changes") ? std::optional<TStubReply>({500, TCollabStub::Fault(page), false}) : std::nullopt;
+    };
+    Answer = TMessageAnswer::No;
+    ASSERT_TRUE(WaitFor([&] { return !Messages.isEmpty(); }));
+    EXPECT_TRUE(Messages[0].contains(QLatin1String("Internal error")));
+    EXPECT_TRUE(Messages[0].endsWith(QLatin1String("Reconnect now?")));
+    EXPECT_LT(Messages[0].size(), 1000);
+}
+
 TEST_F(NetworkTest, NewProjectUploadsTheDocumentAndAPartialUploadStaysOfflineAndOffersRetry)
 {
     Configure();

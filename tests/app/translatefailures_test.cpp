@@ -1,6 +1,7 @@
 // Machine translation against misbehaving servers on 127.0.0.1, from the Translate action of the
 // window: the message says what failed.
 #include "common/tlsserver.h"
+#include "localhttp.h"
 #include "common/windowtest.h"
 #include "core/document.h"
 #include "services/httpstub.h"
@@ -9,6 +10,7 @@
 
 #include "ui_frmtexts.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QMessageBox>
@@ -17,6 +19,8 @@
 #include <functional>
 
 namespace {
+
+const QString GoOn = QStringLiteral("Go on translating the rows that are left?");
 
 class TranslateFailures : public TWindowTest<::testing::Test>
 {
@@ -28,8 +32,9 @@ protected:
     }
 
     // Translates every row through the Translate action and its Apply button; returns the texts of
-    // the message boxes shown, and the dialog's status line in *status.
-    QStringList TranslateAll(QString* status = nullptr)
+    // the message boxes shown, and the dialog's status line in *status. A question to go on after a
+    // failure is answered goOn.
+    QStringList TranslateAll(QString* status = nullptr, bool goOn = true)
     {
         QStringList shown;
         bool applied = false;
@@ -38,7 +43,10 @@ protected:
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 shown << box->text();
-                box->accept();
+                if (QAbstractButton* choice = box->button(goOn ? QMessageBox::Yes : QMessageBox::No))
+                    choice->click();
+                else
+                    box->accept();
             } else if (auto* texts = qobject_cast<TfrmTexts*>(modal)) {
                 if (!applied) {
                     applied = true;
@@ -77,8 +85,11 @@ TEST_F(TranslateFailures, EachFailureSaysWhatFailed)
         THttpStub server([&](const TStubRequest&) { return std::optional<TStubAnswer>(c.Answer); });
         TranslatorSettings().Address = server.Address();
         const QStringList shown = TranslateAll();
-        ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+        // Told at the first row, and again once every row has failed.
+        ASSERT_EQ(shown.size(), 2) << shown.join('\n').toStdString();
         EXPECT_TRUE(shown[0].startsWith(c.Said)) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].endsWith(GoOn)) << shown[0].toStdString();
+        EXPECT_TRUE(shown[1].startsWith(c.Said)) << shown[1].toStdString();
         EXPECT_EQ(server.Requests.size(), 4);
     }
     // Nothing translated: the rows are as they were.
@@ -92,8 +103,8 @@ TEST_F(TranslateFailures, ARefusedCertificateAndANoServerAreToldApart)
         TSelfSignedServer tls;
         TranslatorSettings().Address = tls.Address();
         const QStringList shown = TranslateAll();
-        ASSERT_EQ(shown.size(), 1);
-        EXPECT_TRUE(shown[0].startsWith("The translation service's certificate was refused (")) << shown[0].toStdString();
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_TRUE(shown[1].startsWith("The translation service's certificate was refused (")) << shown[1].toStdString();
         EXPECT_EQ(tls.Served, 0);
     }
     // A port nobody listens on: the connection itself failed.
@@ -105,8 +116,8 @@ TEST_F(TranslateFailures, ARefusedCertificateAndANoServerAreToldApart)
     }
     TranslatorSettings().Address = QStringLiteral("http://127.0.0.1:%1").arg(closed);
     const QStringList shown = TranslateAll();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].startsWith("No internet connection found! (")) << shown[0].toStdString();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[1].startsWith("No internet connection found! (")) << shown[1].toStdString();
 }
 
 TEST_F(TranslateFailures, SomeRowsFailedTheStatusLineSaysWhy)
@@ -118,9 +129,31 @@ TEST_F(TranslateFailures, SomeRowsFailedTheStatusLineSaysWhy)
     });
     TranslatorSettings().Address = server.Address();
     QString status;
-    EXPECT_TRUE(TranslateAll(&status).isEmpty());
+    EXPECT_EQ(TranslateAll(&status), QStringList{"The translation service answered with an error (HTTP 503).\n\n" + GoOn});
     EXPECT_EQ(status, "1 of 4 rows could not be translated. The translation service answered with an error (HTTP 503).");
     EXPECT_EQ((*Subtitles)[1].Translation, "ES");
+    EXPECT_EQ((*Subtitles)[3].Translation, "ES");
+}
+
+// A server that takes the request and never answers: said after the first row, where the user can
+// stop the run instead of waiting for it once per row.
+TEST_F(TranslateFailures, ASilentServerIsToldAtTheFirstFailureAndTheRunStopsThere)
+{
+    ASSERT_TRUE(Form->OpenSubtitleFile(TestDataPath(QStringLiteral("app/four.srt"))));
+    TLocalHttp server;
+    server.Silent = true;
+    TranslatorSettings().Address = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
+    TranslatorSettings().TimeoutMs = 300;
+    QString status;
+    const QStringList shown = TranslateAll(&status, false);
+    ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+    EXPECT_TRUE(shown[0].startsWith("The translation service did not answer in time (")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].endsWith(GoOn));
+    EXPECT_EQ(server.Requests, 1);
+    EXPECT_TRUE(status.startsWith("1 of 1 rows could not be translated. The translation service did not answer in time ("))
+        << status.toStdString();
+    for (int i = 0; i < Subtitles->Count(); ++i)
+        EXPECT_EQ((*Subtitles)[i].Translation, QString());
 }
 
 } // namespace

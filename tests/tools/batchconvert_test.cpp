@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -294,10 +295,15 @@ TEST_F(BatchConvert, ClosingDuringARunOnlyCancelsIt)
     Output(dialog, dir.filePath("out"), fmtASS);
     dialog.show();
     bool wasCancel = false;
-    QTimer::singleShot(0, &dialog, [&] {
+    // Closed once the first file is converted.
+    QTimer close;
+    QObject::connect(&close, &QTimer::timeout, &dialog, [&] {
+        if (dialog.Queue()[0].Checked || wasCancel)
+            return;
         wasCancel = dialog.Form()->btnCancel->text() == "Cancel" && dialog.Running();
         dialog.Form()->btnCancel->click();
     });
+    close.start(0);
     dialog.btnApplyClick();
     EXPECT_TRUE(wasCancel);
     EXPECT_EQ(dialog.LastResult().left(26), "converted 1 of 3; 0 failed");
@@ -307,6 +313,68 @@ TEST_F(BatchConvert, ClosingDuringARunOnlyCancelsIt)
     EXPECT_TRUE(dialog.Queue()[1].Checked);
     EXPECT_FALSE(QFile::exists(dir.filePath("out/f1.ass")));
     EXPECT_EQ(dialog.Form()->btnCancel->text(), "Close");
+}
+
+// A SubRip of `cues` one-line cues, a second apart.
+QByteArray LongSubRip(int cues)
+{
+    QByteArray out;
+    out.reserve(qsizetype(cues) * 48);
+    for (int i = 0; i < cues; ++i) {
+        char cue[96];
+        std::snprintf(cue, sizeof cue, "%d\n%02d:%02d:%02d,000 --> %02d:%02d:%02d,800\nCue %d\n\n", i + 1, i / 3600, i / 60 % 60, i % 60,
+                      i / 3600, i / 60 % 60, i % 60, i + 1);
+        out += cue;
+    }
+    return out;
+}
+
+// The scan and the conversions read and write off the window's thread: Cancel, pressed while a large
+// file is being looked at or converted, stops there. Files done stay whole; nothing half-written is left.
+TEST_F(BatchConvert, CancelStopsInTheMiddleOfALargeFileAndLeavesNoPartialOutput)
+{
+    const QString small = Make("in/a.srt", SubRipText(3));
+    const QString large = Make("in/b.srt", LongSubRip(300000));
+    Make("in/c.srt", SubRipText(4));
+    TfrmBatchConvert dialog;
+    dialog.show();
+    // Cancel while the second file is worked on: the bar stands from 1,000 to below 2,000 then (in a
+    // conversion, past the 1,000 it shows once the first file is done).
+    bool pressed = false;
+    int from = 1000;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, &dialog, [&] {
+        const int at = dialog.Form()->prbProgress->value();
+        if (!pressed && dialog.Running() && dialog.Form()->btnCancel->isEnabled() && at >= from && at < 2000) {
+            pressed = true;
+            dialog.Form()->btnCancel->click();
+        }
+    });
+    cancel.start(5);
+
+    dialog.ScanFolder(dir.filePath("in"));
+    EXPECT_TRUE(pressed);
+    ASSERT_EQ(dialog.Queue().size(), 1) << dialog.LastResult().toStdString();
+    EXPECT_EQ(dialog.Queue()[0].FileName, small);
+    EXPECT_TRUE(dialog.LastResult().endsWith("; cancelled")) << dialog.LastResult().toStdString();
+    EXPECT_EQ(dialog.Form()->btnCancel->text(), "Close");
+
+    cancel.stop();
+    dialog.PrepareQueueList({large, dir.filePath("in/c.srt")});
+    ASSERT_EQ(dialog.Queue().size(), 3);
+    pressed = false;
+    from = 1001;
+    cancel.start(5);
+    Output(dialog, dir.filePath("out"), fmtASS);
+    dialog.btnApplyClick();
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(dialog.LastResult().startsWith("converted 1 of 3; 0 failed")) << dialog.LastResult().toStdString();
+    EXPECT_TRUE(dialog.LastResult().endsWith("; cancelled"));
+    EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"a.ass"});
+    EXPECT_EQ(CueCount(dir.filePath("out/a.ass")), 3);
+    EXPECT_TRUE(dialog.Queue()[1].Checked);
+    EXPECT_FALSE(dialog.Queue()[1].Failed);
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 class BatchJoin : public BatchConvert

@@ -97,9 +97,16 @@ TEST_F(TextsDialog, TranslateRowsFailuresCountedAndCancel)
     TranslatorSettings().Address = server.Address();
 
     TfrmTexts dialog;
+    // The first failure of each run asks whether to go on: yes.
+    QStringList questions;
+    dialog.AskGoOn = [&questions](const QString& question) {
+        questions << question;
+        return true;
+    };
     dialog.Form()->tabMain->setCurrentIndex(1);
     dialog.Form()->rdoAllSubtitles->setChecked(true);
     dialog.btnApplyClick();
+    EXPECT_EQ(questions, QStringList{"The translation service answered with an error (HTTP 500).\n\nGo on translating the rows that are left?"});
     EXPECT_EQ((*Subtitles)[0].Translation, QStringLiteral("ES Hello|world"));
     EXPECT_EQ((*Subtitles)[1].Translation, QStringLiteral("ES row 1"));
     EXPECT_EQ((*Subtitles)[2].Translation, QString());
@@ -126,6 +133,7 @@ TEST_F(TextsDialog, TranslateRowsFailuresCountedAndCancel)
     EXPECT_EQ((*Subtitles)[3].Text, QStringLiteral("row 3"));
     EXPECT_EQ((*Subtitles)[4].Text, QStringLiteral("row 4"));
     EXPECT_EQ(requests, 4);
+    EXPECT_EQ(questions.size(), 2);
     EXPECT_EQ(dialog.Form()->btnCancel->text(), dialog.sClose);
 }
 

@@ -2,6 +2,10 @@
 // loop of "ffmpeg -i a.srt a.ass" over the same files.
 // First a folder of 10,000 entries (subtitles, media names, binary and text garbage, folders) is scanned.
 // Usage: bench_batchconvert [files=1000] [cues=1000] [rounds=3]
+//        bench_batchconvert --large [cues=10000000] [rounds=3]: a folder holding one SubRip of that many
+//        cues, scanned and converted into ASS through the dialog: the longest time the dialog's events
+//        stood still (a 10 ms timer's longest gap), and how long Cancel, pressed at points through the
+//        scan and the conversion, takes to end the run.
 #include "controls/listfill.h"
 #include "core/document.h"
 #include "core/enginebridge.h"
@@ -15,8 +19,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -39,6 +45,124 @@ QByteArray SubRip(int cues)
     return out;
 }
 
+// The longest gap between the ticks of a 10 ms timer while it runs: how long the window could not repaint.
+class TStillness {
+public:
+    TStillness()
+    {
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            const qint64 now = FClock.elapsed();
+            FWorst = std::max(FWorst, now - FLast);
+            FLast = now;
+        });
+    }
+    void Start()
+    {
+        FClock.start();
+        FLast = 0;
+        FWorst = 0;
+        FTimer.start(10);
+    }
+    qint64 Stop()
+    {
+        FTimer.stop();
+        return std::max(FWorst, FClock.elapsed() - FLast);
+    }
+
+private:
+    QTimer FTimer;
+    QElapsedTimer FClock;
+    qint64 FLast = 0, FWorst = 0;
+};
+
+// One SubRip of `cues` short cues 30 ms apart (ten million stay below 100 hours), written in pieces.
+void WriteLarge(const QString& fileName, int cues)
+{
+    QFile f(fileName);
+    f.open(QIODevice::WriteOnly);
+    QByteArray piece;
+    for (int i = 0; i < cues; ++i) {
+        const int64_t start = int64_t(i) * 30, end = start + 20;
+        char line[128];
+        std::snprintf(line, sizeof line, "%d\n%02lld:%02lld:%02lld,%03lld --> %02lld:%02lld:%02lld,%03lld\nCue %d\n\n", i + 1,
+                      (long long)(start / 3600000), (long long)(start / 60000 % 60), (long long)(start / 1000 % 60),
+                      (long long)(start % 1000), (long long)(end / 3600000), (long long)(end / 60000 % 60),
+                      (long long)(end / 1000 % 60), (long long)(end % 1000), i + 1);
+        piece += line;
+        if (piece.size() > (1 << 22)) {
+            f.write(piece);
+            piece.clear();
+        }
+    }
+    f.write(piece);
+}
+
+int LargeFile(int cues, int rounds)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("in"));
+    WriteLarge(dir.filePath("in/large.srt"), cues);
+    std::printf("one SubRip of %d cues (%.0f MB), %d rounds; figures: median (least-most)\n", cues,
+                QFileInfo(dir.filePath("in/large.srt")).size() / 1e6, rounds);
+    TStillness still;
+    TSpread scanTime, scanStill, convertTime, convertStill;
+    std::vector<TSpread> cancels(4);
+    const double points[] = {0.2, 0.6, 0.2, 0.95}; // shares of the full run: two in the scan, two in the conversion
+    QString result;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        {
+            TfrmBatchConvert dialog;
+            dialog.show();
+            still.Start();
+            timer.start();
+            dialog.ScanFolder(dir.filePath("in"));
+            scanTime.Add(timer.elapsed() / 1000.0);
+            scanStill.Add(double(still.Stop()));
+            QDir(dir.filePath("out")).removeRecursively();
+            dialog.Form()->edtFolder->setText(dir.filePath("out"));
+            SelectFormatIndex(dialog.Form()->cboFormat, 27);
+            still.Start();
+            timer.restart();
+            dialog.btnApplyClick();
+            convertTime.Add(timer.elapsed() / 1000.0);
+            convertStill.Add(double(still.Stop()));
+            result = dialog.LastResult();
+        }
+        // Cancel pressed at a share of the run's full length; timed from the press to the run's end.
+        for (int c = 0; c < 4; ++c) {
+            const bool scan = c < 2;
+            QDir(dir.filePath("out")).removeRecursively();
+            TfrmBatchConvert dialog;
+            dialog.show();
+            if (!scan) {
+                dialog.ScanFolder(dir.filePath("in"));
+                QDir(dir.filePath("out")).removeRecursively();
+                dialog.Form()->edtFolder->setText(dir.filePath("out"));
+                SelectFormatIndex(dialog.Form()->cboFormat, 27);
+            }
+            const double full = (scan ? scanTime : convertTime).Median();
+            QElapsedTimer pressed;
+            QTimer::singleShot(int(full * 1000 * points[c]), &dialog, [&] {
+                pressed.start();
+                dialog.Form()->btnCancel->click();
+            });
+            if (scan)
+                dialog.ScanFolder(dir.filePath("in"));
+            else
+                dialog.btnApplyClick();
+            cancels[size_t(c)].Add(pressed.isValid() ? double(pressed.elapsed()) : -1.0);
+        }
+    }
+    std::printf("scan:    %s s; longest stillness %s ms\n", scanTime.Text("%.2f").c_str(), scanStill.Text("%.0f").c_str());
+    std::printf("convert: %s s; longest stillness %s ms (%s)\n", convertTime.Text("%.2f").c_str(),
+                convertStill.Text("%.0f").c_str(), qPrintable(result));
+    const char* where[] = {"scan at 20%", "scan at 60%", "conversion at 20%", "conversion at 95%"};
+    for (int c = 0; c < 4; ++c)
+        std::printf("Cancel in the %s: run ended %s ms after the press\n", where[c], cancels[size_t(c)].Text("%.0f").c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -46,6 +170,11 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const bool large = argc > 1 && QByteArray(argv[1]) == "--large";
+    if (large) {
+        --argc;
+        ++argv;
+    }
     const int files = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int cues = argc > 2 ? std::atoi(argv[2]) : 1000;
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
@@ -57,6 +186,11 @@ int main(int argc, char** argv)
     }
     Engine->SetWorkWithTags(true);
     SetToolMessageHook([](TToolMessageKind, const QString&) { return true; });
+    if (large) {
+        const int code = LargeFile(argc > 1 ? std::atoi(argv[1]) : 10000000, argc > 2 ? std::max(1, std::atoi(argv[2])) : 3);
+        FinalizeDocument();
+        return code;
+    }
 
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath("in"));
