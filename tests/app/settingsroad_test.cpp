@@ -163,9 +163,10 @@ TEST_F(SettingsRoad, TypedSecretsNoKeyringKeepsAreToldAndMayStayInTheFile)
             ui->edtOSPass->setText(QStringLiteral("pa55"));
         });
         ASSERT_EQ(asked.size(), c.Asked ? 1 : 0) << asked.join(u'\n').toStdString();
-        if (c.Asked)
+        if (c.Asked) {
             for (const char* secret : {"SecretNetworkKey", "SecretOpenSubtitlesPass"})
                 EXPECT_TRUE(asked[0].contains(MessageText(secret))) << asked[0].toStdString();
+        }
         Close();
         const QString file = ReadSettingsFile();
         EXPECT_EQ(file.contains(QStringLiteral("<Login User=\"ann\" Key=\"czNjcjN0\"")), c.InFile) << file.toStdString();
