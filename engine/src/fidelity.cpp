@@ -154,6 +154,8 @@ bool RetimeInPlace(const TFormatInfo* info, const TSourceLayout& layout, const T
 {
     if (info->reader == &ReadWebVtt)
         return RetimeWebVttCue(body, s.initialTime, s.finalTime, out);
+    if (info->reader == &ReadSubRip)
+        return RetimeSubRipCue(body, s.initialTime, s.finalTime, out);
     if (info->reader == &ReadAdvancedSubStationAlpha || info->reader == &ReadSubStationAlpha)
         return layout.writerFits && RetimeEvent(body, eventFields, s.initialTime, s.finalTime, out);
     if (info->reader == &ReadMicroDvd)

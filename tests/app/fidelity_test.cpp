@@ -530,6 +530,47 @@ TEST_F(FidelityRoad, ATimeAndTextEditKeepsTheFilesOwnLayout)
     }
 }
 
+// A show time typed into the show box, Enter, Ctrl+S: that time alone changes in the file, written
+// as the file writes its times, and the row's text keeps every mark.
+TEST_F(FidelityRoad, ATypedShowTimeChangesThatTimeAlone)
+{
+    const struct {
+        const char* file;
+        int row;
+        const char* typed;
+        QByteArray was, now;
+    } cases[] = {
+        {"ssa_tags.srt", 1, "00:01:00.100", "00:01:00,000 --> 00:02:00,000", "00:01:00,100 --> 00:02:00,000"},
+        {"ssa_tags.srt", 0, "00:00:00.500", "00:00:00,000 --> 00:01:00,000", "00:00:00,500 --> 00:01:00,000"},
+        // Hundredths as the file writes them; a time they cannot hold gets thousandths.
+        {"centiseconds.srt", 0, "00:00:00.100", "00:00:00,00 --> 00:00:02,50", "00:00:00,10 --> 00:00:02,50"},
+        {"centiseconds.srt", 1, "00:00:03.055", "00:00:03,00 --> 00:00:05,00", "00:00:03,055 --> 00:00:05,00"},
+        {"short_form.vtt", 1, "00:00:05.100", "00:05.000 -->  00:09.000 line:0", "00:05.100 -->  00:09.000 line:0"},
+    };
+    QApplication::setActiveWindow(Form);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = Dir.filePath(QString::number(c.row) + QLatin1String(c.file));
+        ASSERT_TRUE(QFile::copy(KeepFixture(c.file), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QByteArray expected = ReadAll(path);
+        ASSERT_TRUE(Form->OpenSubtitleFile(path));
+        Select(c.row);
+        auto* show = Form->findChild<TTimeBox*>(QStringLiteral("tmdShow"));
+        ASSERT_NE(show, nullptr);
+        show->setFocus();
+        show->selectAll();
+        QTest::keyClicks(show, QLatin1String(c.typed));
+        QTest::keyClick(show, Qt::Key_Return);
+        ASSERT_EQ(TTimeBox::TimeText((*Subtitles)[c.row].InitialTime), QLatin1String(c.typed));
+        QTest::keyClick(show, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+        ASSERT_EQ(expected.count(c.was), 1);
+        expected.replace(c.was, c.now);
+        EXPECT_EQ(ReadAll(path).toStdString(), expected.toStdString());
+    }
+}
+
 TEST_F(FidelityRoad, ARowInsertedIntoAFileOfOtherFieldOrderIsLaidOutAsItsOwn)
 {
     const QString path = Dir.filePath(QStringLiteral("order.ass"));
