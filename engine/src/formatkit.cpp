@@ -181,6 +181,9 @@ std::vector<TStyledLine> SysToStyledLines(u16v text)
         styled.style = lineStyle;
         result.push_back(std::move(styled));
     }
+    // A text ending in a line end ends in an empty line, which the line reader does not give.
+    if (!text.empty() && (text.back() == u'\n' || text.back() == u'\r'))
+        result.emplace_back();
     return result;
 }
 

@@ -338,6 +338,9 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         {"fidelity/tutorial.vtt", 1, "&lt;h1&gt; tags", "&lt;hX1&gt; tags", 20},
         // After a MicroDVD text's trailing blanks: they stay.
         {"trailing_spaces.sub", 0, "go.   \r\n", "go.X   \r\n"},
+        // At the end of a MicroDVD text whose last lines are empty: on the last of them, before the blanks.
+        {"empty_lines.sub", 0, "Newlines |||  \r\n", "Newlines |||X  \r\n"},
+        {"empty_lines.sub", 1, "Last||\r\n", "Last||X\r\n"},
         // A longer SCC caption: its words and its line's time code, so that it still shows on its frame.
         {"fidelity/broadcast.scc", 1, "01:00:05:00\t9420 94d0 5468 e520 f4e9 64e5 20e3 ef6d e573 20e9 6e20 f4f7 e9e3 e520 6120 6461 "
                                      "792c 9470 73ef 206d e96e 6420 f468 e520 73f4 e570 7320 ef6e 20f4 68e5 20ec e5e6 f4ae 942c",
@@ -372,7 +375,7 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         QByteArray expected = original;
         ASSERT_EQ(expected.count(c.was), 1);
         expected.replace(c.was, c.now);
-        EXPECT_EQ(ReadAll(path), expected);
+        EXPECT_EQ(ReadAll(path).toStdString(), expected.toStdString());
     }
 }
 
