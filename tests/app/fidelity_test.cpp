@@ -322,6 +322,8 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         {"libass_order.ass", 3, "Fourth event\n", "Fourth eventX\n"},
         {"ripped_numbers.srt", 2, "A | literal bar\r\n", "A | literal barX\r\n"},
         {"ripped_numbers.srt", 4, "after this", "after thisX"},
+        // A file's only cue, with no text and no line end after its times.
+        {"stray_line.srt", 0, "04,000", "04,000\nX"},
         {"youtube.vtt", 1, "</ruby> reading\n", "</ruby> readingX\n"},
         {"browser.vtt", 3, "Four\n", "FourX\n"},
         {"mplayer.sub", 1, "plain line\r\n", "plain lineX\r\n"},
