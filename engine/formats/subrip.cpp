@@ -20,8 +20,8 @@ namespace {
 const THtmlFlavour kFlavour{true, true, false};
 
 // "hh:mm:ss,zzz" (or "." before the milliseconds) at s[pos], with one to four digits of hours, as
-// nearly every file writes it: its length, or 0. Past the largest time it is 0 too, as the general
-// reading refuses it.
+// nearly every file writes it: its length, or 0. A time past the largest a cue holds reads as that
+// largest time, as the general reading takes it.
 size_t ParseCanonicalTime(u16v s, size_t pos, int64_t& ms)
 {
     if (pos >= s.size())
@@ -42,7 +42,8 @@ size_t ParseCanonicalTime(u16v s, size_t pos, int64_t& ms)
         (p[6] != u',' && p[6] != u'.'))
         return 0;
     ms = ((int64_t(h) * 60 + m1 * 10 + m2) * 60 + s1 * 10 + s2) * 1000 + z1 * 100 + z2 * 10 + z3;
-    return ms <= kMaxTime ? n + 10 : 0;
+    ms = std::min(ms, kMaxTime);
+    return n + 10;
 }
 
 // "00:00:01,000 --> 00:00:04,000 X1:..." -> the two times.
@@ -260,7 +261,13 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
         // Both a time line and one past what a cue holds have an arrow.
         if (nextArrow != u16v::npos && nextArrow + 3 <= lineEnd) {
             nextArrow = FindText(in.text, u"-->", lineEnd);
-            if (ParseTimeLine(line, s2, e2) && s2 <= kMaxTime && e2 <= kMaxTime) {
+            // Times past any clock a cue can hold: the cue is shown at the largest time, never lost.
+            bool timed = ParseTimeLine(line, s2, e2);
+            if (!timed && LooksLikeTimeLine(line)) {
+                s2 = e2 = kMaxTime;
+                timed = true;
+            }
+            if (timed) {
                 flush(true);
                 pending = true;
                 start = s2;
@@ -269,14 +276,6 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
                 coordinates = line.size() > 29 ? AfterTimes(line) : u16v();
                 const bool counted = previousLine.data() && IsCounter(previousLine);
                 cueBegin = size_t((counted ? previousLine : line).data() - in.text.data());
-                previousLine = line;
-                continue;
-            }
-            if (LooksLikeTimeLine(line)) {
-                // Times past what a cue holds: the block is skipped whole (and kept as it stood).
-                flush(true);
-                pending = false;
-                textLines.clear();
                 previousLine = line;
                 continue;
             }
