@@ -343,6 +343,10 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         // At the end of a MicroDVD text whose last lines are empty: on the last of them, before the blanks.
         {"empty_lines.sub", 0, "Newlines |||  \r\n", "Newlines |||X  \r\n"},
         {"empty_lines.sub", 1, "Last||\r\n", "Last||X\r\n"},
+        {"youtube.sbv", 1, "a workbench\n", "a workbenchX\n"},
+        {"youtube.sbv", 2, "get started", "get startedX"},
+        {"mplayer_mpl2.txt", 0, "|plain line\n", "|plain lineX\n"},
+        {"mplayer_mpl2.txt", 1, " Second  \n", " SecondX  \n"},
         // A longer SCC caption: its words and its line's time code, so that it still shows on its frame.
         {"fidelity/broadcast.scc", 1, "01:00:05:00\t9420 94d0 5468 e520 f4e9 64e5 20e3 ef6d e573 20e9 6e20 f4f7 e9e3 e520 6120 6461 "
                                      "792c 9470 73ef 206d e96e 6420 f468 e520 73f4 e570 7320 ef6e 20f4 68e5 20ec e5e6 f4ae 942c",
@@ -551,6 +555,8 @@ TEST_F(FidelityRoad, ATypedShowTimeChangesThatTimeAlone)
         {"centiseconds.srt", 0, "00:00:00.100", "00:00:00,00 --> 00:00:02,50", "00:00:00,10 --> 00:00:02,50"},
         {"centiseconds.srt", 1, "00:00:03.055", "00:00:03,00 --> 00:00:05,00", "00:00:03,055 --> 00:00:05,00"},
         {"short_form.vtt", 1, "00:00:05.100", "00:05.000 -->  00:09.000 line:0", "00:05.100 -->  00:09.000 line:0"},
+        {"youtube.sbv", 1, "00:00:04.260", "0:00:04.160,0:00:07.520", "0:00:04.260,0:00:07.520"},
+        {"mplayer_mpl2.txt", 1, "00:00:03.100", "[30][52]", "[31][52]"},
     };
     QApplication::setActiveWindow(Form);
     for (const auto& c : cases) {
