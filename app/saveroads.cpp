@@ -205,7 +205,8 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
         }
     }
     if (!done)
-        saved = SaveEngineSubtitles(*Subtitles, name, column, formatIndex, Options.FPS, encoding, beforeWrite);
+        saved = SaveEngineSubtitles(*Subtitles, name, column, formatIndex, Options.FPS, encoding, beforeWrite,
+                                    source.IsEmpty() ? 0 : source.Format);
     if (!autoBackup && saved.Saved) {
         // The file written is now the one the column's rows came from, row for cue.
         Subtitles->SetLoadedOrigins(column == 1 ? 1 : 0);

@@ -87,6 +87,8 @@ public:
     int32_t GetFormatIndex(const QString& name);
     // Cues of the loaded file the last save wrote anew; -1 when unknown.
     int32_t SavedAnewCount();
+    // The format the open document's texts were read from: a save into it keeps all their markup.
+    void SetTextsFormat(int32_t formatIndex);
     // The file the last save wrote, as it went to disk; false before a save or after a failed one.
     bool SavedFileRecord(TFileRecord& record);
     // A file as it is on disk, its bytes read (comparable with SavedFileRecord's); false when unreadable.
@@ -133,6 +135,7 @@ public:
         epGetSavedFileRecord,
         epGetFileRecord,
         epSetLoadMonitor,
+        epSetSubtitleTextsFormat,
         epCount
     };
 

@@ -202,6 +202,7 @@ typedef int32_t (*TCC_GetFileRecord)(const char16_t*, TFileRecord*);
  * going back); returning 0 stops the load. */
 typedef int32_t (*TCC_LoadMonitor)(void* context, int32_t permille);
 typedef void (*TCC_SetLoadMonitor)(TCC_LoadMonitor, void*);
+typedef void (*TCC_SetSubtitleTextsFormat)(int32_t);
 
 #endif /* CAPTIONCORE_H */
 
@@ -270,5 +271,8 @@ CC_API int32_t GetFileRecord(const char16_t* fileName, TFileRecord* record);
 /* Watches the loads that follow (LoadSubtitleFile, LoadSubtitleFromText) until replaced; null watches
  * none. A load the monitor stops fails and leaves the engine document as it was before it. */
 CC_API void SetLoadMonitor(TCC_LoadMonitor monitor, void* context);
+/* The format the open document's texts were read from (a document made anew has none): a save into
+ * that format writes each text as it stands, markup only other formats read included. */
+CC_API void SetSubtitleTextsFormat(int32_t formatIndex);
 
 #endif /* CAPTIONCORE_ENTRY_POINTS */

@@ -32,6 +32,7 @@ struct TEngineDocument {
     TCueOrder order;
     bool ordered = false;
     int32_t formatIndex = 0;
+    int32_t textsFormat = 0; // the format the texts were read from, for a document made anew
     int32_t codePage = 0;
     int32_t extraInfoType = 0;
     std::u16string formatHeader;
@@ -491,7 +492,7 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
         constexpr int32_t kFormatSubRip = 25, kFormatSsa = 26, kFormatWebVtt = 32;
         const bool toSsa = formatIndex == CC_FORMAT_ASS || formatIndex == kFormatSsa;
         const cc::TForeignMarkup keep{toSsa, formatIndex == kFormatWebVtt, false, toSsa};
-        const bool ownMarkup = formatIndex == doc.formatIndex;
+        const bool ownMarkup = formatIndex == doc.formatIndex || formatIndex == doc.textsFormat;
         std::u16string plain, voice, fields;
         int numpad = 0;
         const auto stripMarkup = [&](bool keptCues) {
@@ -881,6 +882,15 @@ CC_API void SetLoadMonitor(TCC_LoadMonitor monitor, void* context)
     Guarded(0, [&] {
         gLoadMonitor = monitor;
         gLoadMonitorContext = context;
+        return 0;
+    });
+}
+
+CC_API void SetSubtitleTextsFormat(int32_t formatIndex)
+{
+    Guarded(0, [&] {
+        if (gDocument)
+            gDocument->textsFormat = formatIndex;
         return 0;
     });
 }

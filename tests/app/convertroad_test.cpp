@@ -164,4 +164,38 @@ TEST_F(ConvertRoad, EditedRowsSavedIntoTheirOwnFormatKeepEveryMark)
     }
 }
 
+// The file changed on disk and the user chose to replace it: the save writes every row anew in the
+// file's own format, each with every mark it shows.
+TEST_F(ConvertRoad, AReplacedFileKeepsEveryRowsMarks)
+{
+    SetMessageHook([this](TMessageKind kind, const QString& text) {
+        Messages << text;
+        return kind == TMessageKind::YesNo ? TMessageAnswer::Yes : TMessageAnswer::No;
+    });
+    const QString path = Dir.filePath(QStringLiteral("fansub.srt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1\r\n00:00:01,000 --> 00:00:03,000\r\n{\\an8}Top {\\b1}bold{\\b0}\r\n\r\n"
+                "2\r\n00:00:03,500 --> 00:00:05,000\r\n{\\i1}Italic{\\i0} word {\\fad(200,200)}fade\r\n\r\n");
+    }
+    ASSERT_TRUE(Form->OpenSubtitleFile(path));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("3\r\n00:00:06,000 --> 00:00:07,000\r\nAdded elsewhere\r\n");
+    }
+    QPlainTextEdit* memo = Form->Form()->memSubtitle;
+    Select(0);
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, QStringLiteral("X"));
+    QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(Messages.size(), 1);
+    const QByteArray saved = ReadAll(path);
+    EXPECT_TRUE(saved.contains("{\\an8}Top {\\b1}bold{\\b0}X\r\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("{\\i1}Italic{\\i0} word {\\fad(200,200)}fade\r\n")) << saved.toStdString();
+    EXPECT_FALSE(saved.contains("Added elsewhere"));
+}
+
 } // namespace
