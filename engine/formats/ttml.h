@@ -100,8 +100,10 @@ std::u16string_view TtmlLoadedTimes(char16_t (&units)[9], int32_t initial, int32
 // kept); a new cue's element, in absolute times, when `element` is empty. Empty when the element
 // cannot take the change (its times would move others', or fall before its base). madeAnew is set
 // when a text edit could not be put into the element's content, which then is the writer's whole.
+// `head` is the document before the first cue: a changed time is written in the form of the one it
+// replaces, at the frame rate its root states.
 std::u16string TtmlCueElement(std::u16string_view element, std::u16string_view loaded, const TEngineSubtitle& sub,
-    bool tags, bool* madeAnew = nullptr);
+    bool tags, bool* madeAnew = nullptr, std::u16string_view head = {});
 // Whether the cues of a loaded cue's container count their times from zero, so a new element put
 // beside it can hold absolute times.
 bool TtmlAbsoluteTimes(std::u16string_view loaded);

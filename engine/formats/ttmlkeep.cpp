@@ -2,6 +2,7 @@
 // element brought to an edited cue with its own attributes kept.
 #include "ttml.h"
 
+#include <cmath>
 #include <vector>
 
 #include "formatglue.h"
@@ -275,10 +276,13 @@ bool SpliceCharacterData(u16v file, u16v was, u16v now, u16& spliced)
             return false;
     }
     // The file's characters against the writer's: blanks may differ (indentation between spans, a
-    // line end for a space).
+    // line end for a space); line breaks before the first character are not read as lines.
     constexpr size_t kNone = size_t(-1);
     std::vector<size_t> at(w.size(), kNone);
     size_t j = 0;
+    if (!w.empty() && w[0].ch != kLineBreak)
+        while (j < f.size() && (IsXmlSpace(f[j].ch) || f[j].ch == kLineBreak))
+            ++j;
     for (size_t k = 0; k < w.size(); ++k) {
         while (j < f.size() && f[j].ch != w[k].ch && !(IsXmlSpace(f[j].ch) && IsXmlSpace(w[k].ch)) && IsXmlSpace(f[j].ch))
             ++j;
@@ -312,8 +316,11 @@ bool SpliceCharacterData(u16v file, u16v was, u16v now, u16& spliced)
         if (k < w.size()) {
             insertAt = f[at[k]].begin;
         } else {
-            // At the end: after the last character and the tags that close it.
-            insertAt = f.empty() ? 0 : f.back().end;
+            // At the end: after the last character and the tags that close it, before the blanks
+            // that indent the closing tag.
+            while (k > 0 && at[k - 1] == kNone)
+                --k;
+            insertAt = k > 0 ? f[at[k - 1]].end : f.empty() ? 0 : f.back().end;
             while (insertAt < file.size() && file[insertAt] == u'<') {
                 const size_t end = TagEnd(file, insertAt);
                 if (end == u16v::npos)
@@ -334,10 +341,140 @@ bool SpliceCharacterData(u16v file, u16v was, u16v now, u16& spliced)
     return true;
 }
 
+// The timing the root element states (frame, sub-frame and tick rates, time base), as the reader
+// takes it.
+TTtmlTiming RootTiming(u16v head)
+{
+    TTtmlTiming t;
+    size_t at = 0;
+    while ((at = head.find(u'<', at)) != u16v::npos && at + 1 < head.size() && (head[at + 1] == u'?' || head[at + 1] == u'!')) {
+        const size_t end = TagEnd(head, at);
+        if (end == u16v::npos)
+            return t;
+        at = end;
+    }
+    if (at == u16v::npos)
+        return t;
+    const size_t end = TagEnd(head, at);
+    const u16v tag = head.substr(at, end == u16v::npos ? u16v::npos : end - at);
+    const auto attr = [&](u16v name) {
+        const auto [from, length] = AttributeValue(tag, name);
+        return from == u16v::npos ? std::string() : Utf16ToUtf8(tag.substr(from, length));
+    };
+    double v = 0;
+    const std::string frameRate = attr(u"frameRate"), subFrameRate = attr(u"subFrameRate"),
+                      tickRate = attr(u"tickRate"), multiplier = attr(u"frameRateMultiplier");
+    if (!frameRate.empty() && TtmlParseNumber(frameRate, v, false) && v > 0)
+        t.frameRate = v;
+    if (!subFrameRate.empty() && TtmlParseNumber(subFrameRate, v, false) && v > 0)
+        t.subFrameRate = v;
+    if (!tickRate.empty() && TtmlParseNumber(tickRate, v, false) && v > 0)
+        t.tickRate = v;
+    else if (!frameRate.empty())
+        t.tickRate = t.frameRate * t.subFrameRate;
+    if (const std::string_view m = TtmlTrim(multiplier); !m.empty()) {
+        const size_t space = m.find(' ');
+        double num = 0, den = 0;
+        if (space != std::string_view::npos && TtmlParseNumber(m.substr(0, space), num, false)
+            && TtmlParseNumber(TtmlTrim(m.substr(space + 1)), den, false) && num > 0 && den > 0)
+            t.frameRateMultiplier = num / den;
+    }
+    t.smpte = attr(u"timeBase") == "smpte";
+    return t;
+}
+
+std::string Padded(uint64_t value, size_t width)
+{
+    std::string s = std::to_string(value);
+    return std::string(width > s.size() ? width - s.size() : 0, '0') + s;
+}
+
+// Seconds with at least `digits` decimals, more where the milliseconds need them.
+std::string SecondsText(uint64_t ms, size_t digits)
+{
+    std::string s = std::to_string(ms / 1000);
+    std::string fraction = Padded(ms % 1000, 3);
+    while (fraction.size() > digits && fraction.back() == '0')
+        fraction.pop_back();
+    while (fraction.size() < digits)
+        fraction += '0';
+    return fraction.empty() ? s : s + '.' + fraction;
+}
+
+// `ms` written in the form of the time `was` it replaces: a clock time with the same widths, or
+// frames, or an offset time in the same metric. Empty where the form is not followed here.
+std::string TimeLike(std::string_view was, uint64_t ms, const TTtmlTiming& timing)
+{
+    was = TtmlTrim(was);
+    if (was.empty() || was.find(',') != std::string_view::npos)
+        return {};
+    const double rate = timing.frameRate * timing.frameRateMultiplier;
+    std::vector<std::string_view> parts;
+    for (size_t from = 0;;) {
+        const size_t colon = was.find(':', from);
+        parts.push_back(was.substr(from, colon == std::string_view::npos ? colon : colon - from));
+        if (colon == std::string_view::npos)
+            break;
+        from = colon + 1;
+    }
+    if (parts.size() > 1)
+        for (const std::string_view part : parts)
+            if (part.empty() || part.find_first_not_of("0123456789.") != std::string_view::npos)
+                return {};
+    if (parts.size() == 3) {
+        // h:mm:ss[.fff]: the hours' width and the fraction's digits kept.
+        const size_t dot = parts[2].find('.');
+        const size_t digits = dot == std::string_view::npos ? 0 : parts[2].size() - dot - 1;
+        const std::string seconds = SecondsText(ms % 60000, digits);
+        return Padded(ms / 3600000, parts[0].size()) + ':' + Padded(ms / 60000 % 60, 2) + ':'
+            + (seconds.find('.') == 1 || seconds.size() == 1 ? "0" : "") + seconds;
+    }
+    if (parts.size() == 4) {
+        // hh:mm:ss:ff, at the file's frame rate; sub-frames are not written.
+        if (parts[3].find('.') != std::string_view::npos || rate <= 0)
+            return {};
+        uint64_t seconds = 0, frames = 0;
+        if (timing.smpte) {
+            const uint64_t nominal = uint64_t(std::llround(timing.frameRate));
+            if (nominal == 0 || double(nominal) != timing.frameRate)
+                return {};
+            const uint64_t total = uint64_t(std::llround(double(ms) * rate / 1000.0));
+            seconds = total / nominal;
+            frames = total % nominal;
+        } else {
+            seconds = ms / 1000;
+            frames = uint64_t(std::llround(double(ms % 1000) * rate / 1000.0));
+            if (double(frames) >= rate) {
+                ++seconds;
+                frames = 0;
+            }
+        }
+        return Padded(seconds / 3600, parts[0].size()) + ':' + Padded(seconds / 60 % 60, 2) + ':'
+            + Padded(seconds % 60, 2) + ':' + Padded(frames, parts[3].size());
+    }
+    if (parts.size() != 1)
+        return {};
+    size_t unit = 0;
+    while (unit < was.size() && ((was[unit] >= '0' && was[unit] <= '9') || was[unit] == '.'))
+        ++unit;
+    const std::string_view number = was.substr(0, unit), metric = was.substr(unit);
+    const size_t dot = number.find('.');
+    const size_t digits = dot == std::string_view::npos ? 0 : number.size() - dot - 1;
+    if (metric.empty() || metric == "s")
+        return SecondsText(ms, digits) + std::string(metric);
+    if (metric == "ms" && digits == 0)
+        return std::to_string(ms) + "ms";
+    if (metric == "f" && digits == 0 && rate > 0)
+        return std::to_string(std::llround(double(ms) * rate / 1000.0)) + "f";
+    if (metric == "t" && digits == 0 && timing.tickRate > 0)
+        return std::to_string(std::llround(double(ms) * timing.tickRate / 1000.0)) + "t";
+    return {};
+}
+
 } // namespace
 
 std::u16string TtmlCueElement(std::u16string_view element, std::u16string_view loaded, const TEngineSubtitle& sub,
-    bool tags, bool* madeAnew)
+    bool tags, bool* madeAnew, std::u16string_view head)
 {
     TTtmlCue cue;
     cue.start = TimeOf(sub.initialTime);
@@ -373,9 +510,15 @@ std::u16string TtmlCueElement(std::u16string_view element, std::u16string_view l
         if (was.sequential || int64_t(cue.start) < was.base || int64_t(cue.end) < was.base)
             return {};
         // The end (or the duration) first: setting it does not move the begin.
+        const TTtmlTiming timing = RootTiming(head);
         const auto set = [&](u16v name, int64_t ms) {
-            const std::u16string value = Utf8ToUtf16(TtmlClockTime(uint32_t(ms)));
             const auto [at, length] = AttributeValue(start, name);
+            // In the form of the time it replaces, where that form is followed.
+            std::string text = at != u16v::npos
+                ? TimeLike(Utf16ToUtf8(u16v(start).substr(at, length)), uint64_t(ms), timing) : std::string();
+            if (text.empty())
+                text = TtmlClockTime(uint32_t(ms));
+            const std::u16string value = Utf8ToUtf16(text);
             if (at != u16v::npos)
                 start.replace(at, length, value);
             else

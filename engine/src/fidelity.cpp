@@ -511,7 +511,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
                 } else if (s.edited) {
                     bool anew = false;
                     element = TtmlCueElement(asLoaded(s.source).substr(s.leadLength),
-                        input.SameFormat(s) ? s.formatData.View() : u16v(), s, input.tags, &anew);
+                        input.SameFormat(s) ? s.formatData.View() : u16v(), s, input.tags, &anew, layout.prefix.View());
                     elementsAnew += anew ? 1 : 0;
                 } else {
                     element = asLoaded(s.source).substr(s.leadLength);

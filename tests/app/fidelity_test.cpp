@@ -331,6 +331,9 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         {"fidelity/karaoke.dfxp", 0, ">row </span>", ">roXw </span>", 12},
         // At the end of a karaoke line: the last word's span takes it.
         {"fidelity/karaoke.dfxp", 1, ">stream</span>", ">streamX</span>"},
+        // At the end of an indented DFXP text: right after it, before the closing tag's indentation.
+        {"fidelity/indented.dfxp", 1, "then left.</span>\n   </p>", "then left.</span>X\n   </p>"},
+        {"fidelity/indented.dfxp", 2, "at dawn.\n   </p>", "at dawn.X\n   </p>"},
         // The last SAMI row, which the file gives no end: none is added.
         {"fidelity/open_end.smi", 2, "\xE3\x82\x8B\xE3\x80\x82\r\n", "\xE3\x82\x8B\xE3\x80\x82X\r\n"},
         {"fidelity/own_lines.smi", 3, "at the end.</P>", "at the end.X</P>"},

@@ -283,7 +283,7 @@ TEST(FidelityPositionKept, TtmlCuesTimedByTheirDivisionKeepTheFile)
     ASSERT_TRUE(SetSubtitle(2, 65000, 66500, u"Three"));
     ASSERT_TRUE(SaveFile(out, 33));
     QByteArray expected = file(" end=\"00:01:07.000\"");
-    expected.replace("begin=\"1s\" dur=\"2s\"", "begin=\"00:00:01.500\" dur=\"00:00:01.500\"")
+    expected.replace("begin=\"1s\" dur=\"2s\"", "begin=\"1.5s\" dur=\"1.5s\"")
         .replace(">Two<", ">Deux<")
         .replace("begin=\"5s\">", "begin=\"5s\" end=\"00:00:06.500\">");
     EXPECT_EQ(ReadBytes(out), expected);

@@ -71,12 +71,26 @@ const std::vector<TKeepCase>& Cases()
                   "end=\"00:00:04.40\">your </span><span begin=\"00:00:04.40\" end=\"00:00:05.50\">boat</span>",
                 "Row, row, row <span tts:fontStyle=\"italic\">your</span> boat")}, u"your", u"{I}your{/I}", 1},
         {"karaoke.dfxp", 33, TEdit::Time, 2,
-            {Text("<p begin=\"00:00:10.00\" end=\"00:00:13.00\"", "<p begin=\"00:00:10.200\" end=\"00:00:13.400\"")}},
+            {Text("<p begin=\"00:00:10.00\" end=\"00:00:13.00\"", "<p begin=\"00:00:10.20\" end=\"00:00:13.40\"")}},
         {"karaoke.dfxp", 33, TEdit::Delete, 1,
             {Text("      <p begin=\"00:00:06.00\" end=\"00:00:09.00\" style=\"lyric\"><span begin=\"00:00:06.00\" "
                   "end=\"00:00:07.00\">Gently </span><span begin=\"00:00:07.00\" end=\"00:00:08.00\">down the </span>"
                   "<span begin=\"00:00:08.00\" end=\"00:00:09.00\">stream</span></p>\n",
                 "")}},
+        // DFXP as caption converters write it: each text on a line of its own, indented, times in
+        // frames at the root's rate, in a short clock or in seconds.
+        {"indented.dfxp", 33, TEdit::Untouched, 0, {}},
+        // Typed at the end: right after the text, before the blanks that indent the closing tag.
+        {"indented.dfxp", 33, TEdit::Text, 0, {Text("harbour?\n   </p>", "harbour?X\n   </p>")}},
+        {"indented.dfxp", 33, TEdit::Text, 1, {Text("then left.</span>\n   </p>", "then left.</span>X\n   </p>")}},
+        // A line break before the first line, which is not read as a line.
+        {"indented.dfxp", 33, TEdit::Text, 2, {Text("at dawn.\n   </p>", "at dawn.X\n   </p>")}},
+        // A moved time is written as the one it replaces: frames at 25 per second, the clock's widths.
+        {"indented.dfxp", 33, TEdit::Time, 0,
+            {Text("begin=\"00:00:01:12\" end=\"00:00:03:00\"", "begin=\"00:00:01:17\" end=\"00:00:03:10\"")}},
+        {"indented.dfxp", 33, TEdit::Time, 2,
+            {Text("begin=\"0:00:07.20\" end=\"0:00:09.50\"", "begin=\"0:00:07.40\" end=\"0:00:09.90\"")}},
+        {"indented.dfxp", 33, TEdit::Time, 3, {Text("begin=\"10s\" end=\"12.5s\"", "begin=\"10.2s\" end=\"12.9s\"")}},
         // CEA-608 pop-on captions, a no-break space sent as the transparent space: a save with no
         // caption changed moves none.
         {"popon.scc", 22, TEdit::Untouched, 0, {}},
