@@ -205,7 +205,8 @@ TSaveResult TSaveRoads::SaveSubtitleFile(const QString& fileName, int column, in
         }
     }
     if (!done)
-        saved = SaveEngineSubtitles(*Subtitles, name, column, formatIndex, Options.FPS, encoding, beforeWrite);
+        saved = SaveEngineSubtitles(*Subtitles, name, column, formatIndex, Options.FPS, encoding, beforeWrite,
+                                    source.IsEmpty() ? 0 : source.Format);
     // Text the format cannot hold (its line or size limits, characters outside its table) was cut or
     // written as '?': read before anything else asks the engine.
     const int32_t lossy = saved.Saved && !autoBackup ? Engine->SavedLossCount() : 0;

@@ -21,7 +21,7 @@ const char* const EntryNames[TCaptionCore::epCount] = {"GetModuleVersion", "GetM
     "SetSubtitle", "GetSubtitleCount", "GetCurrentFormat", "GetCurrentCodePage", "SetAbsoluteDelay",
     "GetSubtitleWorkWithTags", "SetSubtitleWorkWithTags", "GetFormatInformation", "IsFrameBased", "GetFormatName",
     "GetFormatIndex", "GetSavedAnewCount", "GetSavedFileRecord", "GetFileRecord", "SetLoadMonitor",
-    "GetSavedLossCount"};
+    "GetSavedLossCount", "SetSubtitleTextsFormat"};
 
 const char16_t EmptyText[1] = {0};
 
@@ -464,6 +464,12 @@ int32_t TCaptionCore::GetFormatIndex(const QString& name)
 {
     auto f = Entry<TCC_GetFormatIndex>(epGetFormatIndex);
     return f ? f(Utf16(name)) : -1;
+}
+
+void TCaptionCore::SetTextsFormat(int32_t formatIndex)
+{
+    if (auto f = Entry<TCC_SetSubtitleTextsFormat>(epSetSubtitleTextsFormat))
+        f(formatIndex);
 }
 
 int32_t TCaptionCore::SavedAnewCount()

@@ -91,6 +91,8 @@ public:
     int32_t GetFormatIndex(const QString& name);
     // Cues of the loaded file the last save wrote anew; -1 when unknown.
     int32_t SavedAnewCount();
+    // The format the open document's texts were read from: a save into it keeps all their markup.
+    void SetTextsFormat(int32_t formatIndex);
     // The file the last save wrote, as it went to disk; false before a save or after a failed one.
     bool SavedFileRecord(TFileRecord& record);
     // Subtitles the last save wrote shortened or with characters the format cannot hold as '?'; 0 when
@@ -141,6 +143,7 @@ public:
         epGetFileRecord,
         epSetLoadMonitor,
         epGetSavedLossCount,
+        epSetSubtitleTextsFormat,
         epCount
     };
 

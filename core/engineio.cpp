@@ -229,7 +229,8 @@ public:
 } // namespace
 
 TEngineSaveResult SaveEngineSubtitles(const TQVSubtitles& list, const QString& fileName, int column,
-    int32_t formatIndex, float fps, int32_t encoding, const std::function<bool(const QString& finalName)>& beforeWrite)
+    int32_t formatIndex, float fps, int32_t encoding, const std::function<bool(const QString& finalName)>& beforeWrite,
+    int32_t textsFormat)
 {
     TEngineSaveResult result;
     result.FileName = fileName;
@@ -239,6 +240,8 @@ TEngineSaveResult SaveEngineSubtitles(const TQVSubtitles& list, const QString& f
     const THeaderRecord header(formatIndex);
     {
         TEngineDocument document;
+        if (textsFormat > 0)
+            Engine->SetTextsFormat(textsFormat);
         for (const TSubtitleItem& item : list) {
             QString text = column == 1 ? item.Translation : item.Text;
             text.replace(u'|', QStringLiteral("\r\n"));

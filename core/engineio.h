@@ -96,7 +96,8 @@ struct TEngineSaveResult {
 // Fills a new engine document from the list's text (column 0) or translation (column 1) and saves
 // it under the name, as given, with the format's header; the engine document is closed and the
 // position records freed before it returns. beforeWrite, when given, sees the name before the
-// write and may refuse it (the save then counts as failed). Logs its engine steps.
+// write and may refuse it (the save then counts as failed). textsFormat: the format the texts were
+// read from, 0 for none; a save into it keeps their markup as it stands. Logs its engine steps.
 TEngineSaveResult SaveEngineSubtitles(const TQVSubtitles& list, const QString& fileName, int column,
     int32_t formatIndex, float fps, int32_t encoding,
-    const std::function<bool(const QString& finalName)>& beforeWrite = {});
+    const std::function<bool(const QString& finalName)>& beforeWrite = {}, int32_t textsFormat = 0);

@@ -249,8 +249,8 @@ bool ParseEventTime(u16v s, int64_t& ms)
             hours = hours * 10 + digit(i);
         if (i + 9 == n) {
             const int64_t seconds = (hours * 60 + digit(n - 8) * 10 + digit(n - 7)) * 60 + digit(n - 5) * 10 + digit(n - 4);
-            ms = seconds * 1000 + (digit(n - 2) * 10 + digit(n - 1)) * 10;
-            return ms <= kMaxTime;
+            ms = std::min(seconds * 1000 + (digit(n - 2) * 10 + digit(n - 1)) * 10, kMaxTime);
+            return true;
         }
     }
     return ParseTime(s, TFraction::Optional, 25, 2, 4, ms);

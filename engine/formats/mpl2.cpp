@@ -2,6 +2,7 @@
 // "/" is italic.
 #include "mpl2.h"
 
+#include "fidelity.h"
 #include "formatkit.h"
 #include "tags.h"
 
@@ -29,9 +30,9 @@ bool ParseStamps(u16v line, int64_t& start, int64_t& end, size_t& length)
 bool ReadMpl2(const TReadInput& in, TReadResult& out)
 {
     TLineReader reader(in.text);
-    u16v line;
-    while (reader.Next(line)) {
-        line = Trim(line);
+    u16v raw;
+    while (reader.Next(raw)) {
+        const u16v line = Trim(raw);
         int64_t start = 0, end = 0;
         size_t length = 0;
         if (!ParseStamps(line, start, end, length))
@@ -58,6 +59,8 @@ bool ReadMpl2(const TReadInput& in, TReadResult& out)
         sub.finalTime = ClampTime(end * 100);
         sub.text = StyledLinesToSys(lines, in.tags);
         out.subtitles.push_back(std::move(sub));
+        const size_t at = size_t(raw.data() - in.text.data());
+        out.spans.push_back({at, PastLineEnd(in.text, at + raw.size())});
     }
     return !out.subtitles.empty();
 }

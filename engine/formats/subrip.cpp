@@ -20,8 +20,8 @@ namespace {
 const THtmlFlavour kFlavour{true, true, false};
 
 // "hh:mm:ss,zzz" (or "." before the milliseconds) at s[pos], with one to four digits of hours, as
-// nearly every file writes it: its length, or 0. Past the largest time it is 0 too, as the general
-// reading refuses it.
+// nearly every file writes it: its length, or 0. A time past the largest a cue holds reads as that
+// largest time, as the general reading takes it.
 size_t ParseCanonicalTime(u16v s, size_t pos, int64_t& ms)
 {
     if (pos >= s.size())
@@ -42,7 +42,8 @@ size_t ParseCanonicalTime(u16v s, size_t pos, int64_t& ms)
         (p[6] != u',' && p[6] != u'.'))
         return 0;
     ms = ((int64_t(h) * 60 + m1 * 10 + m2) * 60 + s1 * 10 + s2) * 1000 + z1 * 100 + z2 * 10 + z3;
-    return ms <= kMaxTime ? n + 10 : 0;
+    ms = std::min(ms, kMaxTime);
+    return n + 10;
 }
 
 // "00:00:01,000 --> 00:00:04,000 X1:..." -> the two times.
@@ -260,7 +261,13 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
         // Both a time line and one past what a cue holds have an arrow.
         if (nextArrow != u16v::npos && nextArrow + 3 <= lineEnd) {
             nextArrow = FindText(in.text, u"-->", lineEnd);
-            if (ParseTimeLine(line, s2, e2) && s2 <= kMaxTime && e2 <= kMaxTime) {
+            // Times past any clock a cue can hold: the cue is shown at the largest time, never lost.
+            bool timed = ParseTimeLine(line, s2, e2);
+            if (!timed && LooksLikeTimeLine(line)) {
+                s2 = e2 = kMaxTime;
+                timed = true;
+            }
+            if (timed) {
                 flush(true);
                 pending = true;
                 start = s2;
@@ -272,14 +279,6 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
                 previousLine = line;
                 continue;
             }
-            if (LooksLikeTimeLine(line)) {
-                // Times past what a cue holds: the block is skipped whole (and kept as it stood).
-                flush(true);
-                pending = false;
-                textLines.clear();
-                previousLine = line;
-                continue;
-            }
         }
         if (pending)
             textLines.push_back(line);
@@ -287,6 +286,75 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
     }
     flush(false);
     return !out.subtitles.empty();
+}
+
+namespace {
+
+// A time written in the form of `was` ("h:mm:ss,zz"): each field as wide as it was, the same
+// separator, the fraction as many digits as it had where they hold the time, else thousandths.
+// False for a form other than hours, minutes, seconds and a fraction.
+bool AppendSubRipTimeLike(u16& out, u16v was, int64_t ms)
+{
+    TClock clock;
+    if (!ParseClock(was, clock) || clock.negative || clock.count < 3 || clock.count > 4 || clock.sep[0] != u':' ||
+        clock.sep[1] != u':')
+        return false;
+    const int64_t seconds = ms / 1000, fraction = ms % 1000;
+    AppendInt(out, seconds / 3600, clock.digits[0]);
+    out.push_back(u':');
+    AppendInt(out, seconds / 60 % 60, clock.digits[1]);
+    out.push_back(u':');
+    AppendInt(out, seconds % 60, clock.digits[2]);
+    if (clock.count == 3 && fraction == 0)
+        return true;
+    const int digits = clock.count == 4 ? clock.digits[3] : 3;
+    out.push_back(clock.count == 4 ? clock.sep[2] : u',');
+    int64_t scale = 1;
+    for (int d = digits; d < 3; ++d)
+        scale *= 10;
+    if (fraction % scale != 0) {
+        AppendInt(out, fraction, 3);
+        return true;
+    }
+    int64_t value = fraction / scale;
+    for (int d = 3; d < digits; ++d)
+        value *= 10;
+    AppendInt(out, value, digits);
+    return true;
+}
+
+} // namespace
+
+bool RetimeSubRipCue(u16v cue, int64_t start, int64_t end, u16& out)
+{
+    for (size_t from = 0; from < cue.size();) {
+        const size_t to = std::min(cue.find_first_of(u"\r\n", from), cue.size());
+        const u16v line = cue.substr(from, to - from);
+        int64_t was[2] = {};
+        const size_t arrow = FindText(line, u"-->");
+        if (arrow != u16v::npos && ParseTimeLine(line, was[0], was[1])) {
+            // Where the reader took the two times from.
+            const u16v left = Trim(line.substr(0, arrow));
+            u16v right = TrimLeft(line.substr(arrow + 3));
+            size_t stop = 0;
+            while (stop < right.size() && !IsSpace(right[stop]))
+                ++stop;
+            right = right.substr(0, stop);
+            u16 first, second;
+            if ((was[0] != start && !AppendSubRipTimeLike(first, left, start)) ||
+                (was[1] != end && !AppendSubRipTimeLike(second, right, end)))
+                return false;
+            out.assign(cue);
+            // The end first, so the start's range stays where it is.
+            if (was[1] != end)
+                out.replace(size_t(right.data() - cue.data()), right.size(), second);
+            if (was[0] != start)
+                out.replace(size_t(left.data() - cue.data()), left.size(), first);
+            return true;
+        }
+        from = PastLineEnd(cue, to);
+    }
+    return false;
 }
 
 bool WriteSubRip(const TWriteInput& in, TWriteOutput& out)

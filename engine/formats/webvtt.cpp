@@ -9,6 +9,8 @@
 #include "formatkit.h"
 #include "tags.h"
 
+#include <algorithm>
+
 namespace cc {
 
 namespace {
@@ -53,8 +55,8 @@ bool ParseWebVttTimestamp(u16v s, size_t& pos, int64_t& ms)
     ++pos;
     if (digits(v4) != 3 || v2 > 59 || v3 > 59)
         return false;
-    ms = ((v1 * 60 + v2) * 60 + v3) * 1000 + v4;
-    return ms <= kMaxTime;
+    ms = std::min(((v1 * 60 + v2) * 60 + v3) * 1000 + v4, kMaxTime); // a later cue shows at the largest time
+    return true;
 }
 
 namespace {

@@ -27,7 +27,7 @@ bool ReadYouTubeSbv(const TReadInput& in, TReadResult& out)
 {
     return ReadTimedBlocks(
         in.text, [](u16v line, int64_t& start, int64_t& end) { return ParseTiming(line, start, end); },
-        [](u16v line) { return Trim(line).empty(); }, out);
+        [](u16v line) { return Trim(line).empty(); }, out, true);
 }
 
 bool WriteYouTubeSbv(const TWriteInput& in, TWriteOutput& out)

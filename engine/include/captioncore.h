@@ -203,6 +203,7 @@ typedef int32_t (*TCC_GetFileRecord)(const char16_t*, TFileRecord*);
  * going back); returning 0 stops the load. */
 typedef int32_t (*TCC_LoadMonitor)(void* context, int32_t permille);
 typedef void (*TCC_SetLoadMonitor)(TCC_LoadMonitor, void*);
+typedef void (*TCC_SetSubtitleTextsFormat)(int32_t);
 
 #endif /* CAPTIONCORE_H */
 
@@ -212,7 +213,7 @@ typedef void (*TCC_SetLoadMonitor)(TCC_LoadMonitor, void*);
 #if !defined(CAPTIONCORE_TYPES_ONLY) && !defined(CAPTIONCORE_ENTRY_POINTS)
 #define CAPTIONCORE_ENTRY_POINTS
 
-/* ---- Entry points (34). ---- */
+/* ---- Entry points (35). ---- */
 
 /* Version as hex with the point before the last two digits: 0x100 is 1.00. */
 CC_API int32_t GetModuleVersion(void);
@@ -276,5 +277,8 @@ CC_API int32_t GetFileRecord(const char16_t* fileName, TFileRecord* record);
  * and SaveSubtitleFile hear the same monitor: stopped, the one detects nothing and the other fails
  * leaving the file as it was. */
 CC_API void SetLoadMonitor(TCC_LoadMonitor monitor, void* context);
+/* The format the open document's texts were read from (a document made anew has none): a save into
+ * that format writes each text as it stands, markup only other formats read included. */
+CC_API void SetSubtitleTextsFormat(int32_t formatIndex);
 
 #endif /* CAPTIONCORE_ENTRY_POINTS */

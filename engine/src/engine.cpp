@@ -32,6 +32,7 @@ struct TEngineDocument {
     TCueOrder order;
     bool ordered = false;
     int32_t formatIndex = 0;
+    int32_t textsFormat = 0; // the format the texts were read from, for a document made anew
     int32_t codePage = 0;
     int32_t extraInfoType = 0;
     std::u16string formatHeader;
@@ -521,15 +522,17 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
             from == 0 && to == count - 1;
         // Markup only another format reads is written as its plain meaning; a WebVTT voice becomes
         // the speaker of an ASS or SSA event, an ASS \an alignment a WebVTT cue setting or SubRip's
-        // own {\anN}. A save keeping the layout leaves the texts it does not write alone, unless it
-        // falls back to writing every cue.
+        // own {\anN}. Texts saved into the format they were read from are that format's own and are
+        // written as they stand. A save keeping the layout leaves the texts it does not write alone,
+        // unless it falls back to writing every cue.
         constexpr int32_t kFormatSubRip = 25, kFormatSsa = 26, kFormatWebVtt = 32;
         const bool toSsa = formatIndex == CC_FORMAT_ASS || formatIndex == kFormatSsa;
         const cc::TForeignMarkup keep{toSsa, formatIndex == kFormatWebVtt, false, toSsa};
+        const bool ownMarkup = formatIndex == doc.formatIndex || formatIndex == doc.textsFormat;
         std::u16string plain, voice, fields;
         int numpad = 0;
         const auto stripMarkup = [&](bool keptCues) {
-            for (size_t i = 0; i < range.size(); ++i) {
+            for (size_t i = 0; i < range.size() && !ownMarkup; ++i) {
                 if (keepLayout && cc::WrittenFromSource(doc.layout, range, i) != keptCues)
                     continue;
                 if (!cc::StripForeignMarkup(range[i].text, keep, plain, voice, &numpad))
@@ -920,6 +923,15 @@ CC_API void SetLoadMonitor(TCC_LoadMonitor monitor, void* context)
     Guarded(0, [&] {
         gLoadMonitor = monitor;
         gLoadMonitorContext = context;
+        return 0;
+    });
+}
+
+CC_API void SetSubtitleTextsFormat(int32_t formatIndex)
+{
+    Guarded(0, [&] {
+        if (gDocument)
+            gDocument->textsFormat = formatIndex;
         return 0;
     });
 }

@@ -5,11 +5,13 @@
 #include "formats/ass.h"
 #include "formats/ebustl.h"
 #include "formats/microdvd.h"
+#include "formats/mpl2.h"
 #include "formats/sami.h"
 #include "formats/ssa.h"
 #include "formats/subrip.h"
 #include "formats/ttml.h"
 #include "formats/webvtt.h"
+#include "formats/youtubesbv.h"
 #include "textutil.h"
 #include "timetext.h"
 
@@ -155,6 +157,8 @@ bool RetimeInPlace(const TFormatInfo* info, const TSourceLayout& layout, const T
 {
     if (info->reader == &ReadWebVtt)
         return RetimeWebVttCue(body, s.initialTime, s.finalTime, out);
+    if (info->reader == &ReadSubRip)
+        return RetimeSubRipCue(body, s.initialTime, s.finalTime, out);
     if (info->reader == &ReadAdvancedSubStationAlpha || info->reader == &ReadSubStationAlpha)
         return layout.writerFits && RetimeEvent(body, eventFields, s.initialTime, s.finalTime, out);
     if (info->reader == &ReadMicroDvd)
@@ -232,7 +236,7 @@ bool TakeLayout(u16v text, const TFormatInfo* info, TReadResult& result, TSource
     layout.tail = u16(text.substr(previous));
     layout.newline = DetectNewline(text);
     layout.numbered = info->reader == &ReadSubRip;
-    layout.separatorLines = info->reader == &ReadSubRip || info->reader == &ReadWebVtt ? 1 : 0;
+    layout.separatorLines = info->reader == &ReadSubRip || info->reader == &ReadWebVtt || info->reader == &ReadYouTubeSbv ? 1 : 0;
     layout.stamped = info->reader == &ReadSami;
     // The file's last block has its blank lines before the body's end, in the tail.
     if (layout.stamped && result.subtitles.size() > 1 && !given)
@@ -462,7 +466,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
     // in the cue as the file has it, they are, and the cue as read is written with them: the
     // writer's change is then the rest alone.
     const bool patching = !layout.stamped && !layout.elements;
-    const bool spliced = info->reader == &ReadWebVtt || info->reader == &ReadMicroDvd;
+    const bool spliced = info->reader == &ReadWebVtt || info->reader == &ReadMicroDvd || info->reader == &ReadMpl2;
     const auto loadedOf = [&](size_t i) -> const TSourceLayout::TLoadedCue* {
         if (!patching || subs[i].source.empty())
             return nullptr;
@@ -593,7 +597,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
         const bool endless = !EndsWithLineEnd(body);
         if (endless)
             body.append(layout.newline);
-        const u16 blanks = info->reader == &ReadMicroDvd ? TakeTrailingBlanks(body) : u16();
+        const u16 blanks = info->reader == &ReadMicroDvd || info->reader == &ReadMpl2 ? TakeTrailingBlanks(body) : u16();
         u16 own;
         bool placed = beforeOf[i] != SIZE_MAX &&
             ApplyWriterEdit(body, uncounted(pieces[beforeOf[i]]), uncounted(pieces[pieceOf[i]]), own);

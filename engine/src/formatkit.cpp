@@ -1,5 +1,7 @@
 #include "formatkit.h"
 
+#include "fidelity.h"
+
 #include "tags.h"
 
 #include <algorithm>
@@ -181,6 +183,9 @@ std::vector<TStyledLine> SysToStyledLines(u16v text)
         styled.style = lineStyle;
         result.push_back(std::move(styled));
     }
+    // A text ending in a line end ends in an empty line, which the line reader does not give.
+    if (!text.empty() && (text.back() == u'\n' || text.back() == u'\r'))
+        result.emplace_back();
     return result;
 }
 
@@ -227,7 +232,7 @@ bool WriteStampedCues(std::span<const TEngineSubtitle> subs, TWriteOutput& out, 
 }
 
 bool ReadTimedBlocks(u16v text, const TTimingLineParser& parseTiming, const std::function<bool(u16v line)>& endsText,
-                     TReadResult& out)
+                     TReadResult& out, bool spans)
 {
     const std::vector<u16v> lines = SplitLines(text);
     for (size_t i = 0; i < lines.size();) {
@@ -244,6 +249,11 @@ bool ReadTimedBlocks(u16v text, const TTimingLineParser& parseTiming, const std:
         sub.finalTime = ClampTime(end);
         sub.text = JoinCrLf(std::vector<u16v>(lines.begin() + std::ptrdiff_t(i), lines.begin() + std::ptrdiff_t(j)));
         out.subtitles.push_back(std::move(sub));
+        if (spans) {
+            const u16v last = lines[j - 1];
+            out.spans.push_back({size_t(lines[i - 1].data() - text.data()),
+                PastLineEnd(text, size_t(last.data() - text.data()) + last.size())});
+        }
         i = j;
     }
     return !out.subtitles.empty();

@@ -25,10 +25,11 @@ using TCueLineParser = std::function<bool(u16v line, int64_t& start, int64_t& en
 bool ReadCueLines(u16v text, const TCueLineParser& parseCueLine, TReadResult& out);
 
 // Formats whose cue is a timing line followed by text lines up to the line that ends the text (not
-// part of it). The parser reads a raw line into start and end.
+// part of it). The parser reads a raw line into start and end. `spans`: each cue's place in the
+// text is reported, from its timing line to past its last line, for a save that keeps the file.
 using TTimingLineParser = std::function<bool(u16v line, int64_t& start, int64_t& end)>;
 bool ReadTimedBlocks(u16v text, const TTimingLineParser& parseTiming, const std::function<bool(u16v line)>& endsText,
-                     TReadResult& out);
+                     TReadResult& out, bool spans = false);
 
 // Writes each cue as a start stamp and its text joined by lineBreak, plus an empty stamp where the
 // next cue does not end it.

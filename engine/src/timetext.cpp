@@ -1,5 +1,6 @@
 #include "timetext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -147,10 +148,11 @@ bool ClockToMs(const TClock& clock, TFraction fraction, float fps, int64_t& ms)
     int64_t seconds = 0;
     for (int i = 0; i < whole; ++i)
         seconds = seconds * 60 + clock.value[i];
-    ms = seconds * 1000 + fracMs;
+    // A time past the largest a cue holds is that largest time: the cue is shown, not lost.
+    ms = std::min(seconds * 1000 + fracMs, kMaxTime);
     if (clock.negative)
         ms = -ms;
-    return ms <= kMaxTime;
+    return true;
 }
 
 bool ParseTime(u16v s, TFraction fraction, float fps, int minGroups, int maxGroups, int64_t& ms)

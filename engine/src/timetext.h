@@ -29,7 +29,8 @@ bool ParseClock(u16v s, TClock& clock);
 enum class TFraction { None, Decimal, Frames, Optional };
 // Milliseconds of a parsed clock: groups [h:]m:s or h:m:s then, unless fraction is None, a last
 // group read as a decimal fraction or a frame count at fps. Optional reads a decimal fraction
-// after '.' or ',' and none after ':' in a clock of up to three groups ("00:01:39" is 99 s). A negative clock gives negative ms.
+// after '.' or ',' and none after ':' in a clock of up to three groups ("00:01:39" is 99 s). A negative clock gives negative ms;
+// a time past kMaxTime gives kMaxTime.
 bool ClockToMs(const TClock& clock, TFraction fraction, float fps, int64_t& ms);
 // ParseClock + ClockToMs with a group count check (groups including the fraction).
 bool ParseTime(u16v s, TFraction fraction, float fps, int minGroups, int maxGroups, int64_t& ms);

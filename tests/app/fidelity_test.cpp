@@ -322,6 +322,8 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         {"libass_order.ass", 3, "Fourth event\n", "Fourth eventX\n"},
         {"ripped_numbers.srt", 2, "A | literal bar\r\n", "A | literal barX\r\n"},
         {"ripped_numbers.srt", 4, "after this", "after thisX"},
+        // A file's only cue, with no text and no line end after its times.
+        {"stray_line.srt", 0, "04,000", "04,000\nX"},
         {"youtube.vtt", 1, "</ruby> reading\n", "</ruby> readingX\n"},
         {"browser.vtt", 3, "Four\n", "FourX\n"},
         {"mplayer.sub", 1, "plain line\r\n", "plain lineX\r\n"},
@@ -346,6 +348,13 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         // A teletext subtitle over three blocks: its colour and background codes stay, its last block
         // takes the character.
         {"fidelity/spread.stl", 1, "the left.\x8f", "the left.X"},
+        // At the end of a MicroDVD text whose last lines are empty: on the last of them, before the blanks.
+        {"empty_lines.sub", 0, "Newlines |||  \r\n", "Newlines |||X  \r\n"},
+        {"empty_lines.sub", 1, "Last||\r\n", "Last||X\r\n"},
+        {"youtube.sbv", 1, "a workbench\n", "a workbenchX\n"},
+        {"youtube.sbv", 2, "get started", "get startedX"},
+        {"mplayer_mpl2.txt", 0, "|plain line\n", "|plain lineX\n"},
+        {"mplayer_mpl2.txt", 1, " Second  \n", " SecondX  \n"},
         // A longer SCC caption: its words and its line's time code, so that it still shows on its frame.
         {"fidelity/broadcast.scc", 1, "01:00:05:00\t9420 94d0 5468 e520 f4e9 64e5 20e3 ef6d e573 20e9 6e20 f4f7 e9e3 e520 6120 6461 "
                                      "792c 9470 73ef 206d e96e 6420 f468 e520 73f4 e570 7320 ef6e 20f4 68e5 20ec e5e6 f4ae 942c",
@@ -380,7 +389,7 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         QByteArray expected = original;
         ASSERT_EQ(expected.count(c.was), 1);
         expected.replace(c.was, c.now);
-        EXPECT_EQ(ReadAll(path), expected);
+        EXPECT_EQ(ReadAll(path).toStdString(), expected.toStdString());
     }
 }
 
@@ -541,6 +550,49 @@ TEST_F(FidelityRoad, ATimeAndTextEditKeepsTheFilesOwnLayout)
             expected.replace(was, now);
         }
         EXPECT_EQ(ReadAll(path), expected);
+    }
+}
+
+// A show time typed into the show box, Enter, Ctrl+S: that time alone changes in the file, written
+// as the file writes its times, and the row's text keeps every mark.
+TEST_F(FidelityRoad, ATypedShowTimeChangesThatTimeAlone)
+{
+    const struct {
+        const char* file;
+        int row;
+        const char* typed;
+        QByteArray was, now;
+    } cases[] = {
+        {"ssa_tags.srt", 1, "00:01:00.100", "00:01:00,000 --> 00:02:00,000", "00:01:00,100 --> 00:02:00,000"},
+        {"ssa_tags.srt", 0, "00:00:00.500", "00:00:00,000 --> 00:01:00,000", "00:00:00,500 --> 00:01:00,000"},
+        // Hundredths as the file writes them; a time they cannot hold gets thousandths.
+        {"centiseconds.srt", 0, "00:00:00.100", "00:00:00,00 --> 00:00:02,50", "00:00:00,10 --> 00:00:02,50"},
+        {"centiseconds.srt", 1, "00:00:03.055", "00:00:03,00 --> 00:00:05,00", "00:00:03,055 --> 00:00:05,00"},
+        {"short_form.vtt", 1, "00:00:05.100", "00:05.000 -->  00:09.000 line:0", "00:05.100 -->  00:09.000 line:0"},
+        {"youtube.sbv", 1, "00:00:04.260", "0:00:04.160,0:00:07.520", "0:00:04.260,0:00:07.520"},
+        {"mplayer_mpl2.txt", 1, "00:00:03.100", "[30][52]", "[31][52]"},
+    };
+    QApplication::setActiveWindow(Form);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = Dir.filePath(QString::number(c.row) + QLatin1String(c.file));
+        ASSERT_TRUE(QFile::copy(KeepFixture(c.file), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QByteArray expected = ReadAll(path);
+        ASSERT_TRUE(Form->OpenSubtitleFile(path));
+        Select(c.row);
+        auto* show = Form->findChild<TTimeBox*>(QStringLiteral("tmdShow"));
+        ASSERT_NE(show, nullptr);
+        show->setFocus();
+        show->selectAll();
+        QTest::keyClicks(show, QLatin1String(c.typed));
+        QTest::keyClick(show, Qt::Key_Return);
+        ASSERT_EQ(TTimeBox::TimeText((*Subtitles)[c.row].InitialTime), QLatin1String(c.typed));
+        QTest::keyClick(show, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+        ASSERT_EQ(expected.count(c.was), 1);
+        expected.replace(c.was, c.now);
+        EXPECT_EQ(ReadAll(path).toStdString(), expected.toStdString());
     }
 }
 

@@ -96,8 +96,9 @@ TEST_F(BadInput, JoinedFilesOnlyHandOutRecordsOfTheReportedKind)
 }
 
 
-// A SubRip cue whose times no cue can hold is skipped whole; it never becomes text of the cue before.
-TEST_F(BadInput, SubRipTimesPastTheTimeRangeAreMalformedCues)
+// A SubRip cue whose times no cue can hold is a cue of its own at the largest time; it never becomes
+// text of the cue before.
+TEST_F(BadInput, SubRipTimesPastTheTimeRangeAreCuesOfTheirOwn)
 {
     const QString path = dir.filePath("far.srt");
     for (const char* far : {"9999999999:00:00,000 --> 9999999999:00:01,000", "999999:00:00,000 --> 999999:00:01,000"}) {
@@ -105,9 +106,10 @@ TEST_F(BadInput, SubRipTimesPastTheTimeRangeAreMalformedCues)
                                          "\r\nFar away\r\n\r\n3\r\n00:00:03,000 --> 00:00:04,000\r\nThird\r\n"));
         ASSERT_TRUE(LoadFile(path, GetFormatIndex(u"SubRip"))) << far;
         const std::vector<TCue> cues = EngineCues();
-        ASSERT_EQ(cues.size(), 2u) << far;
+        ASSERT_EQ(cues.size(), 3u) << far;
         EXPECT_EQ(cues[0], (TCue{1000, 2000, u"First"}));
-        EXPECT_EQ(cues[1], (TCue{3000, 4000, u"Third"}));
+        EXPECT_EQ(cues[1], (TCue{INT32_MAX, INT32_MAX, u"Far away"}));
+        EXPECT_EQ(cues[2], (TCue{3000, 4000, u"Third"}));
     }
 }
 

@@ -93,6 +93,23 @@ const TQuirk kNegative[] = {
     {"sbv_negative.sbv", u"YouTube SBV", {{0, 2000, u"sbv"}, {3000, 4000, u"next"}}},
 };
 
+// Times past the largest a cue holds (2^31 ms, 596 hours), as a long stream's archive has them: the
+// cue is shown at that largest time, never dropped.
+constexpr int32_t kFar = INT32_MAX;
+const TQuirk kPastTheRange[] = {
+    {"srt_far.srt", u"SubRip",
+        {{1000, 2000, u"Stream starts"}, {kFar, kFar, u"Far into the archive"}, {kFar, kFar, u"Past any clock"},
+            {3000, 4000, u"Back at the start"}}},
+    {"vtt_far.vtt", u"WebVTT", {{1000, 2000, u"Stream starts"}, {kFar, kFar, u"Far into the archive"}, {3000, 4000, u"Back at the start"}}},
+    {"ass_far.ass", u"Advanced SubStation Alpha",
+        {{1000, 2000, u"Stream starts"}, {kFar, kFar, u"Far into the archive"}, {3000, 4000, u"Back at the start"}}},
+    {"sbv_far.sbv", u"YouTube SBV", {{1000, 2000, u"Stream starts"}, {kFar, kFar, u"Far into the archive"}, {3000, 4000, u"Back at the start"}}},
+    {"subviewer_far.sub", u"SubViewer 2.0",
+        {{1000, 2000, u"Stream starts"}, {kFar, kFar, u"Far into the archive"}, {3000, 4000, u"Back at the start"}}},
+    {"microdvd_far.sub", u"MicroDVD", {{1000, 2000, u"Stream starts"}, {kFar, kFar, u"Far into the archive"}, {3000, 4000, u"Back at the start"}}},
+    {"mpl2_far.txt", u"MPL2", {{1000, 2000, u"Stream starts"}, {kFar, kFar, u"Far into the archive"}, {3000, 4000, u"Back at the start"}}},
+};
+
 std::string QuirkName(const ::testing::TestParamInfo<TQuirk>& info)
 {
     std::string name;
@@ -108,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Lrc, Quirks, ::testing::ValuesIn(kLrc), QuirkName);
 INSTANTIATE_TEST_SUITE_P(Scc, Quirks, ::testing::ValuesIn(kScc), QuirkName);
 INSTANTIATE_TEST_SUITE_P(Negative, Quirks, ::testing::ValuesIn(kNegative), QuirkName);
 INSTANTIATE_TEST_SUITE_P(Ttml, Quirks, ::testing::ValuesIn(kTtml), QuirkName);
+INSTANTIATE_TEST_SUITE_P(PastTheRange, Quirks, ::testing::ValuesIn(kPastTheRange), QuirkName);
 
 } // namespace
 
@@ -124,8 +142,10 @@ TEST(AllFormats, EveryFixtureKeepsItsCues)
     QStringList files;
     for (const QString& sub : {QStringLiteral("engine"), QStringLiteral("engine/quirks")}) {
         const QDir dir(TestDataPath(sub));
+        // Cues at the largest time are beyond what formats of two-digit hours or of stamps alone hold.
         for (const QString& name : dir.entryList(QDir::Files))
-            files << dir.filePath(name);
+            if (!name.contains(QLatin1String("_far.")))
+                files << dir.filePath(name);
     }
     QTemporaryDir tmp;
     const int32_t formats = GetSupportedFormatsCount();
