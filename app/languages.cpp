@@ -10,14 +10,19 @@
 #include "util/xmlutils.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QMainWindow>
 #include <QMenu>
+#include <QTranslator>
 
 #include <memory>
 
@@ -109,6 +114,34 @@ QString WithoutMnemonics(const QString& text)
 
 }  // namespace
 
+void InstallQtTranslations(const QString& language)
+{
+    static QList<QPointer<QTranslator>> installed;
+    for (const QPointer<QTranslator>& translator : std::as_const(installed))
+        delete translator.data(); // also takes it out of the application's list
+    installed.clear();
+    if (language.isEmpty() || !QCoreApplication::instance())
+        return;
+    const QLocale locale(language);
+    if (locale.language() == QLocale::C)
+        return;
+    // The widgets' texts, then the video player's errors.
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char* catalog : {"qtbase", "qtmultimedia"}) {
+        auto* translator = new QTranslator(QCoreApplication::instance());
+        if (!translator->load(locale, QLatin1String(catalog), QStringLiteral("_"), folder)) {
+            delete translator;
+            // English needs none; for another language the package of Qt's translations is missing.
+            if (locale.language() != QLocale::English)
+                Debug(QStringLiteral("Qt's %1 texts for %2 not found in %3: they stay English")
+                          .arg(QLatin1String(catalog), language, folder));
+            continue;
+        }
+        QCoreApplication::installTranslator(translator);
+        installed << translator;
+    }
+}
+
 QStringList ReadLanguageForMain(QMainWindow* window, TSubtitleGridModel* grid, const QString& fileName)
 {
     Debug(QStringLiteral("Read language for Main"));
@@ -116,6 +149,8 @@ QStringList ReadLanguageForMain(QMainWindow* window, TSubtitleGridModel* grid, c
     if (!QFileInfo(fileName).isFile())
         Debug(QStringLiteral("Language file %1 not found: English texts kept").arg(fileName));
     TLanguage lang(fileName);
+    // The file is named by its culture code.
+    InstallQtTranslations(lang.Ready() ? QFileInfo(fileName).completeBaseName() : QString());
     QStringList unreached;
     auto read = [&](const char* outer, const char* section, const char* key, const QString& def) {
         if (!lang.Ready() || !*key)

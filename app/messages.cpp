@@ -113,6 +113,7 @@ const TMessageKey Keys[] = {
     {"Messages", "Programs", "Programs"},
     {"Messages", "LoadingFile", "Loading \"%1\"..."},
     {"Messages", "CancellingLoad", "Cancelling..."},
+    {"Messages", "MemoClipped", "%1 characters: too long to edit here; the first %2 are shown"},
     {"General", "Yes", "Yes"},
     {"General", "No", "No"},
     {"General", "Cancel", "Cancel"},
