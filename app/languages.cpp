@@ -112,6 +112,21 @@ QString WithoutMnemonics(const QString& text)
     return out;
 }
 
+// Qt's catalogs of Debian 12 predate Qt 6.4's file icon provider: the file dialog's kinds of entry
+// ("Folder", "Drive") are asked under that class, and found under the file dialog's own words.
+class TQtCatalog : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char* context, const char* sourceText, const char* disambiguation, int n) const override
+    {
+        QString text = QTranslator::translate(context, sourceText, disambiguation, n);
+        if (text.isEmpty() && qstrcmp(context, "QAbstractFileIconProvider") == 0)
+            text = QTranslator::translate("QFileDialog", sourceText, nullptr, n);
+        return text;
+    }
+};
+
 }  // namespace
 
 void InstallQtTranslations(const QString& language)
@@ -128,7 +143,7 @@ void InstallQtTranslations(const QString& language)
     // The widgets' texts, then the video player's errors.
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     for (const char* catalog : {"qtbase", "qtmultimedia"}) {
-        auto* translator = new QTranslator(QCoreApplication::instance());
+        auto* translator = new TQtCatalog(QCoreApplication::instance());
         if (!translator->load(locale, QLatin1String(catalog), QStringLiteral("_"), folder)) {
             delete translator;
             // English needs none; for another language the package of Qt's translations is missing.

@@ -86,7 +86,7 @@ QMap<QString, QString> ShownTexts(QWidget* window)
             put(t->widget(i)->objectName() + QStringLiteral("(tab)"), t->tabText(i));
     // Short fixed lists only: the long ones (languages, encodings, formats) are data, not wording.
     for (QComboBox* c : window->findChildren<QComboBox*>())
-        if (!c->isEditable() && c->count() <= 8)
+        if (!c->isEditable() && c->count() <= 10)
             for (int i = 0; i < c->count(); ++i)
                 put(c->objectName() + QLatin1Char('#') + QString::number(i), c->itemText(i));
     for (QAbstractItemView* v : window->findChildren<QAbstractItemView*>()) {
@@ -138,7 +138,7 @@ bool SameInBothLanguages(const QString& text)
         QStringLiteral("Original"), QStringLiteral("Error"), QStringLiteral("Total"), QStringLiteral("STL25.01"),
         QStringLiteral("STL30.01"), QStringLiteral("HH:MM:SS.ZZZ"), QStringLiteral("ms"), QStringLiteral("Script:"),
         QStringLiteral("Editor"), QStringLiteral("Actor"), QStringLiteral("Color"), QStringLiteral("Original..."),
-        QStringLiteral("urn:host"),
+        QStringLiteral("urn:host"), QStringLiteral("Magenta"),
     };
     static const QRegularExpression letter(QStringLiteral("\\p{L}{2}"));
     return same.contains(text) || !letter.match(text).hasMatch();
