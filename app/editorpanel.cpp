@@ -40,6 +40,9 @@
 namespace {
 
 constexpr uint32_t NormalBand = 0xFF000000u;
+// Qt's own edit menu of a text box: its words are translated under this context.
+const char* const StandardMenuContext = "QWidgetTextControl";
+const char* const StandardTextProperty = "standardText";
 constexpr std::array<uint32_t, 6> StartColors{0xFF000000u, 0xFFFF0000u, 0xFF0000FFu, 0xFF008000u, 0xFFFFFF00u, 0xFFFFFFFFu};
 
 // The document keeps "|" between lines; a memo shows them as lines.
@@ -77,9 +80,8 @@ bool SetMemoText(QPlainTextEdit* memo, const QString& text)
     if (text[shown - 1].isHighSurrogate())
         --shown;
     memo->setProperty(FullTextProperty, text);
-    memo->setPlainText(text.left(shown) + QStringLiteral("\n\n[%1 characters: too long to edit here; the first %2 are shown]")
-                                              .arg(text.size())
-                                              .arg(shown));
+    memo->setPlainText(text.left(shown) + QStringLiteral("\n\n[") + MessageText("MemoClipped").arg(text.size()).arg(shown) +
+                       QLatin1Char(']'));
     return false;
 }
 
@@ -101,6 +103,12 @@ QString FromMemo(const QPlainTextEdit* memo)
 QString MeasuredText(const QPlainTextEdit* memo)
 {
     return WholeMemoText(memo).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
+// The reading-speed band of a row's text; an empty text has no speed and shows none.
+uint32_t TextBand(const QString& text, uint32_t initialTime, uint32_t finalTime)
+{
+    return text.isEmpty() ? NormalBand : GetSubtitleCPSAsColor(GetSubtitleCPS(text, initialTime, finalTime), NormalBand);
 }
 
 uint32_t ToTime(int64_t ms)
@@ -286,7 +294,20 @@ void TEditorPanel::MakeTimeBoxes()
         box->setRange(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
         box->setToolTip(QLatin1String(n.name + 3));
         *n.box = box;
-        connect(box, &QSpinBox::valueChanged, this, [this, box] { numXChangeTracking(box); });
+        connect(box, &QSpinBox::valueChanged, this, [this, box] {
+            box->setProperty("typed", false);
+            numXChangeTracking(box);
+        });
+        // A value typed over the same value changes nothing in the box, yet the user means it for every
+        // selected row: it is applied when the typing ends.
+        if (auto* edit = box->findChild<QLineEdit*>())
+            connect(edit, &QLineEdit::textEdited, box, [box] { box->setProperty("typed", true); });
+        connect(box, &QSpinBox::editingFinished, this, [this, box] {
+            if (box->property("typed").toBool()) {
+                box->setProperty("typed", false);
+                numXChangeTracking(box);
+            }
+        });
         position->addWidget(box, i / 2, i % 2);
         ++i;
     }
@@ -353,14 +374,15 @@ void TEditorPanel::MakePopupMenu()
         connect(P.DictionaryMenu, &QMenu::triggered, this, &TEditorPanel::mnuPopDictionaryClick);
     }
     mnuPopupMemo->addSeparator();
-    // The clipboard items work on the memo the menu was opened for.
+    // The clipboard items work on the memo the menu was opened for; their words are those of Qt's own
+    // edit menu, in the language of Qt's translations.
     const struct {
         const char* name;
         const char* caption;
         void (*run)(QPlainTextEdit*);
-    } items[] = {{"mnuPopupMemoCut", "Cut", [](QPlainTextEdit* m) { m->cut(); }},
-                 {"mnuPopupMemoCopy", "Copy", [](QPlainTextEdit* m) { m->copy(); }},
-                 {"mnuPopupMemoPaste", "Paste", [](QPlainTextEdit* m) { m->paste(); }},
+    } items[] = {{"mnuPopupMemoCut", "Cu&t", [](QPlainTextEdit* m) { m->cut(); }},
+                 {"mnuPopupMemoCopy", "&Copy", [](QPlainTextEdit* m) { m->copy(); }},
+                 {"mnuPopupMemoPaste", "&Paste", [](QPlainTextEdit* m) { m->paste(); }},
                  {"mnuPopupMemoDelete", "Delete", [](QPlainTextEdit* m) {
                       if (!m->isReadOnly())
                           m->textCursor().removeSelectedText();
@@ -372,8 +394,9 @@ void TEditorPanel::MakePopupMenu()
             mnuPopupMemo->addSeparator();
             continue;
         }
-        QAction* a = mnuPopupMemo->addAction(QLatin1String(item.caption));
+        QAction* a = mnuPopupMemo->addAction(QCoreApplication::translate(StandardMenuContext, item.caption));
         a->setObjectName(QLatin1String(item.name));
+        a->setProperty(StandardTextProperty, QByteArray(item.caption));
         connect(a, &QAction::triggered, this, [this, run = item.run] {
             if (QPlainTextEdit* memo = GetMemoFocused())
                 run(memo);
@@ -436,7 +459,7 @@ void TEditorPanel::UpdateSubtitlesValue()
     tmdHide->SetValue(item.FinalTime);
     tmdDuration->SetValue(CalcDuration(item.InitialTime, item.FinalTime));
     tmdPause->SetValue(GetPauseTime(row));
-    ShowDurationBand(GetSubtitleCPSAsColor(GetSubtitleCPS(MeasuredText(P.memSubtitle), item.InitialTime, item.FinalTime), NormalBand));
+    ShowDurationBand(TextBand(MeasuredText(P.memSubtitle), item.InitialTime, item.FinalTime));
 
     const auto select = [](QComboBox* combo, bool& filling, const QString& text) {
         if (!combo)
@@ -665,7 +688,7 @@ void TEditorPanel::tmdShowChange(TTimeBox* sender)
     UpdateCharCount(P.lblSubtitleLen, P.memSubtitle, item.InitialTime, item.FinalTime);
     UpdateCharCount(P.lblTranslationLen, P.memTranslation, item.InitialTime, item.FinalTime);
     const QString text = QString(item.Text).replace(QLatin1Char('|'), QStringLiteral("\r\n"));
-    ShowDurationBand(GetSubtitleCPSAsColor(GetSubtitleCPS(text, item.InitialTime, item.FinalTime), NormalBand));
+    ShowDurationBand(TextBand(text, item.InitialTime, item.FinalTime));
     GridUI().Repaint();
 }
 
@@ -857,6 +880,10 @@ void TEditorPanel::clpColorChange(const QColor& color)
 
 void TEditorPanel::mnuPopupMemoPopup(QPlainTextEdit* memo, const QPoint& globalPos)
 {
+    // The interface language may have changed since the menu was made.
+    for (QAction* a : mnuPopupMemo->actions())
+        if (const QByteArray text = a->property(StandardTextProperty).toByteArray(); !text.isEmpty())
+            a->setText(QCoreApplication::translate(StandardMenuContext, text.constData()));
     memo->setFocus(Qt::PopupFocusReason);
     if (GetMemoFocused()) {
         auto* separator = mnuPopupMemo->findChild<QAction*>(QStringLiteral("mnuPopupMemoX1"));

@@ -10,14 +10,19 @@
 #include "util/xmlutils.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QMainWindow>
 #include <QMenu>
+#include <QTranslator>
 
 #include <memory>
 
@@ -107,7 +112,50 @@ QString WithoutMnemonics(const QString& text)
     return out;
 }
 
+// Qt's catalogs of Debian 12 predate Qt 6.4's file icon provider: the file dialog's kinds of entry
+// ("Folder", "Drive") are asked under that class, and found under the file dialog's own words.
+class TQtCatalog : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char* context, const char* sourceText, const char* disambiguation, int n) const override
+    {
+        QString text = QTranslator::translate(context, sourceText, disambiguation, n);
+        if (text.isEmpty() && qstrcmp(context, "QAbstractFileIconProvider") == 0)
+            text = QTranslator::translate("QFileDialog", sourceText, nullptr, n);
+        return text;
+    }
+};
+
 }  // namespace
+
+void InstallQtTranslations(const QString& language)
+{
+    static QList<QPointer<QTranslator>> installed;
+    for (const QPointer<QTranslator>& translator : std::as_const(installed))
+        delete translator.data(); // also takes it out of the application's list
+    installed.clear();
+    if (language.isEmpty() || !QCoreApplication::instance())
+        return;
+    const QLocale locale(language);
+    if (locale.language() == QLocale::C)
+        return;
+    // The widgets' texts, then the video player's errors.
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char* catalog : {"qtbase", "qtmultimedia"}) {
+        auto* translator = new TQtCatalog(QCoreApplication::instance());
+        if (!translator->load(locale, QLatin1String(catalog), QStringLiteral("_"), folder)) {
+            delete translator;
+            // English needs none; for another language the package of Qt's translations is missing.
+            if (locale.language() != QLocale::English)
+                Debug(QStringLiteral("Qt's %1 texts for %2 not found in %3: they stay English")
+                          .arg(QLatin1String(catalog), language, folder));
+            continue;
+        }
+        QCoreApplication::installTranslator(translator);
+        installed << translator;
+    }
+}
 
 QStringList ReadLanguageForMain(QMainWindow* window, TSubtitleGridModel* grid, const QString& fileName)
 {
@@ -116,6 +164,8 @@ QStringList ReadLanguageForMain(QMainWindow* window, TSubtitleGridModel* grid, c
     if (!QFileInfo(fileName).isFile())
         Debug(QStringLiteral("Language file %1 not found: English texts kept").arg(fileName));
     TLanguage lang(fileName);
+    // The file is named by its culture code.
+    InstallQtTranslations(lang.Ready() ? QFileInfo(fileName).completeBaseName() : QString());
     QStringList unreached;
     auto read = [&](const char* outer, const char* section, const char* key, const QString& def) {
         if (!lang.Ready() || !*key)

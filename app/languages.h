@@ -34,9 +34,13 @@ private:
 };
 
 // Applies the language file to the main window's actions, menus and grid headers; with no file the
-// English texts stay. Every action's tooltip becomes its text either way. Returns the keys whose
-// target the window lacks ("Section/Key -> target"), each also logged.
+// English texts stay. Every action's tooltip becomes its text either way. Qt's own texts (file
+// dialogs, standard buttons and menus) follow the file's language through Qt's translations. Returns
+// the keys whose target the window lacks ("Section/Key -> target"), each also logged.
 QStringList ReadLanguageForMain(QMainWindow* window, TSubtitleGridModel* grid, const QString& fileName);
+// Installs Qt's own translations for a culture code ("es-ES") in place of those installed before; an
+// empty code or one Qt has no translation for leaves Qt's texts English.
+void InstallQtTranslations(const QString& language);
 // Shows the current shift setting in the shift actions' texts.
 void RefreshShiftCaptions(QMainWindow* window);
 

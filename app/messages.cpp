@@ -119,6 +119,7 @@ const TMessageKey Keys[] = {
                                        "it in the settings file instead? It is encoded there, not encrypted, and only you can "
                                        "read the file."},
     {"Messages", "NotRegularFile", "The name is not a regular file: it is a pipe, a device or a socket."},
+    {"Messages", "MemoClipped", "%1 characters: too long to edit here; the first %2 are shown"},
     {"General", "Yes", "Yes"},
     {"General", "No", "No"},
     {"General", "Cancel", "Cancel"},

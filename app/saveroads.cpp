@@ -358,9 +358,9 @@ bool TSaveRoads::actSubtitleSaveProjectAsExecute()
     const std::optional<TSaveDialogChoice> choice = RunSaveDialog(FWindow, request);
     if (!choice || choice->FileName.isEmpty())
         return false;
-    // A name typed without an extension gets the project's, so the open dialog lists it.
+    // A name typed without the project's extension gets it ("ep1.final" too), so the open dialog lists it.
     QString name = choice->FileName;
-    if (QFileInfo(name).suffix().isEmpty())
+    if (QFileInfo(name).suffix() != QLatin1String("stp"))
         name += QStringLiteral(".stp");
     if (QFileInfo::exists(name) && AskYesNoCancel(FWindow, MessageText("ReplaceFile").arg(name)) !=
             TMessageAnswer::Yes)

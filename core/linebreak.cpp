@@ -68,8 +68,21 @@ QStringList SplitSpeeches(const QString& line)
     return speeches;
 }
 
+bool IsDash(QChar c)
+{
+    return c == u'-' || c == u'\u2013' || c == u'\u2014';
+}
+
+// A dash standing alone between spaces (or at the end) at 0-based index i: a dash of the sentence,
+// which a line must not start with, as a reader takes it for another speaker's.
+bool IsSpacedDash(const QString& line, qsizetype i)
+{
+    return i < line.size() && IsDash(line.at(i)) && (i + 1 == line.size() || line.at(i + 1) == u' ');
+}
+
 // One line (single spaces, no line break) cut at spaces into lines within the maximum wherever a
-// space allows; a word longer than the maximum stands on a line of its own.
+// space allows; a word longer than the maximum stands on a line of its own. A spaced dash stays at
+// the end of the line before it.
 QStringList FitLine(const QString& line, int maximum)
 {
     const qsizetype n = line.size();
@@ -83,7 +96,7 @@ QStringList FitLine(const QString& line, int maximum)
     while (p < n && line.at(p - 1) != u' ')
         ++p;
     qsizetype j = p - 1;
-    while (j >= 1 && line.at(j - 1) != u' ')
+    while (j >= 1 && (line.at(j - 1) != u' ' || IsSpacedDash(line, j)))
         --j;
     if (j >= 1 && j - 1 <= maximum && n - j <= maximum)
         return {line.left(j - 1), line.mid(j)};
@@ -95,7 +108,15 @@ QStringList FitLine(const QString& line, int maximum)
             current = word;
         else if (current.size() + 1 + word.size() <= maximum)
             current += u' ' + word;
-        else {
+        else if (IsSpacedDash(word, 0)) {
+            // The dash goes down with the word before it, or stays on a line that has no other.
+            const qsizetype space = current.lastIndexOf(u' ');
+            if (space > 0) {
+                lines << current.left(space);
+                current = current.mid(space + 1);
+            }
+            current += u' ' + word;
+        } else {
             lines << current;
             current = word;
         }

@@ -102,6 +102,19 @@ bool TfrmSpellCheck::InTag(int position) const
     return close >= at;
 }
 
+namespace {
+
+// Only a word with a letter is spelt: digits alone, or symbols beyond the basic plane (🎵), are none.
+bool HasLetter(const QString& word)
+{
+    for (const char32_t c : word.toUcs4())
+        if (QChar::isLetter(c))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void TfrmSpellCheck::ContinueSpell()
 {
     // Iterative: clean subtitles are passed over in this loop, never by recursion.
@@ -118,7 +131,7 @@ void TfrmSpellCheck::ContinueSpell()
             const int position = it.key();
             const QString word = it.value();
             cursor = position;
-            if (word.isEmpty() || InTag(position) || FSkipAll.contains(word) || FSkip.contains(word)
+            if (!HasLetter(word) || InTag(position) || FSkipAll.contains(word) || FSkip.contains(word)
                 || (FSpeller && FSpeller->Spell(word)))
                 continue;
             const auto change = FChangeAll.constFind(word);

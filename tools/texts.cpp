@@ -35,6 +35,14 @@ struct TTagSpan {
     QString Tag;
 };
 
+// A status of several lines: the label keeps the height its wrapped text takes, so the dialog grows
+// for it rather than cutting it.
+void ShowStatus(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->setMinimumHeight(text.isEmpty() ? 0 : label->heightForWidth(label->width()));
+}
+
 } // namespace
 
 QString ConvertCaseOutsideTags(const QString& text, TCaseConversion conversion)
@@ -217,7 +225,7 @@ void TfrmTexts::btnApplyClick()
         accept();
         return;
     }
-    ui->lblTranslateStatus->clear();
+    ShowStatus(ui->lblTranslateStatus, QString());
     if (!TTranslateClient::Configured()) {
         ShowMessage(sNotConfigured);
         return;
@@ -248,7 +256,7 @@ void TfrmTexts::btnApplyClick()
         QString text = sNotTranslated;
         text.replace(text.indexOf(QLatin1String("%d")), 2, QString::number(FFailed));
         text.replace(text.indexOf(QLatin1String("%d")), 2, QString::number(FTried));
-        ui->lblTranslateStatus->setText(FCancel && !FStoppedAtFailure ? text : text + QLatin1Char(' ') + FailureText());
+        ShowStatus(ui->lblTranslateStatus, FCancel && !FStoppedAtFailure ? text : text + QLatin1Char(' ') + FailureText());
     }
 }
 

@@ -135,8 +135,9 @@ bool IsWordBreak(QChar c)
 {
     if (IsDelimeter(c) || c.isSpace())
         return true;
-    // U+0027 and U+2019 write the apostrophe of "you're".
-    return c.isPunct() && c.unicode() != 0x27 && c.unicode() != 0x2019;
+    // U+0027 and U+2019 write the apostrophe of "you're". Symbols (the music note of a sung line,
+    // currency and maths signs) are no part of a word.
+    return (c.isPunct() && c.unicode() != 0x27 && c.unicode() != 0x2019) || c.isSymbol();
 }
 
 int WordCount(const QString& text)

@@ -38,8 +38,8 @@ int32_t StringToInt(const QString& text, int32_t defaultValue);
 
 // Words and case.
 bool IsDelimeter(QChar c);
-// Where a word ends for spelling: a delimiter, any other blank, or any punctuation mark but an
-// apostrophe (dashes of every kind, quotation marks, the ellipsis, brackets and braces).
+// Where a word ends for spelling: a delimiter, any other blank, any punctuation mark but an
+// apostrophe (dashes of every kind, quotation marks, the ellipsis, brackets and braces), or a symbol.
 bool IsWordBreak(QChar c);
 int WordCount(const QString& text);
 // Words keyed by their 1-based start position; delimiter runs separate words and empty words are not kept.

@@ -106,7 +106,7 @@ TEST(BadSettingsFiles, AShortcutFileWithoutOneUsableLineIsSetAsideAndCtrlSStillS
         const char* What;
         QByteArray Bytes;
     } cases[] = {
-        {"binary", QByteArray("\x7F" "ELF\x02\x01\x01\x00\x00\x00,\x00\n\x03\x00>\x00\xFF\xFE", 22)},
+        {"binary", QByteArrayLiteral("\x7F" "ELF\x02\x01\x01\x00\x00\x00,\x00\n\x03\x00>\x00\xFF\xFE")},
         {"garbled", "\xC3\x28\xA0\xA1,\xE2\x82\n?? ,,, ??\nSAVE,NOSUCHKEY\n"},
         {"far too large to be one", huge},
         {"empty", ""},

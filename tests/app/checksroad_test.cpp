@@ -151,6 +151,10 @@ const TBreakCase BreakCases[] = {
      "- Did you see the twenty-five-year-old|man at the door?|- No."},
     {"{I}- Where is it?|- Over there, by the old oak tree in the|yard.{/I}",
      "{I}- Where is it?|- Over there, by the old oak tree in the|yard.{/I}"},
+    // A dash of the sentence stays with the word before it: the second line starting with it would read
+    // as another speaker.
+    {"We could go to the beach or to the|movies - whatever you like best.",
+     "We could go to the beach or to the|movies - whatever you like best."},
 };
 
 class ChecksRoad : public TChecksRoad<::testing::Test> {

@@ -14,7 +14,9 @@
 #include "tools/batchconvert.h"
 #include "tools/toolmessages.h"
 
+#include "app/settingsdialog.h"
 #include "ui_frmbatchconvert.h"
+#include "ui_frmsettings.h"
 #include "util/folders.h"
 
 #include <QAbstractButton>
@@ -43,6 +45,7 @@
 #include <QMetaProperty>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabBar>
@@ -51,7 +54,10 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QSet>
+#include <QXmlStreamReader>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -80,7 +86,7 @@ QMap<QString, QString> ShownTexts(QWidget* window)
             put(t->widget(i)->objectName() + QStringLiteral("(tab)"), t->tabText(i));
     // Short fixed lists only: the long ones (languages, encodings, formats) are data, not wording.
     for (QComboBox* c : window->findChildren<QComboBox*>())
-        if (!c->isEditable() && c->count() <= 8)
+        if (!c->isEditable() && c->count() <= 10)
             for (int i = 0; i < c->count(); ++i)
                 put(c->objectName() + QLatin1Char('#') + QString::number(i), c->itemText(i));
     for (QAbstractItemView* v : window->findChildren<QAbstractItemView*>()) {
@@ -132,7 +138,7 @@ bool SameInBothLanguages(const QString& text)
         QStringLiteral("Original"), QStringLiteral("Error"), QStringLiteral("Total"), QStringLiteral("STL25.01"),
         QStringLiteral("STL30.01"), QStringLiteral("HH:MM:SS.ZZZ"), QStringLiteral("ms"), QStringLiteral("Script:"),
         QStringLiteral("Editor"), QStringLiteral("Actor"), QStringLiteral("Color"), QStringLiteral("Original..."),
-        QStringLiteral("urn:host"),
+        QStringLiteral("urn:host"), QStringLiteral("Magenta"),
     };
     static const QRegularExpression letter(QStringLiteral("\\p{L}{2}"));
     return same.contains(text) || !letter.match(text).hasMatch();
@@ -544,6 +550,176 @@ TEST_F(LanguageForms, FileDialogsAndTheSaveQuestionSpeakTheChosenLanguage)
     EXPECT_EQ(buttons, (QStringList{QStringLiteral("&Cancelar"), QStringLiteral("&No"), QString::fromUtf8("&Sí")}));
     EXPECT_TRUE(answered);
     EXPECT_EQ(Form->Grid()->RowCount(), 4); // cancelled: the document stays
+}
+
+// The text of every key of a language file, by its path of element names.
+QMap<QString, QString> LanguageFileTexts(const QString& fileName)
+{
+    QMap<QString, QString> texts;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return texts;
+    QXmlStreamReader xml(&file);
+    QStringList path;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement: path << xml.name().toString(); break;
+        case QXmlStreamReader::EndElement: path.removeLast(); break;
+        case QXmlStreamReader::Characters:
+            if (!xml.isWhitespace())
+                texts[path.join(u'/')] += xml.text().toString().trimmed();
+            break;
+        default: break;
+        }
+    }
+    return texts;
+}
+
+// The shown texts that are English although the language files or Qt's translations hold them in the
+// interface language: an English text of the files whose Spanish differs, or a source text of Qt's
+// dialogs, menus and buttons that Qt's translation turns into another.
+QStringList EnglishLeftIn(const QStringList& shown)
+{
+    QSet<QString> english;
+    const QMap<QString, QString> en = LanguageFileTexts(LanguageFileName(QStringLiteral("en-US")));
+    const QMap<QString, QString> es = LanguageFileTexts(LanguageFileName(QStringLiteral("es-ES")));
+    for (auto it = en.cbegin(); it != en.cend(); ++it)
+        if (es.value(it.key()) != it.value())
+            english << it.value();
+    static const char* const contexts[] = {"QFileDialog", "QFileSystemModel", "QWidgetTextControl", "QPlatformTheme",
+                                           "QMessageBox", "QDialogButtonBox", "QLineEdit"};
+    QStringList left;
+    for (const QString& text : shown) {
+        bool qt = false;
+        for (const char* context : contexts)
+            qt = qt || QCoreApplication::translate(context, text.toUtf8().constData()) != text;
+        if ((qt || english.contains(QString(text).remove(u'&'))) && !SameInBothLanguages(text))
+            left << text;
+    }
+    return left;
+}
+
+// The words of a window or menu the user reads: title, labels, buttons, tips, column names, short
+// lists, menu entries and a message box's text. File names and folders are data, not read here.
+QStringList ReadableTexts(QWidget* window)
+{
+    QStringList texts{window->windowTitle()};
+    for (QLabel* l : window->findChildren<QLabel*>())
+        texts << l->text();
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        texts << b->text();
+    for (QWidget* w : window->findChildren<QWidget*>())
+        texts << w->toolTip();
+    for (QAbstractItemView* v : window->findChildren<QAbstractItemView*>())
+        if (QAbstractItemModel* m = v->model(); m && !qobject_cast<QComboBox*>(v->parentWidget()))
+            for (int c = 0; c < m->columnCount(); ++c)
+                texts << m->headerData(c, Qt::Horizontal).toString();
+    for (QComboBox* c : window->findChildren<QComboBox*>())
+        if (!c->isEditable() && c->objectName() != QLatin1String("lookInCombo"))
+            for (int i = 0; i < c->count(); ++i)
+                texts << c->itemText(i);
+    if (auto* menu = qobject_cast<QMenu*>(window))
+        for (QAction* a : menu->actions())
+            if (a->isVisible() && !a->isSeparator())
+                texts << a->text();
+    if (auto* box = qobject_cast<QMessageBox*>(window))
+        texts << box->text() << box->informativeText();
+    texts.removeAll(QString());
+    return texts;
+}
+
+// Qt's own windows and menus in the chosen language, and the questions: the open and save dialogs of
+// the window's keys, the memo's right-click menu and the question on closing a changed document show
+// nothing in English that the language files or Qt's translations hold. Switching the language in
+// Settings switches them, and switching back brings the English back.
+TEST_F(LanguageForms, StandardDialogsMenusAndQuestionsFollowTheLanguageChosenInSettings)
+{
+    SetMessageHook({});
+    Form->resize(1024, 740);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
+    auto* memo = Form->findChild<QPlainTextEdit*>(QStringLiteral("memSubtitle"));
+    ASSERT_TRUE(memo);
+    auto choose = [this](const char* code) {
+        bool applied = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<TfrmSettings*>(QApplication::activeModalWidget());
+            if (!dialog || applied)
+                return;
+            applied = true;
+            dialog->Form()->cboLanguage->setCurrentIndex(int(dialog->Languages().indexOf(QLatin1String(code))));
+            dialog->Form()->btnApply->click();
+        });
+        poll.start(20);
+        Form->Action(QStringLiteral("actSettings"))->trigger();
+        EXPECT_TRUE(applied) << code;
+        EXPECT_EQ(Options.Language, QLatin1String(code));
+    };
+    // The texts of the modal window or popup the user's input opens, which is then closed.
+    auto read = [this](const std::function<void()>& input) {
+        QStringList texts;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* shown = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
+            if (!shown || !texts.isEmpty())
+                return;
+            texts = ReadableTexts(shown);
+            if (auto* dialog = qobject_cast<QDialog*>(shown))
+                dialog->reject();
+            else
+                shown->close();
+        });
+        poll.start(20);
+        input();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !texts.isEmpty(); }, 3000));
+        return texts;
+    };
+    auto readAll = [&] {
+        QMap<QString, QStringList> shown;
+        shown[QStringLiteral("open")] = read([this] { QTest::keyClick(Form->windowHandle(), Qt::Key_O, Qt::ControlModifier); });
+        shown[QStringLiteral("save as")] =
+            read([this] { QTest::keyClick(Form->windowHandle(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier); });
+        shown[QStringLiteral("memo menu")] = read([&] {
+            QTest::mouseClick(Form->windowHandle(), Qt::RightButton, {}, memo->mapTo(Form, memo->rect().center()));
+        });
+        memo->setFocus();
+        QTest::keyClick(Form->windowHandle(), Qt::Key_X);
+        shown[QStringLiteral("question")] = read([this] { QTest::keyClick(Form->windowHandle(), Qt::Key_W, Qt::ControlModifier); });
+        QTest::keyClick(Form->windowHandle(), Qt::Key_Backspace);
+        return shown;
+    };
+
+    const QMap<QString, QStringList> english = readAll();
+    choose("es-ES");
+    const QMap<QString, QStringList> spanish = readAll();
+    // Looked up while Qt speaks Spanish, so that its translations answer.
+    for (auto it = spanish.cbegin(); it != spanish.cend(); ++it) {
+        EXPECT_FALSE(it.value().isEmpty()) << it.key().toStdString();
+        EXPECT_EQ(EnglishLeftIn(it.value()), QStringList()) << it.key().toStdString();
+    }
+    // The English dialog's words are what the check finds: Qt's own and the language files'.
+    const QStringList found = EnglishLeftIn(english.value(QStringLiteral("open")));
+    for (const char* word : {"Back", "Date Modified", "Open subtitle", "Look in:", "&Cancel"})
+        EXPECT_TRUE(found.contains(QLatin1String(word))) << word << ": " << found.join(" | ").toStdString();
+    choose("en-US");
+    EXPECT_EQ(readAll(), english);
+
+    // Qt's words stand where they stood in English.
+    const std::pair<const char*, const char*> moved[] = {
+        {"Cu&t", "Cor&tar"}, {"&Paste", "&Pegar"}, {"Select All", "Seleccionar todo"},
+    };
+    for (const auto& [from, to] : moved) {
+        EXPECT_TRUE(english.value(QStringLiteral("memo menu")).contains(QLatin1String(from))) << from;
+        EXPECT_TRUE(spanish.value(QStringLiteral("memo menu")).contains(QString::fromUtf8(to))) << to;
+    }
+    for (const char* dialog : {"open", "save as"}) {
+        EXPECT_TRUE(english.value(QLatin1String(dialog)).contains(QStringLiteral("Back"))) << dialog;
+        EXPECT_TRUE(spanish.value(QLatin1String(dialog)).contains(QString::fromUtf8("Atrás"))) << dialog;
+        EXPECT_TRUE(spanish.value(QLatin1String(dialog)).contains(QStringLiteral("Nombre"))) << dialog;
+    }
+    EXPECT_EQ(Form->Grid()->RowCount(), 4); // every question was cancelled
+    SetMessageHook([](TMessageKind, const QString&) { return TMessageAnswer::No; });
 }
 
 // A key whose control the window lacks is reported, never kept as a text nobody shows.

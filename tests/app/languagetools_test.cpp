@@ -174,6 +174,14 @@ TEST_F(LanguageToolActions, SpellCheckSplitsWordsAtDashesAndQuotes)
     EXPECT_EQ(ends, QStringList{"Finished!"});
 }
 
+// The music notes of a sung line are no words: only the misspelt word beside them is offered.
+TEST_F(LanguageToolActions, SpellCheckPassesOverMusicNotes)
+{
+    QStringList ends;
+    EXPECT_EQ(SkipThroughSpellCheck("app/music.srt", &ends), QStringList{"wrold"});
+    EXPECT_EQ(ends, QStringList{"Finished!"});
+}
+
 // Words inside formatting tags are checked as words: the italic "Helo" and the bold "cant" of a file
 // with HTML tags are offered, whole and without their tags.
 TEST_F(LanguageToolActions, SpellCheckOffersWordsInsideTags)

@@ -180,6 +180,26 @@ TEST_F(MainEditor, TypingColoursTheDurationBoxByTheReadingSpeed)
         EXPECT_FALSE(label->isVisibleTo(form) && label->size() == QSize(10, 10)) << label->objectName().toStdString();
 }
 
+// An empty row has no reading speed: the blank row of File › New and a row inserted empty show the
+// duration box as it is, whatever row was shown before.
+TEST_F(MainEditor, AnEmptyRowLeavesTheDurationBoxUncoloured)
+{
+    TEditorPanel* panel = form->Editor()->Panel();
+    const QColor plain = panel->tmdShow->palette().color(QPalette::Active, QPalette::Base);
+    Answer = TMessageAnswer::No;
+    for (const char* action : {"actSubtitleNew", "actSubtitleInsert"}) {
+        ASSERT_TRUE(form->OpenSubtitleFile(file)) << action;
+        (*Subtitles)[0].FinalTime = (*Subtitles)[0].InitialTime + 100; // far too fast
+        form->Grid()->SelectRow(0);
+        form->UpdateSubtitlesValue();
+        ASSERT_NE(panel->tmdDuration->palette().color(QPalette::Active, QPalette::Base), plain) << action;
+        form->Action(QLatin1String(action))->trigger();
+        ASSERT_TRUE(memo->toPlainText().isEmpty()) << action;
+        EXPECT_EQ(panel->tmdDuration->palette().color(QPalette::Active, QPalette::Base), plain) << action;
+        EXPECT_EQ(panel->DurationBand(), 0xFF000000u) << action;
+    }
+}
+
 TEST_F(MainEditor, ClosingEmptiesTheTimeBoxesAndTheSpeedMarker)
 {
     TEditorPanel* panel = form->Editor()->Panel();
@@ -345,7 +365,36 @@ TEST_F(MainEditor, PositionBoxWritesEverySelectedRow)
     EXPECT_TRUE(saved.contains("0,0:00:07.00,0:00:09.00,Default,Anna,0,0,0,,Over there!\r\n"));
 }
 
-// File › Save › Project as… with a name typed without an extension writes "name.stp", which
+// With two rows selected the position boxes show 0; a 0 typed there still goes into both rows.
+TEST_F(MainEditor, ZeroTypedIntoAPositionBoxShowingZeroWritesEverySelectedRow)
+{
+    const QString signs = dir.filePath("signs.ass");
+    ASSERT_TRUE(QFile::copy(TestDataPath("app/signs.ass"), signs));
+    ASSERT_TRUE(form->OpenSubtitleFile(signs));
+    QTest::keyClick(form->windowHandle(), Qt::Key_Down, Qt::ShiftModifier); // rows 1 and 2 of the grid
+    ASSERT_EQ(form->Grid()->GetSelectedRows().Count(), 2);
+    TEditorPanel* panel = form->Editor()->Panel();
+    for (QSpinBox* box : {panel->numX, panel->numY}) {
+        ASSERT_EQ(box->value(), 0);
+        QTest::mouseDClick(box->findChild<QLineEdit*>(), Qt::LeftButton);
+        ASSERT_TRUE(box->hasFocus());
+        box->selectAll();
+        QTest::keyClick(form->windowHandle(), Qt::Key_0);
+        QTest::keyClick(form->windowHandle(), Qt::Key_Tab);
+    }
+    EXPECT_EQ((*Subtitles)[0].R.Left, 0);
+    EXPECT_EQ((*Subtitles)[0].R.Top, 0);
+    EXPECT_EQ((*Subtitles)[1].R.Left, 0);
+    EXPECT_EQ((*Subtitles)[1].R.Top, 0);
+    EXPECT_TRUE(SubtitleInfo.Original.Changed);
+    // Leaving a box without typing writes nothing.
+    (*Subtitles)[0].R.Left = 320;
+    QTest::mouseDClick(panel->numX->findChild<QLineEdit*>(), Qt::LeftButton);
+    QTest::keyClick(form->windowHandle(), Qt::Key_Tab);
+    EXPECT_EQ((*Subtitles)[0].R.Left, 320);
+}
+
+// File › Save › Project as… with a name typed without the project's extension writes "name.stp", which
 // File › Load › Project… lists and opens.
 TEST_F(MainEditor, ProjectSavedWithoutExtensionIsFoundByTheOpenDialog)
 {
@@ -363,6 +412,12 @@ TEST_F(MainEditor, ProjectSavedWithoutExtensionIsFoundByTheOpenDialog)
     EXPECT_EQ(Suggested.value(Suggested.size() - 1), dir.filePath("four.stp"));
     form->Action("actSubtitleSaveProjectAs")->trigger();
     EXPECT_EQ(Suggested.value(Suggested.size() - 1), dir.filePath("proj.stp"));
+    // A dot of the name's own is no extension: "ep1.final" is saved as "ep1.final.stp".
+    Choice = dir.filePath("ep1.final");
+    form->Action("actSubtitleSaveProjectAs")->trigger();
+    EXPECT_TRUE(QFileInfo(dir.filePath("ep1.final.stp")).isFile());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("ep1.final")));
+    EXPECT_EQ(SubtitleInfo.Project, dir.filePath("ep1.final.stp"));
 
     form->Action("actClose")->trigger();
     ASSERT_EQ(form->Grid()->RowCount(), 0);
@@ -380,7 +435,7 @@ TEST_F(MainEditor, ProjectSavedWithoutExtensionIsFoundByTheOpenDialog)
         listed.clear();
         for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i)
             listed << view->model()->index(i, 0, view->rootIndex()).data().toString();
-        if (!listed.contains(QStringLiteral("proj.stp")))
+        if (!listed.contains(QStringLiteral("proj.stp")) || !listed.contains(QStringLiteral("ep1.final.stp")))
             return; // the folder is still being read
         poll.stop();
         // The name typed and Enter, as a user chooses it.
@@ -394,7 +449,8 @@ TEST_F(MainEditor, ProjectSavedWithoutExtensionIsFoundByTheOpenDialog)
             dialog->reject();
     });
     form->Action("actSubtitleLoadProject")->trigger();
-    EXPECT_EQ(listed, QStringList{"proj.stp"}); // only the project files of the folder
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"ep1.final.stp", "proj.stp"})); // only the project files of the folder
     EXPECT_EQ(SubtitleInfo.Original.FileName, file);
     EXPECT_EQ(form->Grid()->RowCount(), 4);
 }

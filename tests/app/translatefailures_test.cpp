@@ -4,15 +4,20 @@
 #include "localhttp.h"
 #include "common/windowtest.h"
 #include "core/document.h"
+#include "core/settings.h"
 #include "services/httpstub.h"
 #include "services/translateapi.h"
 #include "tools/texts.h"
+#include "util/folders.h"
 
 #include "ui_frmtexts.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -32,9 +37,9 @@ protected:
     }
 
     // Translates every row through the Translate action and its Apply button; returns the texts of
-    // the message boxes shown, and the dialog's status line in *status. A question to go on after a
-    // failure is answered goOn.
-    QStringList TranslateAll(QString* status = nullptr, bool goOn = true)
+    // the message boxes shown, and the dialog's status line in *status (and whether it shows whole in
+    // *statusFits). A question to go on after a failure is answered goOn.
+    QStringList TranslateAll(QString* status = nullptr, bool goOn = true, bool* statusFits = nullptr)
     {
         QStringList shown;
         bool applied = false;
@@ -53,8 +58,14 @@ protected:
                     texts->Form()->rdoAllSubtitles->setChecked(true);
                     QTimer::singleShot(0, texts->Form()->btnApply, &QPushButton::click);
                 } else if (!texts->Running()) {
+                    QLabel* label = texts->Form()->lblTranslateStatus;
                     if (status)
-                        *status = texts->Form()->lblTranslateStatus->text();
+                        *status = label->text();
+                    if (statusFits) {
+                        QApplication::processEvents();
+                        *statusFits = label->height() >= label->heightForWidth(label->width()) &&
+                                      texts->height() <= 768;
+                    }
                     texts->Form()->btnCancel->click();
                 }
             }
@@ -133,6 +144,25 @@ TEST_F(TranslateFailures, SomeRowsFailedTheStatusLineSaysWhy)
     EXPECT_EQ(status, "1 of 4 rows could not be translated. The translation service answered with an error (HTTP 503).");
     EXPECT_EQ((*Subtitles)[1].Translation, "ES");
     EXPECT_EQ((*Subtitles)[3].Translation, "ES");
+    // The two lines show whole, in either language.
+    QDir().mkpath(UserDataFolder() + QStringLiteral("Languages"));
+    QFile::copy(BuildPath(QStringLiteral("Languages/es-ES.xml")), UserDataFolder() + QStringLiteral("Languages/es-ES.xml"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"en-US", "1 of 4 rows could not be translated. The translation service answered with an error (HTTP 503)."},
+        {"es-ES", "1 de 4 filas no se pudieron traducir. El servicio de traducción respondió con un error (HTTP 503)."},
+    };
+    for (const auto& [language, said] : cases) {
+        Options.Language = QLatin1String(language);
+        requests = 0;
+        QString status;
+        bool fits = false;
+        EXPECT_EQ(TranslateAll(&status, true, &fits).size(), 1) << language;
+        EXPECT_EQ(status, QString::fromUtf8(said));
+        EXPECT_TRUE(fits) << language;
+        EXPECT_EQ((*Subtitles)[1].Translation, "ES");
+    }
+    Options.Language = QStringLiteral("en-US");
+    QFile::remove(UserDataFolder() + QStringLiteral("Languages/es-ES.xml"));
 }
 
 // A server that takes the request and never answers: said after the first row, where the user can

@@ -70,6 +70,11 @@ TEST(LineBreak, SmartLineAdjustDashes)
          "This sentence is much longer than|forty-three characters in all"},
         {"A self-contained, well-thought-out and half-finished plan for the x-ray room", 43,
          "A self-contained, well-thought-out and|half-finished plan for the x-ray room"},
+        // A spaced dash of the sentence never starts a line: it stays at the end of the line before.
+        {"We could go to the beach or to the movies - whatever you like best.", 43,
+         "We could go to the beach or to the|movies - whatever you like best."},
+        {"We went to the beach \u2013 it rained", 22, "We went to the|beach \u2013 it rained"},
+        {"aaaa bbbb - cccc dddd - eeee ffff", 10, "aaaa|bbbb -|cccc|dddd -|eeee ffff"},
         // A speaker's line too long for the limit is broken as well.
         {"- Are you coming to the party tomorrow night at the old house? - Sure.", 43,
          "- Are you coming to the party tomorrow|night at the old house?|- Sure."},
