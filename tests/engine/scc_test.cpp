@@ -106,6 +106,32 @@ TEST_F(Scc, WordsAndLineEndsAsToolsWriteThem)
     }
 }
 
+// Standard characters between special ones read as the codes say, whether the special ones are sent
+// once or doubled as broadcast encoders send them.
+TEST_F(Scc, SpecialCharactersAmidStandardOnes)
+{
+    const struct {
+        const char* name;
+        QByteArray pairs;
+        const char16_t* text;
+    } cases[] = {
+        {"sent once", "9420 91b0 9131 c1c1 9132 91b3 942f", u"\u00ae\u00b0AA\u00bd\u00bf"},
+        {"doubled", "9420 9420 91b0 91b0 9131 9131 c1c1 9132 9132 91b3 91b3 942f 942f", u"\u00ae\u00b0AA\u00bd\u00bf"},
+        {"after a blank", "9420 2080 91b0 9131 9132 91b3 9134 91b5 91b6 942f",
+         u"\u00ae\u00b0\u00bd\u00bf\u2122\u00a2\u00a3"},
+        {"note and accents", "9420 9137 9138 91b9 91ba 913b 91bc 913d 913e 91bf 942f",
+         u"\u266a\u00e0\u00a0\u00e8\u00e2\u00ea\u00ee\u00f4\u00fb"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray file = "Scenarist_SCC V1.0\r\n\r\n00:00:01;00\t" + c.pairs + "\r\n\r\n00:00:03;00\t942c 942c\r\n";
+        ASSERT_TRUE(LoadText("special.scc", file)) << c.name;
+        const std::vector<TCue> back = EngineCues();
+        ASSERT_EQ(back.size(), 1u) << c.name;
+        EXPECT_EQ(back[0].text, std::u16string(c.text)) << c.name;
+        CloseSubtitleFile();
+    }
+}
+
 // Files as broadcast and live-captioning tools write them: a pop-on caption shows on the frame its
 // end-of-caption code lands on, a roll-up or paint-on one on its first character's, counting one
 // pair a frame from the line's time code; a save that keeps the file after an edit of one caption
