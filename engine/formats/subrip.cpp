@@ -46,6 +46,21 @@ size_t ParseCanonicalTime(u16v s, size_t pos, int64_t& ms)
     return n + 10;
 }
 
+// The texts of a timing line's two times: before the arrow, and the first word after it.
+bool SplitTimeLine(u16v line, u16v& left, u16v& right)
+{
+    const size_t arrow = FindText(line, u"-->");
+    if (arrow == u16v::npos)
+        return false;
+    left = Trim(line.substr(0, arrow));
+    right = TrimLeft(line.substr(arrow + 3));
+    size_t stop = 0;
+    while (stop < right.size() && !IsSpace(right[stop]))
+        ++stop;
+    right = right.substr(0, stop);
+    return true;
+}
+
 // "00:00:01,000 --> 00:00:04,000 X1:..." -> the two times.
 bool ParseTimeLine(u16v line, int64_t& start, int64_t& end)
 {
@@ -57,16 +72,9 @@ bool ParseTimeLine(u16v line, int64_t& start, int64_t& end)
         if (second && (stop == line.size() || IsSpace(line[stop])))
             return true;
     }
-    const size_t arrow = FindText(line, u"-->");
-    if (arrow == u16v::npos)
-        return false;
-    const u16v left = Trim(line.substr(0, arrow));
-    u16v right = TrimLeft(line.substr(arrow + 3));
-    size_t stop = 0;
-    while (stop < right.size() && !IsSpace(right[stop]))
-        ++stop;
-    right = right.substr(0, stop);
-    return ParseTime(left, TFraction::Optional, 25, 3, 4, start) && ParseTime(right, TFraction::Optional, 25, 3, 4, end);
+    u16v left, right;
+    return SplitTimeLine(line, left, right) && ParseTime(left, TFraction::Optional, 25, 3, 4, start) &&
+           ParseTime(right, TFraction::Optional, 25, 3, 4, end);
 }
 
 // What follows the end time on a timing line (display coordinates "X1:.. X2:.. Y1:.. Y2:.."), with
@@ -331,15 +339,9 @@ bool RetimeSubRipCue(u16v cue, int64_t start, int64_t end, u16& out)
         const size_t to = std::min(cue.find_first_of(u"\r\n", from), cue.size());
         const u16v line = cue.substr(from, to - from);
         int64_t was[2] = {};
-        const size_t arrow = FindText(line, u"-->");
-        if (arrow != u16v::npos && ParseTimeLine(line, was[0], was[1])) {
-            // Where the reader took the two times from.
-            const u16v left = Trim(line.substr(0, arrow));
-            u16v right = TrimLeft(line.substr(arrow + 3));
-            size_t stop = 0;
-            while (stop < right.size() && !IsSpace(right[stop]))
-                ++stop;
-            right = right.substr(0, stop);
+        // Where the reader took the two times from.
+        u16v left, right;
+        if (SplitTimeLine(line, left, right) && ParseTimeLine(line, was[0], was[1])) {
             u16 first, second;
             if ((was[0] != start && !AppendSubRipTimeLike(first, left, start)) ||
                 (was[1] != end && !AppendSubRipTimeLike(second, right, end)))
