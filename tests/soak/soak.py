@@ -57,6 +57,8 @@ WORDS = ["hello", "Hola", "l'été", "Straße", "日本語", "Привет", "م
          "{\\an8}", "-->", "00:00:01,000", "12", "|", "WEBVTT", "[Events]", "&amp;", "ñ", "ü", " ", "  ",
          "-", "...", "?", "¿", "'", '"', "0", "a b c"]
 # Titles of windows that may lead out of the run's folder: only Escape or Enter reach them.
+NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"]
+
 FILE_DIALOG_WORDS = re.compile(r"open|save|read|select|choose|load|export|import|browse|folder|directory|file|output|"
                                r"abrir|guardar|leer|seleccion|elegir|cargar|exportar|importar|carpeta|archivo|salida",
                                re.IGNORECASE)
@@ -378,11 +380,20 @@ class Run:
                     f'<Translator Address="{dead}" AppId=""/>\n</CUDR.Settings>\n'
                     f'<CUDR.OpenSubtitles><Server Address="{dead}"/></CUDR.OpenSubtitles>\n')
         self.before = set(os.listdir(self.files))
-        if os.geteuid() == 0 and shutil.which("setpriv"):
+        if self.as_nobody():
             for root, dirs, files in os.walk(self.work):
                 for n in dirs + files:
                     os.chown(os.path.join(root, n), 65534, 65534)
             os.chown(self.work, 65534, 65534)
+
+    def as_nobody(self):
+        # Root runs the program as nobody, where nobody can reach it (a checkout under /root cannot).
+        if os.geteuid() != 0 or not shutil.which("setpriv"):
+            return False
+        if not hasattr(self, "_nobody"):
+            self._nobody = subprocess.run(NOBODY + ["test", "-x", os.path.abspath(self.args.program)],
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+        return self._nobody
 
     def start_server(self):
         read, write = os.pipe()
@@ -418,8 +429,8 @@ class Run:
 
     def command(self):
         cmd = [self.args.program, self.file]
-        if os.geteuid() == 0 and shutil.which("setpriv"):
-            cmd = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"] + cmd
+        if self.as_nobody():
+            cmd = NOBODY + cmd
         if shutil.which("unshare") and subprocess.run(["unshare", "-n", "true"], stdout=subprocess.DEVNULL,
                                                       stderr=subprocess.DEVNULL).returncode == 0:
             cmd = ["unshare", "-n"] + cmd
