@@ -116,8 +116,8 @@ uint32_t ToTime(int64_t ms)
     return static_cast<uint32_t>(std::clamp<int64_t>(ms, 0, 0xFFFFFFFFLL));
 }
 
-// Hands the window's undo and redo keys to the window: a time box's line edit would take them for its
-// own history, which holds nothing once a time is entered.
+// Hands the window's undo and redo keys to the window: a memo or a time box's line edit would take them
+// for its own history, which the window keeps instead.
 class TWindowUndoKeys : public QObject {
 public:
     TWindowUndoKeys(QObject* parent, std::function<QAction*(const char*)> action) : QObject(parent), FAction(std::move(action)) {}
@@ -166,9 +166,11 @@ private:
 
 TEditorPanel::TEditorPanel(TEditorPanelParts parts, QWidget* window) : QObject(window), P(std::move(parts)), FWindow(window)
 {
+    auto* undoKeys = new TWindowUndoKeys(this, [this](const char* name) { return Action(name); });
     for (QPlainTextEdit* memo : {P.memSubtitle, P.memTranslation}) {
         // The window keeps the undo history: the memo's own would undo behind its back.
         memo->setUndoRedoEnabled(false);
+        memo->installEventFilter(undoKeys);
         QTextOption centred = memo->document()->defaultTextOption();
         centred.setAlignment(Qt::AlignHCenter);
         // Words still wrap at blanks; a long unbroken run breaks anywhere instead of being laid out
@@ -995,18 +997,6 @@ void TEditorPanel::SetFocusedControl(QObject* control)
 
 bool TEditorPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::ShortcutOverride && (watched == P.memSubtitle || watched == P.memTranslation)) {
-        // The memo would take the undo keys for itself; the window's undo and redo keep the history.
-        auto* key = static_cast<QKeyEvent*>(event);
-        const QKeySequence pressed(key->keyCombination());
-        for (const char* name : {"actUndo", "actRedo"})
-            if (QAction* a = Action(name))
-                for (const QKeySequence& shortcut : a->shortcuts())
-                    if (shortcut.matches(pressed) == QKeySequence::ExactMatch) {
-                        event->ignore();
-                        return true;
-                    }
-    }
     if (event->type() == QEvent::KeyPress && (watched == P.memSubtitle || watched == P.memTranslation)) {
         // Shift+Enter would put a line separator in the text, which the document keeps as a
         // character: what the user means is a line break.

@@ -4,21 +4,17 @@
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 
+#include "videowindowtest.h"
 #include "app/mainform.h"
-#include "app/messages.h"
 #include "app/subtitlegrid.h"
 #include "app/timebox.h"
-#include "app/videoplayer.h"
 #include "common/testenv.h"
 #include "common/waitfor.h"
 #include "common/filebytes.h"
-#include "controls/wavefixture.h"
 #include "controls/waveformdisplay.h"
 #include "core/document.h"
-#include "core/enginebridge.h"
 #include "core/documentstate.h"
 #include "core/settings.h"
-#include "fakeplayer.h"
 #include "tools/infoerrors.h"
 #include "util/folders.h"
 
@@ -64,34 +60,13 @@ QByteArray Applied(QByteArray file, const std::vector<TChange>& changes)
     return file;
 }
 
-class RowRoads : public ::testing::Test {
+class RowRoads : public TVideoWindowTest {
 public:
-    void SetUp() override
-    {
-        SetMessageHook([this](TMessageKind kind, const QString& text) {
-            Messages << text;
-            return kind == TMessageKind::YesNoCancel ? TMessageAnswer::No : TMessageAnswer::Ok;
-        });
-        Form = new TfrmMain({}, BuildPath(QStringLiteral("CaptionCore/") + EngineLibraryFileName()));
-        ASSERT_TRUE(Form->Started());
-        Form->resize(1000, 700);
-        Form->show();
-        Options.FakeStart = 0;
-        Options.AskToExtractWav = false;
-        Player = new TFakePlayer;
-        Form->Video()->SetPlayer(Player);
-        QFile movie(Dir.filePath(QStringLiteral("movie.mp4")));
-        ASSERT_TRUE(movie.open(QIODevice::WriteOnly));
-        movie.write("not a real video");
-        movie.close();
-        ASSERT_TRUE(WriteFile(Dir.filePath(QStringLiteral("movie.wav")), ToneWave(30000)));
-    }
-    void TearDown() override
-    {
-        Form->close();
-        delete Form;
-        SetMessageHook({});
-    }
+    // The operations' table reaches the window through the fixture.
+    using TVideoWindowTest::Dir;
+    using TVideoWindowTest::Form;
+    using TVideoWindowTest::Messages;
+    using TVideoWindowTest::Player;
 
     // Opens a copy of the fixture, with a video and its waveform beside it.
     QString Open(const QString& fixture)
@@ -100,15 +75,7 @@ public:
         QFile::remove(path);
         EXPECT_TRUE(QFile::copy(TestDataPath(QStringLiteral("engine/fidelity/") + fixture), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        EXPECT_TRUE(Form->OpenSubtitleFile(path));
-        if (!Form->Video()->HasMedia()) {
-            Player->Load(30000);
-            RunEvents(0);
-        }
-        EXPECT_TRUE(WaveformDisplay->IsPeakDataLoaded());
-        // The window is the active one again after an earlier dialog, as when the user comes back to it.
-        Form->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(Form));
+        OpenBesideVideo(path);
         return path;
     }
     QAction* Act(const char* name) { return Form->Action(QLatin1String(name)); }
@@ -149,10 +116,6 @@ public:
         }
     }
 
-    QTemporaryDir Dir;
-    TfrmMain* Form = nullptr;
-    TFakePlayer* Player = nullptr;
-    QStringList Messages;
 };
 
 enum TRowOp { roDelete, roInsert, roDivide, roCombine, roPaste, roSort, roInfoRemoval };

@@ -3,19 +3,15 @@
 // step, and the waveform's selection follows the row.
 #include <gtest/gtest.h>
 
+#include "videowindowtest.h"
 #include "app/mainform.h"
-#include "app/messages.h"
 #include "app/subtitlegrid.h"
 #include "app/timebox.h"
-#include "app/videoplayer.h"
 #include "common/testenv.h"
 #include "common/waitfor.h"
-#include "controls/wavefixture.h"
 #include "controls/waveformdisplay.h"
 #include "core/document.h"
-#include "core/enginebridge.h"
 #include "core/settings.h"
-#include "fakeplayer.h"
 
 #include "ui_frmmain.h"
 
@@ -32,39 +28,15 @@ const char SubRip[] = "1\r\n00:00:01,000 --> 00:00:02,500\r\nFirst line\r\n\r\n"
                       "2\r\n00:00:04,000 --> 00:00:06,000\r\n<i>Second</i> cue\r\n\r\n"
                       "3\r\n00:00:08,000 --> 00:00:09,500\r\nThird cue\r\ntwo lines\r\n\r\n";
 
-class TimeEdits : public ::testing::Test {
+class TimeEdits : public TVideoWindowTest {
 public:
     void SetUp() override
     {
-        SetMessageHook([this](TMessageKind kind, const QString& text) {
-            Messages << text;
-            return kind == TMessageKind::YesNoCancel ? TMessageAnswer::No : TMessageAnswer::Ok;
-        });
-        Form = new TfrmMain({}, BuildPath(QStringLiteral("CaptionCore/") + EngineLibraryFileName()));
-        ASSERT_TRUE(Form->Started());
-        Form->resize(1000, 700);
-        Form->show();
-        Options.FakeStart = 0;
-        Options.AskToExtractWav = false;
-        Player = new TFakePlayer;
-        Form->Video()->SetPlayer(Player);
-        ASSERT_TRUE(WriteFile(Dir.filePath(QStringLiteral("movie.mp4")), "not a real video"));
-        ASSERT_TRUE(WriteFile(Dir.filePath(QStringLiteral("movie.wav")), ToneWave(30000)));
+        TVideoWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(WriteFile(Dir.filePath(QStringLiteral("movie.srt")), SubRip));
-        ASSERT_TRUE(Form->OpenSubtitleFile(Dir.filePath(QStringLiteral("movie.srt"))));
-        if (!Form->Video()->HasMedia()) {
-            Player->Load(30000);
-            RunEvents(0);
-        }
-        ASSERT_TRUE(WaveformDisplay->IsPeakDataLoaded());
-        Form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
-    }
-    void TearDown() override
-    {
-        Form->close();
-        delete Form;
-        SetMessageHook({});
+        OpenBesideVideo(Dir.filePath(QStringLiteral("movie.srt")));
     }
 
     QAction* Act(const char* name) { return Form->Action(QLatin1String(name)); }
@@ -94,10 +66,6 @@ public:
         QTest::keyClick(Form->windowHandle(), key, modifiers);
     }
 
-    QTemporaryDir Dir;
-    TfrmMain* Form = nullptr;
-    TFakePlayer* Player = nullptr;
-    QStringList Messages;
 };
 
 // A time typed into a box, then Home and Down steps the hours: the box stops at zero, shows what the
