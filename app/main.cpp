@@ -1,9 +1,15 @@
 #include "app/mainform.h"
+#include "app/sessionbus.h"
+#include "app/startshow.h"
 
 #include <QApplication>
 
+#include <memory>
+
 int main(int argc, char** argv)
 {
+    // Until the window is up: the accessibility bridge looks for the session bus while it is built.
+    auto bus = std::make_unique<TSessionBusAddress>();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("cuewright"));
     QStringList arguments = QCoreApplication::arguments();
@@ -15,9 +21,7 @@ int main(int argc, char** argv)
     }
     frmMain->setAttribute(Qt::WA_DeleteOnClose);
     frmMain->EnableStartupWindows();
-    frmMain->show();
-    // Without a window manager (a bare X server, a kiosk) nothing else gives the window the
-    // keyboard, and its shortcuts would not answer until it is clicked.
-    frmMain->activateWindow();
+    ShowAtStart(*frmMain);
+    bus.reset();
     return app.exec();
 }

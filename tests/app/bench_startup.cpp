@@ -4,12 +4,17 @@
 //   bench_startup [runs]          start-up with a 1,000-cue file beside start-up with no file,
 //                                 interleaved: to the grid's first paint with the file's rows, to the
 //                                 settled window, and the processor time spent by then
+//   bench_startup --against OTHER [runs]
+//                                 the same, each round run by OTHER (another build's bench_startup, such
+//                                 as main's) and by this one in turn, with the ratio of their settled times
 //   bench_startup --video [runs]  a clip made by ffmpeg, from the open to the window's video controls
 // A start-up child ("--once FILE") starts as main() does (start-up windows on; the start window itself,
 // a user's setting, off) and prints "ready" with its figures once the window is settled: painted with
 // the file's rows (with no file: painted at all), and everything that was queued by then handled, so
 // nothing is left that would make a first click wait.
 #include "app/mainform.h"
+#include "app/sessionbus.h"
+#include "app/startshow.h"
 #include "app/subtitlegrid.h"
 #include "common/benchspread.h"
 #include "common/waitfor.h"
@@ -25,12 +30,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <utility>
@@ -74,6 +81,7 @@ double ProcessorMs()
 // The start-up child: "ready PAINT_TO_SETTLED_MS PROCESSOR_MS" once settled.
 int RunStartup(int argc, char** argv, const QString& file)
 {
+    auto bus = std::make_unique<TSessionBusAddress>();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("cuewright"));
     SetMessageHook([](TMessageKind, const QString&) { return TMessageAnswer::No; });
@@ -84,8 +92,8 @@ int RunStartup(int argc, char** argv, const QString& file)
     Options.ShowAtStartup = false;
     TFirstPaint painted([&] { return file.isEmpty() || form->Grid()->model()->rowCount() > 0; });
     form->Grid()->viewport()->installEventFilter(&painted);
-    form->show();
-    form->activateWindow();
+    ShowAtStart(*form);
+    bus.reset();
     if (!WaitFor([&] { return painted.Done; }, 60000, 5))
         return 2;
     // Settled: events posted before this point handled, then timers due by then run.
@@ -136,14 +144,15 @@ void Print(const char* what, const TSpread& spread)
 
 
 // Milliseconds from the start of the child to the first line it prints; -1 when it failed.
-double TimeChild(const QStringList& arguments, const QProcessEnvironment& env, QByteArray* line = nullptr)
+double TimeChild(const QStringList& arguments, const QProcessEnvironment& env, QByteArray* line = nullptr,
+                 const QString& program = QCoreApplication::applicationFilePath())
 {
     QProcess p;
     p.setProcessEnvironment(env);
     p.setStandardInputFile(QProcess::nullDevice());
     QElapsedTimer t;
     t.start();
-    p.start(QCoreApplication::applicationFilePath(), arguments);
+    p.start(program, arguments);
     if (!p.waitForStarted(10000))
         return -1;
     while (!p.canReadLine() && p.state() != QProcess::NotRunning)
@@ -210,7 +219,9 @@ int main(int argc, char** argv)
     env.remove(QStringLiteral("PULSE_SERVER"));
 
     const bool video = argc > 1 && QByteArray(argv[1]) == "--video";
-    const int runs = std::max(1, std::atoi(argc > (video ? 2 : 1) ? argv[video ? 2 : 1] : "10"));
+    const bool against = argc > 2 && QByteArray(argv[1]) == "--against";
+    const int firstCount = video ? 2 : against ? 3 : 1;
+    const int runs = std::max(1, std::atoi(argc > firstCount ? argv[firstCount] : "10"));
     if (video) {
         const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
         if (ffmpeg.isEmpty()) {
@@ -246,35 +257,64 @@ int main(int argc, char** argv)
                    TimeText(i * 3000 + 2500).toLatin1() + "\r\nSubtitle number " + QByteArray::number(i) + "\r\n\r\n";
         f.write(out);
     }
-    // In turns, a start with no file and one with the file, each in a fresh process.
-    std::vector<double> settled[2], painted[2], processor[2];
+    // In turns, a start with no file and one with the file, each in a fresh process; against another
+    // build, that build's pair and then this one's in every round.
+    struct TFigures
+    {
+        QString Program;
+        std::vector<double> Settled[2], Painted[2], Processor[2];
+    };
+    std::vector<TFigures> programs;
+    if (against)
+        programs.push_back({QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath(), {}, {}, {}});
+    programs.push_back({QCoreApplication::applicationFilePath(), {}, {}, {}});
     for (int i = 0; i < runs; ++i)
-        for (int k = 0; k < 2; ++k) {
-            QByteArray line;
-            const double ms = TimeChild({"--once", k ? srt : QString()}, env, &line);
-            const QList<QByteArray> parts = line.split(' ');
-            if (ms < 0 || parts.size() != 3 || parts[0] != "ready") {
-                std::fprintf(stderr, "run %d: %s\n", i, line.constData());
-                continue;
+        for (TFigures& figures : programs)
+            for (int k = 0; k < 2; ++k) {
+                QByteArray line;
+                const double ms = TimeChild({"--once", k ? srt : QString()}, env, &line, figures.Program);
+                const QList<QByteArray> parts = line.split(' ');
+                const bool ok = ms >= 0 && parts.size() == 3 && parts[0] == "ready";
+                if (!ok)
+                    std::fprintf(stderr, "run %d: %s\n", i, line.constData());
+                // A failed run keeps its place (as -1), so the rounds stay paired.
+                figures.Settled[k].push_back(ok ? ms : -1);
+                figures.Painted[k].push_back(ok ? ms - parts[1].toDouble() : -1);
+                figures.Processor[k].push_back(ok ? parts[2].toDouble() : -1);
             }
-            settled[k].push_back(ms);
-            painted[k].push_back(ms - parts[1].toDouble());
-            processor[k].push_back(parts[2].toDouble());
-        }
     const auto spread = [](const std::vector<double>& values) {
         TSpread s;
         for (double v : values)
-            s.Add(v);
+            if (v >= 0)
+                s.Add(v);
         return s;
     };
-    Print("no file: first paint", spread(painted[0]));
-    Print("no file: settled window", spread(settled[0]));
-    Print("no file: processor time", spread(processor[0]));
-    Print("1,000 cues: first paint with rows", spread(painted[1]));
-    Print("1,000 cues: settled window", spread(settled[1]));
-    Print("1,000 cues: processor time", spread(processor[1]));
-    std::printf("%-34s %s (%zu pairs)\n", "settled, 1,000 cues / no file", PairedRatios(settled[1], settled[0]).Text("%.2f").c_str(),
-                std::min(settled[0].size(), settled[1].size()));
+    const auto ratios = [](const std::vector<double>& a, const std::vector<double>& b) {
+        TSpread s;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            if (a[i] > 0 && b[i] > 0)
+                s.Add(a[i] / b[i]);
+        return s;
+    };
+    for (const TFigures& f : programs) {
+        if (against)
+            std::printf("%s:\n", qPrintable(f.Program));
+        Print("no file: first paint", spread(f.Painted[0]));
+        Print("no file: settled window", spread(f.Settled[0]));
+        Print("no file: processor time", spread(f.Processor[0]));
+        Print("1,000 cues: first paint with rows", spread(f.Painted[1]));
+        Print("1,000 cues: settled window", spread(f.Settled[1]));
+        Print("1,000 cues: processor time", spread(f.Processor[1]));
+        const TSpread pairs = ratios(f.Settled[1], f.Settled[0]);
+        std::printf("%-34s %s (%zu pairs)\n", "settled, 1,000 cues / no file", pairs.Text("%.2f").c_str(), pairs.Count());
+    }
+    if (against)
+        for (const char* what : {"no file", "1,000 cues"}) {
+            const int k = what[0] == '1';
+            const TSpread pairs = ratios(programs[1].Settled[k], programs[0].Settled[k]);
+            std::printf("%-34s %s (%zu rounds)\n", (std::string("settled, ") + what + ": this / other").c_str(),
+                        pairs.Text("%.2f").c_str(), pairs.Count());
+        }
     std::printf("load average (1, 5, 15 min) at the end: %s\n", LoadAverage().constData());
     return 0;
 }

@@ -34,10 +34,16 @@ expect_focus() {
 run() {
     MODE=$1
     cp "$FIXTURE" "$WORK/four.srt"
-    "$PROGRAM" "$WORK/four.srt" >"$WORK/$MODE.log" 2>&1 &
+    # Qt's painting log names every widget drawn.
+    QT_LOGGING_RULES="qt.widgets.painting=true" "$PROGRAM" "$WORK/four.srt" >"$WORK/$MODE.log" 2>&1 &
     APP=$!
     local main="four.srt - Cuewright"
     expect_focus "$main" "start" || return
+    # Active before its first paint: the keyboard's arrival paints the rows no second time.
+    sleep 0.5
+    local drawn
+    drawn=$(grep -c 'Drawing .* of TSubtitleGrid' "$WORK/$MODE.log")
+    [ "$drawn" = 1 ] || { echo "FAIL ($MODE): the rows were painted $drawn times at start, not once"; FAILED=1; }
     xdotool mousemove 1020 765
     # Open, cancelled with Escape: the window has the keys again, and Ctrl+O answers at once.
     xdotool key ctrl+o && expect_focus "Open subtitle" "Ctrl+O" || return
