@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -278,6 +279,55 @@ bool ReadFileForDecoding(const std::string& path, TBigBuffer& buffer, size_t& si
     // A file that shrank meanwhile: its bytes move down to the upper half of what was read.
     if (ok && size < fileSize)
         std::memmove(buffer.Data() + size, buffer.Data() + fileSize, size);
+    return ok;
+}
+
+bool ReadFileInPieces(const std::string& path, const std::function<bool(size_t)>& sized,
+    const std::function<bool(std::string_view, bool, size_t&)>& consume, size_t& size, size_t maxSize)
+{
+    size = 0;
+    // One block per thread, kept from load to load: after the first it costs no fresh pages, which
+    // cost far more than the copy into it.
+    constexpr size_t kPiece = size_t(1) << 20;
+    static thread_local std::unique_ptr<char[]> tPiece;
+    if (!tPiece)
+        tPiece = std::make_unique_for_overwrite<char[]>(kPiece);
+    char* const piece = tPiece.get();
+    RemoveStaleTemporaries(SaveTarget(path));
+    size_t fileSize = 0;
+    const int fd = OpenRegular(path, maxSize, fileSize);
+    if (fd < 0)
+        return false;
+    bool ok = sized(fileSize), last = false;
+    size_t carry = 0;
+    while (ok && !last) {
+        if (!LoadGoesOn(size, fileSize)) {
+            ok = false;
+            break;
+        }
+        // Full pieces but the last; a file that shrank meanwhile ends where its bytes do.
+        size_t filled = carry;
+        const size_t room = std::min(kPiece, carry + (fileSize - size));
+        while (ok && filled < room) {
+            const ssize_t n = ::read(fd, piece + filled, room - filled);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ok = n == 0;
+                last = true;
+                break;
+            }
+            filled += size_t(n);
+            size += size_t(n);
+        }
+        last = last || size >= fileSize;
+        size_t keep = 0;
+        ok = ok && consume(std::string_view(piece, filled), last, keep) && keep <= filled && (last || keep < kPiece);
+        if (ok && !last)
+            std::memmove(piece, piece + filled - keep, keep);
+        carry = keep;
+    }
+    ::close(fd);
     return ok;
 }
 
