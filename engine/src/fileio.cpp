@@ -287,8 +287,8 @@ bool ReadFileInPieces(const std::string& path, const std::function<bool(size_t)>
 {
     size = 0;
     // One block per thread, kept from load to load: after the first it costs no fresh pages, which
-    // cost far more than the copy into it.
-    constexpr size_t kPiece = size_t(1) << 20;
+    // cost far more than the copy into it. Small enough to stay in the processor's cache.
+    constexpr size_t kPiece = size_t(256) << 10;
     static thread_local std::unique_ptr<char[]> tPiece;
     if (!tPiece)
         tPiece = std::make_unique_for_overwrite<char[]>(kPiece);

@@ -175,13 +175,13 @@ QByteArray PlacedAt(const QByteArray& head, const QByteArray& text, qsizetype at
 
 } // namespace
 
-// Large UTF-8 files are read and decoded in pieces (of 1 MiB) through one block kept from load to
-// load. A character cut by a piece's end, a broken sequence there in a file with a mark, a file that
+// Large UTF-8 files are read and decoded in pieces (of 256 KiB) through one block kept from load
+// to load. A character cut by a piece's end, a broken sequence there in a file with a mark, a file that
 // is not UTF-8 only past its first piece, and a small file loaded after a large one: each reads as
 // its whole bytes would, and a file left untouched saves back byte for byte.
 TEST_F(Encodings, LargeFilesReadInPiecesAsAWhole)
 {
-    constexpr qsizetype kPiece = qsizetype(1) << 20;
+    constexpr qsizetype kPiece = qsizetype(256) << 10;
     const QString in = dir.filePath("in.srt"), out = dir.filePath("out.srt");
     const QString wide[] = {QStringLiteral("é"), QStringLiteral("€"), QStringLiteral("😀"), QStringLiteral("ж")};
     // Wide characters of 2, 3 and 4 bytes cut by both piece ends after each of their bytes.
@@ -241,10 +241,11 @@ TEST_F(Encodings, LargeFilesReadInPiecesAsAWhole)
             EXPECT_EQ(loaded.back().text, expected) << tail.toHex().toStdString() << " " << into;
         }
 
-    // Not UTF-8 past the first piece: the code page is detected over the whole file, as before.
+    // Not UTF-8 only past the first piece, and past the first MiB: the file is read again and its
+    // code page detected where its first non-ASCII bytes are.
     {
         int n = 0;
-        QByteArray bytes = PlacedAt("", "caf\xE9 cr\xE8me", kPiece + 5000, 0, n);
+        QByteArray bytes = PlacedAt("", "caf\xE9 cr\xE8me", (qsizetype(1) << 20) + 5000, 0, n);
         for (int k = 0; k < 20; ++k)
             bytes += SubRipCue(n++, "Caf\xE9 cr\xE8me br\xFBl\xE9" "e, d\xE9j\xE0 vu \xE0 la fran\xE7" "aise.");
         ASSERT_TRUE(WriteBytes(in, bytes));
