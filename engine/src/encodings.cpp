@@ -669,6 +669,11 @@ TUtf8Read ReadUtf8File(const std::string& path, int32_t codePage, TBigBuffer& bu
             text = reinterpret_cast<char16_t*>(buffer.Data());
             return true;
         },
+        // Each piece goes where the text decoded from it will lie and is decoded in place, as
+        // DecodeUtf8InPlace decodes a whole file: with u units decoded so far, a piece of n bytes
+        // lies at byte 2u + n of the block and its units are stored from byte 2u on. So the block
+        // touches hardly a page the text does not take, and no other buffer is needed.
+        [&](size_t n) { return reinterpret_cast<char*>(text + units) + n; },
         [&](std::string_view piece, bool last, size_t& keep) {
             if (head.size() < headSize)
                 head.append(piece.substr(0, headSize - head.size()));

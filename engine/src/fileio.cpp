@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -283,22 +282,18 @@ bool ReadFileForDecoding(const std::string& path, TBigBuffer& buffer, size_t& si
 }
 
 bool ReadFileInPieces(const std::string& path, const std::function<bool(size_t)>& sized,
-    const std::function<bool(std::string_view, bool, size_t&)>& consume, size_t& size, size_t maxSize)
+    const std::function<char*(size_t)>& place, const std::function<bool(std::string_view, bool, size_t&)>& consume,
+    size_t& size, size_t maxSize)
 {
     size = 0;
-    // One block per thread, kept from load to load: after the first it costs no fresh pages, which
-    // cost far more than the copy into it. Small enough to stay in the processor's cache.
     constexpr size_t kPiece = size_t(256) << 10;
-    static thread_local std::unique_ptr<char[]> tPiece;
-    if (!tPiece)
-        tPiece = std::make_unique_for_overwrite<char[]>(kPiece);
-    char* const piece = tPiece.get();
     RemoveStaleTemporaries(SaveTarget(path));
     size_t fileSize = 0;
     const int fd = OpenRegular(path, maxSize, fileSize);
     if (fd < 0)
         return false;
     bool ok = sized(fileSize), last = false;
+    const char* kept = nullptr; // the bytes the previous piece left
     size_t carry = 0;
     while (ok && !last) {
         if (!LoadGoesOn(size, fileSize)) {
@@ -306,8 +301,11 @@ bool ReadFileInPieces(const std::string& path, const std::function<bool(size_t)>
             break;
         }
         // Full pieces but the last; a file that shrank meanwhile ends where its bytes do.
-        size_t filled = carry;
         const size_t room = std::min(kPiece, carry + (fileSize - size));
+        char* const piece = place(room);
+        if (carry)
+            std::memmove(piece, kept, carry);
+        size_t filled = carry;
         while (ok && filled < room) {
             const ssize_t n = ::read(fd, piece + filled, room - filled);
             if (n < 0 && errno == EINTR)
@@ -323,8 +321,7 @@ bool ReadFileInPieces(const std::string& path, const std::function<bool(size_t)>
         last = last || size >= fileSize;
         size_t keep = 0;
         ok = ok && consume(std::string_view(piece, filled), last, keep) && keep <= filled && (last || keep < kPiece);
-        if (ok && !last)
-            std::memmove(piece, piece + filled - keep, keep);
+        kept = piece + filled - keep;
         carry = keep;
     }
     ::close(fd);

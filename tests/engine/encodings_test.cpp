@@ -175,10 +175,10 @@ QByteArray PlacedAt(const QByteArray& head, const QByteArray& text, qsizetype at
 
 } // namespace
 
-// Large UTF-8 files are read and decoded in pieces (of 256 KiB) through one block kept from load
-// to load. A character cut by a piece's end, a broken sequence there in a file with a mark, a file that
-// is not UTF-8 only past its first piece, and a small file loaded after a large one: each reads as
-// its whole bytes would, and a file left untouched saves back byte for byte.
+// Large UTF-8 files are read and decoded in pieces (of 256 KiB), each in place in the text's block.
+// A character cut by a piece's end, a broken sequence there in a file with a mark, a file that is
+// not UTF-8 only past its first piece, and a small file loaded after a large one: each reads as its
+// whole bytes would, and a file left untouched saves back byte for byte.
 TEST_F(Encodings, LargeFilesReadInPiecesAsAWhole)
 {
     constexpr qsizetype kPiece = qsizetype(256) << 10;
