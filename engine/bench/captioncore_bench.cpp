@@ -324,8 +324,9 @@ TRun RunOnce(std::vector<std::string> args)
 
 int gRepeat = 5;
 
-// Runs each command once per round, the order turned round every other round so neither always goes
-// first; each command's wall and processor seconds per round, and its peak.
+// Runs each command once per round, the order rotated each round so each command takes every place
+// in turn (two commands: their order turned round every other round); each command's wall and
+// processor seconds per round, and its peak.
 struct TSeries {
     std::vector<double> wall, cpu, system;
     long peakKiB = 0;
@@ -338,7 +339,7 @@ std::vector<TSeries> Interleave(const std::vector<std::vector<std::string>>& com
     std::vector<TSeries> series(commands.size());
     for (int round = 0; round < gRepeat; ++round) {
         for (size_t k = 0; k < commands.size(); ++k) {
-            const size_t i = round % 2 ? commands.size() - 1 - k : k;
+            const size_t i = (k + size_t(round)) % commands.size();
             const TRun r = RunOnce(commands[i]);
             TSeries& s = series[i];
             if (r.status != 0 && s.status == 0)
