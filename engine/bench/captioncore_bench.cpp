@@ -1,4 +1,4 @@
-// captioncore_bench [cues] [folder] [--formats] [--repeat N] [--floor-cues A,B,...]
+// captioncore_bench [cues] [folder] [--formats] [--repeat N] [--floor-cues A,B,...] [--other-library DIR]
 // Writes a SubRip file of `cues` cues (100,000 by default), loads it through the entry points and saves
 // it as ASS and WebVTT beside `ffmpeg -i in.srt out.ass`; then, at each size of --floor-cues (100,000
 // and 1,000,000 by default), loads SubRip and saves ASS beside a hand-written one-pass converter that
@@ -6,7 +6,9 @@
 // document in every format and loads each file back, each beside the SubRip path's own save and load.
 // Each step runs in its own process so its time and peak memory are its own. The things compared run
 // interleaved, N times each (--repeat, 5 by default), and every figure is the median with the least
-// and most of the runs; ratios are taken pair by pair.
+// and most of the runs; ratios are taken pair by pair. With --other-library DIR the SubRip to ASS runs
+// take a third turn: the engine with the libCaptionCore.so in DIR (another build of it), so two builds
+// are compared at the same moments. The load average is printed before and after each comparison.
 #include "captioncore.h"
 
 #include "benchspread.h"
@@ -284,16 +286,28 @@ struct TRun {
     int status = -1;
 };
 
+// A command; one whose first word is "LD_LIBRARY_PATH=DIR" runs the rest with the engine library of DIR.
 TRun RunOnce(std::vector<std::string> args)
 {
-    std::vector<char*> argv;
+    std::vector<std::string> env;
+    if (!args.empty() && args[0].starts_with("LD_LIBRARY_PATH=")) {
+        env.push_back(args[0]);
+        args.erase(args.begin());
+        for (char** e = environ; *e; ++e)
+            if (!std::string_view(*e).starts_with("LD_LIBRARY_PATH="))
+                env.push_back(*e);
+    }
+    std::vector<char*> argv, envp;
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     TRun r;
     const auto t0 = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), env.empty() ? environ : envp.data()) != 0)
         return r;
     int status = 0;
     struct rusage usage {};
@@ -310,8 +324,9 @@ TRun RunOnce(std::vector<std::string> args)
 
 int gRepeat = 5;
 
-// Runs each command once per round, the order turned round every other round so neither always goes
-// first; each command's wall and processor seconds per round, and its peak.
+// Runs each command once per round, the order rotated each round so each command takes every place
+// in turn (two commands: their order turned round every other round); each command's wall and
+// processor seconds per round, and its peak.
 struct TSeries {
     std::vector<double> wall, cpu, system;
     long peakKiB = 0;
@@ -324,7 +339,7 @@ std::vector<TSeries> Interleave(const std::vector<std::vector<std::string>>& com
     std::vector<TSeries> series(commands.size());
     for (int round = 0; round < gRepeat; ++round) {
         for (size_t k = 0; k < commands.size(); ++k) {
-            const size_t i = round % 2 ? commands.size() - 1 - k : k;
+            const size_t i = (k + size_t(round)) % commands.size();
             const TRun r = RunOnce(commands[i]);
             TSeries& s = series[i];
             if (r.status != 0 && s.status == 0)
@@ -363,6 +378,17 @@ double RunTimedOnce(const std::vector<std::string>& args, const std::string& tim
     return r.status == 0 ? ReadSeconds(timeFile) : -1;
 }
 
+// "load average 1.23 2.34 3.45" (1, 5 and 15 minutes).
+std::string LoadAverage()
+{
+    double avg[3] = {};
+    if (getloadavg(avg, 3) != 3)
+        return "load average unknown";
+    char text[64];
+    std::snprintf(text, sizeof text, "load average %.2f %.2f %.2f", avg[0], avg[1], avg[2]);
+    return text;
+}
+
 std::vector<long> ParseSizes(const char* list)
 {
     std::vector<long> sizes;
@@ -398,6 +424,7 @@ int main(int argc, char** argv)
     std::vector<std::string> positional;
     bool formats = false;
     std::vector<long> floorSizes = {100000, 1000000};
+    std::string otherLibrary;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--formats") == 0)
             formats = true;
@@ -405,8 +432,11 @@ int main(int argc, char** argv)
             gRepeat = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--floor-cues") == 0 && i + 1 < argc)
             floorSizes = ParseSizes(argv[++i]);
+        else if (std::strcmp(argv[i], "--other-library") == 0 && i + 1 < argc)
+            otherLibrary = argv[++i];
         else if (argv[i][0] == '-') {
-            std::fprintf(stderr, "usage: %s [cues] [folder] [--formats] [--repeat N] [--floor-cues A,B,...]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [cues] [folder] [--formats] [--repeat N] [--floor-cues A,B,...] [--other-library DIR]\n",
+                argv[0]);
             return 1;
         } else
             positional.push_back(argv[i]);
@@ -433,8 +463,8 @@ int main(int argc, char** argv)
         return path;
     };
     const std::string srt = generate(cues);
-    std::printf("%ld cues in %s; %d interleaved runs per step; figures: median (least-most)\n", cues, srt.c_str(),
-        gRepeat);
+    std::printf("%ld cues in %s; %d interleaved runs per step; figures: median (least-most); %s\n", cues, srt.c_str(),
+        gRepeat, LoadAverage().c_str());
     {
         const auto s = Interleave({{self, "--convert", srt, folder},
             {"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", srt, folder + "/ffmpeg.ass"}});
@@ -449,20 +479,37 @@ int main(int argc, char** argv)
     }
     for (const long size : floorSizes) {
         const std::string in = size == cues ? srt : generate(size);
-        const std::string floorOut = folder + "/floor.ass", engineOut = folder + "/engine-only.ass";
+        const std::string floorOut = folder + "/floor.ass", engineOut = folder + "/engine-only.ass",
+                          otherOut = folder + "/other-engine.ass";
         bool same = true;
-        const auto s = Interleave({{self, "--floor", in, floorOut}, {self, "--toass", in, engineOut}},
-            [&](int) {
-                same = same && SameBytes(floorOut, engineOut);
-                return true;
-            });
-        std::printf("\nSubRip to ASS, %ld cues\n", size);
+        std::vector<std::vector<std::string>> commands = {{self, "--floor", in, floorOut}, {self, "--toass", in, engineOut}};
+        if (!otherLibrary.empty())
+            commands.push_back({"LD_LIBRARY_PATH=" + otherLibrary, self, "--toass", in, otherOut});
+        const std::string before = LoadAverage();
+        const auto s = Interleave(commands, [&](int) {
+            same = same && SameBytes(floorOut, engineOut) && (otherLibrary.empty() || SameBytes(floorOut, otherOut));
+            return true;
+        });
+        std::printf("\nSubRip to ASS, %ld cues (%s at the start, %s at the end)\n", size, before.c_str(),
+            LoadAverage().c_str());
         PrintSeries("floor: one-pass converter", s[0]);
         PrintSeries("engine: load + save ASS", s[1]);
-        if (s[0].status == 0 && s[1].status == 0)
-            std::printf("ratio engine / floor: %s (wall), %s (cpu); outputs %s on every run\n",
-                PairedRatios(s[1].wall, s[0].wall).Text("%.2f").c_str(),
-                PairedRatios(s[1].cpu, s[0].cpu).Text("%.2f").c_str(), same ? "identical" : "DIFFER");
+        if (!otherLibrary.empty())
+            PrintSeries("engine of --other-library", s[2]);
+        const auto ratio = [&](const char* label, const TSeries& a, const TSeries& b) {
+            if (a.status == 0 && b.status == 0)
+                std::printf("ratio %s: %s (wall), %s (cpu), %s (system)\n", label,
+                    PairedRatios(a.wall, b.wall).Text("%.2f").c_str(), PairedRatios(a.cpu, b.cpu).Text("%.2f").c_str(),
+                    PairedRatios(a.system, b.system).Text("%.2f").c_str());
+        };
+        ratio("engine / floor", s[1], s[0]);
+        if (!otherLibrary.empty()) {
+            ratio("other engine / floor", s[2], s[0]);
+            ratio("engine / other engine", s[1], s[2]);
+        }
+        std::printf("outputs %s the floor's on every run\n", same ? "identical to" : "DIFFER from");
+        if (!otherLibrary.empty())
+            std::remove(otherOut.c_str());
         if (in != srt)
             std::remove(in.c_str());
     }

@@ -379,6 +379,10 @@ std::vector<int32_t> DetectCharsets(std::string_view bytes)
     UCharsetDetector* det = ucsdet_open(&status);
     if (U_FAILURE(status))
         return result;
+    // ASCII tells no code page from another: the sample starts a little before the first other byte,
+    // however far into the file that lies.
+    const auto high = std::find_if(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    bytes.remove_prefix(std::max<size_t>(size_t(high - bytes.begin()), 4096) - 4096);
     const size_t sample = std::min<size_t>(bytes.size(), 1 << 20);
     ucsdet_setText(det, bytes.data(), int32_t(sample), &status);
     int32_t count = 0;
@@ -623,6 +627,84 @@ bool DecodeUtf8InPlace(TBigBuffer& buffer, size_t size, int32_t codePage, size_t
     // ends at byte 2(k+1) <= k+1 + size, at or before the first byte still to be read.
     units = Utf8ToUtf16(bytes, reinterpret_cast<char16_t*>(buffer.Data()));
     return true;
+}
+
+namespace {
+
+// The bytes at the end of `piece` that start a sequence ending past it: they go with the next piece,
+// so every piece ends where a character does, and a piece decodes as it would inside the whole.
+size_t UnfinishedTail(std::string_view piece)
+{
+    size_t lead = piece.size();
+    while (lead > 0 && piece.size() - lead < 3 && (static_cast<unsigned char>(piece[lead - 1]) & 0xC0) == 0x80)
+        --lead;
+    if (lead == 0)
+        return 0;
+    const unsigned char c = static_cast<unsigned char>(piece[--lead]);
+    const size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 1;
+    return piece.size() - lead < length ? piece.size() - lead : 0;
+}
+
+} // namespace
+
+TUtf8Read ReadUtf8File(const std::string& path, int32_t codePage, TBigBuffer& buffer, size_t& size, size_t& units,
+    bool& bom, std::string& head, size_t headSize)
+{
+    units = 0;
+    bom = false;
+    head.clear();
+    size = 0;
+    if (codePage != -1 && codePage != 65001)
+        return TUtf8Read::NotUtf8;
+    // The same tests as DecodeUtf8InPlace, piece by piece: a mark, or (asked for or not another
+    // Unicode form) strict UTF-8.
+    const bool asked = codePage == 65001;
+    bool utf8 = true, first = true;
+    char16_t* text = nullptr;
+    const bool read = ReadFileInPieces(path,
+        [&](size_t fileSize) {
+            // Never more units than bytes; what stays unused is given back below.
+            if (!buffer.Allocate(2 * fileSize))
+                return false;
+            text = reinterpret_cast<char16_t*>(buffer.Data());
+            return true;
+        },
+        // Each piece goes where the text decoded from it will lie and is decoded in place, as
+        // DecodeUtf8InPlace decodes a whole file: with u units decoded so far, a piece of n bytes
+        // lies at byte 2u + n of the block and its units are stored from byte 2u on. So the block
+        // touches hardly a page the text does not take, and no other buffer is needed.
+        [&](size_t n) { return reinterpret_cast<char*>(text + units) + n; },
+        [&](std::string_view piece, bool last, size_t& keep) {
+            if (head.size() < headSize)
+                head.append(piece.substr(0, headSize - head.size()));
+            if (first) {
+                first = false;
+                bom = piece.substr(0, 3) == "\xEF\xBB\xBF";
+                if (!bom && !asked &&
+                    (piece.substr(0, 2) == "\xFF\xFE" || piece.substr(0, 2) == "\xFE\xFF" ||
+                        piece.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4) || Utf16WithoutBom(piece))) {
+                    utf8 = false;
+                    return false;
+                }
+                if (bom)
+                    piece.remove_prefix(3);
+            }
+            keep = last ? 0 : UnfinishedTail(piece);
+            piece.remove_suffix(keep);
+            if (!bom && !IsStrictUtf8(piece)) {
+                utf8 = false;
+                return false;
+            }
+            units += Utf8ToUtf16(piece, text + units);
+            return true;
+        },
+        size);
+    if (!utf8)
+        return TUtf8Read::NotUtf8;
+    if (!read)
+        return TUtf8Read::Unreadable;
+    buffer.Shrink(units * sizeof(char16_t));
+    return TUtf8Read::Decoded;
 }
 
 bool EncodeText(std::u16string_view text, int32_t codePage, std::string& out)

@@ -30,6 +30,15 @@ bool DecodeBytes(std::string_view bytes, int32_t codePage, std::u16string& out, 
 // they are not that case, so the caller takes DecodeBytes; `bom` tells whether a mark was dropped.
 bool DecodeUtf8InPlace(TBigBuffer& buffer, size_t size, int32_t codePage, size_t& units, bool& bom);
 
+// A UTF-8 file (as DecodeUtf8InPlace takes it) read and decoded piece by piece straight into
+// `buffer`, which then holds its `units` UTF-16 units from Data() on and nothing of its bytes: no
+// block of the file's size is filled with bytes only to be decoded. `size` receives the bytes
+// read, `head` the first headSize of them. NotUtf8 when the file is not that case (the caller
+// reads it again for DecodeBytes), Unreadable when it cannot be read or the load was stopped.
+enum class TUtf8Read { Decoded, NotUtf8, Unreadable };
+TUtf8Read ReadUtf8File(const std::string& path, int32_t codePage, TBigBuffer& buffer, size_t& size, size_t& units,
+    bool& bom, std::string& head, size_t headSize);
+
 // Encodes text; codePage -1 is UTF-8. Unicode code pages get their byte-order mark. False when
 // no converter handles the code page.
 bool EncodeText(std::u16string_view text, int32_t codePage, std::string& out);

@@ -283,16 +283,25 @@ void Install(TReadResult&& result, int32_t formatIndex, int32_t codePage, bool a
     doc.texts.Append(std::move(result.texts));
 }
 
-// Loads a file read by ReadFileForDecoding: `size` bytes in the upper half of `block`. UTF-8 text
-// is decoded in place and the document keeps the block, which the cues' texts borrow from.
+// A UTF-8 file ReadUtf8File decoded as it read it.
+struct TDecodedFile {
+    size_t units = 0;
+    bool bom = false;
+    std::string head; // its first kHeadBytes bytes
+};
+constexpr size_t kHeadBytes = 65536;
+
+// Loads a file read by ReadFileForDecoding: `size` bytes in the upper half of `block`, or, with
+// `predecoded`, a UTF-8 file ReadUtf8File decoded into it. UTF-8 text is decoded in place and the
+// document keeps the block, which the cues' texts borrow from.
 bool LoadFileBlock(std::unique_ptr<cc::TBigBuffer> block, size_t size, const std::string& path, float fps,
-    int32_t formatIndex, int32_t encoding, bool append, cc::TLoadWatch& watch)
+    int32_t formatIndex, int32_t encoding, bool append, cc::TLoadWatch& watch, TDecodedFile* predecoded = nullptr)
 {
     const std::string extension = cc::LowerExtension(path);
     if (formatIndex < 0 || formatIndex > FormatsCount())
         return false;
     const TFormatInfo* info = FormatAt(formatIndex);
-    std::string_view bytes(block->Data() + size, size);
+    std::string_view bytes = predecoded ? std::string_view(predecoded->head) : std::string_view(block->Data() + size, size);
     TTextPool pool;
     std::u16string_view text;
     char16_t* editable = nullptr;
@@ -306,9 +315,13 @@ bool LoadFileBlock(std::unique_ptr<cc::TBigBuffer> block, size_t size, const std
     size_t units = 0;
     int32_t used = 0;
     const bool needText = !info || !info->binary;
-    if (needText) {
-        constexpr size_t kHead = 65536;
-        head.assign(bytes.substr(0, kHead));
+    if (predecoded) {
+        head = std::move(predecoded->head);
+        units = predecoded->units;
+        bom = predecoded->bom;
+        inPlace = true;
+    } else if (needText) {
+        head.assign(bytes.substr(0, kHeadBytes));
         inPlace = cc::DecodeUtf8InPlace(*block, size, encoding, units, bom);
     }
     if (inPlace) {
@@ -406,13 +419,21 @@ CC_API int32_t LoadSubtitleFile(const char16_t* fileName, float fps, int32_t for
         watch.Phase(0, 150);
         auto block = std::make_unique<cc::TBigBuffer>();
         size_t size = 0;
-        const bool read = !path.empty() && cc::ReadFileForDecoding(path, *block, size);
+        // UTF-8 text, as most files are, is decoded as it is read; other files are read whole first.
+        TDecodedFile decoded;
+        const TFormatInfo* asked = FormatAt(formatIndex);
+        cc::TUtf8Read utf8 = cc::TUtf8Read::NotUtf8;
+        if (!path.empty() && !(asked && asked->binary))
+            utf8 = cc::ReadUtf8File(path, encoding, *block, size, decoded.units, decoded.bom, decoded.head, kHeadBytes);
+        const bool read = utf8 == cc::TUtf8Read::Decoded ||
+            (utf8 == cc::TUtf8Read::NotUtf8 && !path.empty() && cc::ReadFileForDecoding(path, *block, size));
         if (!read && !watch.Stopped())
             cc::EngineLog("refused " + path + ": the file cannot be read");
         if (!read)
             return 0;
         watch.Phase(150, 200);
-        const bool loaded = LoadFileBlock(std::move(block), size, path, fps, formatIndex, encoding, append != 0, watch);
+        const bool loaded = LoadFileBlock(std::move(block), size, path, fps, formatIndex, encoding, append != 0, watch,
+            utf8 == cc::TUtf8Read::Decoded ? &decoded : nullptr);
         if (watch.Stopped())
             cc::EngineLog("stopped loading " + path + " as asked");
         else if (loaded)

@@ -281,6 +281,53 @@ bool ReadFileForDecoding(const std::string& path, TBigBuffer& buffer, size_t& si
     return ok;
 }
 
+bool ReadFileInPieces(const std::string& path, const std::function<bool(size_t)>& sized,
+    const std::function<char*(size_t)>& place, const std::function<bool(std::string_view, bool, size_t&)>& consume,
+    size_t& size, size_t maxSize)
+{
+    size = 0;
+    constexpr size_t kPiece = size_t(256) << 10;
+    RemoveStaleTemporaries(SaveTarget(path));
+    size_t fileSize = 0;
+    const int fd = OpenRegular(path, maxSize, fileSize);
+    if (fd < 0)
+        return false;
+    bool ok = sized(fileSize), last = false;
+    const char* kept = nullptr; // the bytes the previous piece left
+    size_t carry = 0;
+    while (ok && !last) {
+        if (!LoadGoesOn(size, fileSize)) {
+            ok = false;
+            break;
+        }
+        // Full pieces but the last; a file that shrank meanwhile ends where its bytes do.
+        const size_t room = std::min(kPiece, carry + (fileSize - size));
+        char* const piece = place(room);
+        if (carry)
+            std::memmove(piece, kept, carry);
+        size_t filled = carry;
+        while (ok && filled < room) {
+            const ssize_t n = ::read(fd, piece + filled, room - filled);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ok = n == 0;
+                last = true;
+                break;
+            }
+            filled += size_t(n);
+            size += size_t(n);
+        }
+        last = last || size >= fileSize;
+        size_t keep = 0;
+        ok = ok && consume(std::string_view(piece, filled), last, keep) && keep <= filled && (last || keep < kPiece);
+        kept = piece + filled - keep;
+        carry = keep;
+    }
+    ::close(fd);
+    return ok;
+}
+
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, TFileRecord* written)
 {
     return WriteFileAtomic(path, [&](const TByteSink& sink) { return sink(bytes); }, written);

@@ -40,6 +40,15 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxSize =
 // Reads the file into the upper half of a block twice its size (at Data() + size), leaving the lower
 // half for its text decoded in place.
 bool ReadFileForDecoding(const std::string& path, TBigBuffer& buffer, size_t& size, size_t maxSize = kMaxFileSize);
+// Reads a regular file no larger than maxSize piece by piece into storage the caller gives:
+// sized(the file's size) first; then for each piece place(n) gives room for its n bytes (the
+// reader first copies there the bytes the previous piece left), and consume(piece, last, keep)
+// takes it, setting `keep` to how many of its last bytes it leaves for the next piece. `size`
+// receives the bytes read. False when the file cannot be read, a watched load is stopped or a
+// callback refuses.
+bool ReadFileInPieces(const std::string& path, const std::function<bool(size_t)>& sized,
+    const std::function<char*(size_t)>& place, const std::function<bool(std::string_view, bool, size_t&)>& consume,
+    size_t& size, size_t maxSize = kMaxFileSize);
 // Writes a temporary file in the same folder and renames it over the target, so the file is the old
 // text or the new one at every moment; on failure the target is left untouched, the temporary file
 // removed and errno tells why (0 when the producer gave up). A symbolic link is written through to

@@ -149,3 +149,120 @@ TEST_F(Encodings, WideCharactersAtEveryOffsetOfLongLines)
     ASSERT_TRUE(LoadFile(out));
     EXPECT_EQ(EngineCues(), cues);
 }
+
+namespace {
+
+// A SubRip cue of the given text; cue n starts at second n.
+QByteArray SubRipCue(int n, const QByteArray& text)
+{
+    return QByteArray::number(n + 1) + "\r\n" +
+        QString::asprintf("%02d:%02d:%02d,000 --> %02d:%02d:%02d,500\r\n", n / 3600, n / 60 % 60, n % 60, n / 3600,
+            n / 60 % 60, n % 60).toLatin1() + text + "\r\n\r\n";
+}
+
+// `head`, cues of x and y, then a cue of `text` whose byte `into` lies at file offset `at`; `cues`
+// counts the cues.
+QByteArray PlacedAt(const QByteArray& head, const QByteArray& text, qsizetype at, qsizetype into, int& cues)
+{
+    QByteArray bytes = head;
+    while (at - into - bytes.size() > 300)
+        bytes += SubRipCue(cues++, QByteArray(60, 'x'));
+    const qsizetype textStart = SubRipCue(cues + 1, "").size() - 4;
+    bytes += SubRipCue(cues, QByteArray(at - into - bytes.size() - textStart - SubRipCue(cues, "").size(), 'y'));
+    ++cues;
+    return bytes + SubRipCue(cues++, text);
+}
+
+} // namespace
+
+// Large UTF-8 files are read and decoded in pieces (of 256 KiB), each in place in the text's block.
+// A character cut by a piece's end, a broken sequence there in a file with a mark, a file that is
+// not UTF-8 only past its first piece, and a small file loaded after a large one: each reads as its
+// whole bytes would, and a file left untouched saves back byte for byte.
+TEST_F(Encodings, LargeFilesReadInPiecesAsAWhole)
+{
+    constexpr qsizetype kPiece = qsizetype(256) << 10;
+    const QString in = dir.filePath("in.srt"), out = dir.filePath("out.srt");
+    const QString wide[] = {QStringLiteral("é"), QStringLiteral("€"), QStringLiteral("😀"), QStringLiteral("ж")};
+    // Wide characters of 2, 3 and 4 bytes cut by both piece ends after each of their bytes.
+    for (int cut = 1; cut <= 3; ++cut) {
+        QByteArray bytes;
+        std::vector<TCue> cues;
+        int n = 0;
+        for (const qsizetype at : {kPiece, 2 * kPiece}) {
+            QString text;
+            for (int k = 0; k < 12; ++k)
+                text += wide[(k + cut) % 4];
+            const QByteArray utf8 = text.toUtf8();
+            // The first character longer than `cut` bytes.
+            const auto length = [](uchar c) { return c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1; };
+            qsizetype into = 0;
+            while (into < utf8.size() && length(static_cast<uchar>(utf8[into])) <= cut)
+                ++into;
+            ASSERT_LT(into, utf8.size());
+            const int first = n;
+            bytes = PlacedAt(bytes, utf8, at, into + cut, n);
+            ASSERT_EQ(bytes[at] & 0xC0, 0x80);
+            for (int k = first; k < n - 1; ++k)
+                cues.push_back({k * 1000, k * 1000 + 500, {}}); // texts of x or y
+            cues.push_back({(n - 1) * 1000, (n - 1) * 1000 + 500, U16(text)});
+        }
+        ASSERT_TRUE(WriteBytes(in, bytes));
+        ASSERT_TRUE(LoadFile(in)) << cut;
+        EXPECT_EQ(GetCurrentCodePage(), 65001);
+        const std::vector<TCue> loaded = EngineCues();
+        ASSERT_EQ(loaded.size(), cues.size()) << cut;
+        for (size_t k = 0; k < cues.size(); ++k) {
+            EXPECT_EQ(loaded[k].initial, cues[k].initial);
+            if (!cues[k].text.empty())
+                EXPECT_EQ(Utf8(loaded[k].text), Utf8(cues[k].text)) << cut << " cue " << k;
+            else
+                EXPECT_EQ(loaded[k].text.find_first_not_of(u"xy"), std::u16string::npos) << cut << " cue " << k;
+        }
+        ASSERT_TRUE(SaveFile(out, GetFormatIndex(u"SubRip")));
+        EXPECT_EQ(ReadBytes(out), bytes) << cut;
+    }
+
+    // A mark, and sequences broken at the piece's end: each reads as it does in a small file (as
+    // U+FFFD, which a save writes as such).
+    const QByteArray broken[] = {"\xF0\x9F\x98" "A", "\xE2\x82" "B", "\xC3" "C", "\xF0\x9F\x98\x80\x80" "D"};
+    for (const QByteArray& tail : broken)
+        for (qsizetype into = 1; into < tail.size(); ++into) {
+            const QByteArray text = "<i>" + tail + "</i>";
+            ASSERT_TRUE(WriteBytes(in, "\xEF\xBB\xBF" + SubRipCue(0, text)));
+            ASSERT_TRUE(LoadFile(in));
+            const std::u16string expected = EngineCues().at(0).text;
+            int n = 0;
+            const QByteArray bytes = PlacedAt("\xEF\xBB\xBF", text, kPiece, 3 + into, n);
+            ASSERT_TRUE(WriteBytes(in, bytes));
+            ASSERT_TRUE(LoadFile(in));
+            const std::vector<TCue> loaded = EngineCues();
+            ASSERT_EQ(loaded.size(), size_t(n));
+            EXPECT_EQ(loaded.back().text, expected) << tail.toHex().toStdString() << " " << into;
+        }
+
+    // Not UTF-8 only past the first piece, and past the first MiB: the file is read again and its
+    // code page detected where its first non-ASCII bytes are.
+    {
+        int n = 0;
+        QByteArray bytes = PlacedAt("", "caf\xE9 cr\xE8me", (qsizetype(1) << 20) + 5000, 0, n);
+        for (int k = 0; k < 20; ++k)
+            bytes += SubRipCue(n++, "Caf\xE9 cr\xE8me br\xFBl\xE9" "e, d\xE9j\xE0 vu \xE0 la fran\xE7" "aise.");
+        ASSERT_TRUE(WriteBytes(in, bytes));
+        ASSERT_TRUE(LoadFile(in));
+        EXPECT_EQ(GetCurrentCodePage(), 1252);
+        EXPECT_EQ(Utf8(EngineCues().back().text), "Café crème brûlée, déjà vu à la française.");
+        ASSERT_TRUE(SaveFile(out, GetFormatIndex(u"SubRip")));
+        EXPECT_EQ(ReadBytes(out), bytes);
+    }
+
+    // A small file after the large ones: nothing of theirs comes with it, with or without a last line end.
+    for (const QByteArray& end : {QByteArray("\r\n\r\n"), QByteArray()}) {
+        const QByteArray bytes = "1\r\n00:00:01,000 --> 00:00:02,000\r\n\xD0\xB4\xD0\xB0" + end;
+        ASSERT_TRUE(WriteBytes(in, bytes));
+        ASSERT_TRUE(LoadFile(in));
+        EXPECT_EQ(EngineCues(), (std::vector<TCue>{{1000, 2000, u"да"}}));
+        ASSERT_TRUE(SaveFile(out, GetFormatIndex(u"SubRip")));
+        EXPECT_EQ(ReadBytes(out), bytes);
+    }
+}
