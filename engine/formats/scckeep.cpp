@@ -31,6 +31,30 @@ struct TCaption {
     std::u16string shown;             // what the new text reads back as
 };
 
+// Characters typed after the styling that closes a caption go inside it: after it they would take a
+// mid-row code, which a decoder shows as a space.
+std::u16string TypedInsideClosingTags(std::u16string_view was, std::u16string now)
+{
+    if (now.size() <= was.size() || now.compare(0, was.size(), was) != 0)
+        return now;
+    const std::u16string_view typed = std::u16string_view(now).substr(was.size());
+    if (typed.find_first_of(u"{}\r\n") != std::u16string_view::npos)
+        return now;
+    size_t tags = was.size();
+    while (tags > 0 && was[tags - 1] == u'}') {
+        const size_t open = was.rfind(u'{', tags - 1);
+        if (open == std::u16string_view::npos || was.substr(open, 2) != u"{/")
+            break;
+        tags = open;
+    }
+    if (tags == was.size() || tags == 0 || was[tags - 1] == u'}' || was[tags - 1] == u'\n')
+        return now;
+    std::u16string moved(was.substr(0, tags));
+    moved += typed;
+    moved += was.substr(tags);
+    return moved;
+}
+
 struct TExpected {
     uint32_t start, end;
     std::u16string text;
@@ -48,6 +72,7 @@ public:
     bool TextInPlace(size_t c, bool keepAfter);
     bool TextAnew(size_t c);
     bool Times(size_t c, bool wholeLine);
+    bool StartOnScreen(size_t c, bool wholeLine);
     bool Delete(size_t c);
     bool Add(size_t c);
     bool Render(std::string& out) const;
@@ -183,7 +208,24 @@ bool TKeeper::TextInPlace(size_t c, bool keepAfter)
     const std::u16string edited = chars.substr(0, at + head - from) + put + chars.substr(at + wasEnd - from);
     if (edited.size() > 32)
         return false; // past a row's end
-    const std::vector<uint16_t> words = CharWords(edited, m_file.doubledChars);
+    std::vector<uint16_t> words;
+    if (wasEnd == head && at + head - from == chars.size() && !put.empty()) {
+        // Typed at the run's end: its words stay as the file sends them (special and extended
+        // characters with their own codes), the typed ones after them, the first in the last
+        // word's padding byte where it has one.
+        for (uint32_t w = first; w <= last; ++w)
+            words.push_back(m_file.words[w].value);
+        uint8_t code[3];
+        size_t rest = 0;
+        if (High(words.back()) >= 0x20 && Low(words.back()) == 0 && Cea608EncodeChar(put[0], code) == 1) {
+            words.back() = uint16_t(words.back() | code[0]);
+            rest = 1;
+        }
+        const std::vector<uint16_t> more = CharWords(std::u16string_view(put).substr(rest), m_file.doubledChars);
+        words.insert(words.end(), more.begin(), more.end());
+    } else {
+        words = CharWords(edited, m_file.doubledChars);
+    }
     // The words that change, between those that stay.
     const size_t oldCount = last - first + 1;
     size_t keepHead = 0;
@@ -259,8 +301,6 @@ bool TKeeper::TextAnew(size_t c)
 bool TKeeper::Times(size_t c, bool wholeLine)
 {
     TCaption& caption = m_captions[c];
-    if (!caption.popOn)
-        return false;
     // The end first: an erase of its own is moved, or one is added where the caption had none.
     if (caption.newEnd >= 0) {
         const size_t at = caption.endless ? m_seq.size() : Find(caption.end);
@@ -279,6 +319,8 @@ bool TKeeper::Times(size_t c, bool wholeLine)
             m_seq.insert(m_seq.begin() + long(p), {added, again});
         }
     }
+    if (caption.newStart >= 0 && !caption.popOn)
+        return StartOnScreen(c, wholeLine);
     if (caption.newStart >= 0) {
         const size_t at = Find(caption.start);
         if (at >= m_seq.size())
@@ -309,24 +351,67 @@ bool TKeeper::Times(size_t c, bool wholeLine)
     return true;
 }
 
+// A retimed roll-up or paint-on caption, which starts with its first character: the line moves where
+// it is the caption's own (wholeLine), else the words from that character on move to a line of their
+// own. Where the caption before ended as this one came, an erase there keeps its end.
+bool TKeeper::StartOnScreen(size_t c, bool wholeLine)
+{
+    const TCaption& caption = m_captions[c];
+    const size_t at = Find(caption.start);
+    if (at >= m_seq.size() || !IsTextWord(m_seq[at].value))
+        return false;
+    const int64_t oldFrame = m_seq[at].frame;
+    const bool endsBefore = std::any_of(m_captions.begin(), m_captions.end(), [&](const TCaption& other) {
+        return &other != &caption && !other.added && !other.endless && other.end == caption.start;
+    });
+    const uint32_t line = m_seq[at].line;
+    size_t from = at, to = at + 1;
+    while (to < m_seq.size() && m_seq[to].line == line && m_seq[to].frame == m_seq[to - 1].frame + 1)
+        ++to;
+    if (wholeLine) {
+        if (endsBefore)
+            return false;
+        while (from > 0 && m_seq[from - 1].line == line && m_seq[from - 1].frame + 1 == m_seq[from].frame)
+            --from;
+    }
+    std::vector<size_t> group;
+    for (size_t i = from; i < to; ++i)
+        group.push_back(i);
+    Move(group, caption.newStart - int64_t(at - from));
+    if (endsBefore) {
+        const size_t times = m_file.doubledControls ? 2 : 1;
+        size_t p = 0;
+        while (p < m_seq.size() && m_seq[p].frame < oldFrame)
+            ++p;
+        for (size_t k = 0; k < times; ++k)
+            m_seq.insert(m_seq.begin() + long(p + k), Made(kEraseDisplayed, oldFrame + int64_t(k), line));
+    }
+    return true;
+}
+
 bool TKeeper::Delete(size_t c)
 {
     const TCaption& caption = m_captions[c];
     if (!caption.popOn) {
-        // Roll-up or paint-on: its characters go, and an erase on the first one's frame ends the
+        // Roll-up or paint-on: its characters go, from the one that started it to its last one shown
+        // (those written over between them too), and an erase on the first one's frame ends the
         // caption before it when it ended.
         std::vector<uint32_t> words;
+        uint32_t lastShown = caption.start;
         for (size_t i = 0; i < caption.text.size(); ++i)
             if (caption.sources[i] != TCea608Decoder::kNoSource)
-                words.push_back(caption.sources[i]);
-        std::sort(words.begin(), words.end());
-        words.erase(std::unique(words.begin(), words.end()), words.end());
-        if (words.empty())
+                lastShown = std::max(lastShown, caption.sources[i]);
+        for (uint32_t w = caption.start; w <= lastShown; ++w)
+            if (IsTextWord(m_file.words[w].value) || m_file.words[w].value == 0)
+                words.push_back(w);
+            else if (m_file.words[w].line != m_file.words[caption.start].line || EndsLoad(m_file.words[w].value))
+                return false;
+        if (words.empty() || words.front() != caption.start)
             return false;
         size_t first = m_seq.size();
         for (auto w = words.rbegin(); w != words.rend(); ++w) {
             const size_t at = Find(*w);
-            if (at >= m_seq.size() || !IsTextWord(m_seq[at].value))
+            if (at >= m_seq.size())
                 return false;
             first = at;
             m_seq.erase(m_seq.begin() + long(at));
@@ -531,8 +616,10 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
         subOf[k] = &sub;
     }
     const auto setText = [&](TCaption& c, const TEngineSubtitle& sub) {
-        const std::u16string text =
+        std::u16string text =
             in.tags && CrLfOnly(sub.text.View()) ? std::u16string(sub.text.View()) : FromEngineText(sub.text.View(), in.tags);
+        if (in.tags && !c.added)
+            text = TypedInsideClosingTags(c.text, std::move(text));
         std::vector<uint16_t> load;
         SccLoadWords(text, load);
         c.shown = ShownText(load);
