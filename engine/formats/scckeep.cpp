@@ -74,7 +74,7 @@ public:
     bool Times(size_t c, bool wholeLine);
     bool StartOnScreen(size_t c, bool wholeLine);
     bool Delete(size_t c);
-    bool Add(size_t c);
+    bool Add(size_t c, bool sameMode);
     bool Render(std::string& out) const;
     bool Verify(const std::string& bytes, const std::vector<TExpected>& expected) const;
 
@@ -222,6 +222,9 @@ bool TKeeper::TextInPlace(size_t c, bool keepAfter)
             rest = 1;
         }
         const std::vector<uint16_t> more = CharWords(std::u16string_view(put).substr(rest), m_file.doubledChars);
+        // Sent once, a special character after the same one goes with a copy between for decoders to drop.
+        if (!m_file.doubledChars && !more.empty() && more.front() == words.back() && IsCharCode(more.front()))
+            words.push_back(more.front());
         words.insert(words.end(), more.begin(), more.end());
     } else {
         words = CharWords(edited, m_file.doubledChars);
@@ -458,27 +461,121 @@ bool TKeeper::Delete(size_t c)
     return true;
 }
 
-// A caption the file never had: its load and flip in a line of their own ending on its start frame,
-// its erase in another on its end frame, sent as the file sends codes.
-bool TKeeper::Add(size_t c)
+// A caption the file never had, sent as the file sends codes: after a roll-up or paint-on caption
+// as one more line of that mode (the codes that started that caption's text, then its own), else
+// its load and flip in a line of their own ending on its start frame, the load earlier where only
+// erases stand between; its erase in another line on its end frame. Frames the file's words take
+// put its start and end on the next free frame.
+bool TKeeper::Add(size_t c, bool sameMode)
 {
-    const TCaption& caption = m_captions[c];
-    std::vector<uint16_t> load;
-    SccLoadWords(caption.newText, load, m_file.doubledControls);
+    TCaption& caption = m_captions[c];
     const size_t times = m_file.doubledControls ? 2 : 1;
-    load.insert(load.end(), times, kEndOfCaption);
-    std::vector<TWord> shown, erase;
-    const uint32_t loadLine = m_lineCount++, eraseLine = m_lineCount++;
-    for (size_t k = 0; k < load.size(); ++k)
-        shown.push_back(Made(load[k], caption.newStart - int64_t(load.size() - times) + int64_t(k), loadLine));
-    for (size_t k = 0; k < times; ++k)
-        erase.push_back(Made(kEraseDisplayed, caption.newEnd + int64_t(k), eraseLine));
-    for (const std::vector<TWord>* words : {&shown, &erase}) {
+    const auto freeRun = [&](int64_t from, int64_t count) {
+        if (from < 0)
+            return false;
+        for (const TWord& w : m_seq)
+            if (w.frame >= from && w.frame < from + count)
+                return false;
+        return true;
+    };
+    const auto insert = [&](const std::vector<TWord>& words) {
         size_t at = 0;
-        while (at < m_seq.size() && m_seq[at].frame < words->front().frame)
+        while (at < m_seq.size() && m_seq[at].frame < words.front().frame)
             ++at;
-        m_seq.insert(m_seq.begin() + long(at), words->begin(), words->end());
+        m_seq.insert(m_seq.begin() + long(at), words.begin(), words.end());
+    };
+    // The caption showing or last shown before it.
+    const TCaption* before = nullptr;
+    for (const TCaption& other : m_captions)
+        if (!other.added && other.kept && other.startMs <= SccFrameToMs(caption.newStart) && (!before || other.startMs >= before->startMs))
+            before = &other;
+    std::vector<uint16_t> lead, load;
+    if (sameMode) {
+        if (!before || before->popOn)
+            return false;
+        const TWord& first = m_file.words[before->start];
+        const TLine& line = m_file.lines[first.line];
+        for (uint32_t w = line.firstWord; w < before->start; ++w) {
+            if (IsTextWord(m_file.words[w].value))
+                return false;
+            lead.push_back(m_file.words[w].value);
+        }
+        // Roll-up: a paint-on caption's text would join what the screen shows.
+        const bool mode = std::any_of(lead.begin(), lead.end(), [](uint16_t v) { return (v >= 0x1425 && v <= 0x1427) || v == 0x142D; }) &&
+            std::none_of(lead.begin(), lead.end(), [](uint16_t v) { return v == 0x1429; });
+        if (!mode || caption.newText.find_first_of(u"{\r\n") != std::u16string::npos)
+            return false;
+        load = lead;
+        const std::vector<uint16_t> text = CharWords(caption.newText, m_file.doubledChars);
+        load.insert(load.end(), text.begin(), text.end());
+    } else {
+        SccLoadWords(caption.newText, load, m_file.doubledControls);
     }
+    // The words before the caption's start (a load, or a roll-up line's codes) and those from it on
+    // (its flip, or its text).
+    std::vector<uint16_t> head = load, tail(times, kEndOfCaption);
+    if (!lead.empty()) {
+        head = lead;
+        tail.assign(load.begin() + long(lead.size()), load.end());
+    }
+    const int64_t headCount = int64_t(head.size()), tailCount = int64_t(tail.size());
+    int64_t startFrame = -1, headFrame = -1;
+    for (int64_t f = caption.newStart; f < caption.newStart + 4 && startFrame < 0; ++f) {
+        if (!freeRun(f, tailCount))
+            continue;
+        // The head right before the start, or earlier with erases alone between.
+        for (int64_t end = f; end > f - 64; --end) {
+            if (freeRun(end - headCount, headCount)) {
+                // Nothing between but erases, and no other caption's load pending before it.
+                bool clear = true;
+                const TWord* last = nullptr;
+                for (const TWord& w : m_seq) {
+                    if (w.frame >= end && w.frame < f && w.value != kEraseDisplayed && w.value != 0)
+                        clear = false;
+                    if (w.frame < end - headCount && (w.value == 0x1420 || w.value == kEndOfCaption || EndsLoad(w.value)))
+                        last = &w;
+                }
+                if (clear && (!last || last->value != 0x1420)) {
+                    startFrame = f;
+                    headFrame = end - headCount;
+                }
+                break;
+            }
+            const bool erase = std::any_of(m_seq.begin(), m_seq.end(), [&](const TWord& w) { return w.frame == end - 1 && (w.value == kEraseDisplayed || w.value == 0); });
+            if (!freeRun(end - 1, 1) && !erase)
+                break;
+        }
+    }
+    if (startFrame < 0)
+        return false;
+    // The end on the nearest free frame, a few frames either way.
+    int64_t endFrame = -1;
+    for (int64_t d = 0; d < 4 && endFrame < 0; ++d)
+        for (const int64_t f : {caption.newEnd + d, caption.newEnd - d})
+            if (endFrame < 0 && f >= startFrame + tailCount && freeRun(f, int64_t(times)))
+                endFrame = f;
+    if (endFrame < 0)
+        return false;
+    caption.newStart = startFrame;
+    caption.newEnd = endFrame;
+    // One line, or two where erases stand between.
+    const uint32_t headLine = m_lineCount++;
+    const uint32_t tailLine = headFrame + headCount == startFrame ? headLine : m_lineCount++;
+    std::vector<TWord> words;
+    for (int64_t k = 0; k < headCount; ++k)
+        words.push_back(Made(head[size_t(k)], headFrame + k, headLine));
+    if (tailLine != headLine) {
+        insert(words);
+        words.clear();
+    }
+    for (int64_t k = 0; k < tailCount; ++k)
+        words.push_back(Made(tail[size_t(k)], startFrame + k, tailLine));
+    insert(words);
+    std::vector<TWord> erase;
+    const uint32_t eraseLine = m_lineCount++;
+    for (size_t k = 0; k < times; ++k)
+        erase.push_back(Made(kEraseDisplayed, endFrame + int64_t(k), eraseLine));
+    insert(erase);
     return true;
 }
 
@@ -689,7 +786,7 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
     const auto apply = [&](size_t k, int way) {
         const TCaption& c = captions[k];
         if (c.added)
-            return keeper.Add(k);
+            return keeper.Add(k, way == 0);
         if (!c.kept)
             return keeper.Delete(k);
         if (!c.newText.empty() && !(way / 2 == 2 ? keeper.TextAnew(k) : keeper.TextInPlace(k, way / 2 == 0)))
@@ -720,10 +817,9 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
         anew = 0;
         for (const size_t k : edited) {
             done[k] = 1;
-            const std::vector<TExpected> expected = expectation();
             const std::vector<TWord> before = keeper.Seq();
             int way = 0;
-            while (way < ways(k) && !(apply(k, way) && keeper.Render(rendered) && keeper.Verify(rendered, expected))) {
+            while (way < ways(k) && !(apply(k, way) && keeper.Render(rendered) && keeper.Verify(rendered, expectation()))) {
                 keeper.Seq() = before;
                 ++way;
             }

@@ -563,6 +563,17 @@ QString CompareScc(const QString& pass, const QByteArray& was, const QByteArray&
     if (pass == QLatin1String("insert")) {
         if (la.isEmpty() && !lb.isEmpty())
             return {};
+        // Lines added alone: a caption's load may come before the erase line of the caption it
+        // follows, its flip after it.
+        qsizetype k = r.From;
+        bool kept = r.NowEnd - r.From > r.WasEnd - r.From;
+        for (qsizetype i = r.From; i < r.WasEnd && kept; ++i, ++k) {
+            while (k < r.NowEnd && b[k] != a[i])
+                ++k;
+            kept = k < r.NowEnd;
+        }
+        if (kept)
+            return {};
         return counted;
     }
     return QStringLiteral("unknown pass");
