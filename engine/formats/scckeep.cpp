@@ -505,6 +505,12 @@ bool TKeeper::Add(size_t c, bool sameMode)
             std::none_of(lead.begin(), lead.end(), [](uint16_t v) { return v == 0x1429; });
         if (!mode || caption.newText.find_first_of(u"{\r\n") != std::u16string::npos)
             return false;
+        // A carriage return ends the row before, where the codes that started it had none.
+        if (std::find(lead.begin(), lead.end(), uint16_t(0x142D)) == lead.end()) {
+            const auto roll = std::find_if(lead.begin(), lead.end(), [](uint16_t v) { return v >= 0x1425 && v <= 0x1427; });
+            const size_t sent = size_t(std::find_if(roll, lead.end(), [&](uint16_t v) { return v != *roll; }) - lead.begin());
+            lead.insert(lead.begin() + long(sent), times, uint16_t(0x142D));
+        }
         load = lead;
         const std::vector<uint16_t> text = CharWords(caption.newText, m_file.doubledChars);
         load.insert(load.end(), text.begin(), text.end());
@@ -520,7 +526,9 @@ bool TKeeper::Add(size_t c, bool sameMode)
     }
     const int64_t headCount = int64_t(head.size()), tailCount = int64_t(tail.size());
     int64_t startFrame = -1, headFrame = -1;
-    for (int64_t f = caption.newStart; f < caption.newStart + 4 && startFrame < 0; ++f) {
+    // A roll-up line's few codes may take the frames after the row before it, its text after them.
+    const int64_t later = 4 + int64_t(lead.size());
+    for (int64_t f = caption.newStart; f < caption.newStart + later && startFrame < 0; ++f) {
         if (!freeRun(f, tailCount))
             continue;
         // The head right before the start, or earlier with erases alone between.
