@@ -22,6 +22,7 @@ struct TCaption {
     uint32_t startMs = 0, endMs = 0; // as read
     bool popOn = false, endless = false;
     bool added = false;              // made by the user: no words of the file
+    int64_t askedStart = 0, askedEnd = 0; // an added one's frames as the user gave them
     std::u16string_view text;        // as read, with its sources
     const uint32_t* sources = nullptr;
     // The save: gone, or its times and text.
@@ -461,22 +462,24 @@ bool TKeeper::Delete(size_t c)
     return true;
 }
 
-// A caption the file never had, sent as the file sends codes: after a roll-up or paint-on caption
-// as one more line of that mode (the codes that started that caption's text, then its own), else
-// its load and flip in a line of their own ending on its start frame, the load earlier where only
-// erases stand between; its erase in another line on its end frame. Frames the file's words take
-// put its start and end on the next free frame.
+// A caption the file never had, sent as the file sends codes: after a roll-up caption, in the same
+// mode (sameMode), as one more roll-up line (the codes that started that caption's text, then its
+// own); else its load and flip in a line of their own ending on its start frame, the load earlier
+// where only erases stand between. Its erase goes in another line on its end frame. Frames the
+// file's words take put its start and end on the nearest free frames.
 bool TKeeper::Add(size_t c, bool sameMode)
 {
     TCaption& caption = m_captions[c];
+    caption.newStart = caption.askedStart;
+    caption.newEnd = caption.askedEnd;
     const size_t times = m_file.doubledControls ? 2 : 1;
-    const auto freeRun = [&](int64_t from, int64_t count) {
-        if (from < 0)
-            return false;
-        for (const TWord& w : m_seq)
-            if (w.frame >= from && w.frame < from + count)
-                return false;
-        return true;
+    // The words in order of their frames: the first at or after a frame.
+    const auto from = [&](int64_t frame) {
+        return std::lower_bound(m_seq.begin(), m_seq.end(), frame, [](const TWord& w, int64_t f) { return w.frame < f; });
+    };
+    const auto freeRun = [&](int64_t first, int64_t count) {
+        const auto at = from(first);
+        return first >= 0 && (at == m_seq.end() || at->frame >= first + count);
     };
     const auto insert = [&](const std::vector<TWord>& words) {
         size_t at = 0;
@@ -534,23 +537,19 @@ bool TKeeper::Add(size_t c, bool sameMode)
         // The head right before the start, or earlier with erases alone between.
         for (int64_t end = f; end > f - 64; --end) {
             if (freeRun(end - headCount, headCount)) {
-                // Nothing between but erases, and no other caption's load pending before it.
-                bool clear = true;
-                const TWord* last = nullptr;
-                for (const TWord& w : m_seq) {
-                    if (w.frame >= end && w.frame < f && w.value != kEraseDisplayed && w.value != 0)
-                        clear = false;
-                    if (w.frame < end - headCount && (w.value == 0x1420 || w.value == kEndOfCaption || EndsLoad(w.value)))
-                        last = &w;
-                }
-                if (clear && (!last || last->value != 0x1420)) {
+                // Nothing between but erases (as the search found), and no other caption's load
+                // pending before it.
+                auto last = from(end - headCount);
+                while (last != m_seq.begin() && !((last - 1)->value == 0x1420 || (last - 1)->value == kEndOfCaption || EndsLoad((last - 1)->value)))
+                    --last;
+                if (last == m_seq.begin() || (last - 1)->value != 0x1420) {
                     startFrame = f;
                     headFrame = end - headCount;
                 }
                 break;
             }
-            const bool erase = std::any_of(m_seq.begin(), m_seq.end(), [&](const TWord& w) { return w.frame == end - 1 && (w.value == kEraseDisplayed || w.value == 0); });
-            if (!freeRun(end - 1, 1) && !erase)
+            const auto word = from(end - 1);
+            if (word != m_seq.end() && word->frame == end - 1 && word->value != kEraseDisplayed && word->value != 0)
                 break;
         }
     }
@@ -757,8 +756,8 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
     for (const TEngineSubtitle* sub : added) {
         TCaption c;
         c.added = c.kept = c.endless = true;
-        c.newStart = SccMsToFrame(TimeOf(sub->initialTime));
-        c.newEnd = SccMsToFrame(TimeOf(sub->finalTime));
+        c.newStart = c.askedStart = SccMsToFrame(TimeOf(sub->initialTime));
+        c.newEnd = c.askedEnd = SccMsToFrame(TimeOf(sub->finalTime));
         setText(c, *sub);
         if (c.newText.empty() || c.shown.empty() || c.newEnd <= c.newStart)
             return false;
