@@ -22,6 +22,7 @@ struct TCaption {
     uint32_t startMs = 0, endMs = 0; // as read
     bool popOn = false, endless = false;
     bool added = false;              // made by the user: no words of the file
+    int64_t askedStart = 0, askedEnd = 0; // an added one's frames as the user gave them
     std::u16string_view text;        // as read, with its sources
     const uint32_t* sources = nullptr;
     // The save: gone, or its times and text.
@@ -30,6 +31,30 @@ struct TCaption {
     std::u16string newText;           // empty when unchanged
     std::u16string shown;             // what the new text reads back as
 };
+
+// Characters typed after the styling that closes a caption go inside it: after it they would take a
+// mid-row code, which a decoder shows as a space.
+std::u16string TypedInsideClosingTags(std::u16string_view was, std::u16string now)
+{
+    if (now.size() <= was.size() || now.compare(0, was.size(), was) != 0)
+        return now;
+    const std::u16string_view typed = std::u16string_view(now).substr(was.size());
+    if (typed.find_first_of(u"{}\r\n") != std::u16string_view::npos)
+        return now;
+    size_t tags = was.size();
+    while (tags > 0 && was[tags - 1] == u'}') {
+        const size_t open = was.rfind(u'{', tags - 1);
+        if (open == std::u16string_view::npos || was.substr(open, 2) != u"{/")
+            break;
+        tags = open;
+    }
+    if (tags == was.size() || tags == 0 || was[tags - 1] == u'}' || was[tags - 1] == u'\n')
+        return now;
+    std::u16string moved(was.substr(0, tags));
+    moved += typed;
+    moved += was.substr(tags);
+    return moved;
+}
 
 struct TExpected {
     uint32_t start, end;
@@ -48,8 +73,9 @@ public:
     bool TextInPlace(size_t c, bool keepAfter);
     bool TextAnew(size_t c);
     bool Times(size_t c, bool wholeLine);
+    bool StartOnScreen(size_t c, bool wholeLine);
     bool Delete(size_t c);
-    bool Add(size_t c);
+    bool Add(size_t c, bool sameMode);
     bool Render(std::string& out) const;
     bool Verify(const std::string& bytes, const std::vector<TExpected>& expected) const;
 
@@ -183,7 +209,27 @@ bool TKeeper::TextInPlace(size_t c, bool keepAfter)
     const std::u16string edited = chars.substr(0, at + head - from) + put + chars.substr(at + wasEnd - from);
     if (edited.size() > 32)
         return false; // past a row's end
-    const std::vector<uint16_t> words = CharWords(edited, m_file.doubledChars);
+    std::vector<uint16_t> words;
+    if (wasEnd == head && at + head - from == chars.size() && !put.empty()) {
+        // Typed at the run's end: its words stay as the file sends them (special and extended
+        // characters with their own codes), the typed ones after them, the first in the last
+        // word's padding byte where it has one.
+        for (uint32_t w = first; w <= last; ++w)
+            words.push_back(m_file.words[w].value);
+        uint8_t code[3];
+        size_t rest = 0;
+        if (High(words.back()) >= 0x20 && Low(words.back()) == 0 && Cea608EncodeChar(put[0], code) == 1) {
+            words.back() = uint16_t(words.back() | code[0]);
+            rest = 1;
+        }
+        const std::vector<uint16_t> more = CharWords(std::u16string_view(put).substr(rest), m_file.doubledChars);
+        // Sent once, a special character after the same one goes with a copy between for decoders to drop.
+        if (!m_file.doubledChars && !more.empty() && more.front() == words.back() && IsCharCode(more.front()))
+            words.push_back(more.front());
+        words.insert(words.end(), more.begin(), more.end());
+    } else {
+        words = CharWords(edited, m_file.doubledChars);
+    }
     // The words that change, between those that stay.
     const size_t oldCount = last - first + 1;
     size_t keepHead = 0;
@@ -259,8 +305,6 @@ bool TKeeper::TextAnew(size_t c)
 bool TKeeper::Times(size_t c, bool wholeLine)
 {
     TCaption& caption = m_captions[c];
-    if (!caption.popOn)
-        return false;
     // The end first: an erase of its own is moved, or one is added where the caption had none.
     if (caption.newEnd >= 0) {
         const size_t at = caption.endless ? m_seq.size() : Find(caption.end);
@@ -279,6 +323,8 @@ bool TKeeper::Times(size_t c, bool wholeLine)
             m_seq.insert(m_seq.begin() + long(p), {added, again});
         }
     }
+    if (caption.newStart >= 0 && !caption.popOn)
+        return StartOnScreen(c, wholeLine);
     if (caption.newStart >= 0) {
         const size_t at = Find(caption.start);
         if (at >= m_seq.size())
@@ -309,24 +355,67 @@ bool TKeeper::Times(size_t c, bool wholeLine)
     return true;
 }
 
+// A retimed roll-up or paint-on caption, which starts with its first character: the line moves where
+// it is the caption's own (wholeLine), else the words from that character on move to a line of their
+// own. Where the caption before ended as this one came, an erase there keeps its end.
+bool TKeeper::StartOnScreen(size_t c, bool wholeLine)
+{
+    const TCaption& caption = m_captions[c];
+    const size_t at = Find(caption.start);
+    if (at >= m_seq.size() || !IsTextWord(m_seq[at].value))
+        return false;
+    const int64_t oldFrame = m_seq[at].frame;
+    const bool endsBefore = std::any_of(m_captions.begin(), m_captions.end(), [&](const TCaption& other) {
+        return &other != &caption && !other.added && !other.endless && other.end == caption.start;
+    });
+    const uint32_t line = m_seq[at].line;
+    size_t from = at, to = at + 1;
+    while (to < m_seq.size() && m_seq[to].line == line && m_seq[to].frame == m_seq[to - 1].frame + 1)
+        ++to;
+    if (wholeLine) {
+        if (endsBefore)
+            return false;
+        while (from > 0 && m_seq[from - 1].line == line && m_seq[from - 1].frame + 1 == m_seq[from].frame)
+            --from;
+    }
+    std::vector<size_t> group;
+    for (size_t i = from; i < to; ++i)
+        group.push_back(i);
+    Move(group, caption.newStart - int64_t(at - from));
+    if (endsBefore) {
+        const size_t times = m_file.doubledControls ? 2 : 1;
+        size_t p = 0;
+        while (p < m_seq.size() && m_seq[p].frame < oldFrame)
+            ++p;
+        for (size_t k = 0; k < times; ++k)
+            m_seq.insert(m_seq.begin() + long(p + k), Made(kEraseDisplayed, oldFrame + int64_t(k), line));
+    }
+    return true;
+}
+
 bool TKeeper::Delete(size_t c)
 {
     const TCaption& caption = m_captions[c];
     if (!caption.popOn) {
-        // Roll-up or paint-on: its characters go, and an erase on the first one's frame ends the
+        // Roll-up or paint-on: its characters go, from the one that started it to its last one shown
+        // (those written over between them too), and an erase on the first one's frame ends the
         // caption before it when it ended.
         std::vector<uint32_t> words;
+        uint32_t lastShown = caption.start;
         for (size_t i = 0; i < caption.text.size(); ++i)
             if (caption.sources[i] != TCea608Decoder::kNoSource)
-                words.push_back(caption.sources[i]);
-        std::sort(words.begin(), words.end());
-        words.erase(std::unique(words.begin(), words.end()), words.end());
-        if (words.empty())
+                lastShown = std::max(lastShown, caption.sources[i]);
+        for (uint32_t w = caption.start; w <= lastShown; ++w)
+            if (IsTextWord(m_file.words[w].value) || m_file.words[w].value == 0)
+                words.push_back(w);
+            else if (m_file.words[w].line != m_file.words[caption.start].line || EndsLoad(m_file.words[w].value))
+                return false;
+        if (words.empty() || words.front() != caption.start)
             return false;
         size_t first = m_seq.size();
         for (auto w = words.rbegin(); w != words.rend(); ++w) {
             const size_t at = Find(*w);
-            if (at >= m_seq.size() || !IsTextWord(m_seq[at].value))
+            if (at >= m_seq.size())
                 return false;
             first = at;
             m_seq.erase(m_seq.begin() + long(at));
@@ -373,27 +462,127 @@ bool TKeeper::Delete(size_t c)
     return true;
 }
 
-// A caption the file never had: its load and flip in a line of their own ending on its start frame,
-// its erase in another on its end frame, sent as the file sends codes.
-bool TKeeper::Add(size_t c)
+// A caption the file never had, sent as the file sends codes: after a roll-up caption, in the same
+// mode (sameMode), as one more roll-up line (the codes that started that caption's text, then its
+// own); else its load and flip in a line of their own ending on its start frame, the load earlier
+// where only erases stand between. Its erase goes in another line on its end frame. Frames the
+// file's words take put its start and end on the nearest free frames.
+bool TKeeper::Add(size_t c, bool sameMode)
 {
-    const TCaption& caption = m_captions[c];
-    std::vector<uint16_t> load;
-    SccLoadWords(caption.newText, load, m_file.doubledControls);
+    TCaption& caption = m_captions[c];
+    caption.newStart = caption.askedStart;
+    caption.newEnd = caption.askedEnd;
     const size_t times = m_file.doubledControls ? 2 : 1;
-    load.insert(load.end(), times, kEndOfCaption);
-    std::vector<TWord> shown, erase;
-    const uint32_t loadLine = m_lineCount++, eraseLine = m_lineCount++;
-    for (size_t k = 0; k < load.size(); ++k)
-        shown.push_back(Made(load[k], caption.newStart - int64_t(load.size() - times) + int64_t(k), loadLine));
-    for (size_t k = 0; k < times; ++k)
-        erase.push_back(Made(kEraseDisplayed, caption.newEnd + int64_t(k), eraseLine));
-    for (const std::vector<TWord>* words : {&shown, &erase}) {
+    // The words in order of their frames: the first at or after a frame.
+    const auto from = [&](int64_t frame) {
+        return std::lower_bound(m_seq.begin(), m_seq.end(), frame, [](const TWord& w, int64_t f) { return w.frame < f; });
+    };
+    const auto freeRun = [&](int64_t first, int64_t count) {
+        const auto at = from(first);
+        return first >= 0 && (at == m_seq.end() || at->frame >= first + count);
+    };
+    const auto insert = [&](const std::vector<TWord>& words) {
         size_t at = 0;
-        while (at < m_seq.size() && m_seq[at].frame < words->front().frame)
+        while (at < m_seq.size() && m_seq[at].frame < words.front().frame)
             ++at;
-        m_seq.insert(m_seq.begin() + long(at), words->begin(), words->end());
+        m_seq.insert(m_seq.begin() + long(at), words.begin(), words.end());
+    };
+    // The caption showing or last shown before it.
+    const TCaption* before = nullptr;
+    for (const TCaption& other : m_captions)
+        if (!other.added && other.kept && other.startMs <= SccFrameToMs(caption.newStart) && (!before || other.startMs >= before->startMs))
+            before = &other;
+    std::vector<uint16_t> lead, load;
+    if (sameMode) {
+        if (!before || before->popOn)
+            return false;
+        const TWord& first = m_file.words[before->start];
+        const TLine& line = m_file.lines[first.line];
+        for (uint32_t w = line.firstWord; w < before->start; ++w) {
+            if (IsTextWord(m_file.words[w].value))
+                return false;
+            lead.push_back(m_file.words[w].value);
+        }
+        // Roll-up: a paint-on caption's text would join what the screen shows.
+        const bool mode = std::any_of(lead.begin(), lead.end(), [](uint16_t v) { return (v >= 0x1425 && v <= 0x1427) || v == 0x142D; }) &&
+            std::none_of(lead.begin(), lead.end(), [](uint16_t v) { return v == 0x1429; });
+        if (!mode || caption.newText.find_first_of(u"{\r\n") != std::u16string::npos)
+            return false;
+        // A carriage return ends the row before, where the codes that started it had none.
+        if (std::find(lead.begin(), lead.end(), uint16_t(0x142D)) == lead.end()) {
+            const auto roll = std::find_if(lead.begin(), lead.end(), [](uint16_t v) { return v >= 0x1425 && v <= 0x1427; });
+            const size_t sent = size_t(std::find_if(roll, lead.end(), [&](uint16_t v) { return v != *roll; }) - lead.begin());
+            lead.insert(lead.begin() + long(sent), times, uint16_t(0x142D));
+        }
+        load = lead;
+        const std::vector<uint16_t> text = CharWords(caption.newText, m_file.doubledChars);
+        load.insert(load.end(), text.begin(), text.end());
+    } else {
+        SccLoadWords(caption.newText, load, m_file.doubledControls);
     }
+    // The words before the caption's start (a load, or a roll-up line's codes) and those from it on
+    // (its flip, or its text).
+    std::vector<uint16_t> head = load, tail(times, kEndOfCaption);
+    if (!lead.empty()) {
+        head = lead;
+        tail.assign(load.begin() + long(lead.size()), load.end());
+    }
+    const int64_t headCount = int64_t(head.size()), tailCount = int64_t(tail.size());
+    int64_t startFrame = -1, headFrame = -1;
+    // A roll-up line's few codes may take the frames after the row before it, its text after them.
+    const int64_t later = 4 + int64_t(lead.size());
+    for (int64_t f = caption.newStart; f < caption.newStart + later && startFrame < 0; ++f) {
+        if (!freeRun(f, tailCount))
+            continue;
+        // The head right before the start, or earlier with erases alone between.
+        for (int64_t end = f; end > f - 64; --end) {
+            if (freeRun(end - headCount, headCount)) {
+                // Nothing between but erases (as the search found), and no other caption's load
+                // pending before it.
+                auto last = from(end - headCount);
+                while (last != m_seq.begin() && !((last - 1)->value == 0x1420 || (last - 1)->value == kEndOfCaption || EndsLoad((last - 1)->value)))
+                    --last;
+                if (last == m_seq.begin() || (last - 1)->value != 0x1420) {
+                    startFrame = f;
+                    headFrame = end - headCount;
+                }
+                break;
+            }
+            const auto word = from(end - 1);
+            if (word != m_seq.end() && word->frame == end - 1 && word->value != kEraseDisplayed && word->value != 0)
+                break;
+        }
+    }
+    if (startFrame < 0)
+        return false;
+    // The end on the nearest free frame, a few frames either way.
+    int64_t endFrame = -1;
+    for (int64_t d = 0; d < 4 && endFrame < 0; ++d)
+        for (const int64_t f : {caption.newEnd + d, caption.newEnd - d})
+            if (endFrame < 0 && f >= startFrame + tailCount && freeRun(f, int64_t(times)))
+                endFrame = f;
+    if (endFrame < 0)
+        return false;
+    caption.newStart = startFrame;
+    caption.newEnd = endFrame;
+    // One line, or two where erases stand between.
+    const uint32_t headLine = m_lineCount++;
+    const uint32_t tailLine = headFrame + headCount == startFrame ? headLine : m_lineCount++;
+    std::vector<TWord> words;
+    for (int64_t k = 0; k < headCount; ++k)
+        words.push_back(Made(head[size_t(k)], headFrame + k, headLine));
+    if (tailLine != headLine) {
+        insert(words);
+        words.clear();
+    }
+    for (int64_t k = 0; k < tailCount; ++k)
+        words.push_back(Made(tail[size_t(k)], startFrame + k, tailLine));
+    insert(words);
+    std::vector<TWord> erase;
+    const uint32_t eraseLine = m_lineCount++;
+    for (size_t k = 0; k < times; ++k)
+        erase.push_back(Made(kEraseDisplayed, endFrame + int64_t(k), eraseLine));
+    insert(erase);
     return true;
 }
 
@@ -531,8 +720,10 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
         subOf[k] = &sub;
     }
     const auto setText = [&](TCaption& c, const TEngineSubtitle& sub) {
-        const std::u16string text =
+        std::u16string text =
             in.tags && CrLfOnly(sub.text.View()) ? std::u16string(sub.text.View()) : FromEngineText(sub.text.View(), in.tags);
+        if (in.tags && !c.added)
+            text = TypedInsideClosingTags(c.text, std::move(text));
         std::vector<uint16_t> load;
         SccLoadWords(text, load);
         c.shown = ShownText(load);
@@ -565,8 +756,8 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
     for (const TEngineSubtitle* sub : added) {
         TCaption c;
         c.added = c.kept = c.endless = true;
-        c.newStart = SccMsToFrame(TimeOf(sub->initialTime));
-        c.newEnd = SccMsToFrame(TimeOf(sub->finalTime));
+        c.newStart = c.askedStart = SccMsToFrame(TimeOf(sub->initialTime));
+        c.newEnd = c.askedEnd = SccMsToFrame(TimeOf(sub->finalTime));
         setText(c, *sub);
         if (c.newText.empty() || c.shown.empty() || c.newEnd <= c.newStart)
             return false;
@@ -602,7 +793,7 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
     const auto apply = [&](size_t k, int way) {
         const TCaption& c = captions[k];
         if (c.added)
-            return keeper.Add(k);
+            return keeper.Add(k, way == 0);
         if (!c.kept)
             return keeper.Delete(k);
         if (!c.newText.empty() && !(way / 2 == 2 ? keeper.TextAnew(k) : keeper.TextInPlace(k, way / 2 == 0)))
@@ -633,10 +824,9 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
         anew = 0;
         for (const size_t k : edited) {
             done[k] = 1;
-            const std::vector<TExpected> expected = expectation();
             const std::vector<TWord> before = keeper.Seq();
             int way = 0;
-            while (way < ways(k) && !(apply(k, way) && keeper.Render(rendered) && keeper.Verify(rendered, expected))) {
+            while (way < ways(k) && !(apply(k, way) && keeper.Render(rendered) && keeper.Verify(rendered, expectation()))) {
                 keeper.Seq() = before;
                 ++way;
             }

@@ -360,6 +360,15 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
                                      "792c 9470 73ef 206d e96e 6420 f468 e520 73f4 e570 7320 ef6e 20f4 68e5 20ec e5e6 f4ae 942c",
             "01:00:04:29\t9420 94d0 5468 e520 f4e9 64e5 20e3 ef6d e573 20e9 6e20 f4f7 e9e3 e520 6120 6461 "
             "792c 9470 73ef 206d e96e 6420 f468 e520 73f4 e570 7320 ef6e 20f4 68e5 20ec e5e6 f4ae 5880 942c"},
+        // After an SCC caption's closing italics: inside them, with no mid-row code (a space) before it.
+        {"fidelity/styled_popon.scc", 0, "00:00:02:00\t9420 9420 94ae 94ae 9470 9470 cbe5 e570 2075 7080 91ae 91ae f468 e520 ecef ef6b ef75 f4ae 942f",
+            "00:00:01:29\t9420 9420 94ae 94ae 9470 9470 cbe5 e570 2075 7080 91ae 91ae f468 e520 ecef ef6b ef75 f4ae 5880 942f"},
+        // A roll-up row that starts with an extended character sent without the basic one before it:
+        // its codes stay, the character goes into the last word's padding.
+        {"fidelity/live_rollup.scc", 2, "d320 d5d0 ae80\n", "d320 d5d0 ae58\n"},
+        // After a transparent space: it stays the code it was.
+        {"fidelity/styled_popon.scc", 1, "00:00:05:00\t9420 9420 94ae 94ae 9470 9470 cdf2 ae80 91b9 91b9 c2f2 eff7 6e20 e973 2068 e5f2 e5ae 942f",
+            "00:00:04:29\t9420 9420 94ae 94ae 9470 9470 cdf2 ae80 91b9 91b9 c2f2 eff7 6e20 e973 2068 e5f2 e5ae 5880 942f"},
     };
     QApplication::setActiveWindow(Form);
     for (const auto& c : cases) {
@@ -571,11 +580,17 @@ TEST_F(FidelityRoad, ATypedShowTimeChangesThatTimeAlone)
         {"short_form.vtt", 1, "00:00:05.100", "00:05.000 -->  00:09.000 line:0", "00:05.100 -->  00:09.000 line:0"},
         {"youtube.sbv", 1, "00:00:04.260", "0:00:04.160,0:00:07.520", "0:00:04.260,0:00:07.520"},
         {"mplayer_mpl2.txt", 1, "00:00:03.100", "[30][52]", "[31][52]"},
+        // A pop-on SCC caption: its flip's line moves, in the file's own non-drop-frame form.
+        {"fidelity/styled_popon.scc", 1, "00:00:05.672", "00:00:05:00\t", "00:00:05:03\t"},
+        // A roll-up caption, which the next one's start ends: its text moves to a line of its own, and
+        // an erase where it came keeps the end of the one before; drop-frame and blanks as the file has them.
+        {"fidelity/live_rollup.scc", 2, "00:00:05.973", "00:00:05;20 9426 9426 94ad 94ad 9470 9470 9220",
+            "00:00:05;20 9426 9426 94ad 94ad 9470 9470 942c 942c\n\n00:00:05;29 9220"},
     };
     QApplication::setActiveWindow(Form);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const QString path = Dir.filePath(QString::number(c.row) + QLatin1String(c.file));
+        const QString path = Dir.filePath(QString::number(c.row) + QFileInfo(QLatin1String(c.file)).fileName());
         ASSERT_TRUE(QFile::copy(KeepFixture(c.file), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         QByteArray expected = ReadAll(path);
@@ -643,6 +658,60 @@ TEST_F(FidelityRoad, ASaveThatCannotKeepTheFileSaysSo)
     const QByteArray saved = ReadAll(path);
     EXPECT_TRUE(saved.contains("Second event") && saved.contains("Joined event")) << saved.toStdString();
     EXPECT_FALSE(saved.startsWith("\xEF\xBB\xBF")) << "the file had no byte-order mark";
+}
+
+// SCC rows deleted or inserted from the grid: a roll-up row's text goes, an erase in its place keeping
+// the end of the row before; a pop-on row takes its load, flip and erase lines; a row inserted after a
+// roll-up one comes as a roll-up line of the file's codes, one after a pop-on one as a load and flip
+// about the erase before it; every other line stays as it was.
+TEST_F(FidelityRoad, SccRowsDeletedOrInsertedTakeTheirOwnLines)
+{
+    const struct {
+        const char* file;
+        int row;
+        bool insert;
+        QByteArray was, now;
+    } cases[] = {
+        {"live_rollup.scc", 2, false, "9470 9470 9220 9220 cec7 454c 20d3 c1d9 d320 54c8 4520 5749 cec4 2049 d320 d5d0 ae80\n", "9470 9470 942c 942c\n"},
+        {"styled_popon.scc", 1, false,
+            "00:00:05:00\t9420 9420 94ae 94ae 9470 9470 cdf2 ae80 91b9 91b9 c2f2 eff7 6e20 e973 2068 e5f2 e5ae 942f 942f\r\n\r\n"
+            "00:00:07:00\t942c 942c\r\n\r\n",
+            ""},
+        {"live_rollup.scc", 2, true, "\n00:00:07;10 942c 942c\n\n",
+            "\n00:00:07;04 9426 9426 94ad 94ad 9470 9470\n\n00:00:07;10 942c 942c\n\n00:00:07;12 d3f7 e5e5 7080\n\n00:00:08;10 942c 942c\n\n"},
+        {"styled_popon.scc", 1, true, "\n00:00:07:00\t942c 942c\r\n\r\n",
+            "\n00:00:06:19\t9420 9420 94ae 94ae 9476 9476 97a1 97a1 d3f7 e5e5 7080\r\n\r\n00:00:07:00\t942c 942c\r\n\r\n"
+            "00:00:07:02\t942f 942f\r\n\r\n00:00:08:00\t942c 942c\r\n\r\n"},
+    };
+    QApplication::setActiveWindow(Form);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.insert ? " insert " : " delete ") + std::to_string(c.row));
+        const QString fixture = KeepFixture((std::string("fidelity/") + c.file).c_str());
+        const QString path = Dir.filePath(QString::number(c.row) + (c.insert ? QStringLiteral("i") : QStringLiteral("d")) + QLatin1String(c.file));
+        ASSERT_TRUE(QFile::copy(fixture, path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(Form->OpenSubtitleFile(path));
+        const int rows = Subtitles->Count();
+        Select(c.row);
+        if (c.insert) {
+            Form->Action(QStringLiteral("actSubtitleInsert"))->trigger();
+            ASSERT_EQ(Subtitles->Count(), rows + 1);
+            QPlainTextEdit* memo = Form->Form()->memSubtitle;
+            memo->setFocus();
+            QTest::keyClicks(memo, QStringLiteral("Sweep"));
+        } else {
+            Form->Action(QStringLiteral("actSubtitleDelete"))->trigger();
+            ASSERT_EQ(Subtitles->Count(), rows - 1);
+        }
+        QTest::keyClick(Form->Grid(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(SubtitleInfo.Original.Changed);
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+        EXPECT_FALSE(Form->StatusText(0).contains(QStringLiteral("written anew"))) << Form->StatusText(0).toStdString();
+        QByteArray expected = ReadAll(fixture);
+        ASSERT_EQ(expected.count(c.was), 1);
+        expected.replace(c.was, c.now);
+        EXPECT_EQ(ReadAll(path).toStdString(), expected.toStdString());
+    }
 }
 
 // A caption given a second row in an SCC file is loaded anew, in its place and flipping on its frame;

@@ -532,8 +532,25 @@ QString CompareScc(const QString& pass, const QByteArray& was, const QByteArray&
     if (pass == QLatin1String("time")) {
         // The same words in the same order; only the time codes they fall at, and the line a display
         // command stands on, moved.
-        if (!la.isEmpty() && words(la) == words(lb) && std::abs(la.size() - lb.size()) <= 1)
+        if (la.isEmpty() || std::abs(la.size() - lb.size()) > 1)
+            return counted;
+        const QList<QByteArray> wa = words(la), wb = words(lb);
+        if (wa == wb)
             return {};
+        // A roll-up or paint-on caption has no end of its own: the caption before it ends as it
+        // comes, unless an erase (sent once or twice) stays where it came.
+        for (qsizetype i = 0; i < wb.size(); ++i) {
+            if (wb[i] != "942c")
+                continue;
+            for (const qsizetype n : {1, 2}) {
+                QList<QByteArray> without = wb;
+                if (i + n <= wb.size() && std::all_of(wb.begin() + i, wb.begin() + i + n, [](const QByteArray& w) { return w == "942c"; })) {
+                    without.remove(i, n);
+                    if (without == wa)
+                        return {};
+                }
+            }
+        }
         return counted;
     }
     if (pass == QLatin1String("delete")) {
@@ -545,6 +562,17 @@ QString CompareScc(const QString& pass, const QByteArray& was, const QByteArray&
     }
     if (pass == QLatin1String("insert")) {
         if (la.isEmpty() && !lb.isEmpty())
+            return {};
+        // Lines added alone: a caption's load may come before the erase line of the caption it
+        // follows, its flip after it.
+        qsizetype k = r.From;
+        bool kept = r.NowEnd - r.From > r.WasEnd - r.From;
+        for (qsizetype i = r.From; i < r.WasEnd && kept; ++i, ++k) {
+            while (k < r.NowEnd && b[k] != a[i])
+                ++k;
+            kept = k < r.NowEnd;
+        }
+        if (kept)
             return {};
         return counted;
     }

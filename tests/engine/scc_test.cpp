@@ -173,8 +173,8 @@ TEST_F(Scc, RealShapesAreTimedByTheirDisplayCommands)
 }
 
 // A caption added to a loaded file goes into it in lines of its own, sent as the file sends codes;
-// one that has no room there, or a roll-up caption retimed, has the file written anew, every caption
-// of it counted.
+// one that has no room there, or a roll-up caption moved before the one it follows ends, has the file
+// written anew, every caption of it counted.
 TEST_F(Scc, AddedAndUnkeepableCaptions)
 {
     const QString popon = TestDataPath(QStringLiteral("engine/fidelity/popon.scc"));
@@ -192,14 +192,14 @@ TEST_F(Scc, AddedAndUnkeepableCaptions)
         const char16_t* added;
     } whole[] = {
         {"popon.scc", 2, 0, u"Squeezed in"}, // where another caption's load is sent
-        {"rollup.scc", 1, 300, nullptr},
+        {"rollup.scc", 1, -300, nullptr},
     };
     for (const auto& c : whole) {
         SCOPED_TRACE(c.file);
         ASSERT_TRUE(LoadFile(TestDataPath(QStringLiteral("engine/fidelity/") + QLatin1String(c.file)), kScc));
         std::vector<TCue> expected = EngineCues();
         if (c.added) {
-            ASSERT_EQ(InsertSubtitle(c.cue, 3700, 3900, c.added), 1);
+            ASSERT_EQ(InsertSubtitle(c.cue, 4100, 4300, c.added), 1);
         } else {
             TCue& cue = expected[size_t(c.cue)];
             cue.initial += c.shift;
