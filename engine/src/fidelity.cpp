@@ -196,6 +196,32 @@ u16v CounterOf(u16v body)
     return IsCounterLine(body.substr(0, lineEnd)) ? body.substr(0, PastLineEnd(body, 0)) : u16v();
 }
 
+// A cue the writer makes in a save keeping the layout: where its piece and, for an edited loaded
+// cue, the piece of it as loaded stand among the writer's pieces.
+struct TMadeCue {
+    size_t cue = 0;
+    size_t piece = SIZE_MAX;
+    size_t before = SIZE_MAX;
+};
+
+// The made cues met in document order, as the save walks every cue: a list of the cues made
+// alone, so that a save of a few edits makes and pages in nothing the length of the document.
+class TMadeCursor {
+public:
+    explicit TMadeCursor(std::vector<TMadeCue>& made) : FMade(made) {}
+    // Cues asked for in rising order.
+    TMadeCue* At(size_t cue)
+    {
+        while (FNext < FMade.size() && FMade[FNext].cue < cue)
+            ++FNext;
+        return FNext < FMade.size() && FMade[FNext].cue == cue ? &FMade[FNext] : nullptr;
+    }
+
+private:
+    std::vector<TMadeCue>& FMade;
+    size_t FNext = 0;
+};
+
 } // namespace
 
 size_t PastLineEnd(u16v text, size_t from)
@@ -480,12 +506,14 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
             !SamiEndsItself(asLoaded(s.source).substr(s.leadLength), samiClass);
     };
     std::vector<TEngineSubtitle> batch;
-    std::vector<size_t> pieceOf(subs.size(), SIZE_MAX), beforeOf(subs.size(), SIZE_MAX);
+    std::vector<TMadeCue> made;
     std::vector<std::pair<size_t, u16>> retimed;
     for (size_t i = 0; i < subs.size(); ++i)
         if (rewritten(i)) {
             if (batch.empty())
                 batch.push_back(subs[i]);
+            TMadeCue madeCue;
+            madeCue.cue = i;
             TEngineSubtitle follower = i + 1 < subs.size() ? subs[i + 1] : subs[i];
             if (i + 1 >= subs.size())
                 follower.initialTime = follower.finalTime = subs[i].finalTime + 1;
@@ -507,11 +535,12 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
                     before.finalTime = subs[i].finalTime;
                     retimed.emplace_back(i, std::move(own));
                 }
-                beforeOf[i] = batch.size();
+                madeCue.before = batch.size();
                 batch.push_back(std::move(before));
                 batch.push_back(follower);
             }
-            pieceOf[i] = batch.size();
+            madeCue.piece = batch.size();
+            made.push_back(madeCue);
             batch.push_back(subs[i]);
             batch.push_back(std::move(follower));
         }
@@ -522,8 +551,9 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
         // Elements are brought to their cues where they stand; new ones are made whole. A moved
         // cue's element names a region of the new rectangle, one added to the layout if none has it.
         pieces.resize(subs.size());
+        TMadeCursor elementAt(made);
         for (size_t i = 0; i < subs.size(); ++i)
-            if (pieceOf[i] != SIZE_MAX) {
+            if (TMadeCue* m = elementAt.At(i)) {
                 const TEngineSubtitle& s = subs[i];
                 u16 element;
                 if (s.source.empty()) {
@@ -553,7 +583,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
                 if (element.empty())
                     return TLayoutWrite::NotPossible;
                 pieces[i] = Piece(element, layout);
-                pieceOf[i] = i;
+                m->piece = i;
             }
     } else if (!batch.empty()) {
         TWriteInput w = input;
@@ -575,9 +605,10 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
     std::vector<std::pair<size_t, u16>> patched;
     auto nextRetimed = retimed.begin();
     out.rewrittenCues = elementsAnew;
-    for (size_t i = 0; i < subs.size(); ++i) {
+    for (const TMadeCue& m : made) {
+        const size_t i = m.cue;
         const TEngineSubtitle& s = subs[i];
-        if (pieceOf[i] == SIZE_MAX || layout.elements)
+        if (layout.elements)
             continue;
         if (s.source.empty()) {
             if (!layout.writerFits)
@@ -599,13 +630,13 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
             body.append(layout.newline);
         const u16 blanks = info->reader == &ReadMicroDvd || info->reader == &ReadMpl2 ? TakeTrailingBlanks(body) : u16();
         u16 own;
-        bool placed = beforeOf[i] != SIZE_MAX &&
-            ApplyWriterEdit(body, uncounted(pieces[beforeOf[i]]), uncounted(pieces[pieceOf[i]]), own);
-        if (!placed && beforeOf[i] != SIZE_MAX && spliced) {
+        bool placed = m.before != SIZE_MAX &&
+            ApplyWriterEdit(body, uncounted(pieces[m.before]), uncounted(pieces[m.piece]), own);
+        if (!placed && m.before != SIZE_MAX && spliced) {
             // Markup the reader turned into other text (ruby, character references) or blanks it
             // trimmed stand beside the edit: it goes between them, where it reads back as typed.
-            const u16v after = pieces[pieceOf[i]];
-            own = SpliceEdit<char16_t>(body, pieces[beforeOf[i]], after);
+            const u16v after = pieces[m.piece];
+            own = SpliceEdit<char16_t>(body, pieces[m.before], after);
             placed = own != after && ReadsAs(info, own, s, input.tags);
         }
         if (placed) {
@@ -633,7 +664,9 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
     } else {
         size_t size = layout.prefix.size() + layout.tail.size();
         for (size_t i = 0; i < subs.size(); ++i)
-            size += subs[i].source.size() + (pieceOf[i] != SIZE_MAX ? pieces[pieceOf[i]].size() : 0) + 8;
+            size += subs[i].source.size() + 8;
+        for (const TMadeCue& m : made)
+            size += pieces[m.piece].size();
         t.reserve(size + head.size());
     }
     t.append(head.empty() ? layout.prefix.View() : u16v(head));
@@ -648,9 +681,11 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
                 elementLead = subs[i].source.View().substr(0, subs[i].leadLength);
     auto nextInPlace = inPlace.begin();
     auto nextPatched = patched.begin();
+    TMadeCursor madeAt(made);
     for (size_t i = 0; i < subs.size(); ++i) {
         const TEngineSubtitle& s = subs[i];
-        const u16v source = pieceOf[i] == SIZE_MAX ? asLoaded(s.source) : u16v(s.source);
+        const TMadeCue* m = madeAt.At(i);
+        const u16v source = !m ? asLoaded(s.source) : u16v(s.source);
         u16v lead = source.substr(0, std::min<size_t>(s.leadLength, source.size()));
         // Between two cues there is at least the format's separator; before the first cue of a file
         // without a header, nothing but what the file had there.
@@ -668,7 +703,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
         }
         t.append(lead);
         u16v body =
-            pieceOf[i] != SIZE_MAX ? u16v(pieces[pieceOf[i]]) : source.substr(std::min<size_t>(s.leadLength, source.size()));
+            m ? u16v(pieces[m->piece]) : source.substr(std::min<size_t>(s.leadLength, source.size()));
         if (nextInPlace != inPlace.end() && nextInPlace->first == i)
             body = (nextInPlace++)->second;
         // A SAMI cue's blank lines part it from the next; the last one of the document, once the
@@ -680,7 +715,7 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
             if (last > 0)
                 body = body.substr(0, PastLineEnd(body, last));
         }
-        bool madeAnew = pieceOf[i] != SIZE_MAX;
+        bool madeAnew = m != nullptr;
         if (nextPatched != patched.end() && nextPatched->first == i) {
             body = (nextPatched++)->second;
             madeAnew = false;

@@ -10,7 +10,7 @@
 // with the lowest and highest, measured in this run; a peer that was not run is said so, with why.
 //   bench_save_window [cues] [rounds]
 // (A child "--first FILE" is the program started on FILE for the first save: it prints its window
-// once one character is typed.)
+// once its text box holds the keyboard.)
 #include "app/autobackup.h"
 #include "app/maineditor.h"
 #include "app/mainform.h"
@@ -239,8 +239,8 @@ QString FindAegisub()
 
 QString EnginePath() { return QCoreApplication::applicationDirPath() + "/CaptionCore/" + EngineLibraryFileName(); }
 
-// The child: the window started afresh on the file, one character typed at the end of the first row's
-// text; prints "ready WINDOW" and runs until it is ended.
+// The child: the window started afresh on the file, the cursor at the end of the first row's text;
+// prints "ready WINDOW" and runs until it is ended.
 int RunFirstSaveChild(int argc, char** argv, const QString& file)
 {
     QApplication app(argc, argv);
@@ -256,15 +256,15 @@ int RunFirstSaveChild(int argc, char** argv, const QString& file)
     QPlainTextEdit* memo = form->Form()->memSubtitle;
     memo->setFocus();
     QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClicks(memo, "x");
     Settle(app, 300);
     std::printf("ready %llu\n", static_cast<unsigned long long>(form->winId()));
     std::fflush(stdout);
     return app.exec();
 }
 
-// The program started afresh on a fresh copy, one character typed, then Ctrl+S through the X server
-// to the file's replacement; -1 when that failed (why says so).
+// The program started afresh on a fresh copy, one character typed through the X server as Aegisub's
+// is (a window's first key from the X server loads Qt's compose table, no part of any save),
+// then Ctrl+S through the X server to the file's replacement; -1 when that failed (why says so).
 double OurFirstSave(QApplication& app, TXDisplay& display, const QString& file, std::string& why)
 {
     QProcess child;
@@ -286,6 +286,9 @@ double OurFirstSave(QApplication& app, TXDisplay& display, const QString& file, 
     } else {
         display.Focus(line.mid(6).toULongLong());
         Settle(app, 300);
+        display.Key({"End"});
+        display.Key({"x"});
+        Settle(app, 400);
         ms = KeyToDisk(app, display, file, 15000);
         if (ms < 0 || TypedAtLineEnds(file) != 1) {
             why = "its first save did not write the character typed";

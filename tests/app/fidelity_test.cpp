@@ -402,6 +402,77 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
     }
 }
 
+// The first save after opening a script as Aegisub writes it on Windows (CRLF line ends, Comment
+// lines between the events, no line end after the last): rows typed into, deleted or added at either
+// end or between change those rows' lines alone; every comment and line end stays.
+TEST_F(FidelityRoad, TheFirstSaveAfterOpeningChangesTheEditedRowsAlone)
+{
+    enum TStep { TypedInto, Deleted, AddedAfter, AddedBefore }; // an added row gets "New" typed into it
+    const QByteArray first = "Ann,0,0,0,,First row\r\n", last = "Ann,0,0,0,,Last row";
+    const QByteArray firstLine = "Dialogue: 0,0:00:01.00,0:00:03.00,Default," + first;
+    const QByteArray lastLine = "Dialogue: 0,0:00:09.50,0:00:11.00,Default," + last;
+    const QByteArray third = "Dialogue: 0,0:00:05.50,0:00:07.00,Default,Ann,0,0,0,,Third row\r\n";
+    // The comment before the first event stays with it; the file's last line keeps having no line end.
+    const QByteArray opening = "Comment: 0,0:00:00.00,0:00:00.00,Default,,0,0,0,,opening song\r\n";
+    const QByteArray addedFirst = "Dialogue: 0,0:00:03.00,0:00:04.00,Default,,0,0,0,,New\r\n" + opening;
+    const QByteArray addedLast = lastLine + "\r\nDialogue: 0,0:00:11.00,0:00:12.00,Default,,0,0,0,,New";
+    const struct {
+        const char* what;
+        std::vector<std::pair<TStep, int>> steps; // each on a row, in turn
+        std::vector<std::pair<QByteArray, QByteArray>> changes;
+    } cases[] = {
+        {"the first row typed into", {{TypedInto, 0}}, {{first, "Ann,0,0,0,,First rowX\r\n"}}},
+        {"the last row typed into", {{TypedInto, 4}}, {{last, "Ann,0,0,0,,Last rowX"}}},
+        {"both ends typed into, a row between deleted", {{TypedInto, 0}, {TypedInto, 4}, {Deleted, 2}},
+            {{first, "Ann,0,0,0,,First rowX\r\n"}, {last, "Ann,0,0,0,,Last rowX"}, {third, ""}}},
+        {"the second row typed into, the last and the first deleted", {{TypedInto, 1}, {Deleted, 4}, {Deleted, 0}},
+            {{"Second {\\i1}row{\\i0}\r\n", "Second {\\i1}row{\\i0}X\r\n"}, {firstLine, ""}, {lastLine, ""}}},
+        {"a row added before the first", {{AddedBefore, 0}}, {{opening, addedFirst}}},
+        {"a row added after the last", {{AddedAfter, 4}}, {{lastLine, addedLast}}},
+        {"rows added at both ends, one between typed into", {{AddedAfter, 4}, {TypedInto, 2}, {AddedBefore, 0}},
+            {{opening, addedFirst}, {third, third.chopped(2) + "X\r\n"}, {lastLine, addedLast}}},
+    };
+    QApplication::setActiveWindow(Form);
+    const QString fixture = KeepFixture("aegisub_crlf_comments.ass");
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = Dir.filePath(QStringLiteral("first%1.ass").arg(n++));
+        ASSERT_TRUE(QFile::copy(fixture, path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(Form->OpenSubtitleFile(path));
+        ASSERT_EQ(Subtitles->Count(), 5);
+        QPlainTextEdit* memo = Form->Form()->memSubtitle;
+        int rows = 5;
+        for (const auto& [step, row] : c.steps) {
+            Select(row);
+            if (step == Deleted) {
+                Form->Action(QStringLiteral("actSubtitleDelete"))->trigger();
+                --rows;
+                continue;
+            }
+            if (step != TypedInto) {
+                Form->Action(QLatin1String(step == AddedAfter ? "actSubtitleInsert" : "actSubtitleInsertBefore"))->trigger();
+                ++rows;
+            }
+            memo->setFocus();
+            memo->moveCursor(QTextCursor::End);
+            QTest::keyClicks(memo, step == TypedInto ? QStringLiteral("X") : QStringLiteral("New"));
+        }
+        ASSERT_EQ(Subtitles->Count(), rows);
+        QTest::keyClick(Form->Grid(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(SubtitleInfo.Original.Changed);
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+        EXPECT_FALSE(Form->StatusText(0).contains(QStringLiteral("written anew"))) << Form->StatusText(0).toStdString();
+        QByteArray expected = ReadAll(fixture);
+        for (const auto& [was, now] : c.changes) {
+            ASSERT_EQ(expected.count(was), 1) << was.toStdString();
+            expected.replace(was, now);
+        }
+        EXPECT_EQ(ReadAll(path).toStdString(), expected.toStdString());
+    }
+}
+
 // A SAMI row deleted from the grid: its own lines go, or, where its start ended the row before it
 // and no other language's text shares its SYNC, that SYNC stays and clears the screen; the blank
 // lines between blocks and before the body's end stay as they were.
