@@ -348,6 +348,10 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         // A teletext subtitle over three blocks: its colour and background codes stay, its last block
         // takes the character.
         {"fidelity/spread.stl", 1, "the left.\x8f", "the left.X"},
+        // Teletext rows as broadcast tools box them: right after the last character shown, before the
+        // spacing codes, blanks, new line and box end that close the field.
+        {"fidelity/boxed_rows.stl", 0, "gap.\x1c\x1d \x8a\n\n\x8f", "gap.X\x1c\x1d \x8a\n\n"},
+        {"fidelity/boxed_rows.stl", 1, "Dover.     \n\n\x8f", "Dover.X     \n\n"},
         // At the end of a MicroDVD text whose last lines are empty: on the last of them, before the blanks.
         {"empty_lines.sub", 0, "Newlines |||  \r\n", "Newlines |||X  \r\n"},
         {"empty_lines.sub", 1, "Last||\r\n", "Last||X\r\n"},
