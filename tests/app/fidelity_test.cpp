@@ -397,9 +397,9 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
     }
 }
 
-// A SAMI row deleted from the grid: its own lines go, or, where its start ended the row before it
-// and no other language's text shares its SYNC, that SYNC stays and clears the screen; the blank
-// lines between blocks and before the body's end stay as they were.
+// A SAMI row deleted from the grid: its own lines go, or, where its start ended the row before it,
+// its paragraphs stay and clear the screen; another language's paragraphs and SYNCs stay as they
+// were; the blank lines between blocks and before the body's end stay as they were.
 TEST_F(FidelityRoad, ADeletedSamiRowTakesItsOwnLinesAlone)
 {
     const struct {
@@ -417,6 +417,17 @@ TEST_F(FidelityRoad, ADeletedSamiRowTakesItsOwnLinesAlone)
             "Nets are out.\n        </P>\n        <P class=\"ENCC\" Style=\"text-align:left;\">\n            Hold the line.\n",
             "&nbsp;\n        </P>\n        <P class=\"ENCC\" Style=\"text-align:left;\">\n            &nbsp;\n"},
         {"speech.smi", 2, "or wait until the evening,<br>\r\n          when the wind has dropped.", "&nbsp;"},
+        // Another language's text in the deleted row's SYNC: the row's own paragraph is cleared where
+        // its SYNC ended the row before, else taken out; the other language's stays, as do the SYNCs.
+        {"bilingual.smi", 2, "<SYNC Start=4000><P Class=ENUSCC><i>Fine</i>\r\n", "<SYNC Start=4000><P Class=ENUSCC>&nbsp;\r\n"},
+        {"narrated.smi", 1, "  <P Class=ENUSCC ID=Source>Guide</P>\r\n  <P Class=ENUSCC><i>Look</i> under this rock.</P>\r\n", ""},
+        // Each language in SYNCs of its own: the row's SYNC and the one that cleared it go, the other
+        // language's between them stay.
+        {"harbour.smi", 2,
+            "<SYNC Start=7000><P Class=ENUSCC><font face=\"Arial\" size=\"4\">Is anybody</font><BR/><font color=\"#00ffff\">out there?</font>\r\n"
+            "<SYNC Start=7000><P Class=KRCC><font face=\"Arial\" size=\"4\">\xEB\x88\x84\xEA\xB5\xAC</font><BR/><font color=\"#00ffff\">\xEC\x97\x86\xEC\x96\xB4\xEC\x9A\x94?</font>\r\n"
+            "<SYNC Start=9500><P Class=ENUSCC>&nbsp;\r\n",
+            "<SYNC Start=7000><P Class=KRCC><font face=\"Arial\" size=\"4\">\xEB\x88\x84\xEA\xB5\xAC</font><BR/><font color=\"#00ffff\">\xEC\x97\x86\xEC\x96\xB4\xEC\x9A\x94?</font>\r\n"},
     };
     QApplication::setActiveWindow(Form);
     for (const auto& c : cases) {

@@ -412,11 +412,19 @@ QList<QByteArray> SamiCues(const QByteArray& bytes)
     QList<QByteArray> cues;
     const QByteArray lower = bytes.toLower();
     qsizetype from = 0, at;
+    // From the start of the tag's line where it has one of its own, so that indentation goes with it.
+    const auto lineStart = [&](qsizetype at) {
+        qsizetype start = at;
+        while (start > 0 && (bytes[start - 1] == ' ' || bytes[start - 1] == '\t'))
+            --start;
+        return start > from && (bytes[start - 1] == '\n' || bytes[start - 1] == '\r') ? start : at;
+    };
     const auto next = [&](qsizetype after) {
         const qsizetype sync = lower.indexOf("<sync", after), body = lower.indexOf("</body", after);
-        return sync < 0 ? body : body < 0 ? sync : std::min(sync, body);
+        const qsizetype at = sync < 0 ? body : body < 0 ? sync : std::min(sync, body);
+        return at < 0 ? at : lineStart(at);
     };
-    while ((at = next(from + 1)) >= 0) {
+    while ((at = next(std::max(from + 1, lower.indexOf('<', from) + 1))) >= 0) {
         cues << bytes.mid(from, at - from);
         from = at;
     }
@@ -451,6 +459,31 @@ QString SamiClass(const QByteArray& paragraph)
 {
     static const QRegularExpression c(QStringLiteral("class\\s*=\\s*\"?([\\w-]+)"), QRegularExpression::CaseInsensitiveOption);
     return c.match(QString::fromLatin1(paragraph)).captured(1).toLower();
+}
+
+// The paragraphs of the cues that are of another class than `row`, each after its SYNC's start.
+QList<QByteArray> OtherLanguage(const QList<QByteArray>& cues, const QString& row)
+{
+    QList<QByteArray> out;
+    for (const QByteArray& cue : cues) {
+        const QList<QByteArray> parts = SamiParagraphs(cue);
+        for (qsizetype i = 1; i < parts.size(); ++i)
+            if (!SamiClass(parts[i]).isEmpty() && SamiClass(parts[i]) != row)
+                out << SamiStart(cue) + '\t' + parts[i];
+    }
+    return out;
+}
+
+// Whether the cues' paragraphs of the class `row` (or of none) show nothing.
+bool RowLanguageBlank(const QList<QByteArray>& cues, const QString& row)
+{
+    for (const QByteArray& cue : cues) {
+        const QList<QByteArray> parts = SamiParagraphs(cue);
+        for (qsizetype i = 1; i < parts.size(); ++i)
+            if ((SamiClass(parts[i]).isEmpty() || SamiClass(parts[i]) == row) && !SamiVisible(parts[i]).isEmpty())
+                return false;
+    }
+    return true;
 }
 
 // A SAMI cue made blank: the same tags but for inline formatting, no text shown, its start kept.
@@ -498,6 +531,18 @@ QString CompareSami(const QString& pass, const QByteArray& was, const QByteArray
                 return QStringLiteral("a paragraph of another language than the row's was cleared");
             }
         }
+        // The row's paragraphs taken out or cleared where another language's text shares its SYNCs,
+        // every paragraph of the other languages kept at its SYNC's start.
+        QString row; // the file's first class, the one read
+        for (qsizetype i = 1; i < a.size() && row.isEmpty(); ++i)
+            for (const QByteArray& p : SamiParagraphs(a[i]).mid(1))
+                if (row.isEmpty())
+                    row = SamiClass(p);
+        const QList<QByteArray> wasCues = a.mid(r.From, nw), nowCues = b.mid(r.From, nn);
+        const QList<QByteArray> others = OtherLanguage(wasCues, row);
+        if (!row.isEmpty() && !others.isEmpty() && OtherLanguage(nowCues, row) == others && RowLanguageBlank(nowCues, row) &&
+            !RowLanguageBlank(wasCues, row))
+            return {};
         return counted;
     }
     if (pass == QLatin1String("insert")) {
