@@ -31,6 +31,9 @@
 #include <QTest>
 #include <QKeyEvent>
 #include <QStringDecoder>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTime>
 
 namespace {
 
@@ -241,6 +244,64 @@ TEST_F(FidelityRoad, CharactersTheEncodingCannotHoldAreAskedAbout)
     expected.replace(QStringLiteral("Nováková"), QStringLiteral("Novákováž日"));
     EXPECT_EQ(QString::fromUtf8(saved.mid(3)), expected);
     EXPECT_EQ(Form->Form()->cboEncoding->currentText(), QStringLiteral("65001: utf-8"));
+}
+
+// Rows from a SAMI file with a speaker's paragraph in a SYNC of its own, saved as SubRip and then as
+// SAMI through Save as (the second written by the SAMI writer, not kept from a SAMI file): the program
+// and, where it is at hand, ffmpeg read it back as the rows the window showed, each cue's text in its
+// own times, the speaker's alone.
+TEST_F(FidelityRoad, ASamiWrittenAnewReadsBackAsShown)
+{
+    const QString path = Dir.filePath(QStringLiteral("address.smi"));
+    ASSERT_TRUE(QFile::copy(Fixture(QStringLiteral("address.smi")), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(Form->OpenSubtitleFile(path));
+    const auto rows = [] {
+        QStringList out;
+        for (const TSubtitleItem& item : *Subtitles)
+            out << QStringLiteral("%1-%2 %3").arg(item.InitialTime).arg(item.FinalTime).arg(item.Text);
+        return out;
+    };
+    const QStringList shown = rows();
+    ASSERT_EQ(shown.size(), 4);
+    ASSERT_EQ(shown[0], QStringLiteral("0-20 Chair of the Harbour Board"));
+    const auto saveAs = [&](const QString& name, int32_t format) {
+        SetSaveDialogHook([&](const TSaveDialogRequest& request) -> std::optional<TSaveDialogChoice> {
+            return TSaveDialogChoice{name, static_cast<int>(request.FormatIndexes.indexOf(format))};
+        });
+        Form->Action(QStringLiteral("actSubtitleSaveAs"))->trigger();
+        SetSaveDialogHook({});
+    };
+    saveAs(Dir.filePath(QStringLiteral("address.srt")), 25);
+    const QString saved = Dir.filePath(QStringLiteral("address-new.smi"));
+    saveAs(saved, 20);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+    ASSERT_TRUE(Form->OpenSubtitleFile(saved));
+    EXPECT_EQ(rows().join(u'\n').toStdString(), shown.join(u'\n').toStdString());
+
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        return;
+    QProcess run;
+    run.start(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), saved, QStringLiteral("-f"),
+                          QStringLiteral("srt"), QStringLiteral("-")});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    // ffmpeg's SubRip: number, times, lines, blank line.
+    QStringList read;
+    const QStringList blocks =
+        QString::fromUtf8(run.readAllStandardOutput()).remove(u'\r').split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);
+    const auto ms = [](const QString& t) {
+        const QTime time = QTime::fromString(t.trimmed(), QStringLiteral("hh:mm:ss,zzz"));
+        return time.isValid() ? time.msecsSinceStartOfDay() : -1;
+    };
+    for (const QString& block : blocks) {
+        QStringList lines = block.trimmed().split(u'\n');
+        if (lines.size() < 3)
+            continue;
+        const QStringList times = lines[1].split(QStringLiteral(" --> "));
+        read << QStringLiteral("%1-%2 %3").arg(ms(times.value(0))).arg(ms(times.value(1))).arg(lines.mid(2).join(u'|'));
+    }
+    EXPECT_EQ(read.join(u'\n').toStdString(), shown.join(u'\n').toStdString());
 }
 
 TEST_F(FidelityRoad, TheTranslationFileKeepsItsLinesOnTheNextSave)
