@@ -77,6 +77,11 @@ const TQuirk kTtml[] = {
     {"ttml_seq.ttml", u"TTML/DFXP", {{10000, 12000, u"One"}, {13000, 16000, u"Two"}}},
 };
 
+// Blanks before, between and inside the frame braces, as pysubs2 reads them; the rate line too.
+const TQuirk kMicroDvd[] = {
+    {"microdvd_blanks.sub", u"MicroDVD", {{1000, 3000, u"Lantern lit."}, {4000, 6000, u"Harbour quiet."}}},
+};
+
 // Non-drop-frame time codes (':') label 30 frames a second while the data runs at 29.97, so a
 // label is a frame count: 00:00:01:00 is frame 30, 1001 ms. A frame label of 30 is read as 29.
 const TQuirk kScc[] = {
@@ -123,6 +128,7 @@ INSTANTIATE_TEST_SUITE_P(WebVtt, Quirks, ::testing::ValuesIn(kWebVtt), QuirkName
 INSTANTIATE_TEST_SUITE_P(Ass, Quirks, ::testing::ValuesIn(kAss), QuirkName);
 INSTANTIATE_TEST_SUITE_P(Lrc, Quirks, ::testing::ValuesIn(kLrc), QuirkName);
 INSTANTIATE_TEST_SUITE_P(Scc, Quirks, ::testing::ValuesIn(kScc), QuirkName);
+INSTANTIATE_TEST_SUITE_P(MicroDvd, Quirks, ::testing::ValuesIn(kMicroDvd), QuirkName);
 INSTANTIATE_TEST_SUITE_P(Negative, Quirks, ::testing::ValuesIn(kNegative), QuirkName);
 INSTANTIATE_TEST_SUITE_P(Ttml, Quirks, ::testing::ValuesIn(kTtml), QuirkName);
 INSTANTIATE_TEST_SUITE_P(PastTheRange, Quirks, ::testing::ValuesIn(kPastTheRange), QuirkName);
