@@ -75,6 +75,9 @@ const TQuirk kTtml[] = {
     {"ttml_no_namespace.ttml", u"TTML/DFXP", {{1000, 2000, u"No namespace"}}},
     {"ttml_end_before_begin.ttml", u"TTML/DFXP", {{5000, 5000, u"Backwards"}, {6000, 7000, u"Fine"}}},
     {"ttml_seq.ttml", u"TTML/DFXP", {{10000, 12000, u"One"}, {13000, 16000, u"Two"}}},
+    // Text as HTML parsers take it (pycaption reads it so): a '<' that opens no tag, an HTML entity,
+    // a lone '&'.
+    {"ttml_loose_text.dfxp", u"TTML/DFXP", {{2000, 4500, u"<< \"Tom's Caf\u00E9 & Bar\" on the quay"}}},
 };
 
 // Blanks before, between and inside the frame braces, as pysubs2 reads them; the rate line too.
