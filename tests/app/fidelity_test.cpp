@@ -395,6 +395,8 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         // At the end of an indented DFXP text: right after it, before the closing tag's indentation.
         {"fidelity/indented.dfxp", 1, "then left.</span>\n   </p>", "then left.</span>X\n   </p>"},
         {"fidelity/indented.dfxp", 2, "at dawn.\n   </p>", "at dawn.X\n   </p>"},
+        // Text as HTML parsers read it (a '<' that opens no tag, an HTML entity, a lone '&').
+        {"quirks/ttml_loose_text.dfxp", 0, "on the quay\n", "on the quayX\n"},
         // The last SAMI row, which the file gives no end: none is added.
         {"fidelity/open_end.smi", 2, "\xE3\x82\x8B\xE3\x80\x82\r\n", "\xE3\x82\x8B\xE3\x80\x82X\r\n"},
         {"fidelity/own_lines.smi", 3, "at the end.</P>", "at the end.X</P>"},
