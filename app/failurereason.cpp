@@ -1,6 +1,8 @@
 #include "app/failurereason.h"
 
 #include "app/messages.h"
+#include "core/document.h"
+#include "core/enginebridge.h"
 
 #define CAPTIONCORE_TYPES_ONLY
 #include "captioncore.h"
@@ -27,6 +29,13 @@ QString LoadFailureReason(const QString& fileName)
         return MessageText("FileTooLarge").arg(qint64(CC_MAX_FILE_SIZE) >> 20);
     if (info.size() == 0)
         return MessageText("FileEmpty");
+    // A format the engine knows by its content, whose reader found no subtitle it could read.
+    if (Engine && Engine->Initialized()) {
+        QString description, extensions;
+        const int32_t format = Engine->GetFileFormat(fileName);
+        if (format > 0 && Engine->GetFormatInfo(format, description, extensions) && !description.isEmpty())
+            return MessageText("NoSubtitleRead").arg(description);
+    }
     return MessageText("UnknownFormat");
 }
 

@@ -73,6 +73,7 @@ const TMessageKey Keys[] = {
     {"Messages", "FileTooLarge", "The file is larger than the %1 MB the engine reads."},
     {"Messages", "FileEmpty", "The file is empty."},
     {"Messages", "UnknownFormat", "The file is not in a subtitle format the engine knows."},
+    {"Messages", "NoSubtitleRead", "The file is in the %1 format, but it holds no subtitle with text and times that could be read."},
     {"Messages", "NoSuchFolder", "The folder %1 does not exist."},
     {"Messages", "FileReadOnly", "The file is read-only."},
     {"Messages", "NoWritePermission", "You have no permission to write in the folder %1."},

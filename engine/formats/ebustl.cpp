@@ -356,7 +356,7 @@ bool IsFieldCode(char c)
 
 // The text field's bytes after an edit: the writer's form of the edited text (`now`) put into the
 // file's field where `was` (the writer's form of the text read) differs from it.
-std::string SpliceEdited(std::string field, std::string_view was, std::string_view now)
+std::string SpliceEdited(std::string field, std::string_view was, std::string_view now, int table)
 {
     // A style the file left to run to the end of the cue is closed there, as the writer closes it:
     // text added after it must not take that style on.
@@ -365,6 +365,30 @@ std::string SpliceEdited(std::string field, std::string_view was, std::string_vi
             return uint8_t(c) == 0x81 || uint8_t(c) == 0x83 || uint8_t(c) == 0x85;
         }))
         field = was;
+    const auto decoded = [table](std::string_view bytes) {
+        return EbuDecodeText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), table);
+    };
+    // Text added after the end of the text: it goes right after the file's last character shown,
+    // before the blanks, new lines and codes that end its field, where it reads so.
+    {
+        size_t head = 0;
+        while (head < was.size() && head < now.size() && was[head] == now[head])
+            ++head;
+        size_t wasText = was.size(), fieldText = field.size();
+        while (wasText > 0 && (IsFieldCode(was[wasText - 1]) || was[wasText - 1] == ' '))
+            --wasText;
+        while (fieldText > 0 && (IsFieldCode(field[fieldText - 1]) || field[fieldText - 1] == ' '))
+            --fieldText;
+        if (now.size() > was.size() && head >= wasText && wasText > 0 && fieldText > 0 &&
+            now.substr(head + now.size() - was.size()) == was.substr(head) && field[fieldText - 1] == was[wasText - 1]) {
+            const std::string_view added = now.substr(head, now.size() - was.size());
+            if (std::none_of(added.begin(), added.end(), IsFieldCode)) {
+                std::string placed = field.substr(0, fieldText) + std::string(added) + field.substr(fieldText);
+                if (decoded(placed) == decoded(now))
+                    return placed;
+            }
+        }
+    }
     std::string spliced = SpliceEdit<char>(field, was, now);
     if (spliced != now || field == was)
         return spliced;
@@ -454,7 +478,7 @@ int AppendEditedBlocks(std::string& blocks, const TEbuCue& cue, const TEbuLayout
             std::string was;
             EbuEncodeTextInto(EbuDecodeText(reinterpret_cast<const uint8_t*>(field.data()), field.size(), layout.table),
                 layout.table, layout.teletext, was, boxed);
-            textBytes = SpliceEdited(field, was, textBytes);
+            textBytes = SpliceEdited(field, was, textBytes, layout.table);
         }
         // Each block keeps its piece of the field where the edit leaves its bounds in place; else
         // the field is cut anew into as many blocks as it needs.

@@ -11,20 +11,33 @@ namespace cc {
 
 namespace {
 
-// "{123}{456}" -> frames and the length of the prefix; the end frame may be empty.
+// "{123}{456}" -> frames and the length of the prefix; the end frame may be empty. Blanks before,
+// between and inside the braces are allowed ("{ 10 } { 20 }"), as other readers allow them.
 bool ParseFrames(u16v line, int64_t& start, int64_t& end, bool& hasEnd, size_t& length)
 {
     size_t pos = 0;
+    const auto blanks = [&] {
+        while (pos < line.size() && (line[pos] == u' ' || line[pos] == u'\t'))
+            ++pos;
+    };
+    blanks();
     if (pos >= line.size() || line[pos] != u'{')
         return false;
     ++pos;
-    if (ReadSignedDigits(line, pos, start, 12) == 0 || pos >= line.size() || line[pos] != u'}')
+    blanks();
+    if (ReadSignedDigits(line, pos, start, 12) == 0)
+        return false;
+    blanks();
+    if (pos >= line.size() || line[pos] != u'}')
         return false;
     ++pos;
+    blanks();
     if (pos >= line.size() || line[pos] != u'{')
         return false;
     ++pos;
+    blanks();
     hasEnd = ReadSignedDigits(line, pos, end, 12) > 0;
+    blanks();
     if (pos >= line.size() || line[pos] != u'}')
         return false;
     length = pos + 1;
@@ -117,7 +130,7 @@ bool ReadMicroDvd(const TReadInput& in, TReadResult& out)
         if (first) {
             first = false;
             int64_t milli = 0;
-            if (start <= 1 && end <= 1 && ParseDecimalMilli(body, milli) && milli > 0 && milli <= 1000000) {
+            if (start <= 1 && end <= 1 && ParseDecimalMilli(Trim(body), milli) && milli > 0 && milli <= 1000000) {
                 fps = float(double(milli) / 1000.0);
                 // The file's own rate: a save in this format counts its frames with it.
                 out.formatHeader = u16(Trim(body));

@@ -9,6 +9,7 @@
 #include "splice.h"
 #include "systemtags.h"
 #include "textutil.h"
+#include "tags.h"
 #include "timetext.h"
 
 namespace cc {
@@ -167,7 +168,11 @@ bool MarkupChars(u16v markup, std::vector<TMarkupChar>& chars)
     chars.clear();
     for (size_t i = 0; i < markup.size();) {
         const char16_t c = markup[i];
-        if (c == u'<') {
+        // A '<' that opens no markup is a character, as the reader takes it.
+        const char16_t after = i + 1 < markup.size() ? markup[i + 1] : 0;
+        const bool opens = after == u'/' || after == u'!' || after == u'?' || after == u'_' || after == u':' ||
+            ((after | 0x20) >= u'a' && (after | 0x20) <= u'z');
+        if (c == u'<' && opens) {
             if (markup.substr(i, 3) == u"<![")
                 return false;
             const size_t end = TagEnd(markup, i);
@@ -186,8 +191,19 @@ bool MarkupChars(u16v markup, std::vector<TMarkupChar>& chars)
         }
         if (c == u'&') {
             const size_t semi = markup.find(u';', i);
-            if (semi == u16v::npos || semi - i > 12)
-                return false;
+            // An HTML entity, or an '&' that starts no reference, read as the reader reads them.
+            u16v slice = semi == u16v::npos || semi - i > 12 ? u16v() : markup.substr(i, semi + 1 - i);
+            for (size_t k = 1; k + 1 < slice.size(); ++k)
+                if (!(slice[k] == u'#' || (slice[k] >= u'0' && slice[k] <= u'9') || ((slice[k] | 0x20) >= u'a' && (slice[k] | 0x20) <= u'z'))) {
+                    slice = {};
+                    break;
+                }
+            const u16 named = DecodeEntities(slice);
+            if (slice.empty() || named == slice) {
+                chars.push_back({c, i, i + 1});
+                ++i;
+                continue;
+            }
             const u16v name = markup.substr(i + 1, semi - i - 1);
             char32_t value = 0;
             if (name == u"amp")
@@ -211,6 +227,8 @@ bool MarkupChars(u16v markup, std::vector<TMarkupChar>& chars)
                     value = value * (hex ? 16 : 10) + char32_t(digit);
                 }
             }
+            if (value == 0 && named.size() == 1)
+                value = named[0];
             if (value == 0)
                 return false;
             chars.push_back({value, i, semi + 1});

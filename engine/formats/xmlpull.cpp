@@ -1,5 +1,7 @@
 #include "xmlpull.h"
 
+#include "tags.h"
+
 namespace cc {
 
 namespace {
@@ -387,10 +389,16 @@ TXmlPull::TEvent TXmlPull::Next()
         m_pendingEnd = false;
         return m_state = xeEnd;
     }
+    // A '<' that opens no markup (a blank, another '<' or a digit after it) is text, as the HTML
+    // parsers of other caption tools take it in files that leave it unescaped.
+    const auto opensMarkup = [&](size_t at) {
+        const char16_t after = at + 1 < m_end ? m_s[at + 1] : 0;
+        return after == u'/' || after == u'!' || after == u'?' || IsNameStart(after);
+    };
     for (;;) {
         if (m_pos >= m_end)
             return m_open.empty() ? (m_state = xeDone) : Fail();
-        if (m_s[m_pos] != u'<') {
+        if (m_s[m_pos] != u'<' || !opensMarkup(m_pos)) {
             // A text node: up to the next markup.
             const size_t from = m_pos;
             bool plain = true;
@@ -400,8 +408,12 @@ TXmlPull::TEvent TXmlPull::Next()
                 // Letters and most text pass the first test alone.
                 if (c >= 0x40 && (c & 0xF800) != 0xD800)
                     continue;
-                if (c == u'<')
-                    break;
+                if (c == u'<') {
+                    if (opensMarkup(i))
+                        break;
+                    ++m_irregular;
+                    continue;
+                }
                 if (c == u'&' || c == u'\r') {
                     plain = false;
                 } else if (c == 0) {
@@ -432,7 +444,22 @@ TXmlPull::TEvent TXmlPull::Next()
                 const char16_t c = m_s[k];
                 if (c == u'&') {
                     char32_t cp = 0;
-                    if (!Reference(k, cp) || k > i)
+                    if (!Reference(k, cp)) {
+                        // A reference the XML does not know is read as HTML names it ("&eacute;");
+                        // an '&' that starts none stays as it is, as HTML parsers keep it.
+                        ++m_irregular;
+                        const size_t semi = std::u16string_view(m_s + k, std::min<size_t>(i - k, 12)).find(u';');
+                        const u16 named = semi == std::u16string_view::npos ? u16() : DecodeEntities(std::u16string_view(m_s + k, semi + 1));
+                        if (!named.empty() && named.size() <= 2 && named[0] != u'&') {
+                            m_decoded += named;
+                            k += semi + 1;
+                        } else {
+                            m_decoded += c;
+                            ++k;
+                        }
+                        continue;
+                    }
+                    if (k > i)
                         return Fail();
                     if (cp >= 0x10000) {
                         m_decoded += char16_t(0xD800 + ((cp - 0x10000) >> 10));

@@ -384,6 +384,67 @@ bool ParagraphEdits(std::span<const u16v> was, u16v now, std::vector<u16>& out)
     return true;
 }
 
+// Where a paragraph's start tag begins, its content starting at `from`.
+size_t ParagraphTag(u16v block, size_t from)
+{
+    for (size_t at = block.rfind(u'<', from == 0 ? 0 : from - 1); at != u16v::npos && at > 0; at = block.rfind(u'<', at - 1))
+        if (at + 1 < block.size() && LowerAscii(block[at + 1]) == u'p')
+            return at;
+    return 0;
+}
+
+// Where the line of `at` starts when only blanks stand before `at` on it; `at` otherwise.
+size_t OwnLineStart(u16v text, size_t at)
+{
+    size_t start = at;
+    while (start > 0 && (text[start - 1] == u' ' || text[start - 1] == u'\t'))
+        --start;
+    return start == 0 || text[start - 1] == u'\n' || text[start - 1] == u'\r' ? start : at;
+}
+
+// A SYNC block without the paragraphs of the class: each from its start tag (its line, when it has
+// one of its own) to the next paragraph's, the last one through its end tag. False when the block
+// then holds no paragraph.
+bool SamiWithoutClass(u16v block, u16v cls, u16& out)
+{
+    std::vector<TSamiParagraph> paragraphs;
+    out.assign(block);
+    if (!SamiParagraphs(block, paragraphs))
+        return true;
+    bool left = false;
+    for (size_t k = paragraphs.size(); k-- > 0;) {
+        const TSamiParagraph& p = paragraphs[k];
+        if (p.cls.empty() || !EqualsNoCase(p.cls, cls)) {
+            left = true;
+            continue;
+        }
+        const size_t from = OwnLineStart(block, ParagraphTag(block, p.from));
+        size_t to = p.to;
+        if (k + 1 < paragraphs.size()) {
+            to = OwnLineStart(block, ParagraphTag(block, paragraphs[k + 1].from));
+        } else {
+            size_t next = to;
+            while (next < block.size() && (block[next] == u' ' || block[next] == u'\t'))
+                ++next;
+            if (StartsWithNoCase(block.substr(next), "</p")) {
+                const size_t close = block.find(u'>', next);
+                to = close == u16v::npos ? to : close + 1;
+            }
+        }
+        out.erase(from, to - from);
+    }
+    return left;
+}
+
+// Whether every paragraph of the block is of the class.
+bool OnlyClass(u16v block, u16v cls)
+{
+    std::vector<TSamiParagraph> paragraphs;
+    if (!SamiParagraphs(block, paragraphs) || paragraphs.empty())
+        return false;
+    return std::all_of(paragraphs.begin(), paragraphs.end(), [&](const TSamiParagraph& p) { return !p.cls.empty() && EqualsNoCase(p.cls, cls); });
+}
+
 } // namespace
 
 bool SamiEndsItself(u16v body, u16v cls) { return SamiEndSync(body, SyncTags(body), cls) != 0; }
@@ -407,6 +468,29 @@ bool SamiClearedBlock(u16v block, u16v cls, u16& out)
         return false;
     out.append(block.substr(at));
     return true;
+}
+
+bool SamiKeptOfDeleted(u16v body, u16v cls, bool clear, u16& out)
+{
+    const std::vector<size_t> syncs = SyncTags(body);
+    out.clear();
+    if (cls.empty() || syncs.empty() || syncs.front() != 0)
+        return false;
+    u16 block;
+    for (size_t k = 0; k < syncs.size(); ++k) {
+        const u16v own = body.substr(syncs[k], k + 1 < syncs.size() ? syncs[k + 1] - syncs[k] : u16v::npos);
+        if (k == 0 && clear) {
+            if (!SamiClearedBlock(own, cls, block))
+                return false;
+            out.append(block);
+        } else if (k == 0) {
+            if (SamiWithoutClass(own, cls, block))
+                out.append(block);
+        } else if (!OnlyClass(own, cls)) {
+            out.append(own); // the SYNCs that cleared the cue go, unless another language's paragraph is in them
+        }
+    }
+    return !SamiBlockText(out, u"", true).empty();
 }
 
 // A SAMI cue as it stood with only what was edited changed: its SYNC's start, the text of those of
@@ -498,9 +582,45 @@ bool SamiInPlace(u16v body, const TEngineSubtitle& s, u16v cls, const TSamiEnd& 
     }
     // From the back, so the earlier ranges stay where they are.
     if (ownEnd && loadedEnd != s.finalTime && !end.kept) {
-        u16 ms;
-        AppendInt(ms, s.finalTime);
-        out.replace(endFrom, endTo - endFrom, ms);
+        // A SYNC that shows another language's text stays where it is: the cue's own paragraphs
+        // leave it, and a SYNC of the cue's language alone clears the cue at its end, unless the
+        // next one of its language already stands there.
+        const size_t endIndex = size_t(std::find(syncs.begin(), syncs.end(), endSync) - syncs.begin());
+        const size_t endBlockEnd = endIndex + 1 < syncs.size() ? syncs[endIndex + 1] : body.size();
+        u16 without;
+        if (SamiWithoutClass(body.substr(endSync, endBlockEnd - endSync), cls, without) && !SamiBlockText(without, u"", true).empty()) {
+            const size_t nextEnd = SamiEndSync(body.substr(endSync), SyncTags(body.substr(endSync)), cls);
+            size_t from = 0, to = 0;
+            int64_t nextMs = -1;
+            if (nextEnd == 0 || !SyncStartRange(body, endSync + nextEnd, from, to, nextMs) || nextMs != s.finalTime) {
+                size_t at = body.size();
+                for (size_t k = 1; k < syncs.size(); ++k) {
+                    int64_t ms = 0;
+                    if (SyncStartRange(body, syncs[k], from, to, ms) && ms > s.finalTime) {
+                        at = syncs[k];
+                        break;
+                    }
+                }
+                if (at == body.size()) {
+                    while (at > 0 && IsBlank(body.substr(at - 1, 1)))
+                        --at;
+                    at = PastLineEnd(body, at);
+                }
+                std::vector<TSamiParagraph> own;
+                for (const TSamiParagraph& p : paragraphs)
+                    if (cls.empty() || p.cls.empty() || EqualsNoCase(p.cls, cls))
+                        own.push_back(p);
+                u16 ownClear = SamiClear(block, startFrom, startTo, s.finalTime, own);
+                if (at == body.size() && !body.empty() && body.back() != u'\n' && body.back() != u'\r')
+                    ownClear.insert(0, DetectNewline(body));
+                out.insert(at, ownClear);
+            }
+            out.replace(endSync, endBlockEnd - endSync, without);
+        } else {
+            u16 ms;
+            AppendInt(ms, s.finalTime);
+            out.replace(endFrom, endTo - endFrom, ms);
+        }
     }
     for (const auto& [p, spliced] : edits)
         out.replace(p->from, p->to - p->from, spliced);

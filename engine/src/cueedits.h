@@ -27,6 +27,12 @@ bool SamiEndsItself(u16v body, u16v cls);
 // A SYNC block (from its tag) that clears the screen where it showed a cue: each paragraph of the
 // class (or of none) that shows text holds &nbsp;, the rest stays. False when none shows text.
 bool SamiClearedBlock(u16v block, u16v cls, u16& out);
+// What stays of a deleted SAMI cue's text (from its SYNC) where another language's text is in it:
+// the other languages' paragraphs and SYNCs as they were; the cue's own paragraphs cleared in place
+// (`clear`: the SYNC ends the cue before) or taken out, a SYNC left with none of the file's going
+// whole, as do the SYNCs of the cue's language alone that cleared it. False when no other
+// language's text stays.
+bool SamiKeptOfDeleted(u16v body, u16v cls, bool clear, u16& out);
 // How a SAMI cue ends, for a save that keeps the file.
 struct TSamiEnd {
     bool atNext = false;     // the cue that follows starts where it ends

@@ -358,20 +358,22 @@ void KeepSetOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* previous,
 
 bool ClearDeletedInPlace(const TEngineSubtitle& deleted, TEngineSubtitle* previous, const TSourceLayout& layout, u16v cls)
 {
-    if (!layout.present || !layout.stamped || !previous || deleted.source.empty() || previous->source.empty() ||
-        previous->loadIndex + 1 != deleted.loadIndex ||
-        SyncTags(previous->source.View().substr(previous->leadLength)).size() != 1)
+    if (!layout.present || !layout.stamped || !previous || deleted.source.empty() || previous->source.empty())
         return false;
+    // The deleted cue's SYNC ends the cue before it.
+    const bool ends = previous->loadIndex + 1 == deleted.loadIndex &&
+        SyncTags(previous->source.View().substr(previous->leadLength)).size() == 1;
     const u16v body = deleted.source.View().substr(deleted.leadLength);
     const std::vector<size_t> syncs = SyncTags(body);
     if (syncs.empty() || syncs.front() != 0)
         return false;
     const size_t blockEnd = syncs.size() > 1 ? syncs[1] : body.size();
-    // Only where the SYNC then shows nothing (no other language's text stays in it), so that the
-    // SYNCs that cleared the deleted cue go with it.
+    // Where the SYNC then shows nothing (no other language's text stays in it), the SYNCs that
+    // cleared the deleted cue go with it; else another language's text stays as it was.
     u16 cleared;
-    if (!SamiClearedBlock(body.substr(0, blockEnd), cls, cleared) || !SamiBlockText(cleared, u"", true).empty() ||
-        !SamiBlockText(body.substr(blockEnd), u"", true).empty())
+    const bool alone = ends && SamiClearedBlock(body.substr(0, blockEnd), cls, cleared) &&
+        SamiBlockText(cleared, u"", true).empty() && SamiBlockText(body.substr(blockEnd), u"", true).empty();
+    if (!alone && !SamiKeptOfDeleted(body, cls, ends, cleared))
         return false;
     u16 joined(previous->source.View());
     joined.append(deleted.source.View().substr(0, deleted.leadLength));

@@ -31,6 +31,9 @@
 #include <QTest>
 #include <QKeyEvent>
 #include <QStringDecoder>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTime>
 
 namespace {
 
@@ -243,6 +246,64 @@ TEST_F(FidelityRoad, CharactersTheEncodingCannotHoldAreAskedAbout)
     EXPECT_EQ(Form->Form()->cboEncoding->currentText(), QStringLiteral("65001: utf-8"));
 }
 
+// Rows from a SAMI file with a speaker's paragraph in a SYNC of its own, saved as SubRip and then as
+// SAMI through Save as (the second written by the SAMI writer, not kept from a SAMI file): the program
+// and, where it is at hand, ffmpeg read it back as the rows the window showed, each cue's text in its
+// own times, the speaker's alone.
+TEST_F(FidelityRoad, ASamiWrittenAnewReadsBackAsShown)
+{
+    const QString path = Dir.filePath(QStringLiteral("address.smi"));
+    ASSERT_TRUE(QFile::copy(Fixture(QStringLiteral("address.smi")), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(Form->OpenSubtitleFile(path));
+    const auto rows = [] {
+        QStringList out;
+        for (const TSubtitleItem& item : *Subtitles)
+            out << QStringLiteral("%1-%2 %3").arg(item.InitialTime).arg(item.FinalTime).arg(item.Text);
+        return out;
+    };
+    const QStringList shown = rows();
+    ASSERT_EQ(shown.size(), 4);
+    ASSERT_EQ(shown[0], QStringLiteral("0-20 Chair of the Harbour Board"));
+    const auto saveAs = [&](const QString& name, int32_t format) {
+        SetSaveDialogHook([&](const TSaveDialogRequest& request) -> std::optional<TSaveDialogChoice> {
+            return TSaveDialogChoice{name, static_cast<int>(request.FormatIndexes.indexOf(format))};
+        });
+        Form->Action(QStringLiteral("actSubtitleSaveAs"))->trigger();
+        SetSaveDialogHook({});
+    };
+    saveAs(Dir.filePath(QStringLiteral("address.srt")), 25);
+    const QString saved = Dir.filePath(QStringLiteral("address-new.smi"));
+    saveAs(saved, 20);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+    ASSERT_TRUE(Form->OpenSubtitleFile(saved));
+    EXPECT_EQ(rows().join(u'\n').toStdString(), shown.join(u'\n').toStdString());
+
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        return;
+    QProcess run;
+    run.start(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), saved, QStringLiteral("-f"),
+                          QStringLiteral("srt"), QStringLiteral("-")});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    // ffmpeg's SubRip: number, times, lines, blank line.
+    QStringList read;
+    const QStringList blocks =
+        QString::fromUtf8(run.readAllStandardOutput()).remove(u'\r').split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);
+    const auto ms = [](const QString& t) {
+        const QTime time = QTime::fromString(t.trimmed(), QStringLiteral("hh:mm:ss,zzz"));
+        return time.isValid() ? time.msecsSinceStartOfDay() : -1;
+    };
+    for (const QString& block : blocks) {
+        QStringList lines = block.trimmed().split(u'\n');
+        if (lines.size() < 3)
+            continue;
+        const QStringList times = lines[1].split(QStringLiteral(" --> "));
+        read << QStringLiteral("%1-%2 %3").arg(ms(times.value(0))).arg(ms(times.value(1))).arg(lines.mid(2).join(u'|'));
+    }
+    EXPECT_EQ(read.join(u'\n').toStdString(), shown.join(u'\n').toStdString());
+}
+
 TEST_F(FidelityRoad, TheTranslationFileKeepsItsLinesOnTheNextSave)
 {
     const QString path = Dir.filePath(QStringLiteral("styled.ass"));
@@ -334,6 +395,8 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         // At the end of an indented DFXP text: right after it, before the closing tag's indentation.
         {"fidelity/indented.dfxp", 1, "then left.</span>\n   </p>", "then left.</span>X\n   </p>"},
         {"fidelity/indented.dfxp", 2, "at dawn.\n   </p>", "at dawn.X\n   </p>"},
+        // Text as HTML parsers read it (a '<' that opens no tag, an HTML entity, a lone '&').
+        {"quirks/ttml_loose_text.dfxp", 0, "on the quay\n", "on the quayX\n"},
         // The last SAMI row, which the file gives no end: none is added.
         {"fidelity/open_end.smi", 2, "\xE3\x82\x8B\xE3\x80\x82\r\n", "\xE3\x82\x8B\xE3\x80\x82X\r\n"},
         {"fidelity/own_lines.smi", 3, "at the end.</P>", "at the end.X</P>"},
@@ -348,6 +411,10 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         // A teletext subtitle over three blocks: its colour and background codes stay, its last block
         // takes the character.
         {"fidelity/spread.stl", 1, "the left.\x8f", "the left.X"},
+        // Teletext rows as broadcast tools box them: right after the last character shown, before the
+        // spacing codes, blanks, new line and box end that close the field.
+        {"fidelity/boxed_rows.stl", 0, "gap.\x1c\x1d \x8a\n\n\x8f", "gap.X\x1c\x1d \x8a\n\n"},
+        {"fidelity/boxed_rows.stl", 1, "Dover.     \n\n\x8f", "Dover.X     \n\n"},
         // At the end of a MicroDVD text whose last lines are empty: on the last of them, before the blanks.
         {"empty_lines.sub", 0, "Newlines |||  \r\n", "Newlines |||X  \r\n"},
         {"empty_lines.sub", 1, "Last||\r\n", "Last||X\r\n"},
@@ -473,9 +540,9 @@ TEST_F(FidelityRoad, TheFirstSaveAfterOpeningChangesTheEditedRowsAlone)
     }
 }
 
-// A SAMI row deleted from the grid: its own lines go, or, where its start ended the row before it
-// and no other language's text shares its SYNC, that SYNC stays and clears the screen; the blank
-// lines between blocks and before the body's end stay as they were.
+// A SAMI row deleted from the grid: its own lines go, or, where its start ended the row before it,
+// its paragraphs stay and clear the screen; another language's paragraphs and SYNCs stay as they
+// were; the blank lines between blocks and before the body's end stay as they were.
 TEST_F(FidelityRoad, ADeletedSamiRowTakesItsOwnLinesAlone)
 {
     const struct {
@@ -493,6 +560,17 @@ TEST_F(FidelityRoad, ADeletedSamiRowTakesItsOwnLinesAlone)
             "Nets are out.\n        </P>\n        <P class=\"ENCC\" Style=\"text-align:left;\">\n            Hold the line.\n",
             "&nbsp;\n        </P>\n        <P class=\"ENCC\" Style=\"text-align:left;\">\n            &nbsp;\n"},
         {"speech.smi", 2, "or wait until the evening,<br>\r\n          when the wind has dropped.", "&nbsp;"},
+        // Another language's text in the deleted row's SYNC: the row's own paragraph is cleared where
+        // its SYNC ended the row before, else taken out; the other language's stays, as do the SYNCs.
+        {"bilingual.smi", 2, "<SYNC Start=4000><P Class=ENUSCC><i>Fine</i>\r\n", "<SYNC Start=4000><P Class=ENUSCC>&nbsp;\r\n"},
+        {"narrated.smi", 1, "  <P Class=ENUSCC ID=Source>Guide</P>\r\n  <P Class=ENUSCC><i>Look</i> under this rock.</P>\r\n", ""},
+        // Each language in SYNCs of its own: the row's SYNC and the one that cleared it go, the other
+        // language's between them stay.
+        {"harbour.smi", 2,
+            "<SYNC Start=7000><P Class=ENUSCC><font face=\"Arial\" size=\"4\">Is anybody</font><BR/><font color=\"#00ffff\">out there?</font>\r\n"
+            "<SYNC Start=7000><P Class=KRCC><font face=\"Arial\" size=\"4\">\xEB\x88\x84\xEA\xB5\xAC</font><BR/><font color=\"#00ffff\">\xEC\x97\x86\xEC\x96\xB4\xEC\x9A\x94?</font>\r\n"
+            "<SYNC Start=9500><P Class=ENUSCC>&nbsp;\r\n",
+            "<SYNC Start=7000><P Class=KRCC><font face=\"Arial\" size=\"4\">\xEB\x88\x84\xEA\xB5\xAC</font><BR/><font color=\"#00ffff\">\xEC\x97\x86\xEC\x96\xB4\xEC\x9A\x94?</font>\r\n"},
     };
     QApplication::setActiveWindow(Form);
     for (const auto& c : cases) {

@@ -547,6 +547,17 @@ TEST_F(MainFormTest, FailedOpensSayWhy)
     huge.close();
     const QString fifo = dir.filePath("pipe.srt");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Files of a known format with nothing to read: a caption tool's SAMI of a programme with no
+    // captions, a DFXP whose only paragraph has neither end nor duration.
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write("nocaptions.smi", "<SAMI><HEAD><TITLE>Harbour</TITLE><STYLE TYPE=\"text/css\">\n<!--\n"
+                            ".ENCC {Name: English; lang: en-US; SAMI_Type: CC;}\n--></STYLE></HEAD><BODY>\n</BODY></SAMI>\n");
+    write("noend.dfxp", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tt xml:lang=\"en\" xmlns=\"http://www.w3.org/ns/ttml\">\n"
+                        "<body>\n  <div>\n    <p begin=\"0:00:01.500\" end=\"\">Open water.</p>\n  </div>\n </body>\n</tt>\n");
     Start();
     const struct {
         QString Name;
@@ -557,6 +568,10 @@ TEST_F(MainFormTest, FailedOpensSayWhy)
         {dir.path(), false, "The name is a folder, not a file."},
         {dir.filePath("empty.srt"), false, "The file is empty."},
         {dir.filePath("junk.srt"), false, "The file is not in a subtitle format the engine knows."},
+        {dir.filePath("nocaptions.smi"), false,
+            "The file is in the SAMI format, but it holds no subtitle with text and times that could be read."},
+        {dir.filePath("noend.dfxp"), false,
+            "The file is in the TTML/DFXP format, but it holds no subtitle with text and times that could be read."},
         {dir.filePath("huge.srt"), false, "The file is larger than the 512 MB the engine reads."},
         {fifo, false, "The name is not a regular file: it is a pipe, a device or a socket."},
         {QStringLiteral("/dev/null"), false, "The name is not a regular file: it is a pipe, a device or a socket."},

@@ -234,6 +234,54 @@ bool OnlyNumbersChanged(const QByteArray& was, const QByteArray& now)
     return true;
 }
 
+// A time as a file writes it, in ms: a clock time ([[hh:]mm:]ss with a fraction after "." or ",")
+// or an offset with its unit (TTML's "4.1s", "1500ms", "2m", "0.5h"); -1 when it is neither.
+double TimeTokenMs(const QString& token)
+{
+    static const QRegularExpression clock(QStringLiteral("^(?:(\\d+):)?(?:(\\d+):)?(\\d+)(?:[.,](\\d+))?$"));
+    static const QRegularExpression offset(QStringLiteral("^(\\d+(?:\\.\\d+)?)(h|m|s|ms)$"));
+    if (const QRegularExpressionMatch m = offset.match(token); m.hasMatch()) {
+        const double v = m.captured(1).toDouble(), unit = m.captured(2) == QLatin1String("h") ? 3600000
+            : m.captured(2) == QLatin1String("m") ? 60000 : m.captured(2) == QLatin1String("s") ? 1000 : 1;
+        return v * unit;
+    }
+    const QRegularExpressionMatch m = clock.match(token);
+    if (!m.hasMatch() || !token.contains(u':'))
+        return -1;
+    const bool hours = m.capturedLength(2) > 0;
+    const double h = hours ? m.captured(1).toDouble() : 0, min = hours ? m.captured(2).toDouble() : m.captured(1).toDouble();
+    return ((h * 60 + min) * 60 + m.captured(3).toDouble()) * 1000 +
+        (m.capturedLength(4) ? QStringLiteral("0.%1").arg(m.captured(4)).toDouble() * 1000 : 0);
+}
+
+// The same line with one time changed by the show-time step, wherever the new value needs digits or
+// a decimal point the old one had no need of ("00:00:16" to "00:00:16,100", "4s" to "4.1s"): what
+// differs lies within that one time.
+bool OneTimeMoved(const QByteArray& was, const QByteArray& now)
+{
+    const QString a = QString::fromLatin1(was), b = QString::fromLatin1(now);
+    qsizetype head = 0;
+    while (head < a.size() && head < b.size() && a[head] == b[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
+        ++tail;
+    if (head == a.size() && head == b.size())
+        return false;
+    // Out to the ends of the time the change falls in: digits and separators, then a unit's letters.
+    const auto inTime = [](QChar c) { return c.isDigit() || c == u':' || c == u'.' || c == u','; };
+    while (head > 0 && inTime(a[head - 1]))
+        --head;
+    while (tail > 0 && (inTime(a[a.size() - tail]) || a[a.size() - tail].isLower()))
+        --tail;
+    const QString x = a.mid(head, a.size() - tail - head), y = b.mid(head, b.size() - tail - head);
+    const double from = TimeTokenMs(x), to = TimeTokenMs(y);
+    // In the old time's form: its fields and unit, a fraction added or taken away alone.
+    static const QRegularExpression fraction(QStringLiteral("[.,]\\d+")), digits(QStringLiteral("\\d+"));
+    const auto form = [](QString t) { return t.remove(fraction).replace(digits, QStringLiteral("#")); };
+    return from >= 0 && to >= 0 && std::abs(to - from - ShowStep) < 0.5 && form(x) == form(y);
+}
+
 // The text a SAMI line shows, and its tags, inline formatting left out.
 QString SamiVisible(const QByteArray& line)
 {
@@ -364,11 +412,19 @@ QList<QByteArray> SamiCues(const QByteArray& bytes)
     QList<QByteArray> cues;
     const QByteArray lower = bytes.toLower();
     qsizetype from = 0, at;
+    // From the start of the tag's line where it has one of its own, so that indentation goes with it.
+    const auto lineStart = [&](qsizetype at) {
+        qsizetype start = at;
+        while (start > 0 && (bytes[start - 1] == ' ' || bytes[start - 1] == '\t'))
+            --start;
+        return start > from && (bytes[start - 1] == '\n' || bytes[start - 1] == '\r') ? start : at;
+    };
     const auto next = [&](qsizetype after) {
         const qsizetype sync = lower.indexOf("<sync", after), body = lower.indexOf("</body", after);
-        return sync < 0 ? body : body < 0 ? sync : std::min(sync, body);
+        const qsizetype at = sync < 0 ? body : body < 0 ? sync : std::min(sync, body);
+        return at < 0 ? at : lineStart(at);
     };
-    while ((at = next(from + 1)) >= 0) {
+    while ((at = next(std::max(from + 1, lower.indexOf('<', from) + 1))) >= 0) {
         cues << bytes.mid(from, at - from);
         from = at;
     }
@@ -403,6 +459,31 @@ QString SamiClass(const QByteArray& paragraph)
 {
     static const QRegularExpression c(QStringLiteral("class\\s*=\\s*\"?([\\w-]+)"), QRegularExpression::CaseInsensitiveOption);
     return c.match(QString::fromLatin1(paragraph)).captured(1).toLower();
+}
+
+// The paragraphs of the cues that are of another class than `row`, each after its SYNC's start.
+QList<QByteArray> OtherLanguage(const QList<QByteArray>& cues, const QString& row)
+{
+    QList<QByteArray> out;
+    for (const QByteArray& cue : cues) {
+        const QList<QByteArray> parts = SamiParagraphs(cue);
+        for (qsizetype i = 1; i < parts.size(); ++i)
+            if (!SamiClass(parts[i]).isEmpty() && SamiClass(parts[i]) != row)
+                out << SamiStart(cue) + '\t' + parts[i];
+    }
+    return out;
+}
+
+// Whether the cues' paragraphs of the class `row` (or of none) show nothing.
+bool RowLanguageBlank(const QList<QByteArray>& cues, const QString& row)
+{
+    for (const QByteArray& cue : cues) {
+        const QList<QByteArray> parts = SamiParagraphs(cue);
+        for (qsizetype i = 1; i < parts.size(); ++i)
+            if ((SamiClass(parts[i]).isEmpty() || SamiClass(parts[i]) == row) && !SamiVisible(parts[i]).isEmpty())
+                return false;
+    }
+    return true;
 }
 
 // A SAMI cue made blank: the same tags but for inline formatting, no text shown, its start kept.
@@ -450,6 +531,18 @@ QString CompareSami(const QString& pass, const QByteArray& was, const QByteArray
                 return QStringLiteral("a paragraph of another language than the row's was cleared");
             }
         }
+        // The row's paragraphs taken out or cleared where another language's text shares its SYNCs,
+        // every paragraph of the other languages kept at its SYNC's start.
+        QString row; // the file's first class, the one read
+        for (qsizetype i = 1; i < a.size() && row.isEmpty(); ++i)
+            for (const QByteArray& p : SamiParagraphs(a[i]).mid(1))
+                if (row.isEmpty())
+                    row = SamiClass(p);
+        const QList<QByteArray> wasCues = a.mid(r.From, nw), nowCues = b.mid(r.From, nn);
+        const QList<QByteArray> others = OtherLanguage(wasCues, row);
+        if (!row.isEmpty() && !others.isEmpty() && OtherLanguage(nowCues, row) == others && RowLanguageBlank(nowCues, row) &&
+            !RowLanguageBlank(wasCues, row))
+            return {};
         return counted;
     }
     if (pass == QLatin1String("insert")) {
@@ -610,7 +703,7 @@ QString Compare(TKind kind, const QString& pass, const QByteArray& was, const QB
     const qsizetype nw = r.WasEnd - r.From, nn = r.NowEnd - r.From;
     const QString counted = QStringLiteral("%1 lines became %2").arg(nw).arg(nn);
     if (pass == QLatin1String("time")) {
-        if (nw == 1 && nn == 1 && OnlyNumbersChanged(a[r.From], b[r.From]))
+        if (nw == 1 && nn == 1 && (OnlyNumbersChanged(a[r.From], b[r.From]) || OneTimeMoved(a[r.From], b[r.From])))
             return {};
         return nw == 1 && nn == 1 ? QStringLiteral("more than the show time changed on its line") : counted;
     }

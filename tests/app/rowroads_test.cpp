@@ -262,6 +262,7 @@ TEST_F(RowRoads, SavedFileHasExactlyTheOperationsChange)
     const QByteArray vtt1 = "00:00:03.000 --> 00:00:04.000 line:0\nSecond\n\n";
     const QByteArray srt1 = "2\n00:00:03,000 --> 00:00:04,000\n<i>Second</i> cue\n\n";
     const QByteArray smi1 = "<SYNC Start=3000><P Class=ENUSCC>How are you?\r\n<P Class=FRFRCC>Comment \xC3\xA7" "a va ?\r\n";
+    const QByteArray smiOwn = "<P Class=ENUSCC>How are you?\r\n";
     const QByteArray smiClear = "<SYNC Start=4000><P Class=ENUSCC>&nbsp;\r\n<P Class=FRFRCC>&nbsp;\r\n";
     const QByteArray ttml1 = "      <p begin=\"00:00:03.000\" end=\"00:00:04.000\" region=\"top\">Upstairs<br/>sign</p>\n";
     // SubRip cues after row 1 renumbered by the rows gained or lost before them.
@@ -323,15 +324,15 @@ TEST_F(RowRoads, SavedFileHasExactlyTheOperationsChange)
         {"coords_lf.srt", roSort, with(srtDrop, {{"Fifth\n", "Fifth\n\n5\n00:00:20,000 --> 00:00:21,000\n<i>Second</i> cue\n"}})},
         {"coords_lf.srt", roInfoRemoval, srtDrop},
 
-        {"bilingual.smi", roDelete, {{smi1, ""}}},
+        // The row's own paragraph goes; the other language's stays at its SYNC.
+        {"bilingual.smi", roDelete, {{smiOwn, ""}}},
         {"bilingual.smi", roInsert,
             {{smi1, smi1 + smiClear + "<SYNC Start=4100><P Class=ENUSCC></P></SYNC>\r\n<SYNC Start=5100><P Class=ENUSCC>&nbsp;</P></SYNC>\r\n"}}},
         {"bilingual.smi", roDivide,
             {{smi1, smi1 + "<SYNC Start=3500><P Class=ENUSCC>&nbsp;\r\n<P Class=FRFRCC>&nbsp;\r\n"
                            "<SYNC Start=3501><P Class=ENUSCC>more</P></SYNC>\r\n"}}},
         {"bilingual.smi", roCombine,
-            {{"How are you?\r\n", "How are you?<br><i>Fine</i>\r\n"},
-                {"<SYNC Start=4000><P Class=ENUSCC><i>Fine</i>\r\n<P Class=FRFRCC><i>Bien</i>\r\n", ""}}},
+            {{"How are you?\r\n", "How are you?<br><i>Fine</i>\r\n"}, {"<SYNC Start=4000><P Class=ENUSCC><i>Fine</i>\r\n", "<SYNC Start=4000>"}}},
         {"bilingual.smi", roPaste,
             {{smi1, smi1 + smiClear + "<SYNC Start=1000><P Class=ENUSCC>Hello there</P></SYNC>\r\n"
                                       "<SYNC Start=2500><P Class=ENUSCC>&nbsp;</P></SYNC>\r\n"}}},
@@ -340,7 +341,7 @@ TEST_F(RowRoads, SavedFileHasExactlyTheOperationsChange)
                              "<SYNC Start=10000><P Class=ENUSCC>&nbsp;\r\n<P Class=FRFRCC>&nbsp;\r\n"
                              "<SYNC Start=20000><P Class=ENUSCC>How are you?\r\n<P Class=FRFRCC>Comment \xC3\xA7" "a va ?\r\n"
                              "<SYNC Start=21000><P Class=ENUSCC>&nbsp;\r\n<P Class=FRFRCC>&nbsp;\r\n"}}},
-        {"bilingual.smi", roInfoRemoval, {{smi1, ""}}},
+        {"bilingual.smi", roInfoRemoval, {{smiOwn, ""}}},
 
         {"styled.ttml", roDelete, {{ttml1, ""}}},
         {"styled.ttml", roInsert, {{ttml1, ttml1 + "      <p begin=\"00:00:04.100\" end=\"00:00:05.100\"></p>\n"}}},

@@ -143,12 +143,10 @@ const std::vector<TKeepCase>& Cases()
         {"harbour.smi", 20, TEdit::Time, 2,
             {Text("<SYNC Start=7000><P Class=ENUSCC>", "<SYNC Start=7200><P Class=ENUSCC>"),
                 Text("<SYNC Start=9500><P Class=ENUSCC>", "<SYNC Start=9900><P Class=ENUSCC>")}},
+        // A deleted cue takes its own language's SYNCs alone: the other language's stay.
         {"harbour.smi", 20, TEdit::Delete, 1,
-            {Text("<SYNC Start=4000><P Class=ENUSCC><SPAN Style=\"color:#FFFF00\">Man:</SPAN> Over here!\r\n"
-                  "<SYNC Start=4000><P Class=KRCC><SPAN Style=\"color:#FFFF00\">\xEB\x82\xA8\xEC\x9E\x90:</SPAN> "
-                  "\xEC\x97\xAC\xEA\xB8\xB0\xEC\x9A\x94!\r\n"
-                  "<SYNC Start=6200><P Class=ENUSCC>&nbsp;\r\n<SYNC Start=6200><P Class=KRCC>&nbsp;\r\n",
-                "")}},
+            {Text("<SYNC Start=4000><P Class=ENUSCC><SPAN Style=\"color:#FFFF00\">Man:</SPAN> Over here!\r\n", ""),
+                Text("<SYNC Start=6200><P Class=ENUSCC>&nbsp;\r\n", "")}},
         // SAMI as most files are: the last cue has no end of its own, a ruby reading; CR LF.
         {"open_end.smi", 20, TEdit::Untouched, 0, {}},
         // Typed into the last cue: no end is made up for it.

@@ -75,6 +75,14 @@ const TQuirk kTtml[] = {
     {"ttml_no_namespace.ttml", u"TTML/DFXP", {{1000, 2000, u"No namespace"}}},
     {"ttml_end_before_begin.ttml", u"TTML/DFXP", {{5000, 5000, u"Backwards"}, {6000, 7000, u"Fine"}}},
     {"ttml_seq.ttml", u"TTML/DFXP", {{10000, 12000, u"One"}, {13000, 16000, u"Two"}}},
+    // Text as HTML parsers take it (pycaption reads it so): a '<' that opens no tag, an HTML entity,
+    // a lone '&'.
+    {"ttml_loose_text.dfxp", u"TTML/DFXP", {{2000, 4500, u"<< \"Tom's Caf\u00E9 & Bar\" on the quay"}}},
+};
+
+// Blanks before, between and inside the frame braces, as pysubs2 reads them; the rate line too.
+const TQuirk kMicroDvd[] = {
+    {"microdvd_blanks.sub", u"MicroDVD", {{1000, 3000, u"Lantern lit."}, {4000, 6000, u"Harbour quiet."}}},
 };
 
 // Non-drop-frame time codes (':') label 30 frames a second while the data runs at 29.97, so a
@@ -123,6 +131,7 @@ INSTANTIATE_TEST_SUITE_P(WebVtt, Quirks, ::testing::ValuesIn(kWebVtt), QuirkName
 INSTANTIATE_TEST_SUITE_P(Ass, Quirks, ::testing::ValuesIn(kAss), QuirkName);
 INSTANTIATE_TEST_SUITE_P(Lrc, Quirks, ::testing::ValuesIn(kLrc), QuirkName);
 INSTANTIATE_TEST_SUITE_P(Scc, Quirks, ::testing::ValuesIn(kScc), QuirkName);
+INSTANTIATE_TEST_SUITE_P(MicroDvd, Quirks, ::testing::ValuesIn(kMicroDvd), QuirkName);
 INSTANTIATE_TEST_SUITE_P(Negative, Quirks, ::testing::ValuesIn(kNegative), QuirkName);
 INSTANTIATE_TEST_SUITE_P(Ttml, Quirks, ::testing::ValuesIn(kTtml), QuirkName);
 INSTANTIATE_TEST_SUITE_P(PastTheRange, Quirks, ::testing::ValuesIn(kPastTheRange), QuirkName);
