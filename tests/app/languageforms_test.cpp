@@ -657,14 +657,17 @@ TEST_F(LanguageForms, StandardDialogsMenusAndQuestionsFollowTheLanguageChosenInS
         EXPECT_EQ(Options.Language, QLatin1String(code));
     };
     // The texts of the modal window or popup the user's input opens, which is then closed.
-    auto read = [this](const std::function<void()>& input) {
+    auto read = [this](const char* what, const std::function<void()>& input) {
         QStringList texts;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             QWidget* shown = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
             if (!shown || !texts.isEmpty())
                 return;
+            // Read again on the next tick while it is still being laid out.
             texts = ReadableTexts(shown);
+            if (texts.isEmpty())
+                return;
             if (auto* dialog = qobject_cast<QDialog*>(shown))
                 dialog->reject();
             else
@@ -672,20 +675,23 @@ TEST_F(LanguageForms, StandardDialogsMenusAndQuestionsFollowTheLanguageChosenInS
         });
         poll.start(20);
         input();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !texts.isEmpty(); }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !texts.isEmpty(); }, 3000)) << what;
         return texts;
     };
     auto readAll = [&] {
+        // The window has the keyboard back after the settings dialog, as when the user returns to it.
+        Form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(Form));
         QMap<QString, QStringList> shown;
-        shown[QStringLiteral("open")] = read([this] { QTest::keyClick(Form->windowHandle(), Qt::Key_O, Qt::ControlModifier); });
+        shown[QStringLiteral("open")] = read("open", [this] { QTest::keyClick(Form->windowHandle(), Qt::Key_O, Qt::ControlModifier); });
         shown[QStringLiteral("save as")] =
-            read([this] { QTest::keyClick(Form->windowHandle(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier); });
-        shown[QStringLiteral("memo menu")] = read([&] {
+            read("save as", [this] { QTest::keyClick(Form->windowHandle(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier); });
+        shown[QStringLiteral("memo menu")] = read("memo menu", [&] {
             QTest::mouseClick(Form->windowHandle(), Qt::RightButton, {}, memo->mapTo(Form, memo->rect().center()));
         });
         memo->setFocus();
         QTest::keyClick(Form->windowHandle(), Qt::Key_X);
-        shown[QStringLiteral("question")] = read([this] { QTest::keyClick(Form->windowHandle(), Qt::Key_W, Qt::ControlModifier); });
+        shown[QStringLiteral("question")] = read("question", [this] { QTest::keyClick(Form->windowHandle(), Qt::Key_W, Qt::ControlModifier); });
         QTest::keyClick(Form->windowHandle(), Qt::Key_Backspace);
         return shown;
     };
