@@ -99,10 +99,30 @@ QString FromMemo(const QPlainTextEdit* memo)
     return WholeMemoText(memo).replace(QLatin1Char('\n'), QLatin1Char('|'));
 }
 
+// The text with each `brk` written as CR LF, in one pass: QString::replace moves the rest of the text
+// once for every 1,024 breaks, which a cue of millions of lines makes take minutes.
+QString WithCrLf(const QString& text, QChar brk)
+{
+    const qsizetype breaks = text.count(brk);
+    if (breaks == 0)
+        return text;
+    QString out(text.size() + breaks, Qt::Uninitialized);
+    QChar* to = out.data();
+    for (const QChar c : text) {
+        if (c == brk) {
+            *to++ = u'\r';
+            *to++ = u'\n';
+        } else {
+            *to++ = c;
+        }
+    }
+    return out;
+}
+
 // The measures count CR LF as the line break.
 QString MeasuredText(const QPlainTextEdit* memo)
 {
-    return WholeMemoText(memo).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return WithCrLf(WholeMemoText(memo), QLatin1Char('\n'));
 }
 
 // The reading-speed band of a row's text; an empty text has no speed and shows none.
@@ -461,7 +481,8 @@ void TEditorPanel::UpdateSubtitlesValue()
     tmdHide->SetValue(item.FinalTime);
     tmdDuration->SetValue(CalcDuration(item.InitialTime, item.FinalTime));
     tmdPause->SetValue(GetPauseTime(row));
-    ShowDurationBand(TextBand(MeasuredText(P.memSubtitle), item.InitialTime, item.FinalTime));
+    const TMeasure& measured = Measure(P.memSubtitle, item.InitialTime, item.FinalTime);
+    ShowDurationBand(measured.Empty ? NormalBand : GetSubtitleCPSAsColor(measured.Cps, NormalBand));
 
     const auto select = [](QComboBox* combo, bool& filling, const QString& text) {
         if (!combo)
@@ -594,21 +615,39 @@ void TEditorPanel::ReplaceMemoText(QPlainTextEdit* memo, const QString& text, co
     SubtitleChanged(memo == P.memTranslation ? 1 : 0, true);
 }
 
+const TEditorPanel::TMeasure& TEditorPanel::Measure(const QPlainTextEdit* memo, uint32_t initialTime, uint32_t finalTime)
+{
+    TMeasure& m = FMeasures[memo == P.memTranslation ? 1 : 0];
+    const std::optional<QString> clipped = ClippedText(memo);
+    if (clipped && !m.Of.isNull() && m.InitialTime == initialTime && m.FinalTime == finalTime && m.Of == *clipped)
+        return m;
+    m = TMeasure{};
+    const QString text = MeasuredText(memo);
+    if (!text.isEmpty()) {
+        m.Empty = false;
+        m.Lengths = GetLengthForEachLine(text, MaxCountedLinesText);
+        m.Lines = text.count(QStringLiteral("\r\n")) + 1;
+        m.Cps = GetSubtitleCPS(text, initialTime, finalTime);
+    }
+    if (clipped) {
+        m.Of = *clipped;
+        m.InitialTime = initialTime;
+        m.FinalTime = finalTime;
+    }
+    return m;
+}
+
 void TEditorPanel::UpdateCharCount(QLabel* label, QPlainTextEdit* memo, uint32_t initialTime, uint32_t finalTime)
 {
     if (!label)
         return;
-    const QString text = MeasuredText(memo);
-    if (text.isEmpty()) {
+    const TMeasure& m = Measure(memo, initialTime, finalTime);
+    if (m.Empty) {
         label->clear();
         return;
     }
-    const double cps = GetSubtitleCPS(text, initialTime, finalTime);
-    label->setText(MessageText("CharCount")
-                       .arg(GetLengthForEachLine(text, MaxCountedLinesText))
-                       .arg(text.count(QStringLiteral("\r\n")) + 1)
-                       .arg(QLocale().toString(cps, 'f', 2)));
-    ShowDurationBand(GetSubtitleCPSAsColor(cps, NormalBand));
+    label->setText(MessageText("CharCount").arg(m.Lengths).arg(m.Lines).arg(QLocale().toString(m.Cps, 'f', 2)));
+    ShowDurationBand(GetSubtitleCPSAsColor(m.Cps, NormalBand));
 }
 
 void TEditorPanel::SetTimeCaptions(const QStringList& captions)
@@ -689,7 +728,7 @@ void TEditorPanel::tmdShowChange(TTimeBox* sender)
     }
     UpdateCharCount(P.lblSubtitleLen, P.memSubtitle, item.InitialTime, item.FinalTime);
     UpdateCharCount(P.lblTranslationLen, P.memTranslation, item.InitialTime, item.FinalTime);
-    const QString text = QString(item.Text).replace(QLatin1Char('|'), QStringLiteral("\r\n"));
+    const QString text = WithCrLf(item.Text, QLatin1Char('|'));
     ShowDurationBand(TextBand(text, item.InitialTime, item.FinalTime));
     GridUI().Repaint();
 }

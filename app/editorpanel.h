@@ -144,9 +144,23 @@ private:
     void KeepSelection(QPlainTextEdit* memo);
     TMemoSelection& SelectionOf(const QPlainTextEdit* memo);
 
+    // A memo's text measured for its count and speed band. A memo showing only the start of a long text
+    // cannot change it, so that text's measure (passes over millions of characters) is kept for it.
+    struct TMeasure {
+        bool Empty = true;
+        QString Lengths; // each line's length, then the total
+        qsizetype Lines = 0;
+        double Cps = 0;
+        QString Of; // the clipped text measured; null for a memo that shows all of its text
+        uint32_t InitialTime = 0;
+        uint32_t FinalTime = 0;
+    };
+    const TMeasure& Measure(const QPlainTextEdit* memo, uint32_t initialTime, uint32_t finalTime);
+
     TEditorPanelParts P;
     QWidget* FWindow;
     std::array<TMemoSelection, 2> FSelection{};
+    std::array<TMeasure, 2> FMeasures{};
     QActionGroup* FLocks = nullptr;
     QList<QWidget*> FLockButtons;
     std::array<QWidget*, 4> FTimeLetters{}; // the initial beside each time box

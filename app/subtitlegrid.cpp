@@ -193,8 +193,8 @@ void TSubtitleGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     // long text would cost every repaint time that grows with its length.
     constexpr qsizetype MaxCellText = 4096;
     QString text = FGrid->Model()->CellText(column, row);
-    if (text.size() > MaxCellText)
-        text.truncate(text[MaxCellText - 1].isHighSurrogate() ? MaxCellText - 1 : MaxCellText);
+    if (text.size() > MaxCellText) // left() copies only what stays; the shared text is never copied whole
+        text = text.left(text.at(MaxCellText - 1).isHighSurrogate() ? MaxCellText - 1 : MaxCellText);
     painter->setPen(selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
     painter->setFont(option.font);
     const QRect textRect = r.adjusted(3, 0, -3, 0);

@@ -45,9 +45,9 @@ double GetSubtitleCPS(const QString& text, uint32_t initialTime, uint32_t finalT
     // A subtitle may start at 0 ms; only an unset hide time leaves nothing to measure.
     if (finalTime == 0)
         return 0;
-    QString plain = RemoveKNTags(text);
-    plain.remove(kCrLf);
-    const qsizetype n = plain.size();
+    // Line breaks counted out rather than removed: no copy of a long text.
+    const QString plain = RemoveKNTags(text);
+    const qsizetype n = plain.size() - 2 * plain.count(kCrLf);
     if (n == 0)
         return 0;
     // No duration, or a hide time before the show time, cannot be read at all: the fastest band,

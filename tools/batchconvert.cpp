@@ -190,8 +190,9 @@ void TfrmBatchConvert::Report(const QString& text)
 
 QList<TQueueItem> TfrmBatchConvert::Prepare(const QStringList& names)
 {
-    // Detection reads every file whole, which for a large one takes long: it runs off the window's
-    // thread, the bar moving and Cancel stopping it. The automatic backup waits meanwhile.
+    // Detection reads each file's head, which for a folder of many files (or a slow disk) takes long:
+    // it runs off the window's thread, the bar moving and Cancel stopping it. The automatic backup
+    // waits meanwhile.
     const TEngineBusy busy;
     std::vector<int32_t> formats(size_t(names.size()), 0);
     std::atomic<int> looked = 0;

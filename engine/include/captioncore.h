@@ -226,7 +226,7 @@ CC_API int32_t LoadSubtitleFromText(const char16_t* text, float fps, int32_t for
 CC_API int32_t LoadSubtitleFile(const char16_t* fileName, float fps, int32_t formatIndex, int32_t encoding,
     int32_t append);
 CC_API void CreateNewSubtitle(void);
-/* Detected format index of a file, 0 when none. */
+/* Detected format index of a file, 0 when none; decided from the file's head (its first MiB). */
 CC_API int32_t GetFileFormat(const char16_t* fileName);
 /* Saves subtitles fromIndex..toIndex (-1, -1: all) with the format's header record or null. */
 CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, float fps, int32_t encoding,

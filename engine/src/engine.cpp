@@ -450,20 +450,47 @@ CC_API void CreateNewSubtitle(void)
     });
 }
 
+namespace {
+
+// Detection decides from a file's head: every probe looks at its first lines (200 at most) or bytes
+// (64 KiB of text at most), so a large file is never read whole for it.
+constexpr size_t kDetectionHead = size_t(1) << 20;
+
+// A head cut inside a file, without the UTF-8 sequence its cut may have left short (which would make
+// the whole head fail as UTF-8).
+std::string_view WithoutCutSequence(std::string_view head)
+{
+    for (size_t back = 1; back <= std::min<size_t>(3, head.size()); ++back) {
+        const unsigned char c = static_cast<unsigned char>(head[head.size() - back]);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        if (c >= 0xC0 && size_t(c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2) > back)
+            head.remove_suffix(back);
+        break;
+    }
+    return head;
+}
+
+} // namespace
+
 CC_API int32_t GetFileFormat(const char16_t* fileName)
 {
     return Guarded(0, [&]() -> int32_t {
         const std::string path = PathOf(fileName);
-        // Looking through a large file takes long: a watcher can stop it, and nothing is detected then.
+        // A watcher can stop the detection, and nothing is detected then.
         cc::TLoadWatch watch(gLoadMonitor, gLoadMonitorContext);
         watch.Phase(0, 1000);
         std::string bytes;
-        if (path.empty() || !cc::ReadWholeFile(path, bytes) || watch.Stopped())
+        bool whole = false;
+        if (path.empty() || !cc::ReadFileHead(path, bytes, kDetectionHead, whole) || watch.Stopped())
             return 0;
         std::u16string text;
         int32_t used = 0;
-        if (!cc::DecodeBytes(bytes, -1, text, used))
+        if (!cc::DecodeBytes(whole ? std::string_view(bytes) : WithoutCutSequence(bytes), -1, text, used))
             text.clear();
+        // The head's last line, cut short, is left out.
+        if (const size_t end = text.find_last_of(u"\r\n"); !whole && end != std::u16string::npos)
+            text.resize(end + 1);
         watch.Phase(0, 1000, text);
         const int32_t format = DetectFormat(bytes, text, cc::LowerExtension(path));
         return watch.Stopped() ? 0 : format;

@@ -263,6 +263,23 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxSize)
     return ok;
 }
 
+bool ReadFileHead(const std::string& path, std::string& bytes, size_t head, bool& whole, size_t maxSize)
+{
+    bytes.clear();
+    whole = false;
+    size_t size = 0;
+    const int fd = OpenRegular(path, maxSize, size);
+    if (fd < 0)
+        return false;
+    bytes.resize(std::min(size, head));
+    size_t done = 0;
+    const bool ok = ReadAll(fd, bytes.data(), bytes.size(), done);
+    ::close(fd);
+    bytes.resize(done);
+    whole = done == size;
+    return ok;
+}
+
 bool ReadFileForDecoding(const std::string& path, TBigBuffer& buffer, size_t& size, size_t maxSize)
 {
     size = 0;

@@ -675,7 +675,8 @@ TEST_F(LanguageForms, StandardDialogsMenusAndQuestionsFollowTheLanguageChosenInS
         });
         poll.start(20);
         input();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !texts.isEmpty(); }, 3000)) << what;
+        // Long enough for a first file dialog under the sanitizers; ends only a run where nothing opens.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !texts.isEmpty(); }, 20000)) << what;
         return texts;
     };
     auto readAll = [&] {

@@ -633,10 +633,25 @@ TEST_F(MainFormTest, ACueOfManyLinesKeepsTheCountUnderTheEditorShort)
         EXPECT_TRUE(count.contains(QString(QChar(0x2026)) + "=400000 chars (200000 lines)")) << count.left(200).toStdString();
         EXPECT_LE(Form->minimumSizeHint().width(), 1024);
     }
+    // The speed follows a new hide time of the long cue (400,000 characters in 59 s, then in 99 s).
+    const QString before = Form->Form()->lblSubtitleLen->text();
+    EXPECT_TRUE(before.endsWith("@" + QLocale().toString(400000 / 59.0, 'f', 2))) << before.right(40).toStdString();
+    auto* hide = Form->findChild<TTimeBox*>("tmdHide");
+    ASSERT_TRUE(hide);
+    hide->SetValue(100000);
+    QApplication::processEvents();
+    EXPECT_EQ((*Subtitles)[0].FinalTime, 100000u);
+    const QString after = Form->Form()->lblSubtitleLen->text();
+    EXPECT_TRUE(after.endsWith("@" + QLocale().toString(400000 / 99.0, 'f', 2))) << after.right(40).toStdString();
+    EXPECT_EQ(after.left(after.indexOf(u'@')), before.left(before.indexOf(u'@')));
     // An ordinary cue still lists every line.
     Grid()->SelectRow(1);
     Form->UpdateSubtitlesValue();
     EXPECT_TRUE(Form->Form()->lblSubtitleLen->text().startsWith("5 chars (1 lines)"));
+    // Back on the long cue: its count again.
+    Grid()->SelectRow(0);
+    Form->UpdateSubtitlesValue();
+    EXPECT_EQ(Form->Form()->lblSubtitleLen->text(), after);
 }
 
 // A cue of one long unbroken line: the editor shows its start read-only and the text stays whole

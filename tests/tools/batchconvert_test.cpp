@@ -329,52 +329,72 @@ QByteArray LongSubRip(int cues)
     return out;
 }
 
-// The scan and the conversions read and write off the window's thread: Cancel, pressed while a large
-// file is being looked at or converted, stops there. Files done stay whole; nothing half-written is left.
+// The scan and the conversions read and write off the window's thread: Cancel, pressed while a scan
+// runs or a large file is converted, stops there. The files looked at stay listed; files done stay
+// whole; nothing half-written is left.
 TEST_F(BatchConvert, CancelStopsInTheMiddleOfALargeFileAndLeavesNoPartialOutput)
 {
-    const QString small = Make("in/a.srt", SubRipText(3));
-    const QString large = Make("in/b.srt", LongSubRip(300000));
-    Make("in/c.srt", SubRipText(4));
+    // A folder of many files keeps the scan going long enough to be stopped.
+    QStringList many;
+    for (int i = 0; i < 3000; ++i)
+        many << Make(QStringLiteral("many/%1.srt").arg(i, 4, 10, QLatin1Char('0')), SubRipText(2));
     TfrmBatchConvert dialog;
     dialog.show();
-    // Cancel while the second file is worked on: the bar stands from 1,000 to below 2,000 then (in a
-    // conversion, past the 1,000 it shows once the first file is done).
+    // Cancel once the bar is past the first file (in a conversion, past the 1,000 it shows once the
+    // first file is done) and below the second's end.
     bool pressed = false;
-    int from = 1000;
+    int from = 1000, to = 3000 * 1000;
+    TfrmBatchConvert* active = &dialog;
     QTimer cancel;
-    QObject::connect(&cancel, &QTimer::timeout, &dialog, [&] {
-        const int at = dialog.Form()->prbProgress->value();
-        if (!pressed && dialog.Running() && dialog.Form()->btnCancel->isEnabled() && at >= from && at < 2000) {
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        const int at = active->Form()->prbProgress->value();
+        if (!pressed && active->Running() && active->Form()->btnCancel->isEnabled() && at >= from && at < to) {
             pressed = true;
-            dialog.Form()->btnCancel->click();
+            active->Form()->btnCancel->click();
         }
     });
     cancel.start(5);
 
-    dialog.ScanFolder(dir.filePath("in"));
+    dialog.ScanFolder(dir.filePath("many"));
     EXPECT_TRUE(pressed);
-    ASSERT_EQ(dialog.Queue().size(), 1) << dialog.LastResult().toStdString();
-    EXPECT_EQ(dialog.Queue()[0].FileName, small);
+    const qsizetype found = dialog.Queue().size();
+    EXPECT_GT(found, 0);
+    EXPECT_LT(found, many.size()) << dialog.LastResult().toStdString();
+    for (qsizetype i = 0; i < found; ++i)
+        ASSERT_EQ(dialog.Queue()[i].FileName, many[i]);
     EXPECT_TRUE(dialog.LastResult().endsWith("; cancelled")) << dialog.LastResult().toStdString();
     EXPECT_EQ(dialog.Form()->btnCancel->text(), "Close");
-
     cancel.stop();
-    dialog.PrepareQueueList({large, dir.filePath("in/c.srt")});
-    ASSERT_EQ(dialog.Queue().size(), 3);
+    // The list is left as the scan found it: a second scan starts from there.
+    dialog.Form()->btnInvert->click();
+    dialog.ScanFolder(dir.filePath("many"));
+    ASSERT_EQ(dialog.Queue().size(), found + many.size());
+    EXPECT_EQ(dialog.Queue()[found].FileName, many[0]);
+    EXPECT_FALSE(dialog.Queue()[0].Checked);
+    EXPECT_TRUE(dialog.Queue()[found].Checked);
+
+    const QString small = Make("in/a.srt", SubRipText(3));
+    const QString large = Make("in/b.srt", LongSubRip(300000));
+    Make("in/c.srt", SubRipText(4));
+    TfrmBatchConvert second;
+    second.show();
+    second.PrepareQueueList({small, large, dir.filePath("in/c.srt")});
+    ASSERT_EQ(second.Queue().size(), 3);
+    active = &second;
     pressed = false;
     from = 1001;
+    to = 2000;
     cancel.start(5);
-    Output(dialog, dir.filePath("out"), fmtASS);
-    dialog.btnApplyClick();
+    Output(second, dir.filePath("out"), fmtASS);
+    second.btnApplyClick();
     EXPECT_TRUE(pressed);
-    EXPECT_TRUE(dialog.LastResult().startsWith("converted 1 of 3; 0 failed")) << dialog.LastResult().toStdString();
-    EXPECT_TRUE(dialog.LastResult().endsWith("; cancelled"));
+    EXPECT_TRUE(second.LastResult().startsWith("converted 1 of 3; 0 failed")) << second.LastResult().toStdString();
+    EXPECT_TRUE(second.LastResult().endsWith("; cancelled"));
     EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"a.ass"});
     EXPECT_EQ(CueCount(dir.filePath("out/a.ass")), 3);
-    EXPECT_TRUE(dialog.Queue()[1].Checked);
-    EXPECT_FALSE(dialog.Queue()[1].Failed);
-    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(second.Queue()[1].Checked);
+    EXPECT_FALSE(second.Queue()[1].Failed);
+    EXPECT_TRUE(second.isVisible());
 }
 
 class BatchJoin : public BatchConvert

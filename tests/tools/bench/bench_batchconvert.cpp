@@ -107,6 +107,7 @@ int LargeFile(int cues, int rounds)
     TStillness still;
     TSpread scanTime, scanStill, convertTime, convertStill;
     std::vector<TSpread> cancels(4);
+    std::vector<int> over(4, 0); // rounds whose run was over before Cancel was pressed
     const double points[] = {0.2, 0.6, 0.2, 0.95}; // shares of the full run: two in the scan, two in the conversion
     QString result;
     for (int round = 0; round < rounds; ++round) {
@@ -151,15 +152,25 @@ int LargeFile(int cues, int rounds)
                 dialog.ScanFolder(dir.filePath("in"));
             else
                 dialog.btnApplyClick();
-            cancels[size_t(c)].Add(pressed.isValid() ? double(pressed.elapsed()) : -1.0);
+            if (pressed.isValid())
+                cancels[size_t(c)].Add(double(pressed.elapsed()));
+            else
+                ++over[size_t(c)];
         }
     }
     std::printf("scan:    %s s; longest stillness %s ms\n", scanTime.Text("%.2f").c_str(), scanStill.Text("%.0f").c_str());
     std::printf("convert: %s s; longest stillness %s ms (%s)\n", convertTime.Text("%.2f").c_str(),
                 convertStill.Text("%.0f").c_str(), qPrintable(result));
     const char* where[] = {"scan at 20%", "scan at 60%", "conversion at 20%", "conversion at 95%"};
-    for (int c = 0; c < 4; ++c)
-        std::printf("Cancel in the %s: run ended %s ms after the press\n", where[c], cancels[size_t(c)].Text("%.0f").c_str());
+    for (int c = 0; c < 4; ++c) {
+        std::printf("Cancel in the %s: ", where[c]);
+        if (!cancels[size_t(c)].Empty())
+            std::printf("run ended %s ms after the press", cancels[size_t(c)].Text("%.0f").c_str());
+        if (over[size_t(c)])
+            std::printf("%sthe run was over before the press in %d of %d rounds", cancels[size_t(c)].Empty() ? "" : "; ",
+                        over[size_t(c)], rounds);
+        std::printf("\n");
+    }
     return 0;
 }
 
