@@ -13,6 +13,7 @@
 #include "core/undo.h"
 #include "controls/memoutils.h"
 #include "util/folders.h"
+#include "util/strutils.h"
 #include "util/sysutils.h"
 #include "util/timeutils.h"
 
@@ -97,26 +98,6 @@ QString WholeMemoText(const QPlainTextEdit* memo)
 QString FromMemo(const QPlainTextEdit* memo)
 {
     return WholeMemoText(memo).replace(QLatin1Char('\n'), QLatin1Char('|'));
-}
-
-// The text with each `brk` written as CR LF, in one pass: QString::replace moves the rest of the text
-// once for every 1,024 breaks, which a cue of millions of lines makes take minutes.
-QString WithCrLf(const QString& text, QChar brk)
-{
-    const qsizetype breaks = text.count(brk);
-    if (breaks == 0)
-        return text;
-    QString out(text.size() + breaks, Qt::Uninitialized);
-    QChar* to = out.data();
-    for (const QChar c : text) {
-        if (c == brk) {
-            *to++ = u'\r';
-            *to++ = u'\n';
-        } else {
-            *to++ = c;
-        }
-    }
-    return out;
 }
 
 // The measures count CR LF as the line break.

@@ -244,7 +244,7 @@ TEngineSaveResult SaveEngineSubtitles(const TQVSubtitles& list, const QString& f
             Engine->SetTextsFormat(textsFormat);
         for (const TSubtitleItem& item : list) {
             QString text = column == 1 ? item.Translation : item.Text;
-            text.replace(u'|', QStringLiteral("\r\n"));
+            text = WithCrLf(text, u'|');
             Engine->AddSubtitle(static_cast<int32_t>(item.InitialTime), static_cast<int32_t>(item.FinalTime), text,
                 records.Add(formatIndex, item));
         }

@@ -4,6 +4,7 @@
 #include "core/documentstate.h"
 #include "core/enginebridge.h"
 #include "util/log.h"
+#include "util/strutils.h"
 
 #include <algorithm>
 #include <array>
@@ -76,8 +77,7 @@ std::u16string_view EngineText(const QString& row, std::u16string_view engine, s
 // A new row's text for the engine: every "|" is a line break.
 QString NewText(const TSubtitleItem& item, int column)
 {
-    QString text = column == 1 ? item.Translation : item.Text;
-    return text.contains(u'|') ? text.replace(u'|', QStringLiteral("\r\n")) : text;
+    return WithCrLf(column == 1 ? item.Translation : item.Text, u'|');
 }
 
 // A cue of the engine document as the last kept save left it (row i then was cue i): what the save

@@ -1,5 +1,6 @@
 #include "core/subtitles.h"
 
+#include "util/strutils.h"
 #include "util/sysutils.h"
 #include "util/timeutils.h"
 
@@ -380,7 +381,7 @@ QString TQVSubtitles::ToText() const
         text += QString::number(i + 1) + lf;
         text += TimeToString(item.InitialTime, QStringLiteral("hh:mm:ss,zzz"), 25) + QStringLiteral(" --> ")
             + TimeToString(item.FinalTime, QStringLiteral("hh:mm:ss,zzz"), 25) + lf;
-        text += KNTagsToHTML(item.Text).replace(u'|', QStringLiteral("\r\n")) + lf;
+        text += WithCrLf(KNTagsToHTML(item.Text), u'|') + lf;
         text += lf;
     }
     return text;

@@ -66,6 +66,24 @@ QString ReplaceEnters(const QString& text, const QString& oldText, const QString
     return ReplaceString(text, oldText, newText, true, true);
 }
 
+QString WithCrLf(const QString& text, QChar brk)
+{
+    const qsizetype breaks = text.count(brk);
+    if (breaks == 0)
+        return text;
+    QString out(text.size() + breaks, Qt::Uninitialized);
+    QChar* to = out.data();
+    for (const QChar c : text) {
+        if (c == brk) {
+            *to++ = u'\r';
+            *to++ = u'\n';
+        } else {
+            *to++ = c;
+        }
+    }
+    return out;
+}
+
 int StringCount(const QString& subText, const QString& text)
 {
     if (subText.isEmpty())

@@ -31,6 +31,9 @@ QString PadC(const QString& text, QChar c, int length, bool left);
 QString PadLeft(const QString& text, QChar c, int length);
 QString PadRight(const QString& text, QChar c, int length);
 int LineCount(const QString& text, const QString& separator);
+// The text with each `brk` written as CR LF, in one pass (QString::replace moves the rest of the text
+// once for every 1,024 breaks, which a cue of millions of lines makes take minutes).
+QString WithCrLf(const QString& text, QChar brk);
 
 // Reading values.
 bool StringToBoolean(const QString& text, bool defaultValue);

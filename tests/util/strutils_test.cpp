@@ -28,6 +28,10 @@ TEST(StrUtils, ReplaceString)
     for (const Case& c : cases)
         EXPECT_EQ(ReplaceString(c.text, c.oldText, c.newText, c.all, c.ignoreCase), QString(c.expected)) << c.text;
     EXPECT_EQ(ReplaceEnters("a|B|c", "b", "x"), "a|x|c");
+    for (const auto& [text, expected] : {std::pair{"", ""}, {"abc", "abc"}, {"|a||b|", "\r\na\r\n\r\nb\r\n"}})
+        EXPECT_EQ(WithCrLf(QString::fromUtf8(text), u'|'), QString::fromUtf8(expected)) << text;
+    // Past the 1,024 breaks a replace takes at a time.
+    EXPECT_EQ(WithCrLf(QString(3000, u'|'), u'|'), QString(QStringLiteral("\r\n")).repeated(3000));
 }
 
 TEST(StrUtils, CountPadAndLines)
