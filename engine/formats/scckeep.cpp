@@ -301,7 +301,8 @@ bool TKeeper::TextAnew(size_t c)
 }
 
 // A retimed pop-on caption: its flip moves, with its line where the line is the caption's own (its
-// load, padding and erase before the flip) when wholeLine, else with the load words right before it.
+// load, padding and erase before the flip, and what follows it on the line) when wholeLine, else
+// with the load words right before it.
 bool TKeeper::Times(size_t c, bool wholeLine)
 {
     TCaption& caption = m_captions[c];
@@ -344,6 +345,10 @@ bool TKeeper::Times(size_t c, bool wholeLine)
             while (from > 0 && m_seq[from - 1].line == line && m_seq[from - 1].frame + 1 == m_seq[from].frame &&
                    (m_seq[from - 1].value == 0 || m_seq[from - 1].value == kEraseDisplayed || IsLoadWord(m_seq[from - 1].value)))
                 --from;
+            // The words after the flip go with it: an erase of the memory it hid, coming before the
+            // flip, would empty the caption.
+            while (to < m_seq.size() && m_seq[to].line == line && m_seq[to].frame == m_seq[to - 1].frame + 1)
+                ++to;
             if ((from > 0 && m_seq[from - 1].line == line) || (to < m_seq.size() && m_seq[to].line == line))
                 return false;
         }
