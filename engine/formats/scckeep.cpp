@@ -438,11 +438,16 @@ bool TKeeper::Delete(size_t c)
     const bool replaces = std::any_of(m_captions.begin(), m_captions.end(),
         [&](const TCaption& other) { return !other.endless && other.end == caption.start; });
     std::vector<uint32_t> gone = load;
-    // Its erase goes where it is a line of its own; elsewhere it erases an empty screen.
+    // Its erase goes where it is a line of its own, or of its flip's and its own; elsewhere it erases
+    // an empty screen.
     if (!caption.endless && m_file.words[caption.end].value == kEraseDisplayed) {
         const TLine& line = m_file.lines[m_file.words[caption.end].line];
         const bool twice = caption.end + 1 < m_file.words.size() && m_file.words[caption.end + 1].value == kEraseDisplayed;
-        if (line.firstWord == caption.end && line.wordCount == (twice ? 2u : 1u)) {
+        uint32_t flip = caption.end;
+        while (flip > line.firstWord && m_file.words[flip - 1].value == kEndOfCaption)
+            --flip;
+        const bool own = line.firstWord == caption.end || (line.firstWord == flip && flip == caption.start);
+        if (own && line.firstWord + line.wordCount == caption.end + (twice ? 2u : 1u)) {
             gone.push_back(caption.end);
             if (twice)
                 gone.push_back(caption.end + 1);
