@@ -301,7 +301,8 @@ bool TKeeper::TextAnew(size_t c)
 }
 
 // A retimed pop-on caption: its flip moves, with its line where the line is the caption's own (its
-// load, padding and erase before the flip) when wholeLine, else with the load words right before it.
+// load, padding and erase before the flip, and what follows it on the line) when wholeLine, else
+// with the load words right before it.
 bool TKeeper::Times(size_t c, bool wholeLine)
 {
     TCaption& caption = m_captions[c];
@@ -344,6 +345,10 @@ bool TKeeper::Times(size_t c, bool wholeLine)
             while (from > 0 && m_seq[from - 1].line == line && m_seq[from - 1].frame + 1 == m_seq[from].frame &&
                    (m_seq[from - 1].value == 0 || m_seq[from - 1].value == kEraseDisplayed || IsLoadWord(m_seq[from - 1].value)))
                 --from;
+            // The words after the flip go with it: an erase of the memory it hid, coming before the
+            // flip, would empty the caption.
+            while (to < m_seq.size() && m_seq[to].line == line && m_seq[to].frame == m_seq[to - 1].frame + 1)
+                ++to;
             if ((from > 0 && m_seq[from - 1].line == line) || (to < m_seq.size() && m_seq[to].line == line))
                 return false;
         }
@@ -433,11 +438,16 @@ bool TKeeper::Delete(size_t c)
     const bool replaces = std::any_of(m_captions.begin(), m_captions.end(),
         [&](const TCaption& other) { return !other.endless && other.end == caption.start; });
     std::vector<uint32_t> gone = load;
-    // Its erase goes where it is a line of its own; elsewhere it erases an empty screen.
+    // Its erase goes where it is a line of its own, or of its flip's and its own; elsewhere it erases
+    // an empty screen.
     if (!caption.endless && m_file.words[caption.end].value == kEraseDisplayed) {
         const TLine& line = m_file.lines[m_file.words[caption.end].line];
         const bool twice = caption.end + 1 < m_file.words.size() && m_file.words[caption.end + 1].value == kEraseDisplayed;
-        if (line.firstWord == caption.end && line.wordCount == (twice ? 2u : 1u)) {
+        uint32_t flip = caption.end;
+        while (flip > line.firstWord && m_file.words[flip - 1].value == kEndOfCaption)
+            --flip;
+        const bool own = line.firstWord == caption.end || (line.firstWord == flip && flip == caption.start);
+        if (own && line.firstWord + line.wordCount == caption.end + (twice ? 2u : 1u)) {
             gone.push_back(caption.end);
             if (twice)
                 gone.push_back(caption.end + 1);

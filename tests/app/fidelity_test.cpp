@@ -735,6 +735,8 @@ TEST_F(FidelityRoad, ATypedShowTimeChangesThatTimeAlone)
         // an erase where it came keeps the end of the one before; drop-frame and blanks as the file has them.
         {"fidelity/live_rollup.scc", 2, "00:00:05.973", "00:00:05;20 9426 9426 94ad 94ad 9470 9470 9220",
             "00:00:05;20 9426 9426 94ad 94ad 9470 9470 942c 942c\n\n00:00:05;29 9220"},
+        // A flip with the next caption's memory erase after it on its line: that erase moves with it.
+        {"popon_clear_after_flip.scc", 0, "00:00:03.136", "00:00:03;00 9420 942f 94ae", "00:00:03;03 9420 942f 94ae"},
     };
     QApplication::setActiveWindow(Form);
     for (const auto& c : cases) {
@@ -831,12 +833,17 @@ TEST_F(FidelityRoad, SccRowsDeletedOrInsertedTakeTheirOwnLines)
         {"styled_popon.scc", 1, true, "\n00:00:07:00\t942c 942c\r\n\r\n",
             "\n00:00:06:19\t9420 9420 94ae 94ae 9476 9476 97a1 97a1 d3f7 e5e5 7080\r\n\r\n00:00:07:00\t942c 942c\r\n\r\n"
             "00:00:07:02\t942f 942f\r\n\r\n00:00:08:00\t942c 942c\r\n\r\n"},
+        // A one-frame caption loaded on the line that erases the one before, then flipped and erased on
+        // a line of their own: both lines give way to that erase alone.
+        {"keep/flash_popon.scc", 1, false,
+            "00:00:04;00 9420 94ae 9470 d3e5 e3ef 6e64 20ec e96e e5ae 942c\n\n00:00:05;00 942f 942c\n\n",
+            "00:00:04;09 942c\n\n"},
     };
     QApplication::setActiveWindow(Form);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + (c.insert ? " insert " : " delete ") + std::to_string(c.row));
-        const QString fixture = KeepFixture((std::string("fidelity/") + c.file).c_str());
-        const QString path = Dir.filePath(QString::number(c.row) + (c.insert ? QStringLiteral("i") : QStringLiteral("d")) + QLatin1String(c.file));
+        const QString fixture = KeepFixture(strchr(c.file, '/') ? c.file : (std::string("fidelity/") + c.file).c_str());
+        const QString path = Dir.filePath(QString::number(c.row) + (c.insert ? QStringLiteral("i") : QStringLiteral("d")) + QFileInfo(QLatin1String(c.file)).fileName());
         ASSERT_TRUE(QFile::copy(fixture, path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         ASSERT_TRUE(Form->OpenSubtitleFile(path));
