@@ -371,9 +371,7 @@ std::string SpliceEdited(std::string field, std::string_view was, std::string_vi
     // Text added after the end of the text: it goes right after the file's last character shown,
     // before the blanks, new lines and codes that end its field, where it reads so.
     {
-        size_t head = 0;
-        while (head < was.size() && head < now.size() && was[head] == now[head])
-            ++head;
+        const size_t head = CommonEnds<char>(was, now).head;
         size_t wasText = was.size(), fieldText = field.size();
         while (wasText > 0 && (IsFieldCode(was[wasText - 1]) || was[wasText - 1] == ' '))
             --wasText;
@@ -395,12 +393,7 @@ std::string SpliceEdited(std::string field, std::string_view was, std::string_vi
     // Text added after the end of the text, among the codes the writer ends a cue with (which the
     // file may lack or give otherwise): it goes after the file's text, before the blanks and codes
     // that end its field.
-    size_t head = 0;
-    while (head < was.size() && head < now.size() && was[head] == now[head])
-        ++head;
-    size_t tail = 0;
-    while (tail < was.size() - head && tail < now.size() - head && was[was.size() - 1 - tail] == now[now.size() - 1 - tail])
-        ++tail;
+    const auto [head, tail] = CommonEnds<char>(was, now);
     size_t wasText = was.size(), fieldText = field.size();
     while (wasText > 0 && IsFieldCode(was[wasText - 1]))
         --wasText;
@@ -417,13 +410,7 @@ std::string SpliceEdited(std::string field, std::string_view was, std::string_vi
 // loaded pieces (`pieces`, of `field`) outside what it changed and every piece still fits a block.
 bool KeptBounds(const std::vector<size_t>& pieces, std::string_view field, std::string_view edited, std::vector<size_t>& bounds)
 {
-    size_t head = 0;
-    while (head < field.size() && head < edited.size() && field[head] == edited[head])
-        ++head;
-    size_t tail = 0;
-    while (tail < field.size() - head && tail < edited.size() - head &&
-        field[field.size() - 1 - tail] == edited[edited.size() - 1 - tail])
-        ++tail;
+    const auto [head, tail] = CommonEnds(field, edited);
     bounds.clear();
     size_t end = 0;
     for (size_t k = 0; k < pieces.size(); ++k) {

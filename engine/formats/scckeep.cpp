@@ -8,6 +8,7 @@
 
 #include "formatglue.h"
 #include "nearestchar.h"
+#include "splice.h"
 #include "tagwalk.h"
 
 namespace cc {
@@ -148,12 +149,7 @@ bool TKeeper::TextInPlace(size_t c, bool keepAfter)
     const TCaption& caption = m_captions[c];
     const std::u16string_view was = caption.text;
     const std::u16string_view now = caption.newText;
-    size_t head = 0;
-    while (head < was.size() && head < now.size() && was[head] == now[head])
-        ++head;
-    size_t tail = 0;
-    while (tail < was.size() - head && tail < now.size() - head && was[was.size() - 1 - tail] == now[now.size() - 1 - tail])
-        ++tail;
+    const auto [head, tail] = CommonEnds(was, now);
     const size_t wasEnd = was.size() - tail, nowEnd = now.size() - tail;
     const auto plain = [](std::u16string_view s) {
         return std::none_of(s.begin(), s.end(), [](char16_t ch) { return ch == u'\r' || ch == u'\n' || ch == u'{' || ch == u'}'; });

@@ -7,6 +7,22 @@
 
 namespace cc {
 
+// How many elements `a` and `b` share at their start (head) and, after that, at their end (tail).
+struct TCommonEnds {
+    size_t head = 0, tail = 0;
+};
+template <class TChar>
+TCommonEnds CommonEnds(std::basic_string_view<TChar> a, std::basic_string_view<TChar> b)
+{
+    TCommonEnds ends;
+    while (ends.head < a.size() && ends.head < b.size() && a[ends.head] == b[ends.head])
+        ++ends.head;
+    while (ends.tail < a.size() - ends.head && ends.tail < b.size() - ends.head &&
+        a[a.size() - 1 - ends.tail] == b[b.size() - 1 - ends.tail])
+        ++ends.tail;
+    return ends;
+}
+
 // `file` is a stretch of a loaded file, `was` what a writer makes of the text read from it and
 // `now` what it makes of the edited text. The result is the file's stretch with the edited part of
 // `now` put in, so whatever the file wrote otherwise than the writer (markup, spacing codes, blanks)
@@ -30,8 +46,7 @@ std::basic_string<TChar> SpliceEdit(std::basic_string_view<TChar> file, std::bas
     };
     if (file == was)
         return std::basic_string<TChar>(now);
-    const size_t head = prefix(was, now);
-    const size_t tail = std::min(suffix(was, now), std::min(was.size(), now.size()) - head);
+    const auto [head, tail] = CommonEnds(was, now);
     const size_t fileHead = prefix(file, was), fileTail = suffix(file, was);
     // Where the edited part of `was` starts and ends in the file.
     size_t begin = 0, end = 0;
