@@ -341,10 +341,22 @@ QString CompareEbu(const QString& pass, const QByteArray& was, const QByteArray&
     return {};
 }
 
+// The bytes cut before each of the ascending positions `starts`.
+QList<QByteArray> CutAt(const QByteArray& bytes, const QList<qsizetype>& starts)
+{
+    QList<QByteArray> parts;
+    qsizetype from = 0;
+    for (const qsizetype at : starts) {
+        parts << bytes.mid(from, at - from);
+        from = at;
+    }
+    parts << bytes.mid(from);
+    return parts;
+}
+
 // SAMI in cues: the head, then each SYNC up to the next.
 QList<QByteArray> SamiCues(const QByteArray& bytes)
 {
-    QList<QByteArray> cues;
     const QByteArray lower = bytes.toLower();
     qsizetype from = 0, at;
     // From the start of the tag's line where it has one of its own, so that indentation goes with it.
@@ -359,12 +371,10 @@ QList<QByteArray> SamiCues(const QByteArray& bytes)
         const qsizetype at = sync < 0 ? body : body < 0 ? sync : std::min(sync, body);
         return at < 0 ? at : lineStart(at);
     };
-    while ((at = next(std::max(from + 1, lower.indexOf('<', from) + 1))) >= 0) {
-        cues << bytes.mid(from, at - from);
-        from = at;
-    }
-    cues << bytes.mid(from);
-    return cues;
+    QList<qsizetype> starts;
+    while ((at = next(std::max(from + 1, lower.indexOf('<', from) + 1))) >= 0)
+        starts << (from = at);
+    return CutAt(bytes, starts);
 }
 
 QByteArray SamiStart(const QByteArray& cue)
@@ -376,18 +386,11 @@ QByteArray SamiStart(const QByteArray& cue)
 // A SAMI cue's paragraphs, after what comes before the first; and a paragraph's class.
 QList<QByteArray> SamiParagraphs(const QByteArray& cue)
 {
-    QList<QByteArray> parts;
     static const QRegularExpression p(QStringLiteral("<p[\\s>]"), QRegularExpression::CaseInsensitiveOption);
-    const QString text = QString::fromLatin1(cue);
-    qsizetype from = 0;
-    auto it = p.globalMatch(text);
-    while (it.hasNext()) {
-        const qsizetype at = it.next().capturedStart();
-        parts << cue.mid(from, at - from);
-        from = at;
-    }
-    parts << cue.mid(from);
-    return parts;
+    QList<qsizetype> starts;
+    for (auto it = p.globalMatch(QString::fromLatin1(cue)); it.hasNext();)
+        starts << it.next().capturedStart();
+    return CutAt(cue, starts);
 }
 
 QString SamiClass(const QByteArray& paragraph)
