@@ -248,21 +248,6 @@ bool ReadAll(int fd, char* data, size_t wanted, size_t& done)
 
 } // namespace
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxSize)
-{
-    bytes.clear();
-    size_t size = 0;
-    const int fd = OpenRegular(path, maxSize, size);
-    if (fd < 0)
-        return false;
-    bytes.resize(size);
-    size_t done = 0;
-    const bool ok = ReadAll(fd, bytes.data(), size, done);
-    ::close(fd);
-    bytes.resize(done);
-    return ok;
-}
-
 bool ReadFileHead(const std::string& path, std::string& bytes, size_t head, bool& whole, size_t maxSize)
 {
     bytes.clear();

@@ -36,7 +36,6 @@ private:
 // as a list just reserved for every cue of a file): far fewer page faults when it fills.
 void AdviseHugePages(void* data, size_t bytes);
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxSize = kMaxFileSize);
 // The first `head` bytes of a file no larger than maxSize (all of a smaller one); `whole` tells which.
 bool ReadFileHead(const std::string& path, std::string& bytes, size_t head, bool& whole, size_t maxSize = kMaxFileSize);
 // Reads the file into the upper half of a block twice its size (at Data() + size), leaving the lower
