@@ -428,7 +428,7 @@ int32_t Utf16WithoutBom(std::string_view bytes)
 bool LooksDecoded(const std::u16string& text)
 {
     for (char16_t c : text)
-        if ((c >= 0x80 && c <= 0x9F) || c == 0xFFFD)
+        if ((c >= 0x80 && c <= 0x9F) || c == 0xFFFD || (c >= 0xDC80 && c <= 0xDCFF))
             return false;
     return true;
 }

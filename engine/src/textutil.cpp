@@ -299,7 +299,8 @@ size_t Utf8ToUtf16(std::string_view s, char16_t* dst)
                       (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))))
             ok = false;
         if (!ok) {
-            put(0xFFFD);
+            // Kept as a lone low surrogate that EncodeUtf8 writes back as this very byte.
+            put(char16_t(kBrokenByteBase + c));
             ++i;
             continue;
         }
@@ -380,6 +381,9 @@ size_t EncodeUtf8(u16v s, char* dst)
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
             ++i;
+        } else if (cp >= kBrokenByteBase + 0x80 && cp <= kBrokenByteBase + 0xFF) {
+            *d++ = char(cp - kBrokenByteBase);
+            continue;
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
             cp = 0xFFFD;
         }

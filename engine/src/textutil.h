@@ -103,7 +103,10 @@ size_t FindNoCase(u16v s, std::string_view ascii, size_t from = 0);
 
 void AppendAscii(u16& out, std::string_view ascii);
 u16 FromAscii(std::string_view ascii);
-// Lenient UTF-8 to UTF-16 and back (invalid bytes become U+FFFD).
+// Lenient UTF-8 to UTF-16 and back: a byte of no valid sequence becomes the lone low surrogate
+// kBrokenByteBase + byte, which UTF-8 encoding writes back as that byte, so text read from a file with
+// broken sequences is written back as the file had it.
+constexpr char16_t kBrokenByteBase = 0xDC00;
 u16 Utf8ToUtf16(std::string_view s);
 // Into a caller's block of at least s.size() code units; returns the units written. The block may
 // start s.size() bytes or more below s in the same storage (decoding in place): each piece is read

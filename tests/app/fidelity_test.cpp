@@ -388,6 +388,8 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         {"youtube.vtt", 1, "</ruby> reading\n", "</ruby> readingX\n"},
         {"browser.vtt", 3, "Four\n", "FourX\n"},
         {"mplayer.sub", 1, "plain line\r\n", "plain lineX\r\n"},
+        // A UTF-8 file with bytes of another code page in it: the rows around keep those bytes.
+        {"fidelity/broken_bytes.srt", 1, "Second line\r\n", "Second lineX\r\n"},
         // Inside a karaoke word: that word's span alone changes.
         {"fidelity/karaoke.dfxp", 0, ">row </span>", ">roXw </span>", 12},
         // At the end of a karaoke line: the last word's span takes it.

@@ -223,8 +223,8 @@ TEST_F(Encodings, LargeFilesReadInPiecesAsAWhole)
         EXPECT_EQ(ReadBytes(out), bytes) << cut;
     }
 
-    // A mark, and sequences broken at the piece's end: each reads as it does in a small file (as
-    // U+FFFD, which a save writes as such).
+    // A mark, and sequences broken at the piece's end: each reads as it does in a small file (each
+    // broken byte kept, for a save to write back).
     const QByteArray broken[] = {"\xF0\x9F\x98" "A", "\xE2\x82" "B", "\xC3" "C", "\xF0\x9F\x98\x80\x80" "D"};
     for (const QByteArray& tail : broken)
         for (qsizetype into = 1; into < tail.size(); ++into) {
