@@ -48,6 +48,17 @@ protected:
         EXPECT_EQ(SubtitleInfo.Original.FileName, name);
     }
 
+    // The row chosen, "X" typed at the end of its text in the memo; the memo keeps the focus.
+    QPlainTextEdit* TypeAtEnd(int row)
+    {
+        QPlainTextEdit* memo = Form->Form()->memSubtitle;
+        Select(row);
+        memo->setFocus();
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClicks(memo, QStringLiteral("X"));
+        return memo;
+    }
+
     QTemporaryDir Dir;
     QString Script;
 };
@@ -83,12 +94,7 @@ TEST_F(ConvertRoad, TheScriptSavedAsItselfKeepsEveryOverrideBlock)
 {
     ASSERT_TRUE(Form->OpenSubtitleFile(Script));
     const QByteArray original = ReadAll(Script);
-    QPlainTextEdit* memo = Form->Form()->memSubtitle;
-    Select(0);
-    memo->setFocus();
-    memo->moveCursor(QTextCursor::End);
-    QTest::keyClicks(memo, QStringLiteral("X"));
-    QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(TypeAtEnd(0), Qt::Key_S, Qt::ControlModifier);
     QByteArray expected = original;
     expected.replace("I waited all night.", "I waited all night.X");
     EXPECT_EQ(ReadAll(Script), expected);
@@ -150,10 +156,7 @@ TEST_F(ConvertRoad, EditedRowsSavedIntoTheirOwnFormatKeepEveryMark)
         ASSERT_TRUE(Form->OpenSubtitleFile(path));
         QByteArray expected(c.text);
         for (const auto& [row, line] : c.edits) {
-            Select(row);
-            memo->setFocus();
-            memo->moveCursor(QTextCursor::End);
-            QTest::keyClicks(memo, QStringLiteral("X"));
+            TypeAtEnd(row);
             const QByteArray was = QByteArray(line) + (expected.contains("\r\n") ? "\r\n" : "\n");
             ASSERT_EQ(expected.count(was), 1) << was.toStdString();
             expected.replace(was, QByteArray(line) + "X" + was.mid(int(strlen(line))));
@@ -185,12 +188,7 @@ TEST_F(ConvertRoad, AReplacedFileKeepsEveryRowsMarks)
         ASSERT_TRUE(f.open(QIODevice::Append));
         f.write("3\r\n00:00:06,000 --> 00:00:07,000\r\nAdded elsewhere\r\n");
     }
-    QPlainTextEdit* memo = Form->Form()->memSubtitle;
-    Select(0);
-    memo->setFocus();
-    memo->moveCursor(QTextCursor::End);
-    QTest::keyClicks(memo, QStringLiteral("X"));
-    QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(TypeAtEnd(0), Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(Messages.size(), 1);
     const QByteArray saved = ReadAll(path);
     EXPECT_TRUE(saved.contains("{\\an8}Top {\\b1}bold{\\b0}X\r\n")) << saved.toStdString();
