@@ -239,20 +239,28 @@ QString FindAegisub()
 
 QString EnginePath() { return QCoreApplication::applicationDirPath() + "/CaptionCore/" + EngineLibraryFileName(); }
 
+// The main window shown, active, with the file opened: 0, or 1 when the window did not start and 2
+// when the file did not open.
+int OpenWindow(const QString& file, TfrmMain*& form)
+{
+    form = new TfrmMain({}, EnginePath());
+    if (!form->Started())
+        return 1;
+    form->resize(1000, 700);
+    form->show();
+    QApplication::setActiveWindow(form);
+    return form->OpenSubtitleFile(file) ? 0 : 2;
+}
+
 // The child: the window started afresh on the file, the cursor at the end of the first row's text;
 // prints "ready WINDOW" and runs until it is ended.
 int RunFirstSaveChild(int argc, char** argv, const QString& file)
 {
     QApplication app(argc, argv);
     PrepareBenchApplication();
-    auto* form = new TfrmMain({}, EnginePath());
-    if (!form->Started())
-        return 1;
-    form->resize(1000, 700);
-    form->show();
-    QApplication::setActiveWindow(form);
-    if (!form->OpenSubtitleFile(file))
-        return 2;
+    TfrmMain* form = nullptr;
+    if (const int failed = OpenWindow(file, form))
+        return failed;
     QPlainTextEdit* memo = form->Form()->memSubtitle;
     memo->setFocus();
     QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
@@ -383,13 +391,8 @@ int main(int argc, char** argv)
         }
     }
 
-    auto* form = new TfrmMain({}, EnginePath());
-    if (!form->Started())
-        return 1;
-    form->resize(1000, 700);
-    form->show();
-    QApplication::setActiveWindow(form);
-    if (!form->OpenSubtitleFile(file))
+    TfrmMain* form = nullptr;
+    if (OpenWindow(file, form))
         return 1;
     app.processEvents();
     QPlainTextEdit* memo = form->Form()->memSubtitle;
