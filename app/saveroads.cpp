@@ -88,15 +88,22 @@ TSaveRoads::TSaveRoads(QWidget* window, QComboBox* cboFormat, QComboBox* cboEnco
 
 bool TSaveRoads::DocumentFitsCodePage(int column, int32_t codePage) const
 {
-    // Most saves are in a Unicode form: no row needs reading then.
+    // Most saves are in UTF-8: no row needs reading then.
     if (CodePageHoldsAnyText(codePage))
         return true;
+    const bool unicode = IsUtf16Or32CodePage(codePage);
     QString all;
     for (const TSubtitleItem& item : *Subtitles) {
-        all += column == 1 ? item.Translation : item.Text;
+        const QString& text = column == 1 ? item.Translation : item.Text;
+        if (unicode) {
+            if (!CodePageCanHold(codePage, text))
+                return false;
+            continue;
+        }
+        all += text;
         all += u'\n';
     }
-    return CodePageCanHold(codePage, all);
+    return unicode || CodePageCanHold(codePage, all);
 }
 
 bool TSaveRoads::HasRows() const

@@ -34,16 +34,22 @@ QByteArray CodePageConverterName(int codePage)
     return {};
 }
 
+bool IsUtf16Or32CodePage(int codePage)
+{
+    return codePage == 1200 || codePage == 1201 || codePage == 12000 || codePage == 12001;
+}
+
 bool CodePageHoldsAnyText(int codePage)
 {
-    return codePage <= 0 || codePage == 65001 || codePage == 1200 || codePage == 1201 || codePage == 12000 ||
-           codePage == 12001 || CodePageConverterName(codePage).isEmpty();
+    return codePage <= 0 || codePage == 65001 || (!IsUtf16Or32CodePage(codePage) && CodePageConverterName(codePage).isEmpty());
 }
 
 bool CodePageCanHold(int codePage, const QString& text)
 {
     if (CodePageHoldsAnyText(codePage))
         return true;
+    if (IsUtf16Or32CodePage(codePage))
+        return QStringView(text).isValidUtf16();
     const QByteArray name = CodePageConverterName(codePage);
     QStringEncoder encoder(name.constData());
     const QByteArray bytes = encoder.encode(text);

@@ -10,6 +10,7 @@
 #include "common/testenv.h"
 #include "common/windowtest.h"
 #include "common/filebytes.h"
+#include "controls/listfill.h"
 #include "core/document.h"
 #include "core/enginebridge.h"
 #include "core/engineio.h"
@@ -244,6 +245,43 @@ TEST_F(FidelityRoad, CharactersTheEncodingCannotHoldAreAskedAbout)
     expected.replace(QStringLiteral("Nováková"), QStringLiteral("Novákováž日"));
     EXPECT_EQ(QString::fromUtf8(saved.mid(3)), expected);
     EXPECT_EQ(Form->Form()->cboEncoding->currentText(), QStringLiteral("65001: utf-8"));
+}
+
+// A byte of a broken UTF-8 sequence is kept as read, but neither UTF-16 nor UTF-32 can write it:
+// choosing one of them asks as for characters a code page cannot hold, and Yes writes UTF-8 with the
+// byte where it was.
+TEST_F(FidelityRoad, ABrokenByteIsAskedAboutBeforeAUnicodeFormOtherThanUtf8)
+{
+    QApplication::setActiveWindow(Form);
+    const QByteArray original = ReadAll(Fixture(QStringLiteral("broken_bytes.srt")));
+    ASSERT_TRUE(original.contains("pla\xEEt"));
+    for (const int codePage : {1200, 1201, 12000}) {
+        SCOPED_TRACE(codePage);
+        const QString path = Dir.filePath(QStringLiteral("broken%1.srt").arg(codePage));
+        ASSERT_TRUE(QFile::copy(Fixture(QStringLiteral("broken_bytes.srt")), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(Form->OpenSubtitleFile(path));
+        Select(1);
+        Form->Form()->memSubtitle->setFocus();
+        Form->Form()->memSubtitle->moveCursor(QTextCursor::End);
+        Type(Form->Form()->memSubtitle, QStringLiteral("X"));
+        ASSERT_TRUE(SelectCodePage(Form->Form()->cboEncoding, codePage));
+        Messages.clear();
+        Answer = TMessageAnswer::No;
+        QTest::keyClick(Form->Grid(), Qt::Key_S, Qt::ControlModifier);
+        ASSERT_EQ(Messages.size(), 1);
+        EXPECT_TRUE(Messages[0].contains(QStringLiteral("UTF-8")));
+        EXPECT_EQ(ReadAll(path), original);
+        EXPECT_TRUE(SubtitleInfo.Original.Changed);
+
+        Answer = TMessageAnswer::Yes;
+        QTest::keyClick(Form->Grid(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(SubtitleInfo.Original.Changed);
+        QByteArray expected = original;
+        expected.replace("Second line\r\n", "Second lineX\r\n");
+        EXPECT_EQ(ReadAll(path), expected);
+        Answer = TMessageAnswer::No;
+    }
 }
 
 // Rows from a SAMI file with a speaker's paragraph in a SYNC of its own, saved as SubRip and then as
