@@ -781,8 +781,9 @@ CC_API int32_t DeleteSubtitle(int32_t index)
         TEngineDocument& doc = *gDocument;
         const size_t i = size_t(index);
         cc::KeepSetOfDeleted(doc.At(i), i > 0 ? &doc.At(i - 1) : nullptr, i + 1 < doc.Count() ? &doc.At(i + 1) : nullptr);
-        if (!cc::ClearDeletedInPlace(doc.At(i), i > 0 ? &doc.At(i - 1) : nullptr, doc.layout, doc.formatHeader))
-            cc::KeepLeadOfDeleted(doc.At(i), i + 1 < doc.Count() ? &doc.At(i + 1) : nullptr, doc.layout);
+        TEngineSubtitle* const next = i + 1 < doc.Count() ? &doc.At(i + 1) : nullptr;
+        if (!cc::ClearDeletedInPlace(doc.At(i), i > 0 ? &doc.At(i - 1) : nullptr, next, doc.layout, doc.formatHeader))
+            cc::KeepLeadOfDeleted(doc.At(i), next, doc.layout);
         if (i + 1 == doc.Count())
             cc::KeepLeadOfDeletedLast(doc.At(i), doc.formatHeader, doc.formatHeaderOwner);
         // The cue stays stored, out of the order, until the document is compacted or closed.

@@ -294,27 +294,12 @@ void KeepLoaded(TSourceLayout& layout, const TEngineSubtitle& s)
         layout.loaded.try_emplace(s.loadIndex, TSourceLayout::TLoadedCue{s.initialTime, s.finalTime, s.text});
 }
 
-void KeepLeadOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* next, TSourceLayout& layout)
+namespace {
+
+// Text that stood before a deleted cue stays where it stood: it joins the next cue's lead, or the
+// tail after the last cue.
+void KeepBeforeNext(u16v lead, TEngineSubtitle* next, TSourceLayout& layout)
 {
-    // EBU STL cues carry the comment blocks before them in their kept blocks.
-    if (deleted.formatDataOwner == CC_FORMAT_EBUSTL && next && next->formatDataOwner == CC_FORMAT_EBUSTL) {
-        std::string raw;
-        for (const char16_t c : deleted.formatData.View())
-            raw.push_back(char(c & 0xFF));
-        const std::string comments = EbuCommentBlocks(raw);
-        if (!comments.empty()) {
-            u16 joined;
-            for (const char c : comments)
-                joined.push_back(char16_t(uint8_t(c)));
-            joined.append(next->formatData.View());
-            next->formatData = joined;
-        }
-    }
-    if (!layout.present || deleted.source.empty())
-        return;
-    const u16v lead = deleted.source.View().substr(0, deleted.leadLength);
-    if (IsBlank(lead))
-        return;
     if (!next) {
         layout.tail.insert(0, lead);
         return;
@@ -342,6 +327,31 @@ void KeepLeadOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* next, TS
     next->leadLength = uint32_t(leadLength);
 }
 
+} // namespace
+
+void KeepLeadOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* next, TSourceLayout& layout)
+{
+    // EBU STL cues carry the comment blocks before them in their kept blocks.
+    if (deleted.formatDataOwner == CC_FORMAT_EBUSTL && next && next->formatDataOwner == CC_FORMAT_EBUSTL) {
+        std::string raw;
+        for (const char16_t c : deleted.formatData.View())
+            raw.push_back(char(c & 0xFF));
+        const std::string comments = EbuCommentBlocks(raw);
+        if (!comments.empty()) {
+            u16 joined;
+            for (const char c : comments)
+                joined.push_back(char16_t(uint8_t(c)));
+            joined.append(next->formatData.View());
+            next->formatData = joined;
+        }
+    }
+    if (!layout.present || deleted.source.empty())
+        return;
+    const u16v lead = deleted.source.View().substr(0, deleted.leadLength);
+    if (!IsBlank(lead))
+        KeepBeforeNext(lead, next, layout);
+}
+
 void KeepSetOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* previous, TEngineSubtitle* next)
 {
     const auto ebu = [](const TEngineSubtitle* s) { return s && s->formatDataOwner == CC_FORMAT_EBUSTL; };
@@ -356,14 +366,26 @@ void KeepSetOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* previous,
     }
 }
 
-bool ClearDeletedInPlace(const TEngineSubtitle& deleted, TEngineSubtitle* previous, const TSourceLayout& layout, u16v cls)
+bool ClearDeletedInPlace(const TEngineSubtitle& deleted, TEngineSubtitle* previous, TEngineSubtitle* next,
+                         TSourceLayout& layout, u16v cls)
 {
-    if (!layout.present || !layout.stamped || !previous || deleted.source.empty() || previous->source.empty())
+    if (!layout.present || !layout.stamped || deleted.source.empty())
         return false;
+    const u16v body = deleted.source.View().substr(deleted.leadLength);
+    if (!previous || previous->source.empty()) {
+        // No cue of the file before it to join: another language's text in it stays, with the lines
+        // before it, ahead of the cue that follows.
+        u16 kept;
+        if (!SamiKeptOfDeleted(body, cls, false, kept))
+            return false;
+        u16 joined(deleted.source.View().substr(0, deleted.leadLength));
+        joined.append(kept);
+        KeepBeforeNext(joined, next, layout);
+        return true;
+    }
     // The deleted cue's SYNC ends the cue before it.
     const bool ends = previous->loadIndex + 1 == deleted.loadIndex &&
         SyncTags(previous->source.View().substr(previous->leadLength)).size() == 1;
-    const u16v body = deleted.source.View().substr(deleted.leadLength);
     const std::vector<size_t> syncs = SyncTags(body);
     if (syncs.empty() || syncs.front() != 0)
         return false;

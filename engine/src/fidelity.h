@@ -59,9 +59,11 @@ bool TakeLayout(std::u16string_view text, const TFormatInfo* info, TReadResult& 
 // stood: it joins the next cue's lead, or the tail after the last cue.
 void KeepLeadOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* next, TSourceLayout& layout);
 // A deleted SAMI cue whose start ended the cue before it is cleared in place: its SYNC stays with
-// &nbsp; in its paragraphs of the language read (`cls`), and joins the cue before. False when it
-// cannot be (another language's text stays in it), and nothing changed.
-bool ClearDeletedInPlace(const TEngineSubtitle& deleted, TEngineSubtitle* previous, const TSourceLayout& layout, std::u16string_view cls);
+// &nbsp; in its paragraphs of the language read (`cls`), and joins the cue before; where another
+// language's text is in it, that text and its SYNCs stay (before the next cue when no cue of the file
+// comes before). False when it cannot be, and nothing changed.
+bool ClearDeletedInPlace(const TEngineSubtitle& deleted, TEngineSubtitle* previous, TEngineSubtitle* next,
+                         TSourceLayout& layout, std::u16string_view cls);
 // A deleted cue that was the first or last of a cumulative set (EBU STL) leaves that mark to the
 // member beside it.
 void KeepSetOfDeleted(const TEngineSubtitle& deleted, TEngineSubtitle* previous, TEngineSubtitle* next);

@@ -611,6 +611,21 @@ TEST_F(FidelityRoad, ADeletedSamiRowTakesItsOwnLinesAlone)
             "<SYNC Start=7000><P Class=KRCC><font face=\"Arial\" size=\"4\">\xEB\x88\x84\xEA\xB5\xAC</font><BR/><font color=\"#00ffff\">\xEC\x97\x86\xEC\x96\xB4\xEC\x9A\x94?</font>\r\n"
             "<SYNC Start=9500><P Class=ENUSCC>&nbsp;\r\n",
             "<SYNC Start=7000><P Class=KRCC><font face=\"Arial\" size=\"4\">\xEB\x88\x84\xEA\xB5\xAC</font><BR/><font color=\"#00ffff\">\xEC\x97\x86\xEC\x96\xB4\xEC\x9A\x94?</font>\r\n"},
+        // The first row, with no cue before it: the same, the other language's text at the row's SYNC.
+        {"bilingual.smi", 0, "<SYNC Start=1000><P Class=ENUSCC>Hello there\r\n<P Class=FRFRCC>Bonjour\r\n",
+            "<SYNC Start=1000><P Class=FRFRCC>Bonjour\r\n"},
+        {"harbour.smi", 0,
+            "<SYNC Start=1000><P Class=ENUSCC>Good evening.<br>Welcome aboard.\r\n<SYNC Start=1000><P Class=KRCC>"
+            "\xEC\x95\x88\xEB\x85\x95\xED\x95\x98\xEC\x84\xB8\xEC\x9A\x94.<BR>\xEC\x96\xB4\xEC\x84\x9C \xEC\x98\xA4\xEC\x84\xB8\xEC\x9A\x94.\r\n"
+            "<SYNC Start=3500><P Class=ENUSCC>&nbsp;\r\n",
+            "<SYNC Start=1000><P Class=KRCC>"
+            "\xEC\x95\x88\xEB\x85\x95\xED\x95\x98\xEC\x84\xB8\xEC\x9A\x94.<BR>\xEC\x96\xB4\xEC\x84\x9C \xEC\x98\xA4\xEC\x84\xB8\xEC\x9A\x94.\r\n"},
+        {"narrated.smi", 0,
+            "<SYNC Start=0>\r\n  <P Class=ENUSCC ID=Source>Narrator</P>\r\n"
+            "  <P Class=ENUSCC>When the tide goes out,<br>the pools come alive.</P>\r\n",
+            "<SYNC Start=0>\r\n"},
+        {"nets.smi", 0, "    <SYNC start=\"500\">\n        <P class=\"ENCC\" Style=\"text-align:right;\">\n            Morning tide.\n        </P>\n",
+            "    <SYNC start=\"500\">\n"},
     };
     QApplication::setActiveWindow(Form);
     for (const auto& c : cases) {
