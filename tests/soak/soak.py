@@ -671,22 +671,34 @@ class Run:
         shutil.rmtree(self.work, ignore_errors=True)
 
 
+# The encoding box offers EBCDIC code pages and UTF-7 too (Home in it picks the first, IBM037): a file
+# saved in one reads in it, not in UTF-8, and is no text ffprobe reads.
+UNLIKE_ASCII = ("cp037", "cp273", "cp500", "cp875", "cp1026", "cp1140", "utf-7")
+MARKERS = {".vtt": "WEBVTT", ".ass": "[Events]", ".ssa": "[Events]", ".srt": " --> "}
+
+
 def read_back(path, ext):
     """Why the saved file does not read as its format, or None."""
     raw = open(path, "rb").read()
+    unlike_ascii = False
     for bom, codec in ((b"\xef\xbb\xbf", "utf-8"), (b"\xff\xfe", "utf-16-le"), (b"\xfe\xff", "utf-16-be")):
         if raw.startswith(bom):
             text = raw[len(bom):].decode(codec, "replace")
             break
     else:
         text = raw.decode("utf-8", "replace")
+        if MARKERS.get(ext, "") not in text:
+            for codec in UNLIKE_ASCII:
+                if MARKERS[ext] in raw.decode(codec, "replace"):
+                    text, unlike_ascii = raw.decode(codec, "replace"), True
+                    break
     if ext == ".vtt" and not text.lstrip("\ufeff").startswith("WEBVTT"):
         return "no WEBVTT line"
     if ext in (".ass", ".ssa") and "[Events]" not in text:
         return "no [Events] section"
     if ext == ".srt" and text.strip() and not re.search(r"\d+:\d\d:\d\d[,.]\d+ --> ", text):
         return "no cue time"
-    if shutil.which("ffprobe"):
+    if shutil.which("ffprobe") and not unlike_ascii:
         probe = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0",
                                 path], capture_output=True, timeout=60)
         if probe.returncode != 0 or not probe.stdout.strip():
