@@ -553,8 +553,13 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
         doc.extraKinds.resize(doc.subtitles.size(), 0);
         std::vector<TEngineSubtitle> filtered;
         bool mismatch = false;
-        for (int32_t i = from; i <= to && i < count && !mismatch; ++i)
-            mismatch = doc.subtitles[size_t(i)].extra && (kind == 0 || (doc.extraKinds[size_t(i)] && doc.extraKinds[size_t(i)] != kind));
+        // In the same look at each cue: the loaded ones among them, which a plain write writes anew.
+        size_t loadedInRange = 0;
+        for (int32_t i = from; i <= to && i < count; ++i) {
+            const TEngineSubtitle& s = doc.subtitles[size_t(i)];
+            mismatch = mismatch || (s.extra && (kind == 0 || (doc.extraKinds[size_t(i)] && doc.extraKinds[size_t(i)] != kind)));
+            loadedInRange += s.source.empty() ? 0 : 1;
+        }
         if (mismatch) {
             filtered.assign(range.begin(), range.end());
             for (size_t i = 0; i < filtered.size(); ++i) {
@@ -691,8 +696,7 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
             gSavedFile = savedFile;
         // Loaded cues a plain writer wrote: those it knows of (a binary file's own writer), and every one
         // the engine kept the text of.
-        gSavedAnew = ok ? int32_t(output.rewrittenCues +
-            size_t(std::count_if(range.begin(), range.end(), [](const TEngineSubtitle& s) { return !s.source.empty(); }))) : -1;
+        gSavedAnew = ok ? int32_t(output.rewrittenCues + loadedInRange) : -1;
         if (ok && cc::UnwritableCount())
             cc::EngineLog("saved " + path + ": " + std::to_string(cc::UnwritableCount()) + " character(s) the " +
                 cc::Utf16ToUtf8(info->name) + " character table cannot hold were written as '?'");
