@@ -230,9 +230,12 @@ bool ReadWith(int32_t formatIndex, std::string_view bytes, std::u16string_view t
     input.tags = gWorkWithTags;
     if (!info->reader(input, out))
         return false;
+    // Stores only where a time changes: a large list is not written over once more.
     for (TEngineSubtitle& s : out.subtitles) {
-        s.initialTime = std::max(0, s.initialTime);
-        s.finalTime = std::max(0, s.finalTime);
+        if (s.initialTime < 0)
+            s.initialTime = 0;
+        if (s.finalTime < 0)
+            s.finalTime = 0;
         if (!s.formatData.empty())
             s.formatDataOwner = formatIndex;
     }
