@@ -364,13 +364,18 @@ char16_t* WriteAssTime(char16_t* o, int32_t ms)
         ++cs;
     const uint32_t seconds = cs / 100, frac = cs % 100;
     const uint32_t m = seconds / 60 % 60, sec = seconds % 60, h = seconds / 3600;
-    // Hours of one or two digits, as nearly every time has, without the general loop.
+    // Hours of up to three digits, as nearly every time has, without the general loop.
     if (h < 10)
         *o++ = char16_t(u'0' + h);
     else if (h < 100) {
         o[0] = char16_t(u'0' + h / 10);
         o[1] = char16_t(u'0' + h % 10);
         o += 2;
+    } else if (h < 1000) {
+        o[0] = char16_t(u'0' + h / 100);
+        o[1] = char16_t(u'0' + h / 10 % 10);
+        o[2] = char16_t(u'0' + h % 10);
+        o += 3;
     } else
         o = WriteInt(o, int32_t(h));
     o[0] = u':';

@@ -272,8 +272,12 @@ void Install(TReadResult&& result, int32_t formatIndex, int32_t codePage, bool a
     }
     doc.extraKinds.resize(doc.subtitles.size(), 0);
     doc.extraKinds.reserve(doc.subtitles.size() + result.subtitles.size());
-    for (const TEngineSubtitle& s : result.subtitles)
-        doc.extraKinds.push_back(s.extra ? uint8_t(result.extraInfoType) : 0);
+    // A file of no position records gives every cue kind 0, without a look at each.
+    if (result.extraInfoType == 0)
+        doc.extraKinds.resize(doc.extraKinds.size() + result.subtitles.size(), 0);
+    else
+        for (const TEngineSubtitle& s : result.subtitles)
+            doc.extraKinds.push_back(s.extra ? uint8_t(result.extraInfoType) : 0);
     if (doc.subtitles.empty()) {
         doc.subtitles = std::move(result.subtitles);
     } else {
