@@ -69,7 +69,9 @@ bool ParseTimeLine(u16v line, int64_t& start, int64_t& end, bool* bare = nullptr
         *bare = false;
     // The usual layout first; what it does not take goes the general way, which reads it the same.
     const size_t first = ParseCanonicalTime(line, 0, start);
-    if (first && line.substr(first).starts_with(u" --> ")) {
+    const char16_t* arrow = line.data() + first; // unit by unit: the general compare costs more here
+    if (first && line.size() - first >= 5 && arrow[0] == u' ' && arrow[1] == u'-' && arrow[2] == u'-' &&
+        arrow[3] == u'>' && arrow[4] == u' ') {
         const size_t second = ParseCanonicalTime(line, first + 5, end);
         const size_t stop = first + 5 + second;
         if (second && (stop == line.size() || IsSpace(line[stop]))) {
