@@ -363,8 +363,21 @@ char16_t* WriteAssTime(char16_t* o, int32_t ms)
     if (r > 5 || (r == 5 && (cs & 1)))
         ++cs;
     const uint32_t seconds = cs / 100, frac = cs % 100;
-    const uint32_t m = seconds / 60 % 60, sec = seconds % 60;
-    o = WriteInt(o, int32_t(seconds / 3600));
+    const uint32_t m = seconds / 60 % 60, sec = seconds % 60, h = seconds / 3600;
+    // Hours of up to three digits, as nearly every time has, without the general loop.
+    if (h < 10)
+        *o++ = char16_t(u'0' + h);
+    else if (h < 100) {
+        o[0] = char16_t(u'0' + h / 10);
+        o[1] = char16_t(u'0' + h % 10);
+        o += 2;
+    } else if (h < 1000) {
+        o[0] = char16_t(u'0' + h / 100);
+        o[1] = char16_t(u'0' + h / 10 % 10);
+        o[2] = char16_t(u'0' + h % 10);
+        o += 3;
+    } else
+        o = WriteInt(o, int32_t(h));
     o[0] = u':';
     o[1] = char16_t(u'0' + m / 10);
     o[2] = char16_t(u'0' + m % 10);
@@ -608,7 +621,11 @@ bool ReadSubStation(const TReadInput& in, TReadResult& out, bool advanced)
 bool WriteSubStation(const TWriteInput& in, TWriteOutput& out, bool advanced)
 {
     u16& t = out.text;
-    t.reserve(TextSize(in.subtitles, 64) + in.formatHeader.size() + 2048);
+    // A text handed on in pieces as it fills needs room for a piece, not for the whole (nor a look
+    // at every cue to size it).
+    const size_t room = in.formatHeader.size() + 2048;
+    t.reserve(out.spill ? room + std::min<size_t>(size_t(1) << 18, in.subtitles.size() * 160)
+                        : room + TextSize(in.subtitles, 64));
     if (in.headerFromSameFormat && !in.formatHeader.empty()) {
         t.append(in.formatHeader);
         if (!StartsWith(u16v(t).substr(t.size() >= 4 ? t.size() - 4 : 0), u"\r\n\r\n"))

@@ -61,16 +61,24 @@ bool SplitTimeLine(u16v line, u16v& left, u16v& right)
     return true;
 }
 
-// "00:00:01,000 --> 00:00:04,000 X1:..." -> the two times.
-bool ParseTimeLine(u16v line, int64_t& start, int64_t& end)
+// "00:00:01,000 --> 00:00:04,000 X1:..." -> the two times. `bare`, when given, tells whether the
+// line is the two times in the usual layout and nothing after them.
+bool ParseTimeLine(u16v line, int64_t& start, int64_t& end, bool* bare = nullptr)
 {
+    if (bare)
+        *bare = false;
     // The usual layout first; what it does not take goes the general way, which reads it the same.
     const size_t first = ParseCanonicalTime(line, 0, start);
-    if (first && line.substr(first).starts_with(u" --> ")) {
+    const char16_t* arrow = line.data() + first; // unit by unit: the general compare costs more here
+    if (first && line.size() - first >= 5 && arrow[0] == u' ' && arrow[1] == u'-' && arrow[2] == u'-' &&
+        arrow[3] == u'>' && arrow[4] == u' ') {
         const size_t second = ParseCanonicalTime(line, first + 5, end);
         const size_t stop = first + 5 + second;
-        if (second && (stop == line.size() || IsSpace(line[stop])))
+        if (second && (stop == line.size() || IsSpace(line[stop]))) {
+            if (bare)
+                *bare = stop == line.size();
             return true;
+        }
     }
     u16v left, right;
     return SplitTimeLine(line, left, right) && ParseTime(left, TFraction::Optional, 25, 3, 4, start) &&
@@ -202,12 +210,13 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
             while (!textLines.empty() && Trim(textLines.back()).empty())
                 textLines.pop_back();
         const size_t cueEnd = pastLine(textLines.empty() ? timingLine : textLines.back());
-        TEngineSubtitle sub;
+        // Made in its place in the list (room for it is reserved): no cue moved or destroyed.
+        TEngineSubtitle& sub = out.subtitles.emplace_back();
         if (out.sourcesGiven) {
             // As TakeLayout makes it from a span: what lay after the cue before, then the cue.
             sub.source = TEngineText::Borrow(in.text.substr(sourceBegin, cueEnd - sourceBegin));
             sub.leadLength = uint32_t(cueBegin - sourceBegin);
-            sub.loadIndex = uint32_t(out.subtitles.size());
+            sub.loadIndex = uint32_t(out.subtitles.size() - 1);
             sourceBegin = cueEnd;
         } else {
             out.spans.push_back({cueBegin, cueEnd});
@@ -255,7 +264,6 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
             HtmlToSysInPlace(joined, in.tags, kFlavour);
             sub.text = out.texts.Keep(joined);
         }
-        out.subtitles.push_back(std::move(sub));
         textLines.clear();
     };
     // The next arrow of the whole text, looked up once for every line before it rather than line by
@@ -270,7 +278,8 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
         if (nextArrow != u16v::npos && nextArrow + 3 <= lineEnd) {
             nextArrow = FindText(in.text, u"-->", lineEnd);
             // Times past any clock a cue can hold: the cue is shown at the largest time, never lost.
-            bool timed = ParseTimeLine(line, s2, e2);
+            bool bare = false;
+            bool timed = ParseTimeLine(line, s2, e2, &bare);
             if (!timed && LooksLikeTimeLine(line)) {
                 s2 = e2 = kMaxTime;
                 timed = true;
@@ -281,7 +290,7 @@ bool ReadSubRip(const TReadInput& in, TReadResult& out)
                 start = s2;
                 end = e2;
                 timingLine = line;
-                coordinates = line.size() > 29 ? AfterTimes(line) : u16v();
+                coordinates = line.size() > 29 && !bare ? AfterTimes(line) : u16v();
                 const bool counted = previousLine.data() && IsCounter(previousLine);
                 cueBegin = size_t((counted ? previousLine : line).data() - in.text.data());
                 previousLine = line;

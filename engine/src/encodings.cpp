@@ -691,11 +691,15 @@ TUtf8Read ReadUtf8File(const std::string& path, int32_t codePage, TBigBuffer& bu
             }
             keep = last ? 0 : UnfinishedTail(piece);
             piece.remove_suffix(keep);
-            if (!bom && !IsStrictUtf8(piece)) {
+            // Checked as it is decoded: a piece that is not UTF-8 leaves the block to a read anew.
+            size_t decoded = 0;
+            if (bom)
+                decoded = Utf8ToUtf16(piece, text + units);
+            else if (!StrictUtf8ToUtf16(piece, text + units, decoded)) {
                 utf8 = false;
                 return false;
             }
-            units += Utf8ToUtf16(piece, text + units);
+            units += decoded;
             return true;
         },
         size);

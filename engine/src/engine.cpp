@@ -230,9 +230,12 @@ bool ReadWith(int32_t formatIndex, std::string_view bytes, std::u16string_view t
     input.tags = gWorkWithTags;
     if (!info->reader(input, out))
         return false;
+    // Stores only where a time changes: a large list is not written over once more.
     for (TEngineSubtitle& s : out.subtitles) {
-        s.initialTime = std::max(0, s.initialTime);
-        s.finalTime = std::max(0, s.finalTime);
+        if (s.initialTime < 0)
+            s.initialTime = 0;
+        if (s.finalTime < 0)
+            s.finalTime = 0;
         if (!s.formatData.empty())
             s.formatDataOwner = formatIndex;
     }
@@ -269,8 +272,12 @@ void Install(TReadResult&& result, int32_t formatIndex, int32_t codePage, bool a
     }
     doc.extraKinds.resize(doc.subtitles.size(), 0);
     doc.extraKinds.reserve(doc.subtitles.size() + result.subtitles.size());
-    for (const TEngineSubtitle& s : result.subtitles)
-        doc.extraKinds.push_back(s.extra ? uint8_t(result.extraInfoType) : 0);
+    // A file of no position records gives every cue kind 0, without a look at each.
+    if (result.extraInfoType == 0)
+        doc.extraKinds.resize(doc.extraKinds.size() + result.subtitles.size(), 0);
+    else
+        for (const TEngineSubtitle& s : result.subtitles)
+            doc.extraKinds.push_back(s.extra ? uint8_t(result.extraInfoType) : 0);
     if (doc.subtitles.empty()) {
         doc.subtitles = std::move(result.subtitles);
     } else {
@@ -553,8 +560,13 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
         doc.extraKinds.resize(doc.subtitles.size(), 0);
         std::vector<TEngineSubtitle> filtered;
         bool mismatch = false;
-        for (int32_t i = from; i <= to && i < count && !mismatch; ++i)
-            mismatch = doc.subtitles[size_t(i)].extra && (kind == 0 || (doc.extraKinds[size_t(i)] && doc.extraKinds[size_t(i)] != kind));
+        // In the same look at each cue: the loaded ones among them, which a plain write writes anew.
+        size_t loadedInRange = 0;
+        for (int32_t i = from; i <= to && i < count; ++i) {
+            const TEngineSubtitle& s = doc.subtitles[size_t(i)];
+            mismatch = mismatch || (s.extra && (kind == 0 || (doc.extraKinds[size_t(i)] && doc.extraKinds[size_t(i)] != kind)));
+            loadedInRange += s.source.empty() ? 0 : 1;
+        }
         if (mismatch) {
             filtered.assign(range.begin(), range.end());
             for (size_t i = 0; i < filtered.size(); ++i) {
@@ -691,8 +703,7 @@ CC_API int32_t SaveSubtitleFile(const char16_t* fileName, int32_t formatIndex, f
             gSavedFile = savedFile;
         // Loaded cues a plain writer wrote: those it knows of (a binary file's own writer), and every one
         // the engine kept the text of.
-        gSavedAnew = ok ? int32_t(output.rewrittenCues +
-            size_t(std::count_if(range.begin(), range.end(), [](const TEngineSubtitle& s) { return !s.source.empty(); }))) : -1;
+        gSavedAnew = ok ? int32_t(output.rewrittenCues + loadedInRange) : -1;
         if (ok && cc::UnwritableCount())
             cc::EngineLog("saved " + path + ": " + std::to_string(cc::UnwritableCount()) + " character(s) the " +
                 cc::Utf16ToUtf8(info->name) + " character table cannot hold were written as '?'");

@@ -52,13 +52,6 @@ TEngineText& TEngineText::operator=(std::u16string_view s)
     return *this;
 }
 
-TEngineText TEngineText::Borrow(std::u16string_view s) noexcept
-{
-    TEngineText t;
-    t.FData = s.empty() ? nullptr : s.data();
-    t.FSize = uint32_t(std::min(s.size(), kMaxSize));
-    return t;
-}
 
 
 TTextPool::TTextPool(TTextPool&&) noexcept = default;

@@ -43,8 +43,15 @@ public:
     // An owned copy.
     TEngineText& operator=(std::u16string_view s);
 
-    // A text that points into storage outliving it (a TTextPool the document keeps).
-    static TEngineText Borrow(std::u16string_view s) noexcept;
+    // A text that points into storage outliving it (a TTextPool the document keeps). Inline: a
+    // reader borrows two texts a cue.
+    static TEngineText Borrow(std::u16string_view s) noexcept
+    {
+        TEngineText t;
+        t.FData = s.empty() ? nullptr : s.data();
+        t.FSize = uint32_t(s.size() < kMaxSize ? s.size() : kMaxSize);
+        return t;
+    }
 
     std::u16string_view View() const noexcept { return std::u16string_view(FData ? FData : u"", FSize); }
     operator std::u16string_view() const noexcept { return View(); }

@@ -65,7 +65,8 @@ bool StripForeignMarkup(u16v text, const TForeignMarkup& keep, u16& out, u16& vo
 {
     if (numpad)
         *numpad = 0;
-    const bool backslash = FindChar(text, u'\\') != u16v::npos;
+    // A target keeping both kinds of backslash markup needs no look for a backslash.
+    const bool backslash = (!keep.assEscapes || !keep.assOverrides) && FindChar(text, u'\\') != u16v::npos;
     const bool escapes = !keep.assEscapes && backslash;
     const bool spans = !keep.vttSpans && FindChar(text, u'<') != u16v::npos;
     const bool overrides = !keep.assOverrides && backslash && FindChar(text, u'{') != u16v::npos;

@@ -250,7 +250,14 @@ u16 Utf8ToUtf16(std::string_view s)
     return out;
 }
 
-size_t Utf8ToUtf16(std::string_view s, char16_t* dst)
+namespace {
+
+// Utf8ToUtf16, or with `strict` its check as well: it stops at the first byte of no valid
+// sequence and returns kNotStrictUtf8 (the units stored until then are of no use).
+constexpr size_t kNotStrictUtf8 = size_t(-1);
+
+template <bool strict>
+size_t DecodeUtf8(std::string_view s, char16_t* dst)
 {
     size_t i = 0;
     const size_t n = s.size();
@@ -299,6 +306,8 @@ size_t Utf8ToUtf16(std::string_view s, char16_t* dst)
                       (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))))
             ok = false;
         if (!ok) {
+            if constexpr (strict)
+                return kNotStrictUtf8;
             // Kept as a lone low surrogate that EncodeUtf8 writes back as this very byte.
             put(char16_t(kBrokenByteBase + c));
             ++i;
@@ -315,6 +324,16 @@ size_t Utf8ToUtf16(std::string_view s, char16_t* dst)
         i += size_t(extra) + 1;
     }
     return o;
+}
+
+} // namespace
+
+size_t Utf8ToUtf16(std::string_view s, char16_t* dst) { return DecodeUtf8<false>(s, dst); }
+
+bool StrictUtf8ToUtf16(std::string_view s, char16_t* dst, size_t& units)
+{
+    units = DecodeUtf8<true>(s, dst);
+    return units != kNotStrictUtf8;
 }
 
 std::string Utf16ToUtf8(u16v s)

@@ -112,6 +112,9 @@ u16 Utf8ToUtf16(std::string_view s);
 // start s.size() bytes or more below s in the same storage (decoding in place): each piece is read
 // before its units are stored, and the stores stay behind what is still to be read.
 size_t Utf8ToUtf16(std::string_view s, char16_t* dst);
+// The same for strict UTF-8 only (as IsStrictUtf8 takes it), checked as it is decoded: false at the
+// first byte of no valid sequence, what was stored until then of no use.
+bool StrictUtf8ToUtf16(std::string_view s, char16_t* dst, size_t& units);
 std::string Utf16ToUtf8(u16v s);
 void AppendUtf8(std::string& out, u16v s);
 // Into a caller's block of at least 3 * s.size() bytes; returns the bytes written.
