@@ -71,7 +71,7 @@ public:
         m_lineCount = uint32_t(file.lines.size());
     }
     std::vector<TWord>& Seq() { return m_seq; }
-    bool TextInPlace(size_t c, bool keepAfter);
+    bool TextInPlace(size_t c, bool keepAfter, bool cleared = false);
     bool TextAnew(size_t c);
     bool Times(size_t c, bool wholeLine);
     bool StartOnScreen(size_t c, bool wholeLine);
@@ -143,8 +143,10 @@ void TKeeper::Move(std::vector<size_t> positions, int64_t frame)
 }
 
 // The edited stretch of a caption's text rewritten in the words of text that hold it, on their line:
-// the words after them keep their frames (keepAfter), or the words before them do.
-bool TKeeper::TextInPlace(size_t c, bool keepAfter)
+// the words after them keep their frames (keepAfter), or the words before them do. cleared: characters
+// typed at a painted row's end go into the blank words after its text and are taken back by
+// backspaces right after them, so the captions painted on after this one show the row as it was.
+bool TKeeper::TextInPlace(size_t c, bool keepAfter, bool cleared)
 {
     const TCaption& caption = m_captions[c];
     const std::u16string_view was = caption.text;
@@ -203,10 +205,58 @@ bool TKeeper::TextInPlace(size_t c, bool keepAfter)
     };
     put = WithNearestChars(put, writable);
     const std::u16string edited = chars.substr(0, at + head - from) + put + chars.substr(at + wasEnd - from);
-    if (edited.size() > 32)
+    if ((cleared ? at + head - from + put.size() : edited.size()) > 32)
         return false; // past a row's end
     std::vector<uint16_t> words;
-    if (wasEnd == head && at + head - from == chars.size() && !put.empty()) {
+    if (cleared) {
+        // The row's text ends before the typed characters; the run's words after its last character
+        // put blanks alone.
+        if (caption.popOn || wasEnd != head || put.empty() || head == 0 || !real(head - 1))
+            return false;
+        const size_t rowEnd = std::min(was.find(u'\r', head), was.size());
+        for (size_t i = head; i < rowEnd;) {
+            // Only closing tags may stand between the typed characters and the row's end.
+            if (was[i] != u'{')
+                return false;
+            const size_t close = was.find(u'}', i);
+            if (close == std::u16string_view::npos || close >= rowEnd)
+                return false;
+            i = close + 1;
+        }
+        const uint32_t lastWord = sources[head - 1];
+        if (lastWord < first || lastWord > last)
+            return false;
+        for (uint32_t w = lastWord + 1; w <= last; ++w) {
+            const uint16_t value = m_file.words[w].value;
+            if (High(value) != 0x20 || (Low(value) != 0x20 && Low(value) != 0))
+                return false;
+        }
+        for (uint32_t w = first; w <= lastWord; ++w)
+            words.push_back(m_file.words[w].value);
+        uint8_t code[3];
+        for (const char16_t ch : put)
+            if (Cea608EncodeChar(ch, code) != 1)
+                return false;
+        // The last word's blank or padding byte, where its first byte holds the row's last character.
+        size_t rest = 0;
+        const bool lastInHigh = High(words.back()) >= 0x20 && Cea608BasicChar(High(words.back())) == was[head - 1];
+        if (lastInHigh && (Low(words.back()) == 0 || Low(words.back()) == 0x20)) {
+            Cea608EncodeChar(put[0], code);
+            words.back() = uint16_t((words.back() & 0xFF00) | code[0]);
+            rest = 1;
+        }
+        const std::vector<uint16_t> more = CharWords(std::u16string_view(put).substr(rest), false);
+        words.insert(words.end(), more.begin(), more.end());
+        // One backspace a character; a backspace sent twice in a row counts once.
+        for (size_t k = 0; k < put.size(); ++k) {
+            if (k > 0 && !m_file.doubledControls)
+                words.push_back(0x1421);
+            words.insert(words.end(), m_file.doubledControls ? 2 : 1, uint16_t(0x1421));
+        }
+        // Blanks written after the backspaces would paint the row again: padding keeps their frames.
+        while (words.size() < last - first + 1)
+            words.push_back(0);
+    } else if (wasEnd == head && at + head - from == chars.size() && !put.empty()) {
         // Typed at the run's end: its words stay as the file sends them (special and extended
         // characters with their own codes), the typed ones after them, the first in the last
         // word's padding byte where it has one.
@@ -406,8 +456,10 @@ bool TKeeper::Delete(size_t c)
         for (size_t i = 0; i < caption.text.size(); ++i)
             if (caption.sources[i] != TCea608Decoder::kNoSource)
                 lastShown = std::max(lastShown, caption.sources[i]);
+        // A mid-row code puts a blank in the row: a caption may start with it.
+        const auto midRow = [](uint16_t v) { return High(v) == 0x11 && Low(v) >= 0x20 && Low(v) <= 0x2F; };
         for (uint32_t w = caption.start; w <= lastShown; ++w)
-            if (IsTextWord(m_file.words[w].value) || m_file.words[w].value == 0)
+            if (IsTextWord(m_file.words[w].value) || m_file.words[w].value == 0 || midRow(m_file.words[w].value))
                 words.push_back(w);
             else if (m_file.words[w].line != m_file.words[caption.start].line || EndsLoad(m_file.words[w].value))
                 return false;
@@ -794,15 +846,15 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
     };
     TKeeper keeper(file, captions);
     // One caption's change, the least first: text in place keeping the frames after it, or those
-    // before it, or loaded anew; times with the flip's whole line, or the flip alone.
-    const auto ways = [&](size_t k) { return (captions[k].kept && !captions[k].added && !captions[k].newText.empty() ? 3 : 1) * 2; };
+    // before it, or taken back before the captions painted on after it, or loaded anew; times with the flip's whole line, or the flip alone.
+    const auto ways = [&](size_t k) { return (captions[k].kept && !captions[k].added && !captions[k].newText.empty() ? 4 : 1) * 2; };
     const auto apply = [&](size_t k, int way) {
         const TCaption& c = captions[k];
         if (c.added)
             return keeper.Add(k, way == 0);
         if (!c.kept)
             return keeper.Delete(k);
-        if (!c.newText.empty() && !(way / 2 == 2 ? keeper.TextAnew(k) : keeper.TextInPlace(k, way / 2 == 0)))
+        if (!c.newText.empty() && !(way / 2 == 3 ? keeper.TextAnew(k) : keeper.TextInPlace(k, way / 2 != 1, way / 2 == 2)))
             return false;
         return (c.newStart < 0 && c.newEnd < 0) || keeper.Times(k, way % 2 == 0);
     };
@@ -818,7 +870,7 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
         }
         if (way == ways(k))
             return false;
-        anew += way / 2 == 2 ? 1 : 0;
+        anew += way / 2 == 3 ? 1 : 0;
         done[k] = 1;
     }
     if (!keeper.Render(rendered) || !keeper.Verify(rendered, expectation())) {
@@ -838,7 +890,7 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
             }
             if (way == ways(k))
                 return false;
-            anew += way / 2 == 2 ? 1 : 0;
+            anew += way / 2 == 3 ? 1 : 0;
         }
     }
     out.binary = true;

@@ -435,6 +435,9 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         // A roll-up row that starts with an extended character sent without the basic one before it:
         // its codes stay, the character goes into the last word's padding.
         {"fidelity/live_rollup.scc", 2, "d320 d5d0 ae80\n", "d320 d5d0 ae58\n"},
+        // A paint-on row that the captions painted on after it show too: the character goes into the
+        // blank words after its text, a backspace after it takes it back before the next row is painted.
+        {"fidelity/painted_rows.scc", 1, "9170 f468 e5f2 e520 2080 92d0", "9170 f468 e5f2 e558 94a1 92d0"},
         // After a transparent space: it stays the code it was.
         {"fidelity/styled_popon.scc", 1, "00:00:05:00\t9420 9420 94ae 94ae 9470 9470 cdf2 ae80 91b9 91b9 c2f2 eff7 6e20 e973 2068 e5f2 e5ae 942f",
             "00:00:04:29\t9420 9420 94ae 94ae 9470 9470 cdf2 ae80 91b9 91b9 c2f2 eff7 6e20 e973 2068 e5f2 e5ae 5880 942f"},
@@ -835,6 +838,9 @@ TEST_F(FidelityRoad, SccRowsDeletedOrInsertedTakeTheirOwnLines)
         {"styled_popon.scc", 1, true, "\n00:00:07:00\t942c 942c\r\n\r\n",
             "\n00:00:06:19\t9420 9420 94ae 94ae 9476 9476 97a1 97a1 d3f7 e5e5 7080\r\n\r\n00:00:07:00\t942c 942c\r\n\r\n"
             "00:00:07:02\t942f 942f\r\n\r\n00:00:08:00\t942c 942c\r\n\r\n"},
+        // A paint-on caption that starts inside a line with a mid-row code: its words there become an
+        // erase on their frames, so the caption before keeps its end.
+        {"painted_rows.scc", 4, false, "91ae c8e9 9120 f468 e5f2 e580\n", "91ae c8e9 942c\n"},
         // A one-frame caption loaded on the line that erases the one before, then flipped and erased on
         // a line of their own: both lines give way to that erase alone.
         {"keep/flash_popon.scc", 1, false,
