@@ -23,6 +23,7 @@ struct TCaption {
     uint32_t startMs = 0, endMs = 0; // as read
     bool popOn = false, endless = false;
     bool added = false;              // made by the user: no words of the file
+    bool clipped = false;            // an added one that the next caption of the file ends
     int64_t askedStart = 0, askedEnd = 0; // an added one's frames as the user gave them
     std::u16string_view text;        // as read, with its sources
     const uint32_t* sources = nullptr;
@@ -76,7 +77,7 @@ public:
     bool Times(size_t c, bool wholeLine);
     bool StartOnScreen(size_t c, bool wholeLine);
     bool Delete(size_t c);
-    bool Add(size_t c, bool sameMode);
+    bool Add(size_t c, bool sameMode, bool clearsHidden = false);
     bool Render(std::string& out) const;
     bool Verify(const std::string& bytes, const std::vector<TExpected>& expected) const;
 
@@ -523,9 +524,10 @@ bool TKeeper::Delete(size_t c)
 // A caption the file never had, sent as the file sends codes: after a roll-up caption, in the same
 // mode (sameMode), as one more roll-up line (the codes that started that caption's text, then its
 // own); else its load and flip in a line of their own ending on its start frame, the load earlier
-// where only erases stand between. Its erase goes in another line on its end frame. Frames the
+// where only erases stand between (clearsHidden: an erase of the hidden memory after its flip). Its
+// erase goes in another line on its end frame, unless a caption of the file comes first. Frames the
 // file's words take put its start and end on the nearest free frames.
-bool TKeeper::Add(size_t c, bool sameMode)
+bool TKeeper::Add(size_t c, bool sameMode, bool clearsHidden)
 {
     TCaption& caption = m_captions[c];
     caption.newStart = caption.askedStart;
@@ -581,15 +583,34 @@ bool TKeeper::Add(size_t c, bool sameMode)
     // The words before the caption's start (a load, or a roll-up line's codes) and those from it on
     // (its flip, or its text).
     std::vector<uint16_t> head = load, tail(times, kEndOfCaption);
+    // The memory its flip hides held the caption shown before: a load of the file after it that
+    // erases nothing first would write over that caption's text.
+    if (clearsHidden)
+        tail.insert(tail.end(), times, uint16_t(0x142E));
     if (!lead.empty()) {
         head = lead;
         tail.assign(load.begin() + long(lead.size()), load.end());
     }
     const int64_t headCount = int64_t(head.size()), tailCount = int64_t(tail.size());
     int64_t startFrame = -1, headFrame = -1;
-    // A roll-up line's few codes may take the frames after the row before it, its text after them.
+    // A roll-up line's few codes may take the frames after the row before it, its text after them;
+    // where the next caption's codes stand there, it comes before them, after the start of the
+    // caption showing or last shown.
     const int64_t later = 4 + int64_t(lead.size());
-    for (int64_t f = caption.newStart; f < caption.newStart + later && startFrame < 0; ++f) {
+    int64_t earliest = caption.newStart;
+    for (const TCaption& other : m_captions) {
+        const size_t p = other.added || !other.kept ? m_seq.size() : Find(other.start);
+        if (p < m_seq.size() && m_seq[p].frame < caption.newStart)
+            earliest = std::max(earliest == caption.newStart ? int64_t(0) : earliest, m_seq[p].frame + 1);
+    }
+    std::vector<int64_t> tries;
+    for (int64_t f = caption.newStart; f < caption.newStart + later; ++f)
+        tries.push_back(f);
+    for (int64_t f = caption.newStart - 1; f >= earliest; --f)
+        tries.push_back(f);
+    for (const int64_t f : tries) {
+        if (startFrame >= 0)
+            break;
         if (!freeRun(f, tailCount))
             continue;
         // The head right before the start, or earlier with erases alone between.
@@ -613,13 +634,20 @@ bool TKeeper::Add(size_t c, bool sameMode)
     }
     if (startFrame < 0)
         return false;
+    // A caption of the file that comes before the end ends this one: SCC shows one at a time.
+    caption.clipped = false;
+    for (const TCaption& other : m_captions) {
+        const size_t p = other.added || !other.kept ? m_seq.size() : Find(other.start);
+        if (p < m_seq.size() && m_seq[p].frame >= startFrame && m_seq[p].frame <= caption.newEnd + 3)
+            caption.clipped = true;
+    }
     // The end on the nearest free frame, a few frames either way.
     int64_t endFrame = -1;
-    for (int64_t d = 0; d < 4 && endFrame < 0; ++d)
+    for (int64_t d = 0; d < 4 && endFrame < 0 && !caption.clipped; ++d)
         for (const int64_t f : {caption.newEnd + d, caption.newEnd - d})
             if (endFrame < 0 && f >= startFrame + tailCount && freeRun(f, int64_t(times)))
                 endFrame = f;
-    if (endFrame < 0)
+    if (endFrame < 0 && !caption.clipped)
         return false;
     caption.newStart = startFrame;
     caption.newEnd = endFrame;
@@ -636,6 +664,8 @@ bool TKeeper::Add(size_t c, bool sameMode)
     for (int64_t k = 0; k < tailCount; ++k)
         words.push_back(Made(tail[size_t(k)], startFrame + k, tailLine));
     insert(words);
+    if (caption.clipped)
+        return true;
     std::vector<TWord> erase;
     const uint32_t eraseLine = m_lineCount++;
     for (size_t k = 0; k < times; ++k)
@@ -839,7 +869,18 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
                 continue;
             expected.push_back({c.newStart >= 0 ? SccFrameToMs(c.newStart) : c.startMs,
                 c.newEnd >= 0 ? SccFrameToMs(c.newEnd) : c.endMs, c.newText.empty() ? std::u16string(c.text) : c.shown,
-                c.endless && c.newEnd < 0});
+                (c.endless && c.newEnd < 0) || c.clipped});
+        }
+        // An added caption ends the one it comes on, and the next one ends it.
+        for (size_t k = 0; k < captions.size(); ++k) {
+            if (!done[k] || !captions[k].added)
+                continue;
+            const uint32_t at = SccFrameToMs(captions[k].newStart);
+            for (TExpected& e : expected)
+                if (e.start < at && (e.endless || e.end > at)) {
+                    e.end = at;
+                    e.endless = false;
+                }
         }
         std::stable_sort(expected.begin(), expected.end(), [](const TExpected& a, const TExpected& b) { return a.start < b.start; });
         return expected;
@@ -847,11 +888,13 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
     TKeeper keeper(file, captions);
     // One caption's change, the least first: text in place keeping the frames after it, or those
     // before it, or taken back before the captions painted on after it, or loaded anew; times with the flip's whole line, or the flip alone.
-    const auto ways = [&](size_t k) { return (captions[k].kept && !captions[k].added && !captions[k].newText.empty() ? 4 : 1) * 2; };
+    const auto ways = [&](size_t k) {
+        return captions[k].added ? 3 : (captions[k].kept && !captions[k].newText.empty() ? 4 : 1) * 2;
+    };
     const auto apply = [&](size_t k, int way) {
         const TCaption& c = captions[k];
         if (c.added)
-            return keeper.Add(k, way == 0);
+            return keeper.Add(k, way == 0, way == 2);
         if (!c.kept)
             return keeper.Delete(k);
         if (!c.newText.empty() && !(way / 2 == 3 ? keeper.TextAnew(k) : keeper.TextInPlace(k, way / 2 != 1, way / 2 == 2)))

@@ -841,6 +841,16 @@ TEST_F(FidelityRoad, SccRowsDeletedOrInsertedTakeTheirOwnLines)
         // A paint-on caption that starts inside a line with a mid-row code: its words there become an
         // erase on their frames, so the caption before keeps its end.
         {"painted_rows.scc", 4, false, "91ae c8e9 9120 f468 e5f2 e580\n", "91ae c8e9 942c\n"},
+        // A row inserted after a pop-on caption that the next one follows at once, the next one's load
+        // line filling the frames between: its load and flip come before that line, ending the row
+        // before early (one caption shows at a time), and an erase of the hidden memory after its flip
+        // keeps the next load, which erases nothing first, clean; the file's lines all stay.
+        {"abutting_popon.scc", 1, true, "\n00:00:05:00 9420",
+            "\n00:00:04:15 9420 9420 94ae 94ae 9476 9476 97a1 97a1 d3f7 e5e5 7080 942f 942f 94ae 94ae\n\n00:00:05:00 9420"},
+        // The same after a roll-up row, which the next row's start ends: one more roll-up line before
+        // that row's codes.
+        {"abutting_rollup.scc", 1, true, "\n00:00:04;17",
+            "\n00:00:04;08    9425 9425 94ad 94ad 9470 9470 d3f7 e5e5 7080\n\n00:00:04;17"},
         // A one-frame caption loaded on the line that erases the one before, then flipped and erased on
         // a line of their own: both lines give way to that erase alone.
         {"keep/flash_popon.scc", 1, false,
