@@ -24,6 +24,7 @@ struct TCaption {
     bool popOn = false, endless = false;
     bool added = false;              // made by the user: no words of the file
     bool clipped = false;            // an added one that the next caption of the file ends
+    bool carried = false;            // moved later with the one before showing on until it comes
     int64_t askedStart = 0, askedEnd = 0; // an added one's frames as the user gave them
     std::u16string_view text;        // as read, with its sources
     const uint32_t* sources = nullptr;
@@ -74,8 +75,8 @@ public:
     std::vector<TWord>& Seq() { return m_seq; }
     bool TextInPlace(size_t c, bool keepAfter, bool cleared = false);
     bool TextAnew(size_t c);
-    bool Times(size_t c, bool wholeLine);
-    bool StartOnScreen(size_t c, bool wholeLine);
+    bool Times(size_t c, bool wholeLine, bool carried = false);
+    bool StartOnScreen(size_t c, bool wholeLine, bool carried);
     bool Delete(size_t c);
     bool Add(size_t c, bool sameMode, bool clearsHidden = false);
     bool Render(std::string& out) const;
@@ -350,7 +351,7 @@ bool TKeeper::TextAnew(size_t c)
 // A retimed pop-on caption: its flip moves, with its line where the line is the caption's own (its
 // load, padding and erase before the flip, and what follows it on the line) when wholeLine, else
 // with the load words right before it.
-bool TKeeper::Times(size_t c, bool wholeLine)
+bool TKeeper::Times(size_t c, bool wholeLine, bool carried)
 {
     TCaption& caption = m_captions[c];
     // The end first: an erase of its own is moved, or one is added where the caption had none.
@@ -372,7 +373,7 @@ bool TKeeper::Times(size_t c, bool wholeLine)
         }
     }
     if (caption.newStart >= 0 && !caption.popOn)
-        return StartOnScreen(c, wholeLine);
+        return StartOnScreen(c, wholeLine, carried);
     if (caption.newStart >= 0) {
         const size_t at = Find(caption.start);
         if (at >= m_seq.size())
@@ -409,17 +410,41 @@ bool TKeeper::Times(size_t c, bool wholeLine)
 
 // A retimed roll-up or paint-on caption, which starts with its first character: the line moves where
 // it is the caption's own (wholeLine), else the words from that character on move to a line of their
-// own. Where the caption before ended as this one came, an erase there keeps its end.
-bool TKeeper::StartOnScreen(size_t c, bool wholeLine)
+// own. Where the caption before ended as this one came, an erase there keeps its end; where this one
+// is painted over the rows of that one (carried), which an erase would take, that one shows on until
+// this one comes.
+bool TKeeper::StartOnScreen(size_t c, bool wholeLine, bool carried)
 {
-    const TCaption& caption = m_captions[c];
+    TCaption& caption = m_captions[c];
     const size_t at = Find(caption.start);
-    if (at >= m_seq.size() || !IsTextWord(m_seq[at].value))
+    const auto midRow = [](uint16_t v) { return High(v) == 0x11 && Low(v) >= 0x20 && Low(v) <= 0x2F; };
+    if (at >= m_seq.size() || !(IsTextWord(m_seq[at].value) || midRow(m_seq[at].value)))
         return false;
     const int64_t oldFrame = m_seq[at].frame;
-    const bool endsBefore = std::any_of(m_captions.begin(), m_captions.end(), [&](const TCaption& other) {
-        return &other != &caption && !other.added && !other.endless && other.end == caption.start;
-    });
+    const TCaption* shownBefore = nullptr;
+    for (const TCaption& other : m_captions)
+        if (&other != &caption && !other.added && !other.endless && other.end == caption.start)
+            shownBefore = &other;
+    const bool endsBefore = shownBefore != nullptr;
+    if (carried) {
+        // Its rows the first ones of this caption, in paint-on, whose screen keeps what it shows.
+        if (!shownBefore || wholeLine || caption.popOn || shownBefore->popOn ||
+            caption.text.substr(0, shownBefore->text.size()) != shownBefore->text)
+            return false;
+        const auto paintOn = [&](const TCaption& shown) {
+            for (uint32_t w = shown.start; w-- > 0;) {
+                const uint16_t v = m_file.words[w].value;
+                if (v == 0x1429)
+                    return true;
+                if (v == 0x1420 || (v >= 0x1425 && v <= 0x1427) || v == kEndOfCaption)
+                    return false;
+            }
+            return false;
+        };
+        if (!paintOn(caption))
+            return false;
+        caption.carried = true;
+    }
     const uint32_t line = m_seq[at].line;
     size_t from = at, to = at + 1;
     while (to < m_seq.size() && m_seq[to].line == line && m_seq[to].frame == m_seq[to - 1].frame + 1)
@@ -434,7 +459,7 @@ bool TKeeper::StartOnScreen(size_t c, bool wholeLine)
     for (size_t i = from; i < to; ++i)
         group.push_back(i);
     Move(group, caption.newStart - int64_t(at - from));
-    if (endsBefore) {
+    if (endsBefore && !carried) {
         const size_t times = m_file.doubledControls ? 2 : 1;
         size_t p = 0;
         while (p < m_seq.size() && m_seq[p].frame < oldFrame)
@@ -858,8 +883,10 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
     std::vector<char> done(captions.size(), 0);
     const auto expectation = [&] {
         std::vector<TExpected> expected;
+        std::vector<size_t> slot(captions.size(), SIZE_MAX);
         for (size_t k = 0; k < captions.size(); ++k) {
             const TCaption& c = captions[k];
+            slot[k] = expected.size();
             if (!done[k]) {
                 if (!c.added)
                     expected.push_back({c.startMs, c.endMs, std::u16string(c.text), c.endless});
@@ -870,6 +897,15 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
             expected.push_back({c.newStart >= 0 ? SccFrameToMs(c.newStart) : c.startMs,
                 c.newEnd >= 0 ? SccFrameToMs(c.newEnd) : c.endMs, c.newText.empty() ? std::u16string(c.text) : c.shown,
                 (c.endless && c.newEnd < 0) || c.clipped});
+        }
+        // A caption moved later over the rows of the one before: that one shows until it comes.
+        for (size_t k = 0; k < captions.size(); ++k) {
+            if (!done[k] || !captions[k].carried)
+                continue;
+            for (size_t j = 0; j < captions.size(); ++j)
+                if (j != k && !captions[j].added && captions[j].end == captions[k].start && slot[j] < expected.size() &&
+                    (!done[j] || captions[j].kept))
+                    expected[slot[j]].end = SccFrameToMs(captions[k].newStart);
         }
         // An added caption ends the one it comes on, and the next one ends it.
         for (size_t k = 0; k < captions.size(); ++k) {
@@ -889,7 +925,7 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
     // One caption's change, the least first: text in place keeping the frames after it, or those
     // before it, or taken back before the captions painted on after it, or loaded anew; times with the flip's whole line, or the flip alone.
     const auto ways = [&](size_t k) {
-        return captions[k].added ? 3 : (captions[k].kept && !captions[k].newText.empty() ? 4 : 1) * 2;
+        return captions[k].added ? 3 : captions[k].kept && !captions[k].newText.empty() ? 8 : 4;
     };
     const auto apply = [&](size_t k, int way) {
         const TCaption& c = captions[k];
@@ -897,7 +933,10 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
             return keeper.Add(k, way == 0, way == 2);
         if (!c.kept)
             return keeper.Delete(k);
-        if (!c.newText.empty() && !(way / 2 == 3 ? keeper.TextAnew(k) : keeper.TextInPlace(k, way / 2 != 1, way / 2 == 2)))
+        captions[k].carried = false;
+        if (c.newText.empty())
+            return (c.newStart < 0 && c.newEnd < 0) || keeper.Times(k, way % 2 == 0, way / 2 == 1);
+        if (!(way / 2 == 3 ? keeper.TextAnew(k) : keeper.TextInPlace(k, way / 2 != 1, way / 2 == 2)))
             return false;
         return (c.newStart < 0 && c.newEnd < 0) || keeper.Times(k, way % 2 == 0);
     };

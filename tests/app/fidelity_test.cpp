@@ -740,6 +740,10 @@ TEST_F(FidelityRoad, ATypedShowTimeChangesThatTimeAlone)
         // an erase where it came keeps the end of the one before; drop-frame and blanks as the file has them.
         {"fidelity/live_rollup.scc", 2, "00:00:05.973", "00:00:05;20 9426 9426 94ad 94ad 9470 9470 9220",
             "00:00:05;20 9426 9426 94ad 94ad 9470 9470 942c 942c\n\n00:00:05;29 9220"},
+        // A paint-on caption painted over the rows of the one before, starting inside its line: its
+        // words move to a line of their own, and the one before shows on until it comes (an erase
+        // would take the rows it shows too).
+        {"fidelity/painted_rows.scc", 2, "00:00:03.403", "92d0 6eef f780\n", "92d0\n\n00:00:03:12\t6eef f780\n"},
         // A flip with the next caption's memory erase after it on its line: that erase moves with it.
         {"popon_clear_after_flip.scc", 0, "00:00:03.136", "00:00:03;00 9420 942f 94ae", "00:00:03;03 9420 942f 94ae"},
     };
