@@ -628,8 +628,15 @@ bool TKeeper::Add(size_t c, bool sameMode, bool clearsHidden)
         if (p < m_seq.size() && m_seq[p].frame < caption.newStart)
             earliest = std::max(earliest == caption.newStart ? int64_t(0) : earliest, m_seq[p].frame + 1);
     }
+    // Or later, while the next caption of the file has not come and it still has its time.
+    int64_t latest = caption.newEnd;
+    for (const TCaption& other : m_captions) {
+        const size_t p = other.added || !other.kept ? m_seq.size() : Find(other.start);
+        if (p < m_seq.size() && m_seq[p].frame >= caption.newStart)
+            latest = std::min(latest, m_seq[p].frame);
+    }
     std::vector<int64_t> tries;
-    for (int64_t f = caption.newStart; f < caption.newStart + later; ++f)
+    for (int64_t f = caption.newStart; f < std::max(caption.newStart + later, latest - tailCount); ++f)
         tries.push_back(f);
     for (int64_t f = caption.newStart - 1; f >= earliest; --f)
         tries.push_back(f);

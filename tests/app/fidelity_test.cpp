@@ -855,6 +855,10 @@ TEST_F(FidelityRoad, SccRowsDeletedOrInsertedTakeTheirOwnLines)
         // that row's codes.
         {"abutting_rollup.scc", 1, true, "\n00:00:04;17",
             "\n00:00:04;08    9425 9425 94ad 94ad 9470 9470 d3f7 e5e5 7080\n\n00:00:04;17"},
+        // A row inserted after a one-frame caption, whose flip and erase stand where it is to start:
+        // its load and flip come on the next free frames, before the next caption's load.
+        {"keep/flash_popon.scc", 1, true, "\n00:00:07;00",
+            "\n00:00:05;02 9420 94ae 9476 97a1 d3f7 e5e5 7080 942f\n\n00:00:06;01 942c\n\n00:00:07;00"},
         // A one-frame caption loaded on the line that erases the one before, then flipped and erased on
         // a line of their own: both lines give way to that erase alone.
         {"keep/flash_popon.scc", 1, false,
