@@ -622,14 +622,16 @@ bool TKeeper::Add(size_t c, bool sameMode, bool clearsHidden)
     // where the next caption's codes stand there, it comes before them, after the start of the
     // caption showing or last shown.
     const int64_t later = 4 + int64_t(lead.size());
-    int64_t earliest = caption.newStart;
+    int64_t earliest = -1;
     for (const TCaption& other : m_captions) {
         const size_t p = other.added || !other.kept ? m_seq.size() : Find(other.start);
         if (p < m_seq.size() && m_seq[p].frame < caption.newStart)
-            earliest = std::max(earliest == caption.newStart ? int64_t(0) : earliest, m_seq[p].frame + 1);
+            earliest = std::max(earliest, m_seq[p].frame + 1);
     }
-    // Or later, while the next caption of the file has not come and it still has its time.
-    int64_t latest = caption.newEnd;
+    if (earliest < 0)
+        earliest = caption.newStart;
+    // Or later, before the next caption of the file comes and while half its time is left.
+    int64_t latest = caption.newStart + (caption.newEnd - caption.newStart) / 2 + tailCount;
     for (const TCaption& other : m_captions) {
         const size_t p = other.added || !other.kept ? m_seq.size() : Find(other.start);
         if (p < m_seq.size() && m_seq[p].frame >= caption.newStart)
@@ -930,7 +932,8 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
     };
     TKeeper keeper(file, captions);
     // One caption's change, the least first: text in place keeping the frames after it, or those
-    // before it, or taken back before the captions painted on after it, or loaded anew; times with the flip's whole line, or the flip alone.
+    // before it, or taken back before the captions painted on after it, or loaded anew; times with
+    // the flip's whole line, or the flip alone, or with the caption before showing on until it comes.
     const auto ways = [&](size_t k) {
         return captions[k].added ? 3 : captions[k].kept && !captions[k].newText.empty() ? 8 : 4;
     };
