@@ -672,7 +672,7 @@ bool TKeeper::Add(size_t c, bool sameMode, bool clearsHidden)
     caption.clipped = false;
     for (const TCaption& other : m_captions) {
         const size_t p = other.added || !other.kept ? m_seq.size() : Find(other.start);
-        if (p < m_seq.size() && m_seq[p].frame >= startFrame && m_seq[p].frame <= caption.newEnd + 3)
+        if (p < m_seq.size() && m_seq[p].frame >= startFrame && m_seq[p].frame <= caption.newEnd)
             caption.clipped = true;
     }
     // The end on the nearest free frame, a few frames either way.
