@@ -23,6 +23,8 @@ struct TCaption {
     uint32_t startMs = 0, endMs = 0; // as read
     bool popOn = false, endless = false;
     bool added = false;              // made by the user: no words of the file
+    bool clipped = false;            // an added one that the next caption of the file ends
+    bool carried = false;            // moved later with the one before showing on until it comes
     int64_t askedStart = 0, askedEnd = 0; // an added one's frames as the user gave them
     std::u16string_view text;        // as read, with its sources
     const uint32_t* sources = nullptr;
@@ -71,12 +73,12 @@ public:
         m_lineCount = uint32_t(file.lines.size());
     }
     std::vector<TWord>& Seq() { return m_seq; }
-    bool TextInPlace(size_t c, bool keepAfter);
+    bool TextInPlace(size_t c, bool keepAfter, bool cleared = false);
     bool TextAnew(size_t c);
-    bool Times(size_t c, bool wholeLine);
-    bool StartOnScreen(size_t c, bool wholeLine);
+    bool Times(size_t c, bool wholeLine, bool carried = false);
+    bool StartOnScreen(size_t c, bool wholeLine, bool carried);
     bool Delete(size_t c);
-    bool Add(size_t c, bool sameMode);
+    bool Add(size_t c, bool sameMode, bool clearsHidden = false);
     bool Render(std::string& out) const;
     bool Verify(const std::string& bytes, const std::vector<TExpected>& expected) const;
 
@@ -143,8 +145,10 @@ void TKeeper::Move(std::vector<size_t> positions, int64_t frame)
 }
 
 // The edited stretch of a caption's text rewritten in the words of text that hold it, on their line:
-// the words after them keep their frames (keepAfter), or the words before them do.
-bool TKeeper::TextInPlace(size_t c, bool keepAfter)
+// the words after them keep their frames (keepAfter), or the words before them do. cleared: characters
+// typed at a painted row's end go into the blank words after its text and are taken back by
+// backspaces right after them, so the captions painted on after this one show the row as it was.
+bool TKeeper::TextInPlace(size_t c, bool keepAfter, bool cleared)
 {
     const TCaption& caption = m_captions[c];
     const std::u16string_view was = caption.text;
@@ -203,10 +207,58 @@ bool TKeeper::TextInPlace(size_t c, bool keepAfter)
     };
     put = WithNearestChars(put, writable);
     const std::u16string edited = chars.substr(0, at + head - from) + put + chars.substr(at + wasEnd - from);
-    if (edited.size() > 32)
+    if ((cleared ? at + head - from + put.size() : edited.size()) > 32)
         return false; // past a row's end
     std::vector<uint16_t> words;
-    if (wasEnd == head && at + head - from == chars.size() && !put.empty()) {
+    if (cleared) {
+        // The row's text ends before the typed characters; the run's words after its last character
+        // put blanks alone.
+        if (caption.popOn || wasEnd != head || put.empty() || head == 0 || !real(head - 1))
+            return false;
+        const size_t rowEnd = std::min(was.find(u'\r', head), was.size());
+        for (size_t i = head; i < rowEnd;) {
+            // Only closing tags may stand between the typed characters and the row's end.
+            if (was[i] != u'{')
+                return false;
+            const size_t close = was.find(u'}', i);
+            if (close == std::u16string_view::npos || close >= rowEnd)
+                return false;
+            i = close + 1;
+        }
+        const uint32_t lastWord = sources[head - 1];
+        if (lastWord < first || lastWord > last)
+            return false;
+        for (uint32_t w = lastWord + 1; w <= last; ++w) {
+            const uint16_t value = m_file.words[w].value;
+            if (High(value) != 0x20 || (Low(value) != 0x20 && Low(value) != 0))
+                return false;
+        }
+        for (uint32_t w = first; w <= lastWord; ++w)
+            words.push_back(m_file.words[w].value);
+        uint8_t code[3];
+        for (const char16_t ch : put)
+            if (Cea608EncodeChar(ch, code) != 1)
+                return false;
+        // The last word's blank or padding byte, where its first byte holds the row's last character.
+        size_t rest = 0;
+        const bool lastInHigh = High(words.back()) >= 0x20 && Cea608BasicChar(High(words.back())) == was[head - 1];
+        if (lastInHigh && (Low(words.back()) == 0 || Low(words.back()) == 0x20)) {
+            Cea608EncodeChar(put[0], code);
+            words.back() = uint16_t((words.back() & 0xFF00) | code[0]);
+            rest = 1;
+        }
+        const std::vector<uint16_t> more = CharWords(std::u16string_view(put).substr(rest), false);
+        words.insert(words.end(), more.begin(), more.end());
+        // One backspace a character; a backspace sent twice in a row counts once.
+        for (size_t k = 0; k < put.size(); ++k) {
+            if (k > 0 && !m_file.doubledControls)
+                words.push_back(0x1421);
+            words.insert(words.end(), m_file.doubledControls ? 2 : 1, uint16_t(0x1421));
+        }
+        // Blanks written after the backspaces would paint the row again: padding keeps their frames.
+        while (words.size() < last - first + 1)
+            words.push_back(0);
+    } else if (wasEnd == head && at + head - from == chars.size() && !put.empty()) {
         // Typed at the run's end: its words stay as the file sends them (special and extended
         // characters with their own codes), the typed ones after them, the first in the last
         // word's padding byte where it has one.
@@ -299,7 +351,7 @@ bool TKeeper::TextAnew(size_t c)
 // A retimed pop-on caption: its flip moves, with its line where the line is the caption's own (its
 // load, padding and erase before the flip, and what follows it on the line) when wholeLine, else
 // with the load words right before it.
-bool TKeeper::Times(size_t c, bool wholeLine)
+bool TKeeper::Times(size_t c, bool wholeLine, bool carried)
 {
     TCaption& caption = m_captions[c];
     // The end first: an erase of its own is moved, or one is added where the caption had none.
@@ -321,7 +373,7 @@ bool TKeeper::Times(size_t c, bool wholeLine)
         }
     }
     if (caption.newStart >= 0 && !caption.popOn)
-        return StartOnScreen(c, wholeLine);
+        return StartOnScreen(c, wholeLine, carried);
     if (caption.newStart >= 0) {
         const size_t at = Find(caption.start);
         if (at >= m_seq.size())
@@ -358,17 +410,41 @@ bool TKeeper::Times(size_t c, bool wholeLine)
 
 // A retimed roll-up or paint-on caption, which starts with its first character: the line moves where
 // it is the caption's own (wholeLine), else the words from that character on move to a line of their
-// own. Where the caption before ended as this one came, an erase there keeps its end.
-bool TKeeper::StartOnScreen(size_t c, bool wholeLine)
+// own. Where the caption before ended as this one came, an erase there keeps its end; where this one
+// is painted over the rows of that one (carried), which an erase would take, that one shows on until
+// this one comes.
+bool TKeeper::StartOnScreen(size_t c, bool wholeLine, bool carried)
 {
-    const TCaption& caption = m_captions[c];
+    TCaption& caption = m_captions[c];
     const size_t at = Find(caption.start);
-    if (at >= m_seq.size() || !IsTextWord(m_seq[at].value))
+    const auto midRow = [](uint16_t v) { return High(v) == 0x11 && Low(v) >= 0x20 && Low(v) <= 0x2F; };
+    if (at >= m_seq.size() || !(IsTextWord(m_seq[at].value) || midRow(m_seq[at].value)))
         return false;
     const int64_t oldFrame = m_seq[at].frame;
-    const bool endsBefore = std::any_of(m_captions.begin(), m_captions.end(), [&](const TCaption& other) {
-        return &other != &caption && !other.added && !other.endless && other.end == caption.start;
-    });
+    const TCaption* shownBefore = nullptr;
+    for (const TCaption& other : m_captions)
+        if (&other != &caption && !other.added && !other.endless && other.end == caption.start)
+            shownBefore = &other;
+    const bool endsBefore = shownBefore != nullptr;
+    if (carried) {
+        // Its rows the first ones of this caption, in paint-on, whose screen keeps what it shows.
+        if (!shownBefore || wholeLine || caption.popOn || shownBefore->popOn ||
+            caption.text.substr(0, shownBefore->text.size()) != shownBefore->text)
+            return false;
+        const auto paintOn = [&](const TCaption& shown) {
+            for (uint32_t w = shown.start; w-- > 0;) {
+                const uint16_t v = m_file.words[w].value;
+                if (v == 0x1429)
+                    return true;
+                if (v == 0x1420 || (v >= 0x1425 && v <= 0x1427) || v == kEndOfCaption)
+                    return false;
+            }
+            return false;
+        };
+        if (!paintOn(caption))
+            return false;
+        caption.carried = true;
+    }
     const uint32_t line = m_seq[at].line;
     size_t from = at, to = at + 1;
     while (to < m_seq.size() && m_seq[to].line == line && m_seq[to].frame == m_seq[to - 1].frame + 1)
@@ -383,7 +459,7 @@ bool TKeeper::StartOnScreen(size_t c, bool wholeLine)
     for (size_t i = from; i < to; ++i)
         group.push_back(i);
     Move(group, caption.newStart - int64_t(at - from));
-    if (endsBefore) {
+    if (endsBefore && !carried) {
         const size_t times = m_file.doubledControls ? 2 : 1;
         size_t p = 0;
         while (p < m_seq.size() && m_seq[p].frame < oldFrame)
@@ -406,8 +482,10 @@ bool TKeeper::Delete(size_t c)
         for (size_t i = 0; i < caption.text.size(); ++i)
             if (caption.sources[i] != TCea608Decoder::kNoSource)
                 lastShown = std::max(lastShown, caption.sources[i]);
+        // A mid-row code puts a blank in the row: a caption may start with it.
+        const auto midRow = [](uint16_t v) { return High(v) == 0x11 && Low(v) >= 0x20 && Low(v) <= 0x2F; };
         for (uint32_t w = caption.start; w <= lastShown; ++w)
-            if (IsTextWord(m_file.words[w].value) || m_file.words[w].value == 0)
+            if (IsTextWord(m_file.words[w].value) || m_file.words[w].value == 0 || midRow(m_file.words[w].value))
                 words.push_back(w);
             else if (m_file.words[w].line != m_file.words[caption.start].line || EndsLoad(m_file.words[w].value))
                 return false;
@@ -471,9 +549,10 @@ bool TKeeper::Delete(size_t c)
 // A caption the file never had, sent as the file sends codes: after a roll-up caption, in the same
 // mode (sameMode), as one more roll-up line (the codes that started that caption's text, then its
 // own); else its load and flip in a line of their own ending on its start frame, the load earlier
-// where only erases stand between. Its erase goes in another line on its end frame. Frames the
+// where only erases stand between (clearsHidden: an erase of the hidden memory after its flip). Its
+// erase goes in another line on its end frame, unless a caption of the file comes first. Frames the
 // file's words take put its start and end on the nearest free frames.
-bool TKeeper::Add(size_t c, bool sameMode)
+bool TKeeper::Add(size_t c, bool sameMode, bool clearsHidden)
 {
     TCaption& caption = m_captions[c];
     caption.newStart = caption.askedStart;
@@ -529,15 +608,43 @@ bool TKeeper::Add(size_t c, bool sameMode)
     // The words before the caption's start (a load, or a roll-up line's codes) and those from it on
     // (its flip, or its text).
     std::vector<uint16_t> head = load, tail(times, kEndOfCaption);
+    // The memory its flip hides held the caption shown before: a load of the file after it that
+    // erases nothing first would write over that caption's text.
+    if (clearsHidden)
+        tail.insert(tail.end(), times, uint16_t(0x142E));
     if (!lead.empty()) {
         head = lead;
         tail.assign(load.begin() + long(lead.size()), load.end());
     }
     const int64_t headCount = int64_t(head.size()), tailCount = int64_t(tail.size());
     int64_t startFrame = -1, headFrame = -1;
-    // A roll-up line's few codes may take the frames after the row before it, its text after them.
+    // A roll-up line's few codes may take the frames after the row before it, its text after them;
+    // where the next caption's codes stand there, it comes before them, after the start of the
+    // caption showing or last shown.
     const int64_t later = 4 + int64_t(lead.size());
-    for (int64_t f = caption.newStart; f < caption.newStart + later && startFrame < 0; ++f) {
+    int64_t earliest = -1;
+    for (const TCaption& other : m_captions) {
+        const size_t p = other.added || !other.kept ? m_seq.size() : Find(other.start);
+        if (p < m_seq.size() && m_seq[p].frame < caption.newStart)
+            earliest = std::max(earliest, m_seq[p].frame + 1);
+    }
+    if (earliest < 0)
+        earliest = caption.newStart;
+    // Or later, before the next caption of the file comes and while half its time is left.
+    int64_t latest = caption.newStart + (caption.newEnd - caption.newStart) / 2 + tailCount;
+    for (const TCaption& other : m_captions) {
+        const size_t p = other.added || !other.kept ? m_seq.size() : Find(other.start);
+        if (p < m_seq.size() && m_seq[p].frame >= caption.newStart)
+            latest = std::min(latest, m_seq[p].frame);
+    }
+    std::vector<int64_t> tries;
+    for (int64_t f = caption.newStart; f < std::max(caption.newStart + later, latest - tailCount); ++f)
+        tries.push_back(f);
+    for (int64_t f = caption.newStart - 1; f >= earliest; --f)
+        tries.push_back(f);
+    for (const int64_t f : tries) {
+        if (startFrame >= 0)
+            break;
         if (!freeRun(f, tailCount))
             continue;
         // The head right before the start, or earlier with erases alone between.
@@ -561,13 +668,20 @@ bool TKeeper::Add(size_t c, bool sameMode)
     }
     if (startFrame < 0)
         return false;
+    // A caption of the file that comes before the end ends this one: SCC shows one at a time.
+    caption.clipped = false;
+    for (const TCaption& other : m_captions) {
+        const size_t p = other.added || !other.kept ? m_seq.size() : Find(other.start);
+        if (p < m_seq.size() && m_seq[p].frame >= startFrame && m_seq[p].frame <= caption.newEnd)
+            caption.clipped = true;
+    }
     // The end on the nearest free frame, a few frames either way.
     int64_t endFrame = -1;
-    for (int64_t d = 0; d < 4 && endFrame < 0; ++d)
+    for (int64_t d = 0; d < 4 && endFrame < 0 && !caption.clipped; ++d)
         for (const int64_t f : {caption.newEnd + d, caption.newEnd - d})
             if (endFrame < 0 && f >= startFrame + tailCount && freeRun(f, int64_t(times)))
                 endFrame = f;
-    if (endFrame < 0)
+    if (endFrame < 0 && !caption.clipped)
         return false;
     caption.newStart = startFrame;
     caption.newEnd = endFrame;
@@ -584,6 +698,8 @@ bool TKeeper::Add(size_t c, bool sameMode)
     for (int64_t k = 0; k < tailCount; ++k)
         words.push_back(Made(tail[size_t(k)], startFrame + k, tailLine));
     insert(words);
+    if (caption.clipped)
+        return true;
     std::vector<TWord> erase;
     const uint32_t eraseLine = m_lineCount++;
     for (size_t k = 0; k < times; ++k)
@@ -776,8 +892,10 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
     std::vector<char> done(captions.size(), 0);
     const auto expectation = [&] {
         std::vector<TExpected> expected;
+        std::vector<size_t> slot(captions.size(), SIZE_MAX);
         for (size_t k = 0; k < captions.size(); ++k) {
             const TCaption& c = captions[k];
+            slot[k] = expected.size();
             if (!done[k]) {
                 if (!c.added)
                     expected.push_back({c.startMs, c.endMs, std::u16string(c.text), c.endless});
@@ -787,22 +905,48 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
                 continue;
             expected.push_back({c.newStart >= 0 ? SccFrameToMs(c.newStart) : c.startMs,
                 c.newEnd >= 0 ? SccFrameToMs(c.newEnd) : c.endMs, c.newText.empty() ? std::u16string(c.text) : c.shown,
-                c.endless && c.newEnd < 0});
+                (c.endless && c.newEnd < 0) || c.clipped});
+        }
+        // A caption moved later over the rows of the one before: that one shows until it comes.
+        for (size_t k = 0; k < captions.size(); ++k) {
+            if (!done[k] || !captions[k].carried)
+                continue;
+            for (size_t j = 0; j < captions.size(); ++j)
+                if (j != k && !captions[j].added && captions[j].end == captions[k].start && slot[j] < expected.size() &&
+                    (!done[j] || captions[j].kept))
+                    expected[slot[j]].end = SccFrameToMs(captions[k].newStart);
+        }
+        // An added caption ends the one it comes on, and the next one ends it.
+        for (size_t k = 0; k < captions.size(); ++k) {
+            if (!done[k] || !captions[k].added)
+                continue;
+            const uint32_t at = SccFrameToMs(captions[k].newStart);
+            for (TExpected& e : expected)
+                if (e.start < at && (e.endless || e.end > at)) {
+                    e.end = at;
+                    e.endless = false;
+                }
         }
         std::stable_sort(expected.begin(), expected.end(), [](const TExpected& a, const TExpected& b) { return a.start < b.start; });
         return expected;
     };
     TKeeper keeper(file, captions);
     // One caption's change, the least first: text in place keeping the frames after it, or those
-    // before it, or loaded anew; times with the flip's whole line, or the flip alone.
-    const auto ways = [&](size_t k) { return (captions[k].kept && !captions[k].added && !captions[k].newText.empty() ? 3 : 1) * 2; };
+    // before it, or taken back before the captions painted on after it, or loaded anew; times with
+    // the flip's whole line, or the flip alone, or with the caption before showing on until it comes.
+    const auto ways = [&](size_t k) {
+        return captions[k].added ? 3 : captions[k].kept && !captions[k].newText.empty() ? 8 : 4;
+    };
     const auto apply = [&](size_t k, int way) {
         const TCaption& c = captions[k];
         if (c.added)
-            return keeper.Add(k, way == 0);
+            return keeper.Add(k, way == 0, way == 2);
         if (!c.kept)
             return keeper.Delete(k);
-        if (!c.newText.empty() && !(way / 2 == 2 ? keeper.TextAnew(k) : keeper.TextInPlace(k, way / 2 == 0)))
+        captions[k].carried = false;
+        if (c.newText.empty())
+            return (c.newStart < 0 && c.newEnd < 0) || keeper.Times(k, way % 2 == 0, way / 2 == 1);
+        if (!(way / 2 == 3 ? keeper.TextAnew(k) : keeper.TextInPlace(k, way / 2 != 1, way / 2 == 2)))
             return false;
         return (c.newStart < 0 && c.newEnd < 0) || keeper.Times(k, way % 2 == 0);
     };
@@ -818,7 +962,7 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
         }
         if (way == ways(k))
             return false;
-        anew += way / 2 == 2 ? 1 : 0;
+        anew += way / 2 == 3 ? 1 : 0;
         done[k] = 1;
     }
     if (!keeper.Render(rendered) || !keeper.Verify(rendered, expectation())) {
@@ -838,7 +982,7 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
             }
             if (way == ways(k))
                 return false;
-            anew += way / 2 == 2 ? 1 : 0;
+            anew += way / 2 == 3 ? 1 : 0;
         }
     }
     out.binary = true;

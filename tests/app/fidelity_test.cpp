@@ -473,6 +473,9 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         // A roll-up row that starts with an extended character sent without the basic one before it:
         // its codes stay, the character goes into the last word's padding.
         {"fidelity/live_rollup.scc", 2, "d320 d5d0 ae80\n", "d320 d5d0 ae58\n"},
+        // A paint-on row that the captions painted on after it show too: the character goes into the
+        // blank words after its text, a backspace after it takes it back before the next row is painted.
+        {"fidelity/painted_rows.scc", 1, "9170 f468 e5f2 e520 2080 92d0", "9170 f468 e5f2 e558 94a1 92d0"},
         // After a transparent space: it stays the code it was.
         {"fidelity/styled_popon.scc", 1, "00:00:05:00\t9420 9420 94ae 94ae 9470 9470 cdf2 ae80 91b9 91b9 c2f2 eff7 6e20 e973 2068 e5f2 e5ae 942f",
             "00:00:04:29\t9420 9420 94ae 94ae 9470 9470 cdf2 ae80 91b9 91b9 c2f2 eff7 6e20 e973 2068 e5f2 e5ae 5880 942f"},
@@ -790,6 +793,10 @@ TEST_F(FidelityRoad, ATypedShowTimeChangesThatTimeAlone)
         // an erase where it came keeps the end of the one before; drop-frame and blanks as the file has them.
         {"fidelity/live_rollup.scc", 2, "00:00:05.973", "00:00:05;20 9426 9426 94ad 94ad 9470 9470 9220",
             "00:00:05;20 9426 9426 94ad 94ad 9470 9470 942c 942c\n\n00:00:05;29 9220"},
+        // A paint-on caption painted over the rows of the one before, starting inside its line: its
+        // words move to a line of their own, and the one before shows on until it comes (an erase
+        // would take the rows it shows too).
+        {"fidelity/painted_rows.scc", 2, "00:00:03.403", "92d0 6eef f780\n", "92d0\n\n00:00:03:12\t6eef f780\n"},
         // A flip with the next caption's memory erase after it on its line: that erase moves with it.
         {"popon_clear_after_flip.scc", 0, "00:00:03.136", "00:00:03;00 9420 942f 94ae", "00:00:03;03 9420 942f 94ae"},
     };
@@ -888,6 +895,23 @@ TEST_F(FidelityRoad, SccRowsDeletedOrInsertedTakeTheirOwnLines)
         {"styled_popon.scc", 1, true, "\n00:00:07:00\t942c 942c\r\n\r\n",
             "\n00:00:06:19\t9420 9420 94ae 94ae 9476 9476 97a1 97a1 d3f7 e5e5 7080\r\n\r\n00:00:07:00\t942c 942c\r\n\r\n"
             "00:00:07:02\t942f 942f\r\n\r\n00:00:08:00\t942c 942c\r\n\r\n"},
+        // A paint-on caption that starts inside a line with a mid-row code: its words there become an
+        // erase on their frames, so the caption before keeps its end.
+        {"painted_rows.scc", 4, false, "91ae c8e9 9120 f468 e5f2 e580\n", "91ae c8e9 942c\n"},
+        // A row inserted after a pop-on caption that the next one follows at once, the next one's load
+        // line filling the frames between: its load and flip come before that line, ending the row
+        // before early (one caption shows at a time), and an erase of the hidden memory after its flip
+        // keeps the next load, which erases nothing first, clean; the file's lines all stay.
+        {"abutting_popon.scc", 1, true, "\n00:00:05:00 9420",
+            "\n00:00:04:15 9420 9420 94ae 94ae 9476 9476 97a1 97a1 d3f7 e5e5 7080 942f 942f 94ae 94ae\n\n00:00:05:00 9420"},
+        // The same after a roll-up row, which the next row's start ends: one more roll-up line before
+        // that row's codes.
+        {"abutting_rollup.scc", 1, true, "\n00:00:04;17",
+            "\n00:00:04;08    9425 9425 94ad 94ad 9470 9470 d3f7 e5e5 7080\n\n00:00:04;17"},
+        // A row inserted after a one-frame caption, whose flip and erase stand where it is to start:
+        // its load and flip come on the next free frames, before the next caption's load.
+        {"keep/flash_popon.scc", 1, true, "\n00:00:07;00",
+            "\n00:00:05;02 9420 94ae 9476 97a1 d3f7 e5e5 7080 942f\n\n00:00:06;01 942c\n\n00:00:07;00"},
         // A one-frame caption loaded on the line that erases the one before, then flipped and erased on
         // a line of their own: both lines give way to that erase alone.
         {"keep/flash_popon.scc", 1, false,

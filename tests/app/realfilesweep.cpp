@@ -101,9 +101,14 @@ QString RowText(const TRow& r)
 
 // What the saved file reads back as, against the opened rows with the edit: empty when alike.
 // impliedEnd: the format writes no end for the last cue (SAMI, SCC); it reads back at a fixed length
-// after the start, or at the start of a cue added after it.
-QString ReadBackDifference(const QString& pass, QList<TRow> before, const QList<TRow>& after, int row, bool impliedEnd)
+// after the start, or at the start of a cue added after it. scc: a caption painted on over the rows
+// of the one before, which it follows at once, moved later: that one shows until it comes.
+QString ReadBackDifference(const QString& pass, QList<TRow> before, const QList<TRow>& after, int row, bool impliedEnd, bool scc)
 {
+    if (scc && pass == QLatin1String("time") && row > 0 && after.size() == before.size() &&
+        before[row - 1].Hide == before[row].Show && before[row].Text.startsWith(before[row - 1].Text) &&
+        after[row - 1].Hide == after[row].Show)
+        before[row - 1].Hide = after[row - 1].Hide;
     if (impliedEnd && row == before.size() - 1 && after.size() > row) {
         if (pass == QLatin1String("time") && after[row].Hide == before[row].Hide + ShowStep)
             before[row].Hide = after[row].Hide;
@@ -264,7 +269,7 @@ public:
         // Opened again, the saved file reads as the rows with the edit.
         FMessages.clear();
         if (FForm->OpenSubtitleFile(saved, 0, codePage)) {
-            const QString back = ReadBackDifference(pass, before, Rows(), row, kind == TKind::Sami || kind == TKind::Scc);
+            const QString back = ReadBackDifference(pass, before, Rows(), row, kind == TKind::Sami || kind == TKind::Scc, kind == TKind::Scc);
             if (!back.isEmpty())
                 why << back;
         } else {

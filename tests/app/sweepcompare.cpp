@@ -558,6 +558,33 @@ QString CompareScc(const QString& pass, const QByteArray& was, const QByteArray&
                     return {};
             }
         }
+        // A painted row's blank words after its text: the typed character in the first (or in the
+        // blank byte of the text's last word), a backspace after it that takes it back before the
+        // captions painted on later, padding for the rest.
+        if (wa.size() == wb.size()) {
+            const auto blank = [](const QByteArray& w) {
+                return w.size() == 4 && (w.left(2) == "20" || w.left(2) == "80") && (w.mid(2) == "20" || w.mid(2) == "80");
+            };
+            qsizetype d = 0;
+            while (d < wa.size() && wa[d] == wb[d])
+                ++d;
+            qsizetype e = wa.size();
+            while (e > d && wa[e - 1] == wb[e - 1])
+                --e;
+            qsizetype i = d;
+            if (i < e && wb[i] == "5880" && blank(wa[i]))
+                ++i;
+            else if (i < e && !SccControl(wa[i]) && (wa[i].endsWith("20") || wa[i].endsWith("80")) && wb[i] == wa[i].left(2) + "58")
+                ++i;
+            const qsizetype typed = i;
+            while (i < e && wb[i] == "94a1" && blank(wa[i]))
+                ++i;
+            const bool takenBack = i > typed;
+            while (i < e && wb[i] == "8080" && blank(wa[i]))
+                ++i;
+            if (typed > d && takenBack && i == e)
+                return {};
+        }
         return QStringLiteral("more than the typed character changed in the caption's codes");
     }
     if (pass == QLatin1String("time")) {
@@ -589,6 +616,19 @@ QString CompareScc(const QString& pass, const QByteArray& was, const QByteArray&
         // that the caption before keeps its end).
         if (!la.isEmpty() && (lb.isEmpty() || (lb.size() == 1 && std::all_of(lb[0].Words.begin(), lb[0].Words.end(), SccControl))))
             return {};
+        // A caption that starts inside a line: its words there replaced by an erase on their frames.
+        if (la.size() == 1 && lb.size() == 1 && la[0].Time == lb[0].Time) {
+            const QList<QByteArray> &wa = la[0].Words, &wb = lb[0].Words;
+            qsizetype d = 0;
+            while (d < wa.size() && d < wb.size() && wa[d] == wb[d])
+                ++d;
+            qsizetype ea = wa.size(), eb = wb.size();
+            while (ea > d && eb > d && wa[ea - 1] == wb[eb - 1])
+                --ea, --eb;
+            const bool erase = (eb - d == 1 || eb - d == 2) && std::all_of(wb.begin() + d, wb.begin() + eb, [](const QByteArray& w) { return w == "942c"; });
+            if (erase && std::any_of(wa.begin() + d, wa.begin() + ea, [](const QByteArray& w) { return !SccControl(w); }))
+                return {};
+        }
         return counted;
     }
     if (pass == QLatin1String("insert")) {
