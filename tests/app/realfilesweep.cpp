@@ -10,6 +10,7 @@
 //   --timeout S      seconds a pass may take (60)
 //   --keep DIR       keeps every saved file as DIR/<pass>/<file>
 //   --lines N        differing lines shown per file (3)
+//   --row WHICH      the row edited among those that have text: first, middle (the default) or last
 //
 // Passes, each in a window of its own on a copy of the file:
 //   text         one character typed at the end of the row's text, then Ctrl+S
@@ -211,7 +212,9 @@ public:
             Close();
             return result;
         }
-        const int row = texted[texted.size() / 2];
+        const int row = FRow == QLatin1String("first") ? texted.front()
+                        : FRow == QLatin1String("last")  ? texted.back()
+                                                         : texted[texted.size() / 2];
         if (pass == QLatin1String("delete") && before.size() == 1) {
             // The save actions want a row.
             result.Status = QStringLiteral("skipped");
@@ -285,6 +288,7 @@ public:
     }
 
     int FLines = LinesShown;
+    QString FRow = QStringLiteral("middle");
 
 private:
     void Close()
@@ -389,11 +393,12 @@ private:
 };
 
 // The child: runs the passes on one file, each result a line of JSON after a line naming the pass.
-int RunChild(const QString& file, const QStringList& passes, const QString& keep, int lines)
+int RunChild(const QString& file, const QStringList& passes, const QString& keep, int lines, const QString& row)
 {
     const QString engine = QCoreApplication::applicationDirPath() + QStringLiteral("/CaptionCore/") + EngineLibraryFileName();
     TPassRunner runner(engine, keep);
     runner.FLines = lines;
+    runner.FRow = row;
     for (const QString& pass : passes) {
         std::printf("@@start %s\n", qPrintable(pass));
         std::fflush(stdout);
@@ -431,7 +436,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     QStringList passes = AllPasses;
-    QString known, keep, child;
+    QString known, keep, child, row = QStringLiteral("middle");
     QStringList folders;
     int jobs = 2, timeout = 60, lines = LinesShown;
     for (int i = 0; i < args.size(); ++i) {
@@ -455,6 +460,13 @@ int main(int argc, char** argv)
         } else if (a == QLatin1String("--lines")) {
             lines = std::max(1, next.toInt());
             ++i;
+        } else if (a == QLatin1String("--row")) {
+            row = next;
+            ++i;
+            if (row != QLatin1String("first") && row != QLatin1String("middle") && row != QLatin1String("last")) {
+                std::fprintf(stderr, "unknown row %s (rows: first, middle, last)\n", qPrintable(row));
+                return 2;
+            }
         } else if (a == QLatin1String("--child")) {
             child = next;
             ++i;
@@ -484,12 +496,12 @@ int main(int argc, char** argv)
         qputenv("XDG_RUNTIME_DIR", root + "/runtime");
         QApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("cuewright"));
-        return RunChild(child, passes, keep, lines);
+        return RunChild(child, passes, keep, lines, row);
     }
 
     if (folders.isEmpty()) {
         std::fprintf(stderr, "usage: realfilesweep [--passes text,time,delete,insert,translation] [--known FILE] "
-                             "[--jobs N] [--timeout S] [--keep DIR] [--lines N] FOLDER...\n");
+                             "[--jobs N] [--timeout S] [--keep DIR] [--lines N] [--row first|middle|last] FOLDER...\n");
         return 2;
     }
     QCoreApplication app(argc, argv);
@@ -554,7 +566,7 @@ int main(int argc, char** argv)
         run->Err.clear();
         run->Current.clear();
         QStringList childArgs = {QStringLiteral("--child"), run->Path, QStringLiteral("--passes"), run->Pending.join(u','),
-                                 QStringLiteral("--lines"), QString::number(lines)};
+                                 QStringLiteral("--lines"), QString::number(lines), QStringLiteral("--row"), row};
         if (!keep.isEmpty())
             childArgs << QStringLiteral("--keep") << keep;
         run->Process->setStandardInputFile(QProcess::nullDevice());
