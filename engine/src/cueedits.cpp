@@ -514,10 +514,27 @@ bool SamiInPlace(u16v body, const TEngineSubtitle& s, u16v cls, const TSamiEnd& 
     if (!SamiParagraphs(block, paragraphs))
         return false;
     u16 clear; // the SYNC added to end the cue
-    if (!ownEnd && !end.atNext && !(end.lastOfFile && end.kept)) {
-        if (syncs.size() > 1)
-            return false;
+    // As read, a later SYNC in its text (one of another language's alone) may end it: where its end
+    // stays, it still does.
+    bool endedInside = false;
+    for (size_t k = 1; end.kept && k < syncs.size() && !endedInside; ++k) {
+        size_t from = 0, to = 0;
+        int64_t ms = 0;
+        endedInside = SyncStartRange(body, syncs[k], from, to, ms) && ms == s.finalTime;
+    }
+    // Where SYNCs of other languages alone follow it in its text, the SYNC that ends it goes among
+    // them in time order; they stay as they are.
+    size_t clearAt = u16v::npos;
+    if (!ownEnd && !end.atNext && !(end.lastOfFile && end.kept) && !endedInside) {
         clear = SamiClear(block, startFrom, startTo, s.finalTime, paragraphs);
+        for (size_t k = 1; k < syncs.size() && clearAt == u16v::npos; ++k) {
+            size_t from = 0, to = 0;
+            int64_t ms = 0;
+            if (!SyncStartRange(body, syncs[k], from, to, ms))
+                return false;
+            if (ms > s.finalTime)
+                clearAt = syncs[k];
+        }
     }
     // The cue's paragraphs in its own SYNC (those of its class or of none) that the edit changes,
     // each made as the file wrote it with the edit put in, from the back.
@@ -562,7 +579,14 @@ bool SamiInPlace(u16v body, const TEngineSubtitle& s, u16v cls, const TSamiEnd& 
             return false;
     }
     out.assign(body);
-    if (!clear.empty()) {
+    if (!clear.empty() && clearAt != u16v::npos) {
+        // Before that SYNC, indented as it is.
+        size_t lineStart = clearAt;
+        while (lineStart > 0 && (body[lineStart - 1] == u' ' || body[lineStart - 1] == u'\t'))
+            --lineStart;
+        clear.append(body.substr(lineStart, clearAt - lineStart));
+        out.insert(clearAt, clear);
+    } else if (!clear.empty()) {
         // After the cue's last line. Blank lines that part it from the next cue part the SYNC from
         // it too (before the body's end the file's own stay there).
         size_t at = body.size();

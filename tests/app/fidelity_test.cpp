@@ -428,6 +428,8 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         {"mplayer.sub", 1, "plain line\r\n", "plain lineX\r\n"},
         // A UTF-8 file with bytes of another code page in it: the rows around keep those bytes.
         {"fidelity/broken_bytes.srt", 1, "Second line\r\n", "Second lineX\r\n"},
+        // A SAMI cue followed in its text by a SYNC of another language alone, which ends it.
+        {"fidelity/separate_langs.smi", 0, "    Le train part.\n", "    Le train part.X\n"},
         // Inside a karaoke word: that word's span alone changes.
         {"fidelity/karaoke.dfxp", 0, ">row </span>", ">roXw </span>", 12},
         // At the end of a karaoke line: the last word's span takes it.
@@ -818,6 +820,46 @@ TEST_F(FidelityRoad, ATypedShowTimeChangesThatTimeAlone)
         ASSERT_EQ(TTimeBox::TimeText((*Subtitles)[c.row].InitialTime), QLatin1String(c.typed));
         QTest::keyClick(show, Qt::Key_S, Qt::ControlModifier);
         EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+        ASSERT_EQ(expected.count(c.was), 1);
+        expected.replace(c.was, c.now);
+        EXPECT_EQ(ReadAll(path).toStdString(), expected.toStdString());
+    }
+}
+
+// A SAMI file that gives each language SYNCs of its own, at times of their own (as pycaption writes
+// it): the first row's show or hide time typed into its box and Ctrl+S change that time alone; a
+// hide time put earlier adds a SYNC that clears the row before the other language's, which stays.
+TEST_F(FidelityRoad, ASamiRowsTimesKeepTheOtherLanguagesSyncs)
+{
+    const QByteArray german = "  <sync start=\"4000\">\n   <p class=\"de-DE\">\n    Der Zug f&auml;hrt ab.\n";
+    const struct {
+        const char* box;
+        const char* typed;
+        QByteArray was, now;
+    } cases[] = {
+        {"tmdShow", "00:00:01.600", "  <sync start=\"1500\">\n", "  <sync start=\"1600\">\n"},
+        {"tmdHide", "00:00:03.000", german,
+            "  <sync start=\"3000\">\n   <p class=\"fr-FR\">\n    &nbsp;\n   </p>\n  </sync>\n" + german},
+    };
+    QApplication::setActiveWindow(Form);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        const QString path = Dir.filePath(QStringLiteral("separate%1.smi").arg(n++));
+        ASSERT_TRUE(QFile::copy(Fixture(QStringLiteral("separate_langs.smi")), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QByteArray expected = ReadAll(path);
+        ASSERT_TRUE(Form->OpenSubtitleFile(path));
+        Select(0);
+        auto* box = Form->findChild<TTimeBox*>(QLatin1String(c.box));
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QLatin1String(c.typed));
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+        EXPECT_FALSE(Form->StatusText(0).contains(QStringLiteral("written anew"))) << Form->StatusText(0).toStdString();
         ASSERT_EQ(expected.count(c.was), 1);
         expected.replace(c.was, c.now);
         EXPECT_EQ(ReadAll(path).toStdString(), expected.toStdString());
