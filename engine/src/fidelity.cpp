@@ -678,10 +678,14 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
             return TLayoutWrite::NotPossible;
         ++out.rewrittenCues;
     }
-    // SubRip counters stay as the file had them while every cue stands where it was read.
-    bool keepNumbers = layout.numbered && subs.size() == layout.loadedCount;
-    for (size_t i = 0; i < subs.size() && keepNumbers; ++i)
-        keepNumbers = !subs[i].source.empty() && subs[i].loadIndex == i;
+    // SubRip counters stay as the file had them up to the first cue that no longer stands where it
+    // was read; from there on each counts on from the one before.
+    size_t firstMoved = subs.size();
+    for (size_t i = 0; i < subs.size() && firstMoved == subs.size(); ++i)
+        if (subs[i].source.empty() || subs[i].loadIndex != i)
+            firstMoved = i;
+    const bool keepNumbers = layout.numbered && firstMoved == subs.size() && subs.size() == layout.loadedCount;
+    int64_t lastNumber = 0;
     u16& t = out.text;
     if (out.spill) {
         t.reserve(size_t(1) << 18); // handed on in pieces as it fills
@@ -749,14 +753,23 @@ TLayoutWrite WriteKeepingLayout(const TFormatInfo* info, const TWriteInput& inpu
             parted = PartedSyncs(body, layout);
             body = parted;
         }
-        if (layout.numbered && !keepNumbers) {
-            AppendNumbered(t, body, i + 1);
+        const size_t cueAt = t.size();
+        if (layout.numbered && !keepNumbers && i >= firstMoved) {
+            AppendNumbered(t, body, size_t(++lastNumber));
         } else if (layout.numbered && madeAnew) {
             // The file's own counter line, or none where it had none.
             t.append(CounterOf(asLoaded(s.source).substr(s.leadLength)));
             t.append(body.substr(CounterOf(body).size()));
         } else {
             t.append(body);
+        }
+        if (layout.numbered && i < firstMoved) {
+            u16v counter = CounterOf(u16v(t).substr(cueAt));
+            counter = counter.substr(0, counter.find_first_of(u"\r\n"));
+            if (int64_t number = 0; counter.empty() || !ParseInt(Trim(counter), number))
+                lastNumber = int64_t(i) + 1;
+            else
+                lastNumber = number;
         }
         // Blocks of a file that parts them with blank lines are parted so whatever made them.
         if (!layout.parting.empty() && i + 1 < subs.size() && EndsWithLineEnd(body) && BlankLinesAfter(body).empty())

@@ -866,6 +866,50 @@ TEST_F(FidelityRoad, ASamiRowsTimesKeepTheOtherLanguagesSyncs)
     }
 }
 
+// A SubRip file whose counters skip a number (a block taken out by hand): a row deleted or added
+// renumbers the counters after it, counting on from the one before; those before it stay.
+TEST_F(FidelityRoad, SubRipCountersCountOnFromTheRowDeletedOrAdded)
+{
+    const QByteArray six = "\r\n6\r\n00:00:09,000 --> 00:00:10,000\r\nSix\r\n";
+    const struct {
+        const char* what;
+        int row;
+        bool insert;
+        std::vector<std::pair<QByteArray, QByteArray>> changes;
+    } cases[] = {
+        {"the last row deleted", 4, false, {{six, ""}}},
+        {"a row added after the last", 4, true, {{six, six + "\r\n7\r\n00:00:10,001 --> 00:00:11,001\r\nNew\r\n"}}},
+        {"a row before the gap deleted", 1, false,
+            {{"2\r\n00:00:03,000 --> 00:00:04,000\r\nTwo\r\n\r\n", ""}, {"4\r\n00:00:05", "2\r\n00:00:05"},
+             {"5\r\n00:00:07", "3\r\n00:00:07"}, {"6\r\n00:00:09", "4\r\n00:00:09"}}},
+    };
+    QApplication::setActiveWindow(Form);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = Dir.filePath(QStringLiteral("gapped%1.srt").arg(n++));
+        ASSERT_TRUE(QFile::copy(Fixture(QStringLiteral("gapped_counters.srt")), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QByteArray expected = ReadAll(path);
+        ASSERT_TRUE(Form->OpenSubtitleFile(path));
+        Select(c.row);
+        if (c.insert) {
+            Form->Action(QStringLiteral("actSubtitleInsert"))->trigger();
+            Form->Form()->memSubtitle->setFocus();
+            QTest::keyClicks(Form->Form()->memSubtitle, QStringLiteral("New"));
+        } else {
+            Form->Action(QStringLiteral("actSubtitleDelete"))->trigger();
+        }
+        QTest::keyClick(Form->Grid(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
+        for (const auto& [was, now] : c.changes) {
+            ASSERT_EQ(expected.count(was), 1) << was.toStdString();
+            expected.replace(was, now);
+        }
+        EXPECT_EQ(ReadAll(path).toStdString(), expected.toStdString());
+    }
+}
+
 TEST_F(FidelityRoad, ARowInsertedIntoAFileOfOtherFieldOrderIsLaidOutAsItsOwn)
 {
     const QString path = Dir.filePath(QStringLiteral("order.ass"));

@@ -41,12 +41,12 @@ const TKeepCase kCases[] = {
         2, -1000, 1500, {{"0:00:07.25,Default,0:00:05.00,", "0:00:08.75,Default,0:00:04.00,"}},
         1, {{"Dialogue: 0,0:00:04.00,Alt,0:00:02.50,Kim,0,0,0,,{\\i1}Second{\\i0} line\r\n", ""}},
         {{"0:00:07.25,Default,0:00:05.00,", "0:00:08.75,Default,0:00:04.00,"}, {",,Third, with commas\r\n", ",,Third, with commasX\r\n"}}},
-    // Counters that are not 1..N, no line end after the last line.
+    // Counters that are not 1..N, no line end after the last line: a delete leaves those before it
+    // as they were and counts on from them.
     {"ripped_numbers.srt", 25, 4, {{"after this", "after thisX"}},
         1, 250, 500, {{"00:00:03,000 --> 00:00:04,000", "00:00:03,250 --> 00:00:04,500"}},
         2, {{"6\r\n00:00:05,000 --> 00:00:06,000\r\nA | literal bar\r\n\r\n", ""},
-               {"2\r\n00:00:01", "1\r\n00:00:01"}, {"4\r\n00:00:03", "2\r\n00:00:03"}, {"8\r\n00:00:07", "3\r\n00:00:07"},
-               {"10\r\n00:00:09", "4\r\n00:00:09"}},
+               {"8\r\n00:00:07", "5\r\n00:00:07"}, {"10\r\n00:00:09", "6\r\n00:00:09"}},
         {{"00:00:03,000 --> 00:00:04,000", "00:00:03,250 --> 00:00:04,500"}, {"</i> number", "</i> numberX"}}},
     // YouTube: settings after the signature, cue settings, inline timestamps, ruby; blocks whose
     // timestamps the WebVTT rules refuse; no line end after the last line.
