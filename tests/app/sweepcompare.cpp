@@ -255,11 +255,12 @@ QString CompareEbu(const QString& pass, const QByteArray& was, const QByteArray&
     if (headerNow.size() != GsiSize || (now.size() - GsiSize) % TtiSize)
         return QStringLiteral("not a whole header and whole text blocks");
     // The counts of blocks, subtitles and groups (TNB, TNS, TNG) may change.
-    // The time pass may move the first subtitle, and with it the time code of the first cue (TCF).
+    // The time, delete and insert passes may move, take out or put in the first subtitle, and with
+    // it the time code of the first cue (TCF).
     const bool tcfChanged = was.mid(264, 8) != now.mid(264, 8);
     for (QByteArray* h : {&headerWas, &headerNow}) {
         h->replace(238, 13, QByteArray(13, ' '));
-        if (pass == QLatin1String("time"))
+        if (pass == QLatin1String("time") || pass == QLatin1String("delete") || pass == QLatin1String("insert"))
             h->replace(264, 8, QByteArray(8, ' '));
     }
     if (headerWas != headerNow) {
