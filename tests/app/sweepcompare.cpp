@@ -203,18 +203,23 @@ bool OneTimeMoved(const QByteArray& was, const QByteArray& now)
         ++tail;
     if (head == a.size() && head == b.size())
         return false;
-    // Out to the ends of the time the change falls in: digits and separators, then a unit's letters.
-    const auto inTime = [](QChar c) { return c.isDigit() || c == u':' || c == u'.' || c == u','; };
-    while (head > 0 && inTime(a[head - 1]))
-        --head;
-    while (tail > 0 && (inTime(a[a.size() - tail]) || a[a.size() - tail].isLower()))
-        --tail;
-    const QString x = a.mid(head, a.size() - tail - head), y = b.mid(head, b.size() - tail - head);
-    const double from = TimeTokenMs(x), to = TimeTokenMs(y);
-    // In the old time's form: its fields and unit, a fraction added or taken away alone.
-    static const QRegularExpression fraction(QStringLiteral("[.,]\\d+")), digits(QStringLiteral("\\d+"));
-    const auto form = [](QString t) { return t.remove(fraction).replace(digits, QStringLiteral("#")); };
-    return from >= 0 && to >= 0 && std::abs(to - from - ShowStep) < 0.5 && form(x) == form(y);
+    // Out to the ends of the time the change falls in: digits and separators, then a unit's letters;
+    // a comma is a fraction's separator (SubRip) or parts fields (ASS), so both are tried.
+    const auto moved = [&](bool commas) {
+        const auto inTime = [commas](QChar c) { return c.isDigit() || c == u':' || c == u'.' || (commas && c == u','); };
+        qsizetype from = head, to = tail;
+        while (from > 0 && inTime(a[from - 1]))
+            --from;
+        while (to > 0 && (inTime(a[a.size() - to]) || a[a.size() - to].isLower()))
+            --to;
+        const QString x = a.mid(from, a.size() - to - from), y = b.mid(from, b.size() - to - from);
+        const double wasMs = TimeTokenMs(x), nowMs = TimeTokenMs(y);
+        // In the old time's form: its fields and unit, a fraction added or taken away alone.
+        static const QRegularExpression fraction(QStringLiteral("[.,]\\d+")), digits(QStringLiteral("\\d+"));
+        const auto form = [](QString t) { return t.remove(fraction).replace(digits, QStringLiteral("#")); };
+        return wasMs >= 0 && nowMs >= 0 && std::abs(nowMs - wasMs - ShowStep) < 0.5 && form(x) == form(y);
+    };
+    return moved(true) || moved(false);
 }
 
 // The text a SAMI line shows, and its tags, inline formatting left out.
