@@ -769,11 +769,13 @@ bool RetimeEvent(u16v line, const TEventFields& fields, int32_t start, int32_t e
             return false;
         if (was == times[k])
             continue;
-        // Hours as wide as the file wrote them in its usual "h:mm:ss.cc".
+        // Hours with as many digits as the file wrote them in its usual "h:mm:ss.cc" (a sign the
+        // time read no longer needs is no digit).
         const size_t colon = field.find(u':');
         const bool clock = colon != u16v::npos && colon <= 8 && field.find(u':', colon + 1) != u16v::npos;
+        const size_t hourDigits = clock ? size_t(std::count_if(field.begin(), field.begin() + long(colon), IsDigit)) : 1;
         u16 time;
-        AppendTime(time, times[k], std::string(clock ? std::max<size_t>(colon, 1) : 1, 'h') + ":mm:ss.cc");
+        AppendTime(time, times[k], std::string(std::max<size_t>(hourDigits, 1), 'h') + ":mm:ss.cc");
         out.replace(from, to - from, time);
     }
     return true;

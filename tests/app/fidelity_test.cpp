@@ -783,6 +783,9 @@ TEST_F(FidelityRoad, ATypedShowTimeChangesThatTimeAlone)
     } cases[] = {
         {"ssa_tags.srt", 1, "00:01:00.100", "00:01:00,000 --> 00:02:00,000", "00:01:00,100 --> 00:02:00,000"},
         {"ssa_tags.srt", 0, "00:00:00.500", "00:00:00,000 --> 00:01:00,000", "00:00:00,500 --> 00:01:00,000"},
+        // A start before zero (times shifted by a script), read as zero: the new one as the file's
+        // other times are written, its sign gone.
+        {"fidelity/shifted_back.ass", 0, "00:00:00.100", "0,-0:00:01.20,0:00:02.00,", "0,0:00:00.10,0:00:02.00,"},
         // Hundredths as the file writes them; a time they cannot hold gets thousandths.
         {"centiseconds.srt", 0, "00:00:00.100", "00:00:00,00 --> 00:00:02,50", "00:00:00,10 --> 00:00:02,50"},
         {"centiseconds.srt", 1, "00:00:03.055", "00:00:03,00 --> 00:00:05,00", "00:00:03,055 --> 00:00:05,00"},
