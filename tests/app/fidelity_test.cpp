@@ -69,6 +69,16 @@ protected:
         InsertSubtitle(2, 8400, 8800, QStringLiteral("Inserted cue"), QString(), true);
     }
 
+    // A writable copy of a fixture, opened through the window; empty when it could not be.
+    QString OpenCopy(const QString& fixture, const QString& name)
+    {
+        const QString path = Dir.filePath(name);
+        if (!QFile::copy(fixture, path))
+            return {};
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        return Form->OpenSubtitleFile(path) ? path : QString();
+    }
+
     QTemporaryDir Dir;
 };
 
@@ -257,10 +267,8 @@ TEST_F(FidelityRoad, ABrokenByteIsAskedAboutBeforeAUnicodeFormOtherThanUtf8)
     ASSERT_TRUE(original.contains("pla\xEEt"));
     for (const int codePage : {1200, 1201, 12000}) {
         SCOPED_TRACE(codePage);
-        const QString path = Dir.filePath(QStringLiteral("broken%1.srt").arg(codePage));
-        ASSERT_TRUE(QFile::copy(Fixture(QStringLiteral("broken_bytes.srt")), path));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        ASSERT_TRUE(Form->OpenSubtitleFile(path));
+        const QString path = OpenCopy(Fixture(QStringLiteral("broken_bytes.srt")), QStringLiteral("broken%1.srt").arg(codePage));
+        ASSERT_FALSE(path.isEmpty());
         Select(1);
         Form->Form()->memSubtitle->setFocus();
         Form->Form()->memSubtitle->moveCursor(QTextCursor::End);
@@ -848,11 +856,9 @@ TEST_F(FidelityRoad, ASamiRowsTimesKeepTheOtherLanguagesSyncs)
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.box);
-        const QString path = Dir.filePath(QStringLiteral("separate%1.smi").arg(n++));
-        ASSERT_TRUE(QFile::copy(Fixture(QStringLiteral("separate_langs.smi")), path));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        QByteArray expected = ReadAll(path);
-        ASSERT_TRUE(Form->OpenSubtitleFile(path));
+        const QString path = OpenCopy(Fixture(QStringLiteral("separate_langs.smi")), QStringLiteral("separate%1.smi").arg(n++));
+        ASSERT_FALSE(path.isEmpty());
+        QByteArray expected = ReadAll(Fixture(QStringLiteral("separate_langs.smi")));
         Select(0);
         auto* box = Form->findChild<TTimeBox*>(QLatin1String(c.box));
         ASSERT_NE(box, nullptr);
@@ -890,11 +896,9 @@ TEST_F(FidelityRoad, SubRipCountersCountOnFromTheRowDeletedOrAdded)
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString path = Dir.filePath(QStringLiteral("gapped%1.srt").arg(n++));
-        ASSERT_TRUE(QFile::copy(Fixture(QStringLiteral("gapped_counters.srt")), path));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        QByteArray expected = ReadAll(path);
-        ASSERT_TRUE(Form->OpenSubtitleFile(path));
+        const QString path = OpenCopy(Fixture(QStringLiteral("gapped_counters.srt")), QStringLiteral("gapped%1.srt").arg(n++));
+        ASSERT_FALSE(path.isEmpty());
+        QByteArray expected = ReadAll(Fixture(QStringLiteral("gapped_counters.srt")));
         Select(c.row);
         if (c.insert) {
             Form->Action(QStringLiteral("actSubtitleInsert"))->trigger();
