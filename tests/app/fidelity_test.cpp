@@ -1,5 +1,7 @@
 // Open, edit, save through the main window and the real engine: the saved file is the opened one
 // with exactly the user's changes, in its own encoding, byte-order mark and line ends.
+#include "fidelityroad.h"
+
 #include <gtest/gtest.h>
 
 #include "app/mainform.h"
@@ -37,50 +39,6 @@
 #include <QTime>
 
 namespace {
-
-QString Fixture(const QString& name) { return TestDataPath(QStringLiteral("engine/fidelity/") + name); }
-
-// Typing characters QTest has no key for.
-void Type(QWidget* widget, const QString& text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(widget, &press);
-    }
-}
-
-class FidelityRoad : public TWindowTest<::testing::TestWithParam<const char*>> {
-protected:
-    // Types at the end of row 0's text, moves row 1 on by 200 ms, deletes row 2 and inserts a row
-    // in its place.
-    void EditAsTheUser()
-    {
-        QPlainTextEdit* memo = Form->Form()->memSubtitle;
-        Select(0);
-        memo->setFocus();
-        memo->moveCursor(QTextCursor::End);
-        QTest::keyClicks(memo, QStringLiteral("X"));
-        Select(1);
-        auto* show = Form->findChild<TTimeBox*>(QStringLiteral("tmdShow"));
-        ASSERT_NE(show, nullptr);
-        show->SetValue(show->Value() + 200);
-        // The row operations the edit actions run.
-        DeleteSubtitle(2);
-        InsertSubtitle(2, 8400, 8800, QStringLiteral("Inserted cue"), QString(), true);
-    }
-
-    // A writable copy of a fixture, opened through the window; empty when it could not be.
-    QString OpenCopy(const QString& fixture, const QString& name)
-    {
-        const QString path = Dir.filePath(name);
-        if (!QFile::copy(fixture, path))
-            return {};
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        return Form->OpenSubtitleFile(path) ? path : QString();
-    }
-
-    QTemporaryDir Dir;
-};
 
 TEST_P(FidelityRoad, SavedFileIsTheOpenedOneWithTheEdits)
 {
@@ -292,64 +250,6 @@ TEST_F(FidelityRoad, ABrokenByteIsAskedAboutBeforeAUnicodeFormOtherThanUtf8)
     }
 }
 
-// Rows from a SAMI file with a speaker's paragraph in a SYNC of its own, saved as SubRip and then as
-// SAMI through Save as (the second written by the SAMI writer, not kept from a SAMI file): the program
-// and, where it is at hand, ffmpeg read it back as the rows the window showed, each cue's text in its
-// own times, the speaker's alone.
-TEST_F(FidelityRoad, ASamiWrittenAnewReadsBackAsShown)
-{
-    const QString path = Dir.filePath(QStringLiteral("address.smi"));
-    ASSERT_TRUE(QFile::copy(Fixture(QStringLiteral("address.smi")), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    ASSERT_TRUE(Form->OpenSubtitleFile(path));
-    const auto rows = [] {
-        QStringList out;
-        for (const TSubtitleItem& item : *Subtitles)
-            out << QStringLiteral("%1-%2 %3").arg(item.InitialTime).arg(item.FinalTime).arg(item.Text);
-        return out;
-    };
-    const QStringList shown = rows();
-    ASSERT_EQ(shown.size(), 4);
-    ASSERT_EQ(shown[0], QStringLiteral("0-20 Chair of the Harbour Board"));
-    const auto saveAs = [&](const QString& name, int32_t format) {
-        SetSaveDialogHook([&](const TSaveDialogRequest& request) -> std::optional<TSaveDialogChoice> {
-            return TSaveDialogChoice{name, static_cast<int>(request.FormatIndexes.indexOf(format))};
-        });
-        Form->Action(QStringLiteral("actSubtitleSaveAs"))->trigger();
-        SetSaveDialogHook({});
-    };
-    saveAs(Dir.filePath(QStringLiteral("address.srt")), 25);
-    const QString saved = Dir.filePath(QStringLiteral("address-new.smi"));
-    saveAs(saved, 20);
-    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
-    ASSERT_TRUE(Form->OpenSubtitleFile(saved));
-    EXPECT_EQ(rows().join(u'\n').toStdString(), shown.join(u'\n').toStdString());
-
-    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty())
-        return;
-    QProcess run;
-    run.start(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), saved, QStringLiteral("-f"),
-                          QStringLiteral("srt"), QStringLiteral("-")});
-    ASSERT_TRUE(run.waitForFinished(30000));
-    // ffmpeg's SubRip: number, times, lines, blank line.
-    QStringList read;
-    const QStringList blocks =
-        QString::fromUtf8(run.readAllStandardOutput()).remove(u'\r').split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);
-    const auto ms = [](const QString& t) {
-        const QTime time = QTime::fromString(t.trimmed(), QStringLiteral("hh:mm:ss,zzz"));
-        return time.isValid() ? time.msecsSinceStartOfDay() : -1;
-    };
-    for (const QString& block : blocks) {
-        QStringList lines = block.trimmed().split(u'\n');
-        if (lines.size() < 3)
-            continue;
-        const QStringList times = lines[1].split(QStringLiteral(" --> "));
-        read << QStringLiteral("%1-%2 %3").arg(ms(times.value(0))).arg(ms(times.value(1))).arg(lines.mid(2).join(u'|'));
-    }
-    EXPECT_EQ(read.join(u'\n').toStdString(), shown.join(u'\n').toStdString());
-}
-
 TEST_F(FidelityRoad, TheTranslationFileKeepsItsLinesOnTheNextSave)
 {
     const QString path = Dir.filePath(QStringLiteral("styled.ass"));
@@ -407,12 +307,6 @@ TEST_F(FidelityRoad, MemosKeepSpecialSpacesAndSeparatorsAsTyped)
 
 namespace {
 
-// A fixture of engine/keep, or of another folder of engine when named with it.
-QString KeepFixture(const char* name)
-{
-    const QString file = QLatin1String(name);
-    return TestDataPath(QStringLiteral("engine/") + (file.contains(u'/') ? file : QStringLiteral("keep/") + file));
-}
 
 // Files as other tools write them: one character typed into one row and Ctrl+S change that row's
 // text alone; a literal "|" of the file stays one, and the status bar has nothing to report.
@@ -593,140 +487,6 @@ TEST_F(FidelityRoad, TheFirstSaveAfterOpeningChangesTheEditedRowsAlone)
     }
 }
 
-// A SAMI row deleted from the grid: its own lines go, or, where its start ended the row before it,
-// its paragraphs stay and clear the screen; another language's paragraphs and SYNCs stay as they
-// were; the blank lines between blocks and before the body's end stay as they were.
-TEST_F(FidelityRoad, ADeletedSamiRowTakesItsOwnLinesAlone)
-{
-    const struct {
-        const char* file;
-        int row;
-        QByteArray was, now;
-    } cases[] = {
-        {"own_lines.smi", 2, "<P Class=\"ENUSCC\">First, the moon.</P>\n</SYNC>\n<SYNC Start=\"8000\">\n", ""},
-        {"own_lines.smi", 3, "<SYNC Start=\"9000\">\n<P Class=\"ENUSCC\">Questions at the end.</P>\n</SYNC>\n", ""},
-        {"parted.smi", 1, "Steady now,<br>steady.\r\n", "&nbsp;\r\n"},
-        {"parted.smi", 3, "<SYNC Start=9000>\r\n<P Class=KRCC>\r\nHome at last.\r\n\r\n", ""},
-        // Ended by the next cue's start, over two styled paragraphs after a cue in two languages: the
-        // deleted cue is cleared in place, its styles and id stay, and so does the next cue.
-        {"nets.smi", 1,
-            "Nets are out.\n        </P>\n        <P class=\"ENCC\" Style=\"text-align:left;\">\n            Hold the line.\n",
-            "&nbsp;\n        </P>\n        <P class=\"ENCC\" Style=\"text-align:left;\">\n            &nbsp;\n"},
-        {"speech.smi", 2, "or wait until the evening,<br>\r\n          when the wind has dropped.", "&nbsp;"},
-        // Another language's text in the deleted row's SYNC: the row's own paragraph is cleared where
-        // its SYNC ended the row before, else taken out; the other language's stays, as do the SYNCs.
-        {"bilingual.smi", 2, "<SYNC Start=4000><P Class=ENUSCC><i>Fine</i>\r\n", "<SYNC Start=4000><P Class=ENUSCC>&nbsp;\r\n"},
-        {"narrated.smi", 1, "  <P Class=ENUSCC ID=Source>Guide</P>\r\n  <P Class=ENUSCC><i>Look</i> under this rock.</P>\r\n", ""},
-        // Each language in SYNCs of its own: the row's SYNC and the one that cleared it go, the other
-        // language's between them stay.
-        {"harbour.smi", 2,
-            "<SYNC Start=7000><P Class=ENUSCC><font face=\"Arial\" size=\"4\">Is anybody</font><BR/><font color=\"#00ffff\">out there?</font>\r\n"
-            "<SYNC Start=7000><P Class=KRCC><font face=\"Arial\" size=\"4\">\xEB\x88\x84\xEA\xB5\xAC</font><BR/><font color=\"#00ffff\">\xEC\x97\x86\xEC\x96\xB4\xEC\x9A\x94?</font>\r\n"
-            "<SYNC Start=9500><P Class=ENUSCC>&nbsp;\r\n",
-            "<SYNC Start=7000><P Class=KRCC><font face=\"Arial\" size=\"4\">\xEB\x88\x84\xEA\xB5\xAC</font><BR/><font color=\"#00ffff\">\xEC\x97\x86\xEC\x96\xB4\xEC\x9A\x94?</font>\r\n"},
-        // The first row, with no cue before it: the same, the other language's text at the row's SYNC.
-        {"bilingual.smi", 0, "<SYNC Start=1000><P Class=ENUSCC>Hello there\r\n<P Class=FRFRCC>Bonjour\r\n",
-            "<SYNC Start=1000><P Class=FRFRCC>Bonjour\r\n"},
-        {"harbour.smi", 0,
-            "<SYNC Start=1000><P Class=ENUSCC>Good evening.<br>Welcome aboard.\r\n<SYNC Start=1000><P Class=KRCC>"
-            "\xEC\x95\x88\xEB\x85\x95\xED\x95\x98\xEC\x84\xB8\xEC\x9A\x94.<BR>\xEC\x96\xB4\xEC\x84\x9C \xEC\x98\xA4\xEC\x84\xB8\xEC\x9A\x94.\r\n"
-            "<SYNC Start=3500><P Class=ENUSCC>&nbsp;\r\n",
-            "<SYNC Start=1000><P Class=KRCC>"
-            "\xEC\x95\x88\xEB\x85\x95\xED\x95\x98\xEC\x84\xB8\xEC\x9A\x94.<BR>\xEC\x96\xB4\xEC\x84\x9C \xEC\x98\xA4\xEC\x84\xB8\xEC\x9A\x94.\r\n"},
-        {"narrated.smi", 0,
-            "<SYNC Start=0>\r\n  <P Class=ENUSCC ID=Source>Narrator</P>\r\n"
-            "  <P Class=ENUSCC>When the tide goes out,<br>the pools come alive.</P>\r\n",
-            "<SYNC Start=0>\r\n"},
-        {"nets.smi", 0, "    <SYNC start=\"500\">\n        <P class=\"ENCC\" Style=\"text-align:right;\">\n            Morning tide.\n        </P>\n",
-            "    <SYNC start=\"500\">\n"},
-    };
-    QApplication::setActiveWindow(Form);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.row));
-        const QString fixture = KeepFixture((std::string("fidelity/") + c.file).c_str());
-        const QString path = Dir.filePath(QString::number(c.row) + QLatin1String(c.file));
-        ASSERT_TRUE(QFile::copy(fixture, path));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        ASSERT_TRUE(Form->OpenSubtitleFile(path));
-        const int rows = Subtitles->Count();
-        Select(c.row);
-        Form->Action(QStringLiteral("actSubtitleDelete"))->trigger();
-        ASSERT_EQ(Subtitles->Count(), rows - 1);
-        QTest::keyClick(Form->Grid(), Qt::Key_S, Qt::ControlModifier);
-        EXPECT_FALSE(SubtitleInfo.Original.Changed);
-        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
-        QByteArray expected = ReadAll(fixture);
-        ASSERT_EQ(expected.count(c.was), 1);
-        expected.replace(c.was, c.now);
-        EXPECT_EQ(ReadAll(path), expected);
-    }
-}
-
-// SAMI rows typed into or added: in a text over paragraphs (a speaker's name in one of its own, as
-// MAGpie writes it) the paragraph typed into changes alone, with no end the file did not give; a row
-// added after the last one, and the SYNC that clears it, are parted by the blank line the file puts
-// between blocks.
-TEST_F(FidelityRoad, SamiRowsKeepTheFilesEndsAndBlankLines)
-{
-    const struct {
-        const char* file;
-        int row;
-        bool insert; // a row inserted after this one, typed into; else typed at this row's end
-        QByteArray was, now;
-        const char* status; // what the status bar says of the cues written anew, or nothing
-        int at = -1;             // where the keys go: after this many characters, or at the end
-        const char* keys = "X";
-    } cases[] = {
-        {"magpie.smi", 3, false, "<P Class=ENUSCC>Cast off!\r\n", "<P Class=ENUSCC>Cast off!X\r\n", nullptr},
-        {"magpie.smi", 1, false, "ID=Source>Captain\r\n<P Class=ENUSCC>Only", "ID=Source>CaptainX\r\n<P Class=ENUSCC>Only", nullptr, 7},
-        {"narrated.smi", 2, false, "- Gently, please.</P>", "- Gently, please.X</P>", nullptr},
-        // The speaker's line joined to the text: no paragraph holds the edit, the row is written anew.
-        {"magpie.smi", 0, false,
-            "<SYNC Start=1000>\r\n<P Class=ENUSCC ID=Source>Harbour master\r\n<P Class=ENUSCC>Last boat tonight?\r\n"
-            "<SYNC Start=3500>\r\n<P Class=ENUSCC>&nbsp;\r\n",
-            "<SYNC Start=1000><P Class=ENUSCC>Harbour masterLast boat tonight?</P></SYNC>\r\n"
-            "<SYNC Start=3500><P Class=ENUSCC>&nbsp;</P></SYNC>\r\n",
-            "1 of the 4 subtitles", 15, "\b"},
-        // The new row starts 1 ms after the last one's end, the 3 s the file gave it by no SYNC of its own.
-        {"parted.smi", 3, true, "Home at last.\r\n",
-            "Home at last.\r\n\r\n<SYNC Start=12001><P Class=KRCC>X</P></SYNC>\r\n\r\n<SYNC Start=13001><P Class=KRCC>&nbsp;</P></SYNC>\r\n",
-            nullptr},
-    };
-    QApplication::setActiveWindow(Form);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        const QString path = Dir.filePath(QString::number(c.row) + QLatin1String(c.file));
-        ASSERT_TRUE(QFile::copy(Fixture(QLatin1String(c.file)), path));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        QByteArray expected = ReadAll(path);
-        ASSERT_TRUE(Form->OpenSubtitleFile(path));
-        Select(c.row);
-        if (c.insert) {
-            Form->Action(QStringLiteral("actSubtitleInsert"))->trigger();
-            ASSERT_EQ(Form->Grid()->Selected(), c.row + 1);
-        }
-        QPlainTextEdit* memo = Form->Form()->memSubtitle;
-        memo->setFocus();
-        memo->moveCursor(QTextCursor::End);
-        if (c.at >= 0) {
-            QTextCursor cursor = memo->textCursor();
-            cursor.setPosition(c.at);
-            memo->setTextCursor(cursor);
-        }
-        QTest::keyClicks(memo, QLatin1String(c.keys));
-        QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
-        EXPECT_FALSE(SubtitleInfo.Original.Changed);
-        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
-        if (c.status)
-            EXPECT_TRUE(Form->StatusText(0).contains(QLatin1String(c.status))) << Form->StatusText(0).toStdString();
-        else
-            EXPECT_FALSE(Form->StatusText(0).contains(QStringLiteral("written anew"))) << Form->StatusText(0).toStdString();
-        ASSERT_EQ(expected.count(c.was), 1);
-        expected.replace(c.was, c.now);
-        EXPECT_EQ(ReadAll(path), expected);
-    }
-}
-
 // Time and text of one row changed together: in files whose fields stand in another order, whose
 // timestamps have no hours, or whose codes and blanks the writer would write otherwise, only those
 // bytes change, in the file's own forms.
@@ -837,44 +597,6 @@ TEST_F(FidelityRoad, ATypedShowTimeChangesThatTimeAlone)
     }
 }
 
-// A SAMI file that gives each language SYNCs of its own, at times of their own (as pycaption writes
-// it): the first row's show or hide time typed into its box and Ctrl+S change that time alone; a
-// hide time put earlier adds a SYNC that clears the row before the other language's, which stays.
-TEST_F(FidelityRoad, ASamiRowsTimesKeepTheOtherLanguagesSyncs)
-{
-    const QByteArray german = "  <sync start=\"4000\">\n   <p class=\"de-DE\">\n    Der Zug f&auml;hrt ab.\n";
-    const struct {
-        const char* box;
-        const char* typed;
-        QByteArray was, now;
-    } cases[] = {
-        {"tmdShow", "00:00:01.600", "  <sync start=\"1500\">\n", "  <sync start=\"1600\">\n"},
-        {"tmdHide", "00:00:03.000", german,
-            "  <sync start=\"3000\">\n   <p class=\"fr-FR\">\n    &nbsp;\n   </p>\n  </sync>\n" + german},
-    };
-    QApplication::setActiveWindow(Form);
-    int n = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.box);
-        const QString path = OpenCopy(Fixture(QStringLiteral("separate_langs.smi")), QStringLiteral("separate%1.smi").arg(n++));
-        ASSERT_FALSE(path.isEmpty());
-        QByteArray expected = ReadAll(Fixture(QStringLiteral("separate_langs.smi")));
-        Select(0);
-        auto* box = Form->findChild<TTimeBox*>(QLatin1String(c.box));
-        ASSERT_NE(box, nullptr);
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, QLatin1String(c.typed));
-        QTest::keyClick(box, Qt::Key_Return);
-        QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
-        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
-        EXPECT_FALSE(Form->StatusText(0).contains(QStringLiteral("written anew"))) << Form->StatusText(0).toStdString();
-        ASSERT_EQ(expected.count(c.was), 1);
-        expected.replace(c.was, c.now);
-        EXPECT_EQ(ReadAll(path).toStdString(), expected.toStdString());
-    }
-}
-
 // A SubRip file whose counters skip a number (a block taken out by hand): a row deleted or added
 // renumbers the counters after it, counting on from the one before; those before it stay.
 TEST_F(FidelityRoad, SubRipCountersCountOnFromTheRowDeletedOrAdded)
@@ -964,105 +686,6 @@ TEST_F(FidelityRoad, ASaveThatCannotKeepTheFileSaysSo)
     const QByteArray saved = ReadAll(path);
     EXPECT_TRUE(saved.contains("Second event") && saved.contains("Joined event")) << saved.toStdString();
     EXPECT_FALSE(saved.startsWith("\xEF\xBB\xBF")) << "the file had no byte-order mark";
-}
-
-// SCC rows deleted or inserted from the grid: a roll-up row's text goes, an erase in its place keeping
-// the end of the row before; a pop-on row takes its load, flip and erase lines; a row inserted after a
-// roll-up one comes as a roll-up line of the file's codes, one after a pop-on one as a load and flip
-// about the erase before it; every other line stays as it was.
-TEST_F(FidelityRoad, SccRowsDeletedOrInsertedTakeTheirOwnLines)
-{
-    const struct {
-        const char* file;
-        int row;
-        bool insert;
-        QByteArray was, now;
-    } cases[] = {
-        {"live_rollup.scc", 2, false, "9470 9470 9220 9220 cec7 454c 20d3 c1d9 d320 54c8 4520 5749 cec4 2049 d320 d5d0 ae80\n", "9470 9470 942c 942c\n"},
-        {"styled_popon.scc", 1, false,
-            "00:00:05:00\t9420 9420 94ae 94ae 9470 9470 cdf2 ae80 91b9 91b9 c2f2 eff7 6e20 e973 2068 e5f2 e5ae 942f 942f\r\n\r\n"
-            "00:00:07:00\t942c 942c\r\n\r\n",
-            ""},
-        {"live_rollup.scc", 2, true, "\n00:00:07;10 942c 942c\n\n",
-            "\n00:00:07;04 9426 9426 94ad 94ad 9470 9470\n\n00:00:07;10 942c 942c\n\n00:00:07;12 d3f7 e5e5 7080\n\n00:00:08;10 942c 942c\n\n"},
-        {"styled_popon.scc", 1, true, "\n00:00:07:00\t942c 942c\r\n\r\n",
-            "\n00:00:06:19\t9420 9420 94ae 94ae 9476 9476 97a1 97a1 d3f7 e5e5 7080\r\n\r\n00:00:07:00\t942c 942c\r\n\r\n"
-            "00:00:07:02\t942f 942f\r\n\r\n00:00:08:00\t942c 942c\r\n\r\n"},
-        // A paint-on caption that starts inside a line with a mid-row code: its words there become an
-        // erase on their frames, so the caption before keeps its end.
-        {"painted_rows.scc", 4, false, "91ae c8e9 9120 f468 e5f2 e580\n", "91ae c8e9 942c\n"},
-        // A row inserted after a pop-on caption that the next one follows at once, the next one's load
-        // line filling the frames between: its load and flip come before that line, ending the row
-        // before early (one caption shows at a time), and an erase of the hidden memory after its flip
-        // keeps the next load, which erases nothing first, clean; the file's lines all stay.
-        {"abutting_popon.scc", 1, true, "\n00:00:05:00 9420",
-            "\n00:00:04:15 9420 9420 94ae 94ae 9476 9476 97a1 97a1 d3f7 e5e5 7080 942f 942f 94ae 94ae\n\n00:00:05:00 9420"},
-        // The same after a roll-up row, which the next row's start ends: one more roll-up line before
-        // that row's codes.
-        {"abutting_rollup.scc", 1, true, "\n00:00:04;17",
-            "\n00:00:04;08    9425 9425 94ad 94ad 9470 9470 d3f7 e5e5 7080\n\n00:00:04;17"},
-        // A row inserted after a one-frame caption, whose flip and erase stand where it is to start:
-        // its load and flip come on the next free frames, before the next caption's load.
-        {"keep/flash_popon.scc", 1, true, "\n00:00:07;00",
-            "\n00:00:05;02 9420 94ae 9476 97a1 d3f7 e5e5 7080 942f\n\n00:00:06;01 942c\n\n00:00:07;00"},
-        // A one-frame caption loaded on the line that erases the one before, then flipped and erased on
-        // a line of their own: both lines give way to that erase alone.
-        {"keep/flash_popon.scc", 1, false,
-            "00:00:04;00 9420 94ae 9470 d3e5 e3ef 6e64 20ec e96e e5ae 942c\n\n00:00:05;00 942f 942c\n\n",
-            "00:00:04;09 942c\n\n"},
-    };
-    QApplication::setActiveWindow(Form);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.file) + (c.insert ? " insert " : " delete ") + std::to_string(c.row));
-        const QString fixture = KeepFixture(strchr(c.file, '/') ? c.file : (std::string("fidelity/") + c.file).c_str());
-        const QString path = Dir.filePath(QString::number(c.row) + (c.insert ? QStringLiteral("i") : QStringLiteral("d")) + QFileInfo(QLatin1String(c.file)).fileName());
-        ASSERT_TRUE(QFile::copy(fixture, path));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        ASSERT_TRUE(Form->OpenSubtitleFile(path));
-        const int rows = Subtitles->Count();
-        Select(c.row);
-        if (c.insert) {
-            Form->Action(QStringLiteral("actSubtitleInsert"))->trigger();
-            ASSERT_EQ(Subtitles->Count(), rows + 1);
-            QPlainTextEdit* memo = Form->Form()->memSubtitle;
-            memo->setFocus();
-            QTest::keyClicks(memo, QStringLiteral("Sweep"));
-        } else {
-            Form->Action(QStringLiteral("actSubtitleDelete"))->trigger();
-            ASSERT_EQ(Subtitles->Count(), rows - 1);
-        }
-        QTest::keyClick(Form->Grid(), Qt::Key_S, Qt::ControlModifier);
-        EXPECT_FALSE(SubtitleInfo.Original.Changed);
-        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();
-        EXPECT_FALSE(Form->StatusText(0).contains(QStringLiteral("written anew"))) << Form->StatusText(0).toStdString();
-        QByteArray expected = ReadAll(fixture);
-        ASSERT_EQ(expected.count(c.was), 1);
-        expected.replace(c.was, c.now);
-        EXPECT_EQ(ReadAll(path).toStdString(), expected.toStdString());
-    }
-}
-
-// A caption given a second row in an SCC file is loaded anew, in its place and flipping on its frame;
-// the rest of the file stays, and the status bar counts the one caption.
-TEST_F(FidelityRoad, AnSccCaptionThatCannotBeChangedInPlaceIsTheOneWrittenAnew)
-{
-    const QString path = Dir.filePath(QStringLiteral("broadcast.scc"));
-    ASSERT_TRUE(QFile::copy(KeepFixture("fidelity/broadcast.scc"), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    ASSERT_TRUE(Form->OpenSubtitleFile(path));
-    Select(3);
-    QPlainTextEdit* memo = Form->Form()->memSubtitle;
-    memo->setFocus();
-    memo->moveCursor(QTextCursor::End);
-    QTest::keyClick(memo, Qt::Key_Return);
-    QTest::keyClicks(memo, QStringLiteral("now"));
-    Form->Action(QStringLiteral("actSubtitleSave"))->trigger();
-    EXPECT_TRUE(Form->StatusText(0).contains(QStringLiteral("1 of the 4 subtitles"))) << Form->StatusText(0).toStdString();
-    QByteArray expected = ReadAll(KeepFixture("fidelity/broadcast.scc"));
-    const QByteArray was = "01:00:12:00\t9420 9470 cde9 6e64 20f4 68e5 2067 6170 ae80 942c";
-    ASSERT_EQ(expected.count(was), 1);
-    expected.replace(was, "01:00:11:24\t9420 94ae 9454 97a1 cde9 6e64 20f4 68e5 2067 6170 ae80 9476 97a2 6eef f780 942c");
-    EXPECT_EQ(ReadAll(path), expected);
 }
 
 // Ctrl+S writes the very file opened, whichever of its format's extensions it has (or another): no
