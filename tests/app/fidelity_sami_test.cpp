@@ -188,15 +188,7 @@ TEST_F(FidelityRoad, SamiRowsKeepTheFilesEndsAndBlankLines)
             Form->Action(QStringLiteral("actSubtitleInsert"))->trigger();
             ASSERT_EQ(Form->Grid()->Selected(), c.row + 1);
         }
-        QPlainTextEdit* memo = Form->Form()->memSubtitle;
-        memo->setFocus();
-        memo->moveCursor(QTextCursor::End);
-        if (c.at >= 0) {
-            QTextCursor cursor = memo->textCursor();
-            cursor.setPosition(c.at);
-            memo->setTextCursor(cursor);
-        }
-        QTest::keyClicks(memo, QLatin1String(c.keys));
+        QPlainTextEdit* memo = TypeInMemo(c.at, QLatin1String(c.keys));
         QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
         EXPECT_FALSE(SubtitleInfo.Original.Changed);
         EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'\n').toStdString();

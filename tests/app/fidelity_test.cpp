@@ -395,15 +395,7 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         const QByteArray original = ReadAll(path);
         ASSERT_TRUE(Form->OpenSubtitleFile(path));
         Select(c.row);
-        QPlainTextEdit* memo = Form->Form()->memSubtitle;
-        memo->setFocus();
-        memo->moveCursor(QTextCursor::End);
-        if (c.at >= 0) {
-            QTextCursor cursor = memo->textCursor();
-            cursor.setPosition(c.at);
-            memo->setTextCursor(cursor);
-        }
-        QTest::keyClicks(memo, QStringLiteral("X"));
+        QPlainTextEdit* memo = TypeInMemo(c.at, QStringLiteral("X"));
         ASSERT_TRUE(SubtitleInfo.Original.Changed);
         QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
         EXPECT_FALSE(SubtitleInfo.Original.Changed);
@@ -516,15 +508,7 @@ TEST_F(FidelityRoad, ATimeAndTextEditKeepsTheFilesOwnLayout)
         QByteArray expected = ReadAll(path);
         ASSERT_TRUE(Form->OpenSubtitleFile(path));
         Select(c.row);
-        QPlainTextEdit* memo = Form->Form()->memSubtitle;
-        memo->setFocus();
-        memo->moveCursor(QTextCursor::End);
-        if (c.at >= 0) {
-            QTextCursor cursor = memo->textCursor();
-            cursor.setPosition(c.at);
-            memo->setTextCursor(cursor);
-        }
-        QTest::keyClicks(memo, QStringLiteral("X"));
+        TypeInMemo(c.at, QStringLiteral("X"));
         auto* show = Form->findChild<TTimeBox*>(QStringLiteral("tmdShow"));
         ASSERT_NE(show, nullptr);
         show->SetValue(show->Value() + 200);

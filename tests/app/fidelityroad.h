@@ -49,6 +49,21 @@ protected:
         InsertSubtitle(2, 8400, 8800, QStringLiteral("Inserted cue"), QString(), true);
     }
 
+    // The keys typed into the text memo with its caret at `at` (-1: the text's end); the memo.
+    QPlainTextEdit* TypeInMemo(int at, const QString& keys)
+    {
+        QPlainTextEdit* memo = Form->Form()->memSubtitle;
+        memo->setFocus();
+        memo->moveCursor(QTextCursor::End);
+        if (at >= 0) {
+            QTextCursor cursor = memo->textCursor();
+            cursor.setPosition(at);
+            memo->setTextCursor(cursor);
+        }
+        QTest::keyClicks(memo, keys);
+        return memo;
+    }
+
     // A writable copy of a fixture, opened through the window; empty when it could not be.
     QString OpenCopy(const QString& fixture, const QString& name)
     {
