@@ -417,8 +417,7 @@ bool TKeeper::StartOnScreen(size_t c, bool wholeLine, bool carried)
 {
     TCaption& caption = m_captions[c];
     const size_t at = Find(caption.start);
-    const auto midRow = [](uint16_t v) { return High(v) == 0x11 && Low(v) >= 0x20 && Low(v) <= 0x2F; };
-    if (at >= m_seq.size() || !(IsTextWord(m_seq[at].value) || midRow(m_seq[at].value)))
+    if (at >= m_seq.size() || !(IsTextWord(m_seq[at].value) || IsMidRowCode(m_seq[at].value)))
         return false;
     const int64_t oldFrame = m_seq[at].frame;
     const TCaption* shownBefore = nullptr;
@@ -483,9 +482,8 @@ bool TKeeper::Delete(size_t c)
             if (caption.sources[i] != TCea608Decoder::kNoSource)
                 lastShown = std::max(lastShown, caption.sources[i]);
         // A mid-row code puts a blank in the row: a caption may start with it.
-        const auto midRow = [](uint16_t v) { return High(v) == 0x11 && Low(v) >= 0x20 && Low(v) <= 0x2F; };
         for (uint32_t w = caption.start; w <= lastShown; ++w)
-            if (IsTextWord(m_file.words[w].value) || m_file.words[w].value == 0 || midRow(m_file.words[w].value))
+            if (IsTextWord(m_file.words[w].value) || m_file.words[w].value == 0 || IsMidRowCode(m_file.words[w].value))
                 words.push_back(w);
             else if (m_file.words[w].line != m_file.words[caption.start].line || EndsLoad(m_file.words[w].value))
                 return false;

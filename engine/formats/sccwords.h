@@ -70,6 +70,9 @@ bool IsCharCode(uint16_t value);
 // A word of text: basic characters or a special or extended character of channel one.
 bool IsTextWord(uint16_t value);
 
+// A mid-row code of channel one: a style change that puts a blank in the row.
+inline bool IsMidRowCode(uint16_t value) { return High(value) == 0x11 && Low(value) >= 0x20 && Low(value) <= 0x2F; }
+
 // Words that load a pop-on caption into the hidden memory, which writing it anew replaces.
 bool IsLoadWord(uint16_t value);
 
