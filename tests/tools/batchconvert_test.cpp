@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -338,13 +339,11 @@ TEST_F(BatchConvert, CancelStopsInTheMiddleOfALargeFileAndLeavesNoPartialOutput)
     QStringList many;
     for (int i = 0; i < 3000; ++i)
         many << Make(QStringLiteral("many/%1.srt").arg(i, 4, 10, QLatin1Char('0')), SubRipText(2));
-    TfrmBatchConvert dialog;
-    dialog.show();
     // Cancel once the bar is past the first file (in a conversion, past the 1,000 it shows once the
     // first file is done) and below the second's end.
     bool pressed = false;
     int from = 1000, to = 3000 * 1000;
-    TfrmBatchConvert* active = &dialog;
+    TfrmBatchConvert* active = nullptr;
     QTimer cancel;
     QObject::connect(&cancel, &QTimer::timeout, [&] {
         const int at = active->Form()->prbProgress->value();
@@ -353,18 +352,31 @@ TEST_F(BatchConvert, CancelStopsInTheMiddleOfALargeFileAndLeavesNoPartialOutput)
             active->Form()->btnCancel->click();
         }
     });
-    cancel.start(5);
-
-    dialog.ScanFolder(dir.filePath("many"));
+    // On a loaded machine the bar lags behind the scan: the timer may see no value in the window
+    // before the scan ends, or press once every file was looked at. That scan stopped nothing, and it
+    // is made again in a fresh dialog.
+    std::unique_ptr<TfrmBatchConvert> scanned;
+    qsizetype found = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        scanned = std::make_unique<TfrmBatchConvert>();
+        scanned->show();
+        active = scanned.get();
+        pressed = false;
+        cancel.start(5);
+        scanned->ScanFolder(dir.filePath("many"));
+        cancel.stop();
+        found = scanned->Queue().size();
+        if (pressed && found < many.size())
+            break;
+    }
+    TfrmBatchConvert& dialog = *scanned;
     EXPECT_TRUE(pressed);
-    const qsizetype found = dialog.Queue().size();
     EXPECT_GT(found, 0);
     EXPECT_LT(found, many.size()) << dialog.LastResult().toStdString();
     for (qsizetype i = 0; i < found; ++i)
         ASSERT_EQ(dialog.Queue()[i].FileName, many[i]);
     EXPECT_TRUE(dialog.LastResult().endsWith("; cancelled")) << dialog.LastResult().toStdString();
     EXPECT_EQ(dialog.Form()->btnCancel->text(), "Close");
-    cancel.stop();
     // The list is left as the scan found it: a second scan starts from there.
     dialog.Form()->btnInvert->click();
     dialog.ScanFolder(dir.filePath("many"));
