@@ -103,9 +103,16 @@ QString RowText(const TRow& r)
 // What the saved file reads back as, against the opened rows with the edit: empty when alike.
 // impliedEnd: the format writes no end for the last cue (SAMI, SCC); it reads back at a fixed length
 // after the start, or at the start of a cue added after it. scc: a caption painted on over the rows
-// of the one before, which it follows at once, moved later: that one shows until it comes.
-QString ReadBackDifference(const QString& pass, QList<TRow> before, const QList<TRow>& after, int row, bool impliedEnd, bool scc)
+// of the one before, which it follows at once, moved later: that one shows until it comes; a row
+// inserted (asked: as the grid had it) over the time of the next caption, which it cannot overlap,
+// comes on the frames before that one: the row it follows ends when it shows.
+QString ReadBackDifference(const QString& pass, QList<TRow> before, const QList<TRow>& after, int row, bool impliedEnd, bool scc,
+                           const TRow& asked = {})
 {
+    if (scc && pass == QLatin1String("insert") && row + 1 < before.size() && after.size() == before.size() + 1 &&
+        before[row + 1].Show < asked.Hide && after[row].Hide == after[row + 1].Show &&
+        after[row + 1].Show > before[row].Show && after[row + 1].Show < before[row + 1].Show)
+        before[row].Hide = after[row].Hide;
     if (scc && pass == QLatin1String("time") && row > 0 && after.size() == before.size() &&
         before[row - 1].Hide == before[row].Show && before[row].Text.startsWith(before[row - 1].Text) &&
         after[row - 1].Hide == after[row].Show)
@@ -230,6 +237,7 @@ public:
             Close();
             return result;
         }
+        const QList<TRow> asked = Rows(translating);
         if (translating) {
             // The save dialog offers a name: the loaded translation's, and the replace question is
             // answered Yes; that question is no finding.
@@ -272,7 +280,8 @@ public:
         // Opened again, the saved file reads as the rows with the edit.
         FMessages.clear();
         if (FForm->OpenSubtitleFile(saved, 0, codePage)) {
-            const QString back = ReadBackDifference(pass, before, Rows(), row, kind == TKind::Sami || kind == TKind::Scc, kind == TKind::Scc);
+            const QString back = ReadBackDifference(pass, before, Rows(), row, kind == TKind::Sami || kind == TKind::Scc, kind == TKind::Scc,
+                                                    pass == QLatin1String("insert") && row + 1 < asked.size() ? asked[row + 1] : TRow{});
             if (!back.isEmpty())
                 why << back;
         } else {
