@@ -189,11 +189,11 @@ void TCea608Decoder::PutDirect(char16_t ch, uint32_t ms)
         m_paintDirty = true;
         m_paintStart = ms;
     }
-    const int column = std::min(m_column, 31);
+    const int column = CellFor(row);
     while (row.size <= column)
         row.cells[row.size++] = TCell{u' ', 0};
     row.cells[column] = TCell{ch, m_style, m_source};
-    m_column = std::min(m_column + 1, 32);
+    m_column = std::min(m_column + 1, kRowCells);
 }
 
 void TCea608Decoder::Backspace()
@@ -211,7 +211,7 @@ void TCea608Decoder::RowsText(const TRow* rows, int first, int last, std::u16str
     text.clear();
     if (sources)
         sources->clear();
-    uint32_t runSources[32];
+    uint32_t runSources[kRowCells];
     // Tags and line breaks come from no pair.
     const auto append = [&](const char16_t* run, size_t length) {
         if (sources) {
@@ -234,7 +234,7 @@ void TCea608Decoder::RowsText(const TRow* rows, int first, int last, std::u16str
         if (!text.empty())
             text += u'\n';
         // Characters in the shown styling gather here and go to the text together.
-        char16_t run[32];
+        char16_t run[kRowCells];
         size_t runLength = 0;
         for (int i = begin; i < end; ++i) {
             const TCell& c = row.cells[i];

@@ -81,6 +81,8 @@ public:
     static constexpr uint32_t kNoSource = 0xFFFFFFFF;
     // With TrackSources: one source per code unit of the texts Finish gave.
     std::vector<uint32_t> TakeSources() { return std::move(m_sources); }
+    // With TrackSources: the sources of the characters sent past a row's last column, in order.
+    std::vector<uint32_t> TakePastEdge() { return std::move(m_pastEdge); }
     // Ends open captions at the given time and returns all captions found.
     std::vector<TCaptionCue> Finish(uint32_t ms);
     // The same captions as ranges of `texts`: no string per caption.
@@ -94,8 +96,11 @@ private:
         uint8_t attr;
         uint32_t source = kNoSource;
     };
+    // The screen's columns, and the cells a row has room for: a row a file sends wider than the
+    // screen is read whole.
+    static constexpr int kColumns = 32, kRowCells = 64;
     struct TRow {
-        TCell cells[32];
+        TCell cells[kRowCells];
         uint8_t size = 0;
     };
     enum TMode { cmPopOn, cmRollUp, cmPaintOn };
@@ -116,7 +121,7 @@ private:
     void PutHidden(char16_t ch)
     {
         TRow& row = Hidden()[m_row];
-        const int column = std::min(m_column, 31);
+        const int column = CellFor(row);
         if (row.size == column) {
             row.cells[row.size++] = TCell{ch, m_style, m_source};
         } else {
@@ -125,7 +130,20 @@ private:
             row.cells[column] = TCell{ch, m_style, m_source};
             row.size = static_cast<uint8_t>(std::max<int>(row.size, column + 1));
         }
-        m_column = std::min(m_column + 1, 32);
+        m_column = std::min(m_column + 1, kRowCells);
+    }
+    // The cell the next character goes to. A decoder shows what comes past the last column in that
+    // column; here it goes on past it, but for the first character there over a blank that a
+    // mid-row code left in the last column, which a decoder shows the same.
+    int CellFor(const TRow& row)
+    {
+        if (m_column >= kColumns) {
+            if (m_tracking)
+                m_pastEdge.push_back(m_source);
+            if (m_column == kColumns && row.size == kColumns && row.cells[kColumns - 1].ch == u' ')
+                m_column = kColumns - 1;
+        }
+        return std::min(m_column, kRowCells - 1);
     }
     // Put in roll-up and paint-on modes, where the text goes on screen at once.
     void PutDirect(char16_t ch, uint32_t ms);
@@ -164,7 +182,7 @@ private:
     bool m_crlf = false;
     bool m_tracking = false;
     uint32_t m_source = kNoSource;
-    std::vector<uint32_t> m_sources, m_shownSources, m_scratchSources;
+    std::vector<uint32_t> m_sources, m_shownSources, m_scratchSources, m_pastEdge;
 };
 
 } // namespace cc

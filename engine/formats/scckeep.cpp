@@ -33,6 +33,8 @@ struct TCaption {
     int64_t newStart = 0, newEnd = 0; // frames; -1 when unchanged
     std::u16string newText;           // empty when unchanged
     std::u16string shown;             // what the new text reads back as
+    uint32_t wideRows = 0;            // the rows (a bit each) the file sends past the last column
+    bool asTyped = false;             // changed in such a row where it stands: it reads back as typed
 };
 
 // Characters typed after the styling that closes a caption go inside it: after it they would take a
@@ -174,6 +176,9 @@ bool TKeeper::TextInPlace(size_t c, bool keepAfter, bool cleared)
     for (size_t i = head; i < wasEnd; ++i)
         if (!real(i))
             return false;
+    // A row the file sends wider than the screen keeps its layout, which a fresh load would wrap.
+    const size_t row = size_t(std::count(was.begin(), was.begin() + long(anchor), u'\n'));
+    m_captions[c].asTyped = row < 32 && (caption.wideRows >> row & 1) != 0;
     // The run of text words around the anchor's word, on its line.
     const uint32_t anchorWord = sources[anchor];
     const uint32_t line = m_file.words[anchorWord].line;
@@ -817,6 +822,12 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
         c.popOn = file.words[c.start].value == kEndOfCaption;
         c.text = placed.Text(i);
         c.sources = placed.sources.data() + ref.offset;
+        for (size_t u = 0, row = 0; u < c.text.size(); ++u) {
+            if (c.text[u] == u'\n')
+                ++row;
+            else if (row < 32 && std::binary_search(placed.pastEdge.begin(), placed.pastEdge.end(), c.sources[u]))
+                c.wideRows |= uint32_t(1) << row;
+        }
     }
     std::stable_sort(captions.begin(), captions.end(), [](const TCaption& a, const TCaption& b) { return a.startMs < b.startMs; });
     for (size_t i = 0; i < captions.size(); ++i) {
@@ -902,7 +913,7 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
             if (!c.kept)
                 continue;
             expected.push_back({c.newStart >= 0 ? SccFrameToMs(c.newStart) : c.startMs,
-                c.newEnd >= 0 ? SccFrameToMs(c.newEnd) : c.endMs, c.newText.empty() ? std::u16string(c.text) : c.shown,
+                c.newEnd >= 0 ? SccFrameToMs(c.newEnd) : c.endMs, c.newText.empty() ? std::u16string(c.text) : c.asTyped ? c.newText : c.shown,
                 (c.endless && c.newEnd < 0) || c.clipped});
         }
         // A caption moved later over the rows of the one before: that one shows until it comes.
@@ -942,6 +953,7 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
         if (!c.kept)
             return keeper.Delete(k);
         captions[k].carried = false;
+        captions[k].asTyped = false;
         if (c.newText.empty())
             return (c.newStart < 0 && c.newEnd < 0) || keeper.Times(k, way % 2 == 0, way / 2 == 1);
         if (!(way / 2 == 3 ? keeper.TextAnew(k) : keeper.TextInPlace(k, way / 2 != 1, way / 2 == 2)))

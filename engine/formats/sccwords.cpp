@@ -194,6 +194,7 @@ void DecodePlaces(const TSccFile& file, TDecoded& out)
     }
     decoder.Finish(uint32_t(file.words.size()), out.cues, out.texts);
     out.sources = decoder.TakeSources();
+    out.pastEdge = decoder.TakePastEdge();
 }
 
 bool DecodeTimes(std::string_view bytes, TDecoded& out)

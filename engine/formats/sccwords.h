@@ -47,6 +47,7 @@ struct TDecoded {
     std::vector<TCaptionRef> cues;
     std::u16string texts;
     std::vector<uint32_t> sources;
+    std::vector<uint32_t> pastEdge; // the words whose characters went past a row's last column
     uint32_t endMs = 0;
     std::u16string_view Text(size_t i) const { return std::u16string_view(texts).substr(cues[i].offset, cues[i].length); }
 };

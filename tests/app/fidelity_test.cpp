@@ -377,6 +377,9 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         // A roll-up row that starts with an extended character sent without the basic one before it:
         // its codes stay, the character goes into the last word's padding.
         {"fidelity/live_rollup.scc", 2, "d320 d5d0 ae80\n", "d320 d5d0 ae58\n"},
+        // A pop-on row one cell wider than the screen (a mid-row code before its full stop): it keeps
+        // its layout and its line's time code, the character in the last word's padding.
+        {"fidelity/wide_row.scc", 1, "9120 9120 ae80 942c", "9120 9120 ae58 942c"},
         // A paint-on row that the captions painted on after it show too: the character goes into the
         // blank words after its text, a backspace after it takes it back before the next row is painted.
         {"fidelity/painted_rows.scc", 1, "9170 f468 e5f2 e520 2080 92d0", "9170 f468 e5f2 e558 94a1 92d0"},

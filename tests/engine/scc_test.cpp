@@ -132,6 +132,31 @@ TEST_F(Scc, SpecialCharactersAmidStandardOnes)
     }
 }
 
+// A row a file sends wider than the screen's 32 columns is read whole; a blank that a mid-row code
+// left in the last column is taken by the character sent after it, as a decoder shows it.
+TEST_F(Scc, RowsWiderThanTheScreenAreReadWhole)
+{
+    const struct {
+        const char* name;
+        QByteArray pairs;
+        const char16_t* text;
+    } cases[] = {
+        {"placed near the right edge", "9420 9420 947a 947a 97a2 97a2 a820 64ef eff2 20e3 f2e5 616b e96e 6720 2980 942f 942f",
+         u"( door creaking )"},
+        {"a mid-row code in the last column",
+         "9420 9420 9470 9470 6ee5 f8f4 20f7 e5e5 6b2c 20ea efe9 6e20 7573 91ae 91ae cd61 f26b e5f4 20c8 ef75 f273 9120 9120 ae80 942f 942f",
+         u"next week, join us {I}Market Hours{/I}."},
+    };
+    for (const auto& c : cases) {
+        const QByteArray file = "Scenarist_SCC V1.0\n\n00:00:01;00\t" + c.pairs + "\n\n00:00:03;00\t942c 942c\n";
+        ASSERT_TRUE(LoadText("wide.scc", file)) << c.name;
+        const std::vector<TCue> back = EngineCues();
+        ASSERT_EQ(back.size(), 1u) << c.name;
+        EXPECT_EQ(back[0].text, std::u16string(c.text)) << c.name;
+        CloseSubtitleFile();
+    }
+}
+
 // Files as broadcast and live-captioning tools write them: a pop-on caption shows on the frame its
 // end-of-caption code lands on, a roll-up or paint-on one on its first character's, counting one
 // pair a frame from the line's time code; a save that keeps the file after an edit of one caption
