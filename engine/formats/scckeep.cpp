@@ -25,6 +25,8 @@ struct TCaption {
     bool added = false;              // made by the user: no words of the file
     bool clipped = false;            // an added one that the next caption of the file ends
     bool carried = false;            // moved later with the one before showing on until it comes
+    size_t pushedBy = SIZE_MAX;      // unedited, its first word carried later with that caption's words
+    int64_t pushedTo = 0;            // to this frame
     int64_t askedStart = 0, askedEnd = 0; // an added one's frames as the user gave them
     std::u16string_view text;        // as read, with its sources
     const uint32_t* sources = nullptr;
@@ -354,8 +356,16 @@ bool TKeeper::TextAnew(size_t c)
 bool TKeeper::Times(size_t c, bool wholeLine, bool carried)
 {
     TCaption& caption = m_captions[c];
+    // Moved whole, its erase on the flip's line after it: the line takes the erase along.
+    bool endOnLine = false;
+    if (wholeLine && caption.popOn && !caption.endless && caption.newStart >= 0 && caption.newEnd >= 0) {
+        const size_t flip = Find(caption.start), erase = Find(caption.end);
+        endOnLine = flip < erase && erase < m_seq.size() && m_seq[erase].frame - m_seq[flip].frame == caption.newEnd - caption.newStart;
+        for (size_t i = flip + 1; endOnLine && i <= erase; ++i)
+            endOnLine = m_seq[i].line == m_seq[flip].line && m_seq[i].frame == m_seq[i - 1].frame + 1;
+    }
     // The end first: an erase of its own is moved, or one is added where the caption had none.
-    if (caption.newEnd >= 0) {
+    if (caption.newEnd >= 0 && !endOnLine) {
         const size_t at = caption.endless ? m_seq.size() : Find(caption.end);
         if (at < m_seq.size() && m_seq[at].value == kEraseDisplayed) {
             std::vector<size_t> erase{at};
@@ -457,7 +467,19 @@ bool TKeeper::StartOnScreen(size_t c, bool wholeLine, bool carried)
     std::vector<size_t> group;
     for (size_t i = from; i < to; ++i)
         group.push_back(i);
+    // The words after it on the line go along, with the start of a caption among them: SCC sends a
+    // word a frame, and a caption that came right after this one's words comes as late as they do.
+    std::vector<uint32_t> carriedWords;
+    for (const size_t i : group)
+        carriedWords.push_back(m_seq[i].source);
     Move(group, caption.newStart - int64_t(at - from));
+    for (TCaption& other : m_captions) {
+        const auto in = std::find(carriedWords.begin(), carriedWords.end(), other.start);
+        if (&other != &caption && !other.added && other.newStart < 0 && in != carriedWords.end() && *in != kMade) {
+            other.pushedBy = size_t(&caption - m_captions.data());
+            other.pushedTo = caption.newStart - int64_t(at - from) + (in - carriedWords.begin());
+        }
+    }
     if (endsBefore && !carried) {
         const size_t times = m_file.doubledControls ? 2 : 1;
         size_t p = 0;
@@ -866,6 +888,9 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
             c.newStart = SccMsToFrame(TimeOf(sub->initialTime));
         if (uint32_t(TimeOf(sub->finalTime)) != c.endMs)
             c.newEnd = SccMsToFrame(TimeOf(sub->finalTime));
+        // A pop-on caption shown at or after its end, which it cannot be: it keeps its length.
+        if (c.popOn && !c.endless && c.newStart >= 0 && c.newEnd < 0 && c.newStart >= SccMsToFrame(c.endMs))
+            c.newEnd = c.newStart + std::max<int64_t>(1, SccMsToFrame(c.endMs) - file.words[c.start].frame);
         if (sub->textEdited)
             setText(c, *sub);
         if (c.newText == c.text)
@@ -905,6 +930,17 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
                 c.newEnd >= 0 ? SccFrameToMs(c.newEnd) : c.endMs, c.newText.empty() ? std::u16string(c.text) : c.shown,
                 (c.endless && c.newEnd < 0) || c.clipped});
         }
+        // A caption carried later by another's words, and the one it ended with it.
+        for (size_t k = 0; k < captions.size(); ++k) {
+            if (captions[k].pushedBy >= captions.size() || !done[captions[k].pushedBy] || slot[k] >= expected.size() || (done[k] && !captions[k].kept))
+                continue;
+            const uint32_t at = SccFrameToMs(captions[k].pushedTo);
+            expected[slot[k]].start = at;
+            for (size_t j = 0; j < captions.size(); ++j)
+                if (j != k && !captions[j].added && captions[j].end == captions[k].start && slot[j] < expected.size() &&
+                    (!done[j] || captions[j].kept) && captions[j].newEnd < 0)
+                    expected[slot[j]].end = at;
+        }
         // A caption moved later over the rows of the one before: that one shows until it comes.
         for (size_t k = 0; k < captions.size(); ++k) {
             if (!done[k] || !captions[k].carried)
@@ -939,6 +975,9 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
         const TCaption& c = captions[k];
         if (c.added)
             return keeper.Add(k, way == 0, way == 2);
+        for (TCaption& other : captions)
+            if (other.pushedBy == k)
+                other.pushedBy = SIZE_MAX;
         if (!c.kept)
             return keeper.Delete(k);
         captions[k].carried = false;

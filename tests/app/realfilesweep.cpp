@@ -110,6 +110,27 @@ QString ReadBackDifference(const QString& pass, QList<TRow> before, const QList<
         before[row - 1].Hide == before[row].Show && before[row].Text.startsWith(before[row - 1].Text) &&
         after[row - 1].Hide == after[row].Show)
         before[row - 1].Hide = after[row - 1].Hide;
+    // SCC: a row whose new show time reaches its hide time, which no caption can end before, keeps its
+    // length (to a millisecond of frame rounding).
+    if (scc && pass == QLatin1String("time") && row < before.size() && row < after.size() &&
+        int64_t(before[row].Show) + ShowStep >= int64_t(before[row].Hide) &&
+        std::abs((int64_t(after[row].Hide) - after[row].Show) - (int64_t(before[row].Hide) - before[row].Show)) <= 1)
+        before[row].Hide = after[row].Hide;
+    // SCC: a row that showed until the next one came, moved later with the words after it on its line
+    // (a word a frame): the next one, whose start is among them, comes as many frames later (to a
+    // frame of the move), the row ending as it comes; where it is the last, its implied end follows.
+    if (scc && pass == QLatin1String("time") && row + 1 < before.size() && after.size() == before.size() &&
+        before[row].Hide == before[row + 1].Show && after[row].Hide == after[row + 1].Show &&
+        after[row + 1].Text == before[row + 1].Text) {
+        const int64_t pushed = int64_t(after[row + 1].Show) - before[row + 1].Show;
+        const int64_t moved = int64_t(after[row].Show) - before[row].Show;
+        if (pushed > 0 && pushed <= ShowStep + 34 && std::abs(pushed - moved) <= 1) {
+            before[row].Hide = after[row].Hide;
+            before[row + 1].Show = after[row + 1].Show;
+            if (impliedEnd && row + 1 == before.size() - 1 && std::abs(int64_t(after[row + 1].Hide) - before[row + 1].Hide - pushed) <= 1)
+                before[row + 1].Hide = after[row + 1].Hide;
+        }
+    }
     if (impliedEnd && row == before.size() - 1 && after.size() > row) {
         if (pass == QLatin1String("time") && after[row].Hide == before[row].Hide + ShowStep)
             before[row].Hide = after[row].Hide;
