@@ -79,8 +79,9 @@ public:
     bool TextAnew(size_t c);
     bool Times(size_t c, bool wholeLine, bool carried = false);
     bool StartOnScreen(size_t c, bool wholeLine, bool carried);
-    bool Delete(size_t c);
+    bool Delete(size_t c, bool reload = false);
     bool Add(size_t c, bool sameMode, bool clearsHidden = false);
+    bool DeleteUnderNext(size_t c);
     bool Render(std::string& out) const;
     bool Verify(const std::string& bytes, const std::vector<TExpected>& expected) const;
 
@@ -491,9 +492,11 @@ bool TKeeper::StartOnScreen(size_t c, bool wholeLine, bool carried)
     return true;
 }
 
-bool TKeeper::Delete(size_t c)
+bool TKeeper::Delete(size_t c, bool reload)
 {
     const TCaption& caption = m_captions[c];
+    if (!caption.popOn && reload)
+        return DeleteUnderNext(c);
     if (!caption.popOn) {
         // Roll-up or paint-on: its characters go, from the one that started it to its last one shown
         // (those written over between them too), and an erase on the first one's frame ends the
@@ -563,6 +566,73 @@ bool TKeeper::Delete(size_t c)
         if (at < m_seq.size())
             m_seq.erase(m_seq.begin() + long(at));
     }
+    return true;
+}
+
+// A paint-on caption whose rows the next one, painted on right after it, shows too: an erase on its
+// first frame ends the one before, and the next one is loaded from the words that painted its rows
+// since the resume of direct captioning (right before that command, so it keeps its mode), then
+// flipped on its own frame. Painting it on instead would show this one's rows before it comes.
+bool TKeeper::DeleteUnderNext(size_t c)
+{
+    const TCaption& caption = m_captions[c];
+    const TCaption* next = nullptr;
+    for (const TCaption& other : m_captions)
+        if (&other != &caption && !other.added && other.kept && other.start == caption.end && !caption.endless)
+            next = &other;
+    if (!next || next->popOn || next->newStart >= 0 || !next->newText.empty())
+        return false;
+    uint32_t lastShown = next->start;
+    for (size_t i = 0; i < next->text.size(); ++i)
+        if (next->sources[i] != TCea608Decoder::kNoSource)
+            lastShown = std::max(lastShown, next->sources[i]);
+    const auto painting = [&](uint16_t v) {
+        return v == 0 || IsTextWord(v) || IsMidRowCode(v) || (v >= 0x1721 && v <= 0x1723) ||
+            (High(v) >= 0x10 && High(v) <= 0x17 && Low(v) >= 0x40);
+    };
+    uint32_t first = caption.start;
+    while (first > 0 && painting(m_file.words[first - 1].value))
+        --first;
+    for (uint32_t w = caption.start; w <= lastShown; ++w)
+        if (!painting(m_file.words[w].value))
+            return false;
+    // The resume command before them, sent once or twice.
+    uint32_t resume = first;
+    while (resume > 0 && m_file.words[resume - 1].value == 0x1429 && first - resume < 2)
+        --resume;
+    if (resume == first)
+        return false;
+    const size_t times = m_file.doubledControls ? 2 : 1;
+    std::vector<uint16_t> load(times, uint16_t(0x1420));
+    load.insert(load.end(), times, uint16_t(0x142E));
+    for (uint32_t w = first; w <= lastShown; ++w)
+        load.push_back(m_file.words[w].value);
+    // Every one of those words where the file has it.
+    for (uint32_t w = resume; w <= lastShown; ++w) {
+        const size_t at = Find(w);
+        if (at >= m_seq.size() || m_seq[at].frame != m_file.words[w].frame)
+            return false;
+    }
+    const size_t resumeAt = Find(resume);
+    const int64_t loadFrame = m_seq[resumeAt].frame - int64_t(load.size());
+    if (loadFrame < 0 || (resumeAt > 0 && m_seq[resumeAt - 1].frame >= loadFrame))
+        return false;
+    const TWord shown = m_file.words[caption.start], flip = m_file.words[next->start];
+    for (uint32_t w = lastShown + 1; w-- > caption.start;)
+        m_seq.erase(m_seq.begin() + long(Find(w)));
+    const auto insert = [&](uint16_t value, int64_t frame, uint32_t line) {
+        size_t at = 0;
+        while (at < m_seq.size() && m_seq[at].frame < frame)
+            ++at;
+        m_seq.insert(m_seq.begin() + long(at), Made(value, frame, line));
+    };
+    for (size_t k = 0; k < times; ++k) {
+        insert(kEraseDisplayed, shown.frame + int64_t(k), shown.line);
+        insert(kEndOfCaption, flip.frame + int64_t(k), flip.line);
+    }
+    const uint32_t line = m_lineCount++;
+    for (size_t k = 0; k < load.size(); ++k)
+        insert(load[k], loadFrame + int64_t(k), line);
     return true;
 }
 
@@ -979,7 +1049,7 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
             if (other.pushedBy == k)
                 other.pushedBy = SIZE_MAX;
         if (!c.kept)
-            return keeper.Delete(k);
+            return keeper.Delete(k, way == 1);
         captions[k].carried = false;
         if (c.newText.empty())
             return (c.newStart < 0 && c.newEnd < 0) || keeper.Times(k, way % 2 == 0, way / 2 == 1);
