@@ -82,6 +82,7 @@ public:
     bool Delete(size_t c, bool reload = false);
     bool Add(size_t c, bool sameMode, bool clearsHidden = false);
     bool DeleteUnderNext(size_t c);
+    bool AddBeforePainted(size_t c);
     bool Render(std::string& out) const;
     bool Verify(const std::string& bytes, const std::vector<TExpected>& expected) const;
 
@@ -636,6 +637,100 @@ bool TKeeper::DeleteUnderNext(size_t c)
     return true;
 }
 
+// A caption the file never had that is to come on the frame a paint-on caption of the file comes,
+// which adds rows to those on screen: the new one is loaded before the resume of direct captioning
+// that painted them and flipped on that frame; the codes that painted the other one's own rows follow
+// the flip, into the memory that holds the rows, and a flip after them shows it, as many frames later.
+bool TKeeper::AddBeforePainted(size_t c)
+{
+    TCaption& caption = m_captions[c];
+    caption.newStart = caption.askedStart;
+    caption.newEnd = caption.askedEnd;
+    TCaption* next = nullptr;
+    for (TCaption& other : m_captions)
+        if (!other.added && other.kept && !other.popOn && other.newStart < 0 && other.newText.empty() &&
+            m_file.words[other.start].frame == caption.newStart)
+            next = &other;
+    const TCaption* before = nullptr;
+    for (const TCaption& other : m_captions)
+        if (next && !other.added && other.kept && !other.popOn && !other.endless && other.end == next->start && other.newEnd < 0)
+            before = &other;
+    if (!before || next->text.substr(0, before->text.size()) != before->text)
+        return false;
+    const auto lastOf = [](const TCaption& shown) {
+        uint32_t last = shown.start;
+        for (size_t i = 0; i < shown.text.size(); ++i)
+            if (shown.sources[i] != TCea608Decoder::kNoSource)
+                last = std::max(last, shown.sources[i]);
+        return last;
+    };
+    const uint32_t beforeLast = lastOf(*before), nextLast = lastOf(*next);
+    const auto painting = [&](uint16_t v) {
+        return v == 0 || IsTextWord(v) || IsMidRowCode(v) || (v >= 0x1721 && v <= 0x1723) ||
+            (High(v) >= 0x10 && High(v) <= 0x17 && Low(v) >= 0x40);
+    };
+    // The other one's codes from the address of its first row on.
+    uint32_t own = beforeLast + 1;
+    while (own < next->start && !(High(m_file.words[own].value) >= 0x10 && Low(m_file.words[own].value) >= 0x40))
+        ++own;
+    uint32_t first = own;
+    while (first > 0 && painting(m_file.words[first - 1].value))
+        --first;
+    for (uint32_t w = first; w <= nextLast; ++w)
+        if (!painting(m_file.words[w].value) || (w >= own && m_file.words[w].line != m_file.words[own].line))
+            return false;
+    uint32_t resume = first;
+    while (resume > 0 && m_file.words[resume - 1].value == 0x1429 && first - resume < 2)
+        --resume;
+    if (resume == first)
+        return false;
+    for (uint32_t w = resume; w <= nextLast; ++w) {
+        const size_t at = Find(w);
+        if (at >= m_seq.size() || m_seq[at].frame != m_file.words[w].frame || m_seq[at].line != m_file.words[w].line)
+            return false;
+    }
+    std::vector<uint16_t> load;
+    SccLoadWords(caption.newText, load, m_file.doubledControls);
+    const size_t resumeAt = Find(resume);
+    const int64_t loadFrame = m_seq[resumeAt].frame - int64_t(load.size());
+    if (loadFrame < 0 || (resumeAt > 0 && m_seq[resumeAt - 1].frame >= loadFrame))
+        return false;
+    // The flip, the other one's codes, a flip, then what followed them on the line.
+    const size_t times = m_file.doubledControls ? 2 : 1;
+    const size_t ownAt = Find(own);
+    const uint32_t line = m_seq[ownAt].line;
+    size_t to = ownAt + 1;
+    while (to < m_seq.size() && m_seq[to].line == line && m_seq[to].frame == m_seq[to - 1].frame + 1)
+        ++to;
+    std::vector<TWord> moved(times, Made(kEndOfCaption, 0, line));
+    for (size_t i = ownAt; i < to; ++i) {
+        moved.push_back(m_seq[i]);
+        if (m_seq[i].source == nextLast)
+            moved.insert(moved.end(), times, Made(kEndOfCaption, 0, line));
+    }
+    int64_t frame = caption.newStart;
+    for (TWord& w : moved)
+        w.frame = frame++;
+    if (to < m_seq.size() && m_seq[to].frame < frame)
+        return false;
+    m_seq.erase(m_seq.begin() + long(ownAt), m_seq.begin() + long(to));
+    m_seq.insert(m_seq.begin() + long(ownAt), moved.begin(), moved.end());
+    std::vector<TWord> loaded;
+    const uint32_t loadLine = m_lineCount++;
+    for (size_t k = 0; k < load.size(); ++k)
+        loaded.push_back(Made(load[k], loadFrame + int64_t(k), loadLine));
+    m_seq.insert(m_seq.begin() + long(resumeAt), loaded.begin(), loaded.end());
+    // The other one comes with the second flip; the new one shows until then.
+    for (size_t i = 0; i < moved.size(); ++i)
+        if (moved[i].source == nextLast) {
+            next->pushedBy = c;
+            next->pushedTo = moved[i + 1].frame;
+        }
+    caption.clipped = true;
+    caption.newEnd = -1;
+    return true;
+}
+
 // A caption the file never had, sent as the file sends codes: after a roll-up caption, in the same
 // mode (sameMode), as one more roll-up line (the codes that started that caption's text, then its
 // own); else its load and flip in a line of their own ending on its start frame, the load earlier
@@ -1039,15 +1134,15 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
     // before it, or taken back before the captions painted on after it, or loaded anew; times with
     // the flip's whole line, or the flip alone, or with the caption before showing on until it comes.
     const auto ways = [&](size_t k) {
-        return captions[k].added ? 3 : captions[k].kept && !captions[k].newText.empty() ? 8 : 4;
+        return captions[k].added ? 4 : captions[k].kept && !captions[k].newText.empty() ? 8 : 4;
     };
     const auto apply = [&](size_t k, int way) {
         const TCaption& c = captions[k];
-        if (c.added)
-            return keeper.Add(k, way == 0, way == 2);
         for (TCaption& other : captions)
             if (other.pushedBy == k)
                 other.pushedBy = SIZE_MAX;
+        if (c.added)
+            return way == 3 ? keeper.AddBeforePainted(k) : keeper.Add(k, way == 0, way == 2);
         if (!c.kept)
             return keeper.Delete(k, way == 1);
         captions[k].carried = false;

@@ -47,6 +47,12 @@ TEST_F(FidelityRoad, SccRowsDeletedOrInsertedTakeTheirOwnLines)
         {"painted_rows.scc", 1, false, "00:00:03:00\t9429 91d0 c8e9 9170 f468 e5f2 e520 2080 92d0 6eef f780\n",
             "00:00:02:18\t9420 94ae 91d0 c8e9 9170 f468 e5f2 e520 2080 92d0 6eef f780\n\n00:00:03:00\t9429 91d0 c8e9 9170 942c\n\n"
             "00:00:03:09\t942f\n"},
+        // A row inserted after it, which comes on the frame the next one does: loaded there the same way
+        // and flipped on that frame; the codes that paint the next one's own row follow the flip, and a
+        // flip after them shows it, three frames later (SCC shows one caption at a time).
+        {"painted_rows.scc", 1, true, "00:00:03:00\t9429 91d0 c8e9 9170 f468 e5f2 e520 2080 92d0 6eef f780\n",
+            "00:00:02:23\t9420 94ae 9476 97a1 d3f7 e5e5 7080\n\n00:00:03:00\t9429 91d0 c8e9 9170 f468 e5f2 e520 2080\n\n"
+            "00:00:03:09\t942f 92d0 6eef f780 942f\n"},
         // A row inserted after a pop-on caption that the next one follows at once, the next one's load
         // line filling the frames between: its load and flip come before that line, ending the row
         // before early (one caption shows at a time), and an erase of the hidden memory after its flip

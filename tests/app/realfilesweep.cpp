@@ -131,6 +131,18 @@ QString ReadBackDifference(const QString& pass, QList<TRow> before, const QList<
                 before[row + 1].Hide = after[row + 1].Hide;
         }
     }
+    // SCC: a row added where the next one, painted on over the rows shown, comes: that one comes after
+    // its flip and the codes that painted its own rows, at most ten frames later, its implied end
+    // following where it is the last.
+    if (scc && pass == QLatin1String("insert") && row + 1 < before.size() && after.size() == before.size() + 1 &&
+        before[row + 1].Show == before[row].Hide && after[row + 2].Text == before[row + 1].Text) {
+        const int64_t pushed = int64_t(after[row + 2].Show) - before[row + 1].Show;
+        if (pushed > 0 && pushed <= 334) {
+            before[row + 1].Show = after[row + 2].Show;
+            if (impliedEnd && row + 1 == before.size() - 1 && std::abs(int64_t(after[row + 2].Hide) - before[row + 1].Hide - pushed) <= 1)
+                before[row + 1].Hide = after[row + 2].Hide;
+        }
+    }
     if (impliedEnd && row == before.size() - 1 && after.size() > row) {
         if (pass == QLatin1String("time") && after[row].Hide == before[row].Hide + ShowStep)
             before[row].Hide = after[row].Hide;

@@ -674,6 +674,23 @@ QString CompareScc(const QString& pass, const QByteArray& was, const QByteArray&
         }
         if (kept)
             return {};
+        // Added where a paint-on caption comes: a load line before the others, and in their words a
+        // flip (once or twice) before the codes that painted that caption's own rows and one after.
+        if (!lb.isEmpty() && lb[0].Words.startsWith("9420")) {
+            const QList<QByteArray> wa = words(la), wb = words(lb.mid(1));
+            qsizetype i = 0, flips = 0;
+            bool alike = true;
+            for (const QByteArray& w : wb) {
+                if (i < wa.size() && w == wa[i])
+                    ++i;
+                else if (w == "942f")
+                    ++flips;
+                else
+                    alike = false;
+            }
+            if (alike && i == wa.size() && (flips == 2 || flips == 4))
+                return {};
+        }
         return counted;
     }
     return QStringLiteral("unknown pass");
