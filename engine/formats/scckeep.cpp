@@ -61,6 +61,23 @@ std::u16string TypedInsideClosingTags(std::u16string_view was, std::u16string no
     return moved;
 }
 
+// Words that paint on the screen without changing mode or memory: row addresses, text, style and tab
+// codes, padding.
+bool Paints(uint16_t v)
+{
+    return v == 0 || IsTextWord(v) || IsMidRowCode(v) || (v >= 0x1721 && v <= 0x1723) || (High(v) >= 0x10 && High(v) <= 0x17 && Low(v) >= 0x40);
+}
+
+// The last word that put a character of the caption's text.
+uint32_t LastShown(const TCaption& caption)
+{
+    uint32_t last = caption.start;
+    for (size_t i = 0; i < caption.text.size(); ++i)
+        if (caption.sources[i] != TCea608Decoder::kNoSource)
+            last = std::max(last, caption.sources[i]);
+    return last;
+}
+
 struct TExpected {
     uint32_t start, end;
     std::u16string text;
@@ -362,7 +379,7 @@ bool TKeeper::Times(size_t c, bool wholeLine, bool carried)
     bool endOnLine = false;
     if (wholeLine && caption.popOn && !caption.endless && caption.newStart >= 0 && caption.newEnd >= 0) {
         const size_t flip = Find(caption.start), erase = Find(caption.end);
-        endOnLine = flip < erase && erase < m_seq.size() && m_seq[erase].frame - m_seq[flip].frame == caption.newEnd - caption.newStart;
+        endOnLine = flip < erase && erase < m_seq.size() && m_seq[erase].value == kEraseDisplayed && m_seq[erase].frame - m_seq[flip].frame == caption.newEnd - caption.newStart;
         for (size_t i = flip + 1; endOnLine && i <= erase; ++i)
             endOnLine = m_seq[i].line == m_seq[flip].line && m_seq[i].frame == m_seq[i - 1].frame + 1;
     }
@@ -583,19 +600,12 @@ bool TKeeper::DeleteUnderNext(size_t c)
             next = &other;
     if (!next || next->popOn || next->newStart >= 0 || !next->newText.empty())
         return false;
-    uint32_t lastShown = next->start;
-    for (size_t i = 0; i < next->text.size(); ++i)
-        if (next->sources[i] != TCea608Decoder::kNoSource)
-            lastShown = std::max(lastShown, next->sources[i]);
-    const auto painting = [&](uint16_t v) {
-        return v == 0 || IsTextWord(v) || IsMidRowCode(v) || (v >= 0x1721 && v <= 0x1723) ||
-            (High(v) >= 0x10 && High(v) <= 0x17 && Low(v) >= 0x40);
-    };
+    const uint32_t lastShown = LastShown(*next);
     uint32_t first = caption.start;
-    while (first > 0 && painting(m_file.words[first - 1].value))
+    while (first > 0 && Paints(m_file.words[first - 1].value))
         --first;
     for (uint32_t w = caption.start; w <= lastShown; ++w)
-        if (!painting(m_file.words[w].value))
+        if (!Paints(m_file.words[w].value))
             return false;
     // The resume command before them, sent once or twice.
     uint32_t resume = first;
@@ -657,27 +667,16 @@ bool TKeeper::AddBeforePainted(size_t c)
             before = &other;
     if (!before || next->text.substr(0, before->text.size()) != before->text)
         return false;
-    const auto lastOf = [](const TCaption& shown) {
-        uint32_t last = shown.start;
-        for (size_t i = 0; i < shown.text.size(); ++i)
-            if (shown.sources[i] != TCea608Decoder::kNoSource)
-                last = std::max(last, shown.sources[i]);
-        return last;
-    };
-    const uint32_t beforeLast = lastOf(*before), nextLast = lastOf(*next);
-    const auto painting = [&](uint16_t v) {
-        return v == 0 || IsTextWord(v) || IsMidRowCode(v) || (v >= 0x1721 && v <= 0x1723) ||
-            (High(v) >= 0x10 && High(v) <= 0x17 && Low(v) >= 0x40);
-    };
+    const uint32_t beforeLast = LastShown(*before), nextLast = LastShown(*next);
     // The other one's codes from the address of its first row on.
     uint32_t own = beforeLast + 1;
-    while (own < next->start && !(High(m_file.words[own].value) >= 0x10 && Low(m_file.words[own].value) >= 0x40))
+    while (own < next->start && !(Paints(m_file.words[own].value) && High(m_file.words[own].value) < 0x20 && Low(m_file.words[own].value) >= 0x40))
         ++own;
     uint32_t first = own;
-    while (first > 0 && painting(m_file.words[first - 1].value))
+    while (first > 0 && Paints(m_file.words[first - 1].value))
         --first;
     for (uint32_t w = first; w <= nextLast; ++w)
-        if (!painting(m_file.words[w].value) || (w >= own && m_file.words[w].line != m_file.words[own].line))
+        if (!Paints(m_file.words[w].value) || (w >= own && m_file.words[w].line != m_file.words[own].line))
             return false;
     uint32_t resume = first;
     while (resume > 0 && m_file.words[resume - 1].value == 0x1429 && first - resume < 2)
