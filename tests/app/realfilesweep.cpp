@@ -106,6 +106,7 @@ QString RowText(const TRow& r)
 // of the one before, which it follows at once, moved later: that one shows until it comes.
 QString ReadBackDifference(const QString& pass, QList<TRow> before, const QList<TRow>& after, int row, bool impliedEnd, bool scc)
 {
+    const QList<TRow> opened = before;
     if (scc && pass == QLatin1String("time") && row > 0 && after.size() == before.size() &&
         before[row - 1].Hide == before[row].Show && before[row].Text.startsWith(before[row - 1].Text) &&
         after[row - 1].Hide == after[row].Show)
@@ -117,18 +118,20 @@ QString ReadBackDifference(const QString& pass, QList<TRow> before, const QList<
         std::abs((int64_t(after[row].Hide) - after[row].Show) - (int64_t(before[row].Hide) - before[row].Show)) <= 1)
         before[row].Hide = after[row].Hide;
     // SCC: a row that showed until the next one came, moved later with the words after it on its line
-    // (a word a frame): the next one, whose start is among them, comes as many frames later (to a
-    // frame of the move), the row ending as it comes; where it is the last, its implied end follows.
-    if (scc && pass == QLatin1String("time") && row + 1 < before.size() && after.size() == before.size() &&
-        before[row].Hide == before[row + 1].Show && after[row].Hide == after[row + 1].Show &&
-        after[row + 1].Text == before[row + 1].Text) {
-        const int64_t pushed = int64_t(after[row + 1].Show) - before[row + 1].Show;
+    // (a word a frame): the next ones, each showing until the one after it came, whose starts are among
+    // them come as many frames later (to a frame of the move), each row ending as the next comes; where
+    // the last is among them, its implied end follows.
+    if (scc && pass == QLatin1String("time") && after.size() == before.size()) {
         const int64_t moved = int64_t(after[row].Show) - before[row].Show;
-        if (pushed > 0 && pushed <= ShowStep + 34 && std::abs(pushed - moved) <= 1) {
-            before[row].Hide = after[row].Hide;
-            before[row + 1].Show = after[row + 1].Show;
-            if (impliedEnd && row + 1 == before.size() - 1 && std::abs(int64_t(after[row + 1].Hide) - before[row + 1].Hide - pushed) <= 1)
-                before[row + 1].Hide = after[row + 1].Hide;
+        for (qsizetype j = row + 1; j < before.size() && moved > 0 && moved <= ShowStep + 34; ++j) {
+            const int64_t pushed = int64_t(after[j].Show) - before[j].Show;
+            if (opened[j - 1].Hide != opened[j].Show || after[j - 1].Hide != after[j].Show || after[j].Text != before[j].Text ||
+                std::abs(pushed - moved) > 1)
+                break;
+            before[j - 1].Hide = after[j - 1].Hide;
+            before[j].Show = after[j].Show;
+            if (impliedEnd && j == before.size() - 1 && std::abs(int64_t(after[j].Hide) - before[j].Hide - pushed) <= 1)
+                before[j].Hide = after[j].Hide;
         }
     }
     // SCC: a row added where the next one, painted on over the rows shown, comes: that one comes after
