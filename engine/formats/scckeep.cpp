@@ -1131,7 +1131,9 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
     TKeeper keeper(file, captions);
     // One caption's change, the least first: text in place keeping the frames after it, or those
     // before it, or taken back before the captions painted on after it, or loaded anew; times with
-    // the flip's whole line, or the flip alone, or with the caption before showing on until it comes.
+    // the flip's whole line, or the flip alone, or with the caption before showing on until it comes;
+    // a deletion alone, or with the next caption loaded from its painting words; an addition after a
+    // roll-up line, or as a load and flip, or loaded before the painting of the caption it comes on.
     const auto ways = [&](size_t k) {
         return captions[k].added ? 4 : captions[k].kept && !captions[k].newText.empty() ? 8 : 4;
     };
