@@ -25,6 +25,8 @@ struct TCaption {
     bool added = false;              // made by the user: no words of the file
     bool clipped = false;            // an added one that the next caption of the file ends
     bool carried = false;            // moved later with the one before showing on until it comes
+    size_t pushedBy = SIZE_MAX;      // unedited, its first word carried later with that caption's words
+    int64_t pushedTo = 0;            // to this frame
     int64_t askedStart = 0, askedEnd = 0; // an added one's frames as the user gave them
     std::u16string_view text;        // as read, with its sources
     const uint32_t* sources = nullptr;
@@ -61,6 +63,23 @@ std::u16string TypedInsideClosingTags(std::u16string_view was, std::u16string no
     return moved;
 }
 
+// Words that paint on the screen without changing mode or memory: row addresses, text, style and tab
+// codes, padding.
+bool Paints(uint16_t v)
+{
+    return v == 0 || IsTextWord(v) || IsMidRowCode(v) || (v >= 0x1721 && v <= 0x1723) || (High(v) >= 0x10 && High(v) <= 0x17 && Low(v) >= 0x40);
+}
+
+// The last word that put a character of the caption's text.
+uint32_t LastShown(const TCaption& caption)
+{
+    uint32_t last = caption.start;
+    for (size_t i = 0; i < caption.text.size(); ++i)
+        if (caption.sources[i] != TCea608Decoder::kNoSource)
+            last = std::max(last, caption.sources[i]);
+    return last;
+}
+
 struct TExpected {
     uint32_t start, end;
     std::u16string text;
@@ -79,8 +98,10 @@ public:
     bool TextAnew(size_t c);
     bool Times(size_t c, bool wholeLine, bool carried = false);
     bool StartOnScreen(size_t c, bool wholeLine, bool carried);
-    bool Delete(size_t c);
+    bool Delete(size_t c, bool reload = false);
     bool Add(size_t c, bool sameMode, bool clearsHidden = false);
+    bool DeleteUnderNext(size_t c);
+    bool AddBeforePainted(size_t c);
     bool Render(std::string& out) const;
     bool Verify(const std::string& bytes, const std::vector<TExpected>& expected) const;
 
@@ -359,8 +380,16 @@ bool TKeeper::TextAnew(size_t c)
 bool TKeeper::Times(size_t c, bool wholeLine, bool carried)
 {
     TCaption& caption = m_captions[c];
+    // Moved whole, its erase on the flip's line after it: the line takes the erase along.
+    bool endOnLine = false;
+    if (wholeLine && caption.popOn && !caption.endless && caption.newStart >= 0 && caption.newEnd >= 0) {
+        const size_t flip = Find(caption.start), erase = Find(caption.end);
+        endOnLine = flip < erase && erase < m_seq.size() && m_seq[erase].value == kEraseDisplayed && m_seq[erase].frame - m_seq[flip].frame == caption.newEnd - caption.newStart;
+        for (size_t i = flip + 1; endOnLine && i <= erase; ++i)
+            endOnLine = m_seq[i].line == m_seq[flip].line && m_seq[i].frame == m_seq[i - 1].frame + 1;
+    }
     // The end first: an erase of its own is moved, or one is added where the caption had none.
-    if (caption.newEnd >= 0) {
+    if (caption.newEnd >= 0 && !endOnLine) {
         const size_t at = caption.endless ? m_seq.size() : Find(caption.end);
         if (at < m_seq.size() && m_seq[at].value == kEraseDisplayed) {
             std::vector<size_t> erase{at};
@@ -462,7 +491,19 @@ bool TKeeper::StartOnScreen(size_t c, bool wholeLine, bool carried)
     std::vector<size_t> group;
     for (size_t i = from; i < to; ++i)
         group.push_back(i);
+    // The words after it on the line go along, with the start of a caption among them: SCC sends a
+    // word a frame, and a caption that came right after this one's words comes as late as they do.
+    std::vector<uint32_t> carriedWords;
+    for (const size_t i : group)
+        carriedWords.push_back(m_seq[i].source);
     Move(group, caption.newStart - int64_t(at - from));
+    for (TCaption& other : m_captions) {
+        const auto in = std::find(carriedWords.begin(), carriedWords.end(), other.start);
+        if (&other != &caption && !other.added && other.newStart < 0 && in != carriedWords.end() && *in != kMade) {
+            other.pushedBy = size_t(&caption - m_captions.data());
+            other.pushedTo = caption.newStart - int64_t(at - from) + (in - carriedWords.begin());
+        }
+    }
     if (endsBefore && !carried) {
         const size_t times = m_file.doubledControls ? 2 : 1;
         size_t p = 0;
@@ -474,9 +515,11 @@ bool TKeeper::StartOnScreen(size_t c, bool wholeLine, bool carried)
     return true;
 }
 
-bool TKeeper::Delete(size_t c)
+bool TKeeper::Delete(size_t c, bool reload)
 {
     const TCaption& caption = m_captions[c];
+    if (!caption.popOn && reload)
+        return DeleteUnderNext(c);
     if (!caption.popOn) {
         // Roll-up or paint-on: its characters go, from the one that started it to its last one shown
         // (those written over between them too), and an erase on the first one's frame ends the
@@ -546,6 +589,149 @@ bool TKeeper::Delete(size_t c)
         if (at < m_seq.size())
             m_seq.erase(m_seq.begin() + long(at));
     }
+    return true;
+}
+
+// A paint-on caption whose rows the next one, painted on right after it, shows too: an erase on its
+// first frame ends the one before, and the next one is loaded from the words that painted its rows
+// since the resume of direct captioning (right before that command, so it keeps its mode), then
+// flipped on its own frame. Painting it on instead would show this one's rows before it comes.
+bool TKeeper::DeleteUnderNext(size_t c)
+{
+    const TCaption& caption = m_captions[c];
+    const TCaption* next = nullptr;
+    for (const TCaption& other : m_captions)
+        if (&other != &caption && !other.added && other.kept && other.start == caption.end && !caption.endless)
+            next = &other;
+    if (!next || next->popOn || next->newStart >= 0 || !next->newText.empty())
+        return false;
+    const uint32_t lastShown = LastShown(*next);
+    uint32_t first = caption.start;
+    while (first > 0 && Paints(m_file.words[first - 1].value))
+        --first;
+    for (uint32_t w = caption.start; w <= lastShown; ++w)
+        if (!Paints(m_file.words[w].value))
+            return false;
+    // The resume command before them, sent once or twice.
+    uint32_t resume = first;
+    while (resume > 0 && m_file.words[resume - 1].value == 0x1429 && first - resume < 2)
+        --resume;
+    if (resume == first)
+        return false;
+    const size_t times = m_file.doubledControls ? 2 : 1;
+    std::vector<uint16_t> load(times, uint16_t(0x1420));
+    load.insert(load.end(), times, uint16_t(0x142E));
+    for (uint32_t w = first; w <= lastShown; ++w)
+        load.push_back(m_file.words[w].value);
+    // Every one of those words where the file has it.
+    for (uint32_t w = resume; w <= lastShown; ++w) {
+        const size_t at = Find(w);
+        if (at >= m_seq.size() || m_seq[at].frame != m_file.words[w].frame)
+            return false;
+    }
+    const size_t resumeAt = Find(resume);
+    const int64_t loadFrame = m_seq[resumeAt].frame - int64_t(load.size());
+    if (loadFrame < 0 || (resumeAt > 0 && m_seq[resumeAt - 1].frame >= loadFrame))
+        return false;
+    const TWord shown = m_file.words[caption.start], flip = m_file.words[next->start];
+    for (uint32_t w = lastShown + 1; w-- > caption.start;)
+        m_seq.erase(m_seq.begin() + long(Find(w)));
+    const auto insert = [&](uint16_t value, int64_t frame, uint32_t line) {
+        size_t at = 0;
+        while (at < m_seq.size() && m_seq[at].frame < frame)
+            ++at;
+        m_seq.insert(m_seq.begin() + long(at), Made(value, frame, line));
+    };
+    for (size_t k = 0; k < times; ++k) {
+        insert(kEraseDisplayed, shown.frame + int64_t(k), shown.line);
+        insert(kEndOfCaption, flip.frame + int64_t(k), flip.line);
+    }
+    const uint32_t line = m_lineCount++;
+    for (size_t k = 0; k < load.size(); ++k)
+        insert(load[k], loadFrame + int64_t(k), line);
+    return true;
+}
+
+// A caption the file never had that is to come on the frame a paint-on caption of the file comes,
+// which adds rows to those on screen: the new one is loaded before the resume of direct captioning
+// that painted them and flipped on that frame; the codes that painted the other one's own rows follow
+// the flip, into the memory that holds the rows, and a flip after them shows it, as many frames later.
+bool TKeeper::AddBeforePainted(size_t c)
+{
+    TCaption& caption = m_captions[c];
+    caption.newStart = caption.askedStart;
+    caption.newEnd = caption.askedEnd;
+    TCaption* next = nullptr;
+    for (TCaption& other : m_captions)
+        if (!other.added && other.kept && !other.popOn && other.newStart < 0 && other.newText.empty() &&
+            m_file.words[other.start].frame == caption.newStart)
+            next = &other;
+    const TCaption* before = nullptr;
+    for (const TCaption& other : m_captions)
+        if (next && !other.added && other.kept && !other.popOn && !other.endless && other.end == next->start && other.newEnd < 0)
+            before = &other;
+    if (!before || next->text.substr(0, before->text.size()) != before->text)
+        return false;
+    const uint32_t beforeLast = LastShown(*before), nextLast = LastShown(*next);
+    // The other one's codes from the address of its first row on.
+    uint32_t own = beforeLast + 1;
+    while (own < next->start && !(Paints(m_file.words[own].value) && High(m_file.words[own].value) < 0x20 && Low(m_file.words[own].value) >= 0x40))
+        ++own;
+    uint32_t first = own;
+    while (first > 0 && Paints(m_file.words[first - 1].value))
+        --first;
+    for (uint32_t w = first; w <= nextLast; ++w)
+        if (!Paints(m_file.words[w].value) || (w >= own && m_file.words[w].line != m_file.words[own].line))
+            return false;
+    uint32_t resume = first;
+    while (resume > 0 && m_file.words[resume - 1].value == 0x1429 && first - resume < 2)
+        --resume;
+    if (resume == first)
+        return false;
+    for (uint32_t w = resume; w <= nextLast; ++w) {
+        const size_t at = Find(w);
+        if (at >= m_seq.size() || m_seq[at].frame != m_file.words[w].frame || m_seq[at].line != m_file.words[w].line)
+            return false;
+    }
+    std::vector<uint16_t> load;
+    SccLoadWords(caption.newText, load, m_file.doubledControls);
+    const size_t resumeAt = Find(resume);
+    const int64_t loadFrame = m_seq[resumeAt].frame - int64_t(load.size());
+    if (loadFrame < 0 || (resumeAt > 0 && m_seq[resumeAt - 1].frame >= loadFrame))
+        return false;
+    // The flip, the other one's codes, a flip, then what followed them on the line.
+    const size_t times = m_file.doubledControls ? 2 : 1;
+    const size_t ownAt = Find(own);
+    const uint32_t line = m_seq[ownAt].line;
+    size_t to = ownAt + 1;
+    while (to < m_seq.size() && m_seq[to].line == line && m_seq[to].frame == m_seq[to - 1].frame + 1)
+        ++to;
+    std::vector<TWord> moved(times, Made(kEndOfCaption, 0, line));
+    for (size_t i = ownAt; i < to; ++i) {
+        moved.push_back(m_seq[i]);
+        if (m_seq[i].source == nextLast)
+            moved.insert(moved.end(), times, Made(kEndOfCaption, 0, line));
+    }
+    int64_t frame = caption.newStart;
+    for (TWord& w : moved)
+        w.frame = frame++;
+    if (to < m_seq.size() && m_seq[to].frame < frame)
+        return false;
+    m_seq.erase(m_seq.begin() + long(ownAt), m_seq.begin() + long(to));
+    m_seq.insert(m_seq.begin() + long(ownAt), moved.begin(), moved.end());
+    std::vector<TWord> loaded;
+    const uint32_t loadLine = m_lineCount++;
+    for (size_t k = 0; k < load.size(); ++k)
+        loaded.push_back(Made(load[k], loadFrame + int64_t(k), loadLine));
+    m_seq.insert(m_seq.begin() + long(resumeAt), loaded.begin(), loaded.end());
+    // The other one comes with the second flip; the new one shows until then.
+    for (size_t i = 0; i < moved.size(); ++i)
+        if (moved[i].source == nextLast) {
+            next->pushedBy = c;
+            next->pushedTo = moved[i + 1].frame;
+        }
+    caption.clipped = true;
+    caption.newEnd = -1;
     return true;
 }
 
@@ -877,6 +1063,9 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
             c.newStart = SccMsToFrame(TimeOf(sub->initialTime));
         if (uint32_t(TimeOf(sub->finalTime)) != c.endMs)
             c.newEnd = SccMsToFrame(TimeOf(sub->finalTime));
+        // A pop-on caption shown at or after its end, which it cannot be: it keeps its length.
+        if (c.popOn && !c.endless && c.newStart >= 0 && c.newEnd < 0 && c.newStart >= SccMsToFrame(c.endMs))
+            c.newEnd = c.newStart + std::max<int64_t>(1, SccMsToFrame(c.endMs) - file.words[c.start].frame);
         if (sub->textEdited)
             setText(c, *sub);
         if (c.newText == c.text)
@@ -916,6 +1105,17 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
                 c.newEnd >= 0 ? SccFrameToMs(c.newEnd) : c.endMs, c.newText.empty() ? std::u16string(c.text) : c.asTyped ? c.newText : c.shown,
                 (c.endless && c.newEnd < 0) || c.clipped});
         }
+        // A caption carried later by another's words, and the one it ended with it.
+        for (size_t k = 0; k < captions.size(); ++k) {
+            if (captions[k].pushedBy >= captions.size() || !done[captions[k].pushedBy] || slot[k] >= expected.size() || (done[k] && !captions[k].kept))
+                continue;
+            const uint32_t at = SccFrameToMs(captions[k].pushedTo);
+            expected[slot[k]].start = at;
+            for (size_t j = 0; j < captions.size(); ++j)
+                if (j != k && !captions[j].added && captions[j].end == captions[k].start && slot[j] < expected.size() &&
+                    (!done[j] || captions[j].kept) && captions[j].newEnd < 0)
+                    expected[slot[j]].end = at;
+        }
         // A caption moved later over the rows of the one before: that one shows until it comes.
         for (size_t k = 0; k < captions.size(); ++k) {
             if (!done[k] || !captions[k].carried)
@@ -942,16 +1142,21 @@ bool SccWriteKeeping(std::string_view bytes, const TWriteInput& in, TWriteOutput
     TKeeper keeper(file, captions);
     // One caption's change, the least first: text in place keeping the frames after it, or those
     // before it, or taken back before the captions painted on after it, or loaded anew; times with
-    // the flip's whole line, or the flip alone, or with the caption before showing on until it comes.
+    // the flip's whole line, or the flip alone, or with the caption before showing on until it comes;
+    // a deletion alone, or with the next caption loaded from its painting words; an addition after a
+    // roll-up line, or as a load and flip, or loaded before the painting of the caption it comes on.
     const auto ways = [&](size_t k) {
-        return captions[k].added ? 3 : captions[k].kept && !captions[k].newText.empty() ? 8 : 4;
+        return captions[k].added ? 4 : captions[k].kept && !captions[k].newText.empty() ? 8 : 4;
     };
     const auto apply = [&](size_t k, int way) {
         const TCaption& c = captions[k];
+        for (TCaption& other : captions)
+            if (other.pushedBy == k)
+                other.pushedBy = SIZE_MAX;
         if (c.added)
-            return keeper.Add(k, way == 0, way == 2);
+            return way == 3 ? keeper.AddBeforePainted(k) : keeper.Add(k, way == 0, way == 2);
         if (!c.kept)
-            return keeper.Delete(k);
+            return keeper.Delete(k, way == 1);
         captions[k].carried = false;
         captions[k].asTyped = false;
         if (c.newText.empty())

@@ -41,6 +41,18 @@ TEST_F(FidelityRoad, SccRowsDeletedOrInsertedTakeTheirOwnLines)
         // A paint-on caption that starts inside a line with a mid-row code: its words there become an
         // erase on their frames, so the caption before keeps its end.
         {"painted_rows.scc", 4, false, "91ae c8e9 9120 f468 e5f2 e580\n", "91ae c8e9 942c\n"},
+        // A paint-on caption whose rows the next one, painted right after it, shows too: an erase on its
+        // frame, and the next one loaded before the resume of direct captioning from the words that
+        // painted its rows, flipped on its own frame (painted on, this one's rows would show first).
+        {"painted_rows.scc", 1, false, "00:00:03:00\t9429 91d0 c8e9 9170 f468 e5f2 e520 2080 92d0 6eef f780\n",
+            "00:00:02:18\t9420 94ae 91d0 c8e9 9170 f468 e5f2 e520 2080 92d0 6eef f780\n\n00:00:03:00\t9429 91d0 c8e9 9170 942c\n\n"
+            "00:00:03:09\t942f\n"},
+        // A row inserted after it, which comes on the frame the next one does: loaded there the same way
+        // and flipped on that frame; the codes that paint the next one's own row follow the flip, and a
+        // flip after them shows it, three frames later (SCC shows one caption at a time).
+        {"painted_rows.scc", 1, true, "00:00:03:00\t9429 91d0 c8e9 9170 f468 e5f2 e520 2080 92d0 6eef f780\n",
+            "00:00:02:23\t9420 94ae 9476 97a1 d3f7 e5e5 7080\n\n00:00:03:00\t9429 91d0 c8e9 9170 f468 e5f2 e520 2080\n\n"
+            "00:00:03:09\t942f 92d0 6eef f780 942f\n"},
         // A row inserted after a pop-on caption that the next one follows at once, the next one's load
         // line filling the frames between: its load and flip come before that line, ending the row
         // before early (one caption shows at a time), and an erase of the hidden memory after its flip

@@ -557,6 +557,12 @@ TEST_F(FidelityRoad, ATypedShowTimeChangesThatTimeAlone)
         // words move to a line of their own, and the one before shows on until it comes (an erase
         // would take the rows it shows too).
         {"fidelity/painted_rows.scc", 2, "00:00:03.403", "92d0 6eef f780\n", "92d0\n\n00:00:03:12\t6eef f780\n"},
+        // One painted on right after it, whose words come after its own on the line: they go along, so
+        // that one comes as many frames later, ending this one as it comes.
+        {"fidelity/painted_rows.scc", 1, "00:00:03.236", "9170 f468 e5f2 e520 2080 92d0 6eef f780\n",
+            "9170\n\n00:00:03:07\tf468 e5f2 e520 2080 92d0 6eef f780\n"},
+        // A one-frame pop-on caption moved past its end: its flip and erase line moves, keeping its frame.
+        {"keep/flash_popon.scc", 1, "00:00:05.105", "00:00:05;00 942f 942c", "00:00:05;03 942f 942c"},
         // A flip with the next caption's memory erase after it on its line: that erase moves with it.
         {"popon_clear_after_flip.scc", 0, "00:00:03.136", "00:00:03;00 9420 942f 94ae", "00:00:03;03 9420 942f 94ae"},
     };

@@ -109,6 +109,7 @@ QString RowText(const TRow& r)
 QString ReadBackDifference(const QString& pass, QList<TRow> before, const QList<TRow>& after, int row, bool impliedEnd, bool scc,
                            const TRow& asked = {})
 {
+    const QList<TRow> opened = before;
     if (scc && pass == QLatin1String("insert") && row + 1 < before.size() && after.size() == before.size() + 1 &&
         before[row + 1].Show < asked.Hide && after[row].Hide == after[row + 1].Show &&
         after[row + 1].Show > before[row].Show && after[row + 1].Show < before[row + 1].Show)
@@ -117,6 +118,44 @@ QString ReadBackDifference(const QString& pass, QList<TRow> before, const QList<
         before[row - 1].Hide == before[row].Show && before[row].Text.startsWith(before[row - 1].Text) &&
         after[row - 1].Hide == after[row].Show)
         before[row - 1].Hide = after[row - 1].Hide;
+    // SCC: a row whose new show time reaches its hide time, which no caption can end before, keeps its
+    // length (to a millisecond of frame rounding).
+    if (scc && pass == QLatin1String("time") && row < before.size() && row < after.size() &&
+        int64_t(before[row].Show) + ShowStep >= int64_t(before[row].Hide) &&
+        std::abs((int64_t(after[row].Hide) - after[row].Show) - (int64_t(before[row].Hide) - before[row].Show)) <= 1)
+        before[row].Hide = after[row].Hide;
+    // SCC: a row that showed until the next one came, moved later with the words after it on its line
+    // (a word a frame) and left fewer frames than they take: the next ones, each painted on over the
+    // one before and showing until the one after it came, whose starts are among them come as many
+    // frames later (to a frame of the move), each row ending as the next comes; where the last is
+    // among them, its implied end follows.
+    if (scc && pass == QLatin1String("time") && after.size() == before.size() &&
+        int64_t(opened[row].Hide) - opened[row].Show - ShowStep < 100) {
+        const int64_t moved = int64_t(after[row].Show) - before[row].Show;
+        for (qsizetype j = row + 1; j < before.size() && moved > 0 && moved <= ShowStep + 34; ++j) {
+            const int64_t pushed = int64_t(after[j].Show) - before[j].Show;
+            if (opened[j - 1].Hide != opened[j].Show || !opened[j].Text.startsWith(opened[j - 1].Text) ||
+                after[j - 1].Hide != after[j].Show || after[j].Text != before[j].Text || std::abs(pushed - moved) > 1)
+                break;
+            before[j - 1].Hide = after[j - 1].Hide;
+            before[j].Show = after[j].Show;
+            if (impliedEnd && j == before.size() - 1 && std::abs(int64_t(after[j].Hide) - before[j].Hide - pushed) <= 1)
+                before[j].Hide = after[j].Hide;
+        }
+    }
+    // SCC: a row added where the next one, painted on over the rows shown, comes: that one comes after
+    // its flip and the codes that painted its own rows, at most ten frames later, its implied end
+    // following where it is the last.
+    if (scc && pass == QLatin1String("insert") && row + 1 < before.size() && after.size() == before.size() + 1 &&
+        opened[row + 1].Show == opened[row].Hide && opened[row + 1].Text.startsWith(opened[row].Text) &&
+        after[row + 2].Text == before[row + 1].Text) {
+        const int64_t pushed = int64_t(after[row + 2].Show) - before[row + 1].Show;
+        if (pushed > 0 && pushed <= 334) {
+            before[row + 1].Show = after[row + 2].Show;
+            if (impliedEnd && row + 1 == before.size() - 1 && std::abs(int64_t(after[row + 2].Hide) - before[row + 1].Hide - pushed) <= 1)
+                before[row + 1].Hide = after[row + 2].Hide;
+        }
+    }
     if (impliedEnd && row == before.size() - 1 && after.size() > row) {
         if (pass == QLatin1String("time") && after[row].Hide == before[row].Hide + ShowStep)
             before[row].Hide = after[row].Hide;

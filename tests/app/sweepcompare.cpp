@@ -635,6 +635,29 @@ QString CompareScc(const QString& pass, const QByteArray& was, const QByteArray&
             if (erase && std::any_of(wa.begin() + d, wa.begin() + ea, [](const QByteArray& w) { return !SccControl(w); }))
                 return {};
         }
+        // A painted caption whose rows the next one shows: its words and the next one's replaced by an
+        // erase on its first frame and a flip on the next one's frame, and a line before them that
+        // loads the file's own words that painted those rows (after the resume and erase commands).
+        if (!lb.isEmpty() && lb[0].Words.size() > 2 && lb[0].Words.startsWith("9420")) {
+            QList<QByteArray> load = lb[0].Words;
+            for (const char* command : {"9420", "94ae"}) {
+                const qsizetype n = load.size() > 1 && load[0] == command && load[1] == command ? 2 : load.startsWith(command) ? 1 : 0;
+                load.remove(0, n);
+            }
+            const QList<QByteArray> wa = words(la), wb = words(lb.mid(1));
+            qsizetype d = 0;
+            while (d < wa.size() && d < wb.size() && wa[d] == wb[d])
+                ++d;
+            qsizetype ea = wa.size(), eb = wb.size();
+            while (ea > d && eb > d && wa[ea - 1] == wb[eb - 1])
+                --ea, --eb;
+            const QList<QByteArray> gone = wa.mid(d, ea - d), put = wb.mid(d, eb - d);
+            const QList<QByteArray> erased(put.size() / 2, "942c"), flipped(put.size() / 2, "942f");
+            const bool replaced = (put.size() == 2 || put.size() == 4) && put == erased + flipped;
+            if (replaced && !gone.isEmpty() && load.size() >= gone.size() && load.mid(load.size() - gone.size()) == gone &&
+                std::search(wa.begin(), wa.end(), load.begin(), load.end()) != wa.end())
+                return {};
+        }
         return counted;
     }
     if (pass == QLatin1String("insert")) {
@@ -651,6 +674,23 @@ QString CompareScc(const QString& pass, const QByteArray& was, const QByteArray&
         }
         if (kept)
             return {};
+        // Added where a paint-on caption comes: a load line before the others, and in their words a
+        // flip (once or twice) before the codes that painted that caption's own rows and one after.
+        if (!lb.isEmpty() && lb[0].Words.startsWith("9420")) {
+            const QList<QByteArray> wa = words(la), wb = words(lb.mid(1));
+            qsizetype i = 0, flips = 0;
+            bool alike = true;
+            for (const QByteArray& w : wb) {
+                if (i < wa.size() && w == wa[i])
+                    ++i;
+                else if (w == "942f")
+                    ++flips;
+                else
+                    alike = false;
+            }
+            if (alike && i == wa.size() && (flips == 2 || flips == 4))
+                return {};
+        }
         return counted;
     }
     return QStringLiteral("unknown pass");
