@@ -431,9 +431,31 @@ bool TKeeper::StartOnScreen(size_t c, bool wholeLine, bool carried)
             shownBefore = &other;
     const bool endsBefore = shownBefore != nullptr;
     if (carried) {
-        // Its rows the first ones of this caption, in paint-on, whose screen keeps what it shows.
-        if (!shownBefore || wholeLine || caption.popOn || shownBefore->popOn ||
-            caption.text.substr(0, shownBefore->text.size()) != shownBefore->text)
+        // Its rows all rows of this caption or their starts (in screen order, so not only its first
+        // ones: this one may be painted on a row above them), in paint-on, whose screen keeps what it
+        // shows.
+        const auto rows = [](std::u16string_view text) {
+            std::vector<std::u16string_view> out;
+            for (size_t from = 0;;) {
+                const size_t at = text.find(u"\r\n", from);
+                out.push_back(text.substr(from, at == std::u16string_view::npos ? at : at - from));
+                if (at == std::u16string_view::npos)
+                    return out;
+                from = at + 2;
+            }
+        };
+        const auto rowsKept = [&](std::u16string_view was, std::u16string_view now) {
+            const std::vector<std::u16string_view> kept = rows(was), all = rows(now);
+            size_t j = 0;
+            for (const std::u16string_view row : kept) {
+                while (j < all.size() && all[j].substr(0, row.size()) != row)
+                    ++j;
+                if (j++ == all.size())
+                    return false;
+            }
+            return true;
+        };
+        if (!shownBefore || wholeLine || caption.popOn || shownBefore->popOn || !rowsKept(shownBefore->text, caption.text))
             return false;
         const auto paintOn = [&](const TCaption& shown) {
             for (uint32_t w = shown.start; w-- > 0;) {

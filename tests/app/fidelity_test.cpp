@@ -557,6 +557,10 @@ TEST_F(FidelityRoad, ATypedShowTimeChangesThatTimeAlone)
         // words move to a line of their own, and the one before shows on until it comes (an erase
         // would take the rows it shows too).
         {"fidelity/painted_rows.scc", 2, "00:00:03.403", "92d0 6eef f780\n", "92d0\n\n00:00:03:12\t6eef f780\n"},
+        // The same where it is painted on a row above those rows, so that its text does not start with
+        // the text of the one before.
+        {"painted_above.scc", 1, "00:00:04.237", "9429 9429 1370 1370 ceef f2f4 6820 6761 f4e5\r\n",
+            "9429 9429 1370 1370\r\n\r\n00:00:04:07\tceef f2f4 6820 6761 f4e5\r\n"},
         // A flip with the next caption's memory erase after it on its line: that erase moves with it.
         {"popon_clear_after_flip.scc", 0, "00:00:03.136", "00:00:03;00 9420 942f 94ae", "00:00:03;03 9420 942f 94ae"},
     };

@@ -113,8 +113,21 @@ QString ReadBackDifference(const QString& pass, QList<TRow> before, const QList<
         before[row + 1].Show < asked.Hide && after[row].Hide == after[row + 1].Show &&
         after[row + 1].Show > before[row].Show && after[row + 1].Show < before[row + 1].Show)
         before[row].Hide = after[row].Hide;
+    // Every row of the one before, in order, is a row of this one or its start (this one may be
+    // painted above them).
+    const auto rowsKept = [](const QString& was, const QString& now) {
+        const QStringList all = now.split(u'|');
+        qsizetype j = 0;
+        for (const QString& line : was.split(u'|')) {
+            while (j < all.size() && !all[j].startsWith(line))
+                ++j;
+            if (j++ == all.size())
+                return false;
+        }
+        return true;
+    };
     if (scc && pass == QLatin1String("time") && row > 0 && after.size() == before.size() &&
-        before[row - 1].Hide == before[row].Show && before[row].Text.startsWith(before[row - 1].Text) &&
+        before[row - 1].Hide == before[row].Show && rowsKept(before[row - 1].Text, before[row].Text) &&
         after[row - 1].Hide == after[row].Show)
         before[row - 1].Hide = after[row - 1].Hide;
     if (impliedEnd && row == before.size() - 1 && after.size() > row) {
