@@ -155,8 +155,9 @@ bool TKeeper::TextInPlace(size_t c, bool keepAfter, bool cleared)
     const TCaption& caption = m_captions[c];
     const std::u16string_view was = caption.text;
     const std::u16string_view now = caption.newText;
-    const auto [head, tail] = CommonEnds(was, now);
-    const size_t wasEnd = was.size() - tail, nowEnd = now.size() - tail;
+    auto [head, tail] = CommonEnds(was, now);
+    size_t wasEnd = was.size() - tail;
+    const size_t nowEnd = now.size() - tail;
     const auto plain = [](std::u16string_view s) {
         return std::none_of(s.begin(), s.end(), [](char16_t ch) { return ch == u'\r' || ch == u'\n' || ch == u'{' || ch == u'}'; });
     };
@@ -164,6 +165,16 @@ bool TKeeper::TextInPlace(size_t c, bool keepAfter, bool cleared)
         return false;
     const uint32_t* sources = caption.sources;
     const auto real = [&](size_t i) { return i < was.size() && sources[i] != TCea608Decoder::kNoSource && was[i] != u'\r' && was[i] != u'\n'; };
+    if (!caption.popOn && !cleared && wasEnd == head && head > 0 && real(head - 1) && sources[head - 1] < caption.start) {
+        // Typed after characters of its row that a caption before painted: this caption's own last
+        // characters there end its run, which sends those characters again before the typed ones
+        // (where the decoder's cursor stands), so the captions before keep what they show.
+        size_t own = head;
+        while (own > 0 && real(own - 1) && sources[own - 1] < caption.start)
+            --own;
+        if (own > 0 && real(own - 1) && plain(now.substr(own, nowEnd - own)))
+            head = wasEnd = own;
+    }
     size_t anchor;
     if (wasEnd > head)
         anchor = head;
