@@ -176,8 +176,9 @@ bool TKeeper::TextInPlace(size_t c, bool keepAfter, bool cleared)
     const TCaption& caption = m_captions[c];
     const std::u16string_view was = caption.text;
     const std::u16string_view now = caption.newText;
-    const auto [head, tail] = CommonEnds(was, now);
-    const size_t wasEnd = was.size() - tail, nowEnd = now.size() - tail;
+    auto [head, tail] = CommonEnds(was, now);
+    size_t wasEnd = was.size() - tail;
+    const size_t nowEnd = now.size() - tail;
     const auto plain = [](std::u16string_view s) {
         return std::none_of(s.begin(), s.end(), [](char16_t ch) { return ch == u'\r' || ch == u'\n' || ch == u'{' || ch == u'}'; });
     };
@@ -185,6 +186,16 @@ bool TKeeper::TextInPlace(size_t c, bool keepAfter, bool cleared)
         return false;
     const uint32_t* sources = caption.sources;
     const auto real = [&](size_t i) { return i < was.size() && sources[i] != TCea608Decoder::kNoSource && was[i] != u'\r' && was[i] != u'\n'; };
+    if (!caption.popOn && !cleared && wasEnd == head && head > 0 && real(head - 1) && sources[head - 1] < caption.start) {
+        // Typed after characters of its row that a caption before painted: this caption's own last
+        // characters there end its run, which sends those characters again before the typed ones
+        // (where the decoder's cursor stands), so the captions before keep what they show.
+        size_t own = head;
+        while (own > 0 && real(own - 1) && sources[own - 1] < caption.start)
+            --own;
+        if (own > 0 && real(own - 1) && plain(now.substr(own, nowEnd - own)))
+            head = wasEnd = own;
+    }
     size_t anchor;
     if (wasEnd > head)
         anchor = head;
@@ -460,9 +471,31 @@ bool TKeeper::StartOnScreen(size_t c, bool wholeLine, bool carried)
             shownBefore = &other;
     const bool endsBefore = shownBefore != nullptr;
     if (carried) {
-        // Its rows the first ones of this caption, in paint-on, whose screen keeps what it shows.
-        if (!shownBefore || wholeLine || caption.popOn || shownBefore->popOn ||
-            caption.text.substr(0, shownBefore->text.size()) != shownBefore->text)
+        // Its rows all rows of this caption or their starts (in screen order, so not only its first
+        // ones: this one may be painted on a row above them), in paint-on, whose screen keeps what it
+        // shows.
+        const auto rows = [](std::u16string_view text) {
+            std::vector<std::u16string_view> out;
+            for (size_t from = 0;;) {
+                const size_t at = text.find(u"\r\n", from);
+                out.push_back(text.substr(from, at == std::u16string_view::npos ? at : at - from));
+                if (at == std::u16string_view::npos)
+                    return out;
+                from = at + 2;
+            }
+        };
+        const auto rowsKept = [&](std::u16string_view was, std::u16string_view now) {
+            const std::vector<std::u16string_view> kept = rows(was), all = rows(now);
+            size_t j = 0;
+            for (const std::u16string_view row : kept) {
+                while (j < all.size() && all[j].substr(0, row.size()) != row)
+                    ++j;
+                if (j++ == all.size())
+                    return false;
+            }
+            return true;
+        };
+        if (!shownBefore || wholeLine || caption.popOn || shownBefore->popOn || !rowsKept(shownBefore->text, caption.text))
             return false;
         const auto paintOn = [&](const TCaption& shown) {
             for (uint32_t w = shown.start; w-- > 0;) {

@@ -383,6 +383,9 @@ TEST_F(FidelityRoad, OneTypedCharacterChangesOneCharacterOfTheFile)
         // A paint-on row that the captions painted on after it show too: the character goes into the
         // blank words after its text, a backspace after it takes it back before the next row is painted.
         {"fidelity/painted_rows.scc", 1, "9170 f468 e5f2 e520 2080 92d0", "9170 f468 e5f2 e558 94a1 92d0"},
+        // A paint-on row whose last characters a caption before painted, this one writing over its
+        // start: its words send them again before the character, where the decoder's cursor stands.
+        {"painted_over.scc", 1, "ceef f2f4 6880\r\n", "ceef f2f4 6820 e6e9 e5ec 6458\r\n"},
         // After a transparent space: it stays the code it was.
         {"fidelity/styled_popon.scc", 1, "00:00:05:00\t9420 9420 94ae 94ae 9470 9470 cdf2 ae80 91b9 91b9 c2f2 eff7 6e20 e973 2068 e5f2 e5ae 942f",
             "00:00:04:29\t9420 9420 94ae 94ae 9470 9470 cdf2 ae80 91b9 91b9 c2f2 eff7 6e20 e973 2068 e5f2 e5ae 5880 942f"},
@@ -557,6 +560,10 @@ TEST_F(FidelityRoad, ATypedShowTimeChangesThatTimeAlone)
         // words move to a line of their own, and the one before shows on until it comes (an erase
         // would take the rows it shows too).
         {"fidelity/painted_rows.scc", 2, "00:00:03.403", "92d0 6eef f780\n", "92d0\n\n00:00:03:12\t6eef f780\n"},
+        // The same where it is painted on a row above those rows, so that its text does not start with
+        // the text of the one before.
+        {"painted_above.scc", 1, "00:00:04.237", "9429 9429 1370 1370 ceef f2f4 6820 6761 f4e5\r\n",
+            "9429 9429 1370 1370\r\n\r\n00:00:04:07\tceef f2f4 6820 6761 f4e5\r\n"},
         // One painted on right after it, whose words come after its own on the line: they go along, so
         // that one comes as many frames later, ending this one as it comes.
         {"fidelity/painted_rows.scc", 1, "00:00:03.236", "9170 f468 e5f2 e520 2080 92d0 6eef f780\n",

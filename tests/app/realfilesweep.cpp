@@ -114,8 +114,21 @@ QString ReadBackDifference(const QString& pass, QList<TRow> before, const QList<
         before[row + 1].Show < asked.Hide && after[row].Hide == after[row + 1].Show &&
         after[row + 1].Show > before[row].Show && after[row + 1].Show < before[row + 1].Show)
         before[row].Hide = after[row].Hide;
+    // Every row of the one before, in order, is a row of this one or its start (this one may be
+    // painted above them).
+    const auto rowsKept = [](const QString& was, const QString& now) {
+        const QStringList all = now.split(u'|');
+        qsizetype j = 0;
+        for (const QString& line : was.split(u'|')) {
+            while (j < all.size() && !all[j].startsWith(line))
+                ++j;
+            if (j++ == all.size())
+                return false;
+        }
+        return true;
+    };
     if (scc && pass == QLatin1String("time") && row > 0 && after.size() == before.size() &&
-        before[row - 1].Hide == before[row].Show && before[row].Text.startsWith(before[row - 1].Text) &&
+        before[row - 1].Hide == before[row].Show && rowsKept(before[row - 1].Text, before[row].Text) &&
         after[row - 1].Hide == after[row].Show)
         before[row - 1].Hide = after[row - 1].Hide;
     // SCC: a row whose new show time reaches its hide time, which no caption can end before, keeps its
@@ -134,7 +147,7 @@ QString ReadBackDifference(const QString& pass, QList<TRow> before, const QList<
         const int64_t moved = int64_t(after[row].Show) - before[row].Show;
         for (qsizetype j = row + 1; j < before.size() && moved > 0 && moved <= ShowStep + 34; ++j) {
             const int64_t pushed = int64_t(after[j].Show) - before[j].Show;
-            if (opened[j - 1].Hide != opened[j].Show || !opened[j].Text.startsWith(opened[j - 1].Text) ||
+            if (opened[j - 1].Hide != opened[j].Show || !rowsKept(opened[j - 1].Text, opened[j].Text) ||
                 after[j - 1].Hide != after[j].Show || after[j].Text != before[j].Text || std::abs(pushed - moved) > 1)
                 break;
             before[j - 1].Hide = after[j - 1].Hide;
@@ -147,7 +160,7 @@ QString ReadBackDifference(const QString& pass, QList<TRow> before, const QList<
     // its flip and the codes that painted its own rows, at most ten frames later, its implied end
     // following where it is the last.
     if (scc && pass == QLatin1String("insert") && row + 1 < before.size() && after.size() == before.size() + 1 &&
-        opened[row + 1].Show == opened[row].Hide && opened[row + 1].Text.startsWith(opened[row].Text) &&
+        opened[row + 1].Show == opened[row].Hide && rowsKept(opened[row].Text, opened[row + 1].Text) &&
         after[row + 2].Text == before[row + 1].Text) {
         const int64_t pushed = int64_t(after[row + 2].Show) - before[row + 1].Show;
         if (pushed > 0 && pushed <= 334) {
