@@ -117,6 +117,22 @@ private:
     // leave the rest alone.
     bool LoadOf(const TCaption& caption, std::vector<uint32_t>& load) const;
     TWord Made(uint16_t value, int64_t frame, uint32_t line) const { return TWord{value, frame, line, kMade}; }
+    // The resume of direct captioning (sent once or twice) right before the file's word `first`, with
+    // every word from it to `last` still on its frame (and line, with sameLine); SIZE_MAX otherwise.
+    size_t ResumeKept(uint32_t first, uint32_t last, bool sameLine) const
+    {
+        uint32_t resume = first;
+        while (resume > 0 && m_file.words[resume - 1].value == 0x1429 && first - resume < 2)
+            --resume;
+        if (resume == first)
+            return SIZE_MAX;
+        for (uint32_t w = resume; w <= last; ++w) {
+            const size_t at = Find(w);
+            if (at >= m_seq.size() || m_seq[at].frame != m_file.words[w].frame || (sameLine && m_seq[at].line != m_file.words[w].line))
+                return SIZE_MAX;
+        }
+        return resume;
+    }
     // Moves the words (positions in m_seq, in order) to frames from `frame` on, in a line of their
     // own unless they make up a whole line; they go where their frames put them in the sequence.
     void Move(std::vector<size_t> positions, int64_t frame);
@@ -645,24 +661,16 @@ bool TKeeper::DeleteUnderNext(size_t c)
     for (uint32_t w = caption.start; w <= lastShown; ++w)
         if (!Paints(m_file.words[w].value))
             return false;
-    // The resume command before them, sent once or twice.
-    uint32_t resume = first;
-    while (resume > 0 && m_file.words[resume - 1].value == 0x1429 && first - resume < 2)
-        --resume;
-    if (resume == first)
+    // The resume command before them, and every one of those words where the file has it.
+    const size_t resume = ResumeKept(first, lastShown, false);
+    if (resume == SIZE_MAX)
         return false;
     const size_t times = m_file.doubledControls ? 2 : 1;
     std::vector<uint16_t> load(times, uint16_t(0x1420));
     load.insert(load.end(), times, uint16_t(0x142E));
     for (uint32_t w = first; w <= lastShown; ++w)
         load.push_back(m_file.words[w].value);
-    // Every one of those words where the file has it.
-    for (uint32_t w = resume; w <= lastShown; ++w) {
-        const size_t at = Find(w);
-        if (at >= m_seq.size() || m_seq[at].frame != m_file.words[w].frame)
-            return false;
-    }
-    const size_t resumeAt = Find(resume);
+    const size_t resumeAt = Find(uint32_t(resume));
     const int64_t loadFrame = m_seq[resumeAt].frame - int64_t(load.size());
     if (loadFrame < 0 || (resumeAt > 0 && m_seq[resumeAt - 1].frame >= loadFrame))
         return false;
@@ -716,19 +724,12 @@ bool TKeeper::AddBeforePainted(size_t c)
     for (uint32_t w = first; w <= nextLast; ++w)
         if (!Paints(m_file.words[w].value) || (w >= own && m_file.words[w].line != m_file.words[own].line))
             return false;
-    uint32_t resume = first;
-    while (resume > 0 && m_file.words[resume - 1].value == 0x1429 && first - resume < 2)
-        --resume;
-    if (resume == first)
+    const size_t resume = ResumeKept(first, nextLast, true);
+    if (resume == SIZE_MAX)
         return false;
-    for (uint32_t w = resume; w <= nextLast; ++w) {
-        const size_t at = Find(w);
-        if (at >= m_seq.size() || m_seq[at].frame != m_file.words[w].frame || m_seq[at].line != m_file.words[w].line)
-            return false;
-    }
     std::vector<uint16_t> load;
     SccLoadWords(caption.newText, load, m_file.doubledControls);
-    const size_t resumeAt = Find(resume);
+    const size_t resumeAt = Find(uint32_t(resume));
     const int64_t loadFrame = m_seq[resumeAt].frame - int64_t(load.size());
     if (loadFrame < 0 || (resumeAt > 0 && m_seq[resumeAt - 1].frame >= loadFrame))
         return false;

@@ -625,12 +625,8 @@ QString CompareScc(const QString& pass, const QByteArray& was, const QByteArray&
         // A caption that starts inside a line: its words there replaced by an erase on their frames.
         if (la.size() == 1 && lb.size() == 1 && la[0].Time == lb[0].Time) {
             const QList<QByteArray> &wa = la[0].Words, &wb = lb[0].Words;
-            qsizetype d = 0;
-            while (d < wa.size() && d < wb.size() && wa[d] == wb[d])
-                ++d;
-            qsizetype ea = wa.size(), eb = wb.size();
-            while (ea > d && eb > d && wa[ea - 1] == wb[eb - 1])
-                --ea, --eb;
+            const TRegion w = Differing(wa, wb);
+            const qsizetype d = w.From, ea = w.WasEnd, eb = w.NowEnd;
             const bool erase = (eb - d == 1 || eb - d == 2) && std::all_of(wb.begin() + d, wb.begin() + eb, [](const QByteArray& w) { return w == "942c"; });
             if (erase && std::any_of(wa.begin() + d, wa.begin() + ea, [](const QByteArray& w) { return !SccControl(w); }))
                 return {};
@@ -645,13 +641,8 @@ QString CompareScc(const QString& pass, const QByteArray& was, const QByteArray&
                 load.remove(0, n);
             }
             const QList<QByteArray> wa = words(la), wb = words(lb.mid(1));
-            qsizetype d = 0;
-            while (d < wa.size() && d < wb.size() && wa[d] == wb[d])
-                ++d;
-            qsizetype ea = wa.size(), eb = wb.size();
-            while (ea > d && eb > d && wa[ea - 1] == wb[eb - 1])
-                --ea, --eb;
-            const QList<QByteArray> gone = wa.mid(d, ea - d), put = wb.mid(d, eb - d);
+            const TRegion w = Differing(wa, wb);
+            const QList<QByteArray> gone = wa.mid(w.From, w.WasEnd - w.From), put = wb.mid(w.From, w.NowEnd - w.From);
             const QList<QByteArray> erased(put.size() / 2, "942c"), flipped(put.size() / 2, "942f");
             const bool replaced = (put.size() == 2 || put.size() == 4) && put == erased + flipped;
             if (replaced && !gone.isEmpty() && load.size() >= gone.size() && load.mid(load.size() - gone.size()) == gone &&

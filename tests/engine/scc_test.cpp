@@ -16,6 +16,16 @@ protected:
     {
         return WriteBytes(Path(name), text) && LoadFile(Path(name));
     }
+    // One caption of the given code words, shown from 1 s to 3 s, reads as `text`.
+    void ExpectOneCaption(const char* name, const QByteArray& pairs, const char16_t* text)
+    {
+        const QByteArray file = "Scenarist_SCC V1.0\r\n\r\n00:00:01;00\t" + pairs + "\r\n\r\n00:00:03;00\t942c 942c\r\n";
+        ASSERT_TRUE(LoadText("caption.scc", file)) << name;
+        const std::vector<TCue> back = EngineCues();
+        ASSERT_EQ(back.size(), 1u) << name;
+        EXPECT_EQ(back[0].text, std::u16string(text)) << name;
+        CloseSubtitleFile();
+    }
     QTemporaryDir dir;
 };
 
@@ -122,14 +132,8 @@ TEST_F(Scc, SpecialCharactersAmidStandardOnes)
         {"note and accents", "9420 9137 9138 91b9 91ba 913b 91bc 913d 913e 91bf 942f",
          u"\u266a\u00e0\u00a0\u00e8\u00e2\u00ea\u00ee\u00f4\u00fb"},
     };
-    for (const auto& c : cases) {
-        const QByteArray file = "Scenarist_SCC V1.0\r\n\r\n00:00:01;00\t" + c.pairs + "\r\n\r\n00:00:03;00\t942c 942c\r\n";
-        ASSERT_TRUE(LoadText("special.scc", file)) << c.name;
-        const std::vector<TCue> back = EngineCues();
-        ASSERT_EQ(back.size(), 1u) << c.name;
-        EXPECT_EQ(back[0].text, std::u16string(c.text)) << c.name;
-        CloseSubtitleFile();
-    }
+    for (const auto& c : cases)
+        ExpectOneCaption(c.name, c.pairs, c.text);
 }
 
 // A row a file sends wider than the screen's 32 columns is read whole; a blank that a mid-row code
@@ -147,14 +151,8 @@ TEST_F(Scc, RowsWiderThanTheScreenAreReadWhole)
          "9420 9420 9470 9470 6ee5 f8f4 20f7 e5e5 6b2c 20ea efe9 6e20 7573 91ae 91ae cd61 f26b e5f4 20c8 ef75 f273 9120 9120 ae80 942f 942f",
          u"next week, join us {I}Market Hours{/I}."},
     };
-    for (const auto& c : cases) {
-        const QByteArray file = "Scenarist_SCC V1.0\n\n00:00:01;00\t" + c.pairs + "\n\n00:00:03;00\t942c 942c\n";
-        ASSERT_TRUE(LoadText("wide.scc", file)) << c.name;
-        const std::vector<TCue> back = EngineCues();
-        ASSERT_EQ(back.size(), 1u) << c.name;
-        EXPECT_EQ(back[0].text, std::u16string(c.text)) << c.name;
-        CloseSubtitleFile();
-    }
+    for (const auto& c : cases)
+        ExpectOneCaption(c.name, c.pairs, c.text);
 }
 
 // Files as broadcast and live-captioning tools write them: a pop-on caption shows on the frame its
