@@ -545,7 +545,7 @@ QString CompareScc(const QString& pass, const QByteArray& was, const QByteArray&
     };
     if (pass == QLatin1String("text") || pass == QLatin1String("translation")) {
         // One caption's line: its words with the typed character's word added or put in a padding
-        // byte, loaded at most a frame earlier for the longer load.
+        // byte (or before a blank that ends the row), loaded at most a frame earlier for the longer load.
         if (la.size() != 1 || lb.size() != 1)
             return counted;
         const int early = SccFrames(la[0].Time) - SccFrames(lb[0].Time);
@@ -560,6 +560,13 @@ QString CompareScc(const QString& pass, const QByteArray& was, const QByteArray&
             if (i < wa.size() && wa[i].endsWith("80") && !SccControl(wa[i])) {
                 QList<QByteArray> filled = wa;
                 filled[i] = wa[i].left(2) + "58";
+                if (filled == wb)
+                    return {};
+            }
+            // Before the blank that ends the row: the character, then the blank.
+            if (i < wa.size() && wa[i] == "2080") {
+                QList<QByteArray> filled = wa;
+                filled[i] = "5820";
                 if (filled == wb)
                     return {};
             }
