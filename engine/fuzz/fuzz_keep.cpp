@@ -3,6 +3,7 @@
 // inserted, chosen from the bytes themselves, and the document is saved in its own format.
 #include "captioncore.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,12 @@ std::u16string Path(const char* name)
     const char* folder = std::getenv("TMPDIR");
     const std::string path = std::string(folder && *folder ? folder : "/tmp") + "/cw-fuzz-keep-" + std::to_string(getpid()) + name;
     return std::u16string(path.begin(), path.end());
+}
+
+// A time moved on, held within the times a cue can have (an endless cue's end is the largest).
+int32_t Plus(int32_t time, int64_t by)
+{
+    return int32_t(std::min<int64_t>(int64_t(time) + by, INT32_MAX));
 }
 
 } // namespace
@@ -45,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         GetSubtitle(i, &initial, &final, text.data(), &length);
         switch (op % 8) {
         case 0:
-            SetSubtitle(i, initial + op, final + 2 * op, text.c_str());
+            SetSubtitle(i, Plus(initial, op), Plus(final, 2 * op), text.c_str());
             break;
         case 1:
             text += u"\r\n{B}x{/B} <&>";
@@ -66,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             DeleteSubtitle(i);
             break;
         case 4:
-            InsertSubtitle(i, initial, initial + 10, u"new");
+            InsertSubtitle(i, initial, Plus(initial, 10), u"new");
             ++i;
             break;
         case 5:
@@ -74,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case 6:
             text += u"y";
-            SetSubtitle(i, initial > op ? initial - op : initial + op, final + op * 40000, text.c_str());
+            SetSubtitle(i, initial > op ? initial - op : Plus(initial, op), Plus(final, int64_t(op) * 40000), text.c_str());
             break;
         default:
             break;
