@@ -210,7 +210,8 @@ QList<TQueueItem> TfrmBatchConvert::Prepare(const QStringList& names)
                 looked = i + 1;
         }
     });
-    const bool cancelled = FCancel;
+    // A Cancel that came once every file was looked at stopped nothing.
+    const bool cancelled = FCancel && looked < names.size();
     FCancel = false;
     SetRunning(false, false);
     QList<TQueueItem> items;
@@ -479,7 +480,8 @@ void TfrmBatchConvert::RunConvert()
     SetRunning(true, true);
     const int ticked = static_cast<int>(std::count_if(FQueue.cbegin(), FQueue.cend(), [](const TQueueItem& q) { return q.Checked; }));
     int converted = 0, failed = 0, renamed = 0;
-    for (int i = 0; i < FQueue.size() && !FCancel; ++i) {
+    int i = 0;
+    for (; i < FQueue.size() && !FCancel; ++i) {
         TQueueItem& item = FQueue[i];
         FStep = i;
         if (item.Checked) {
@@ -522,7 +524,8 @@ void TfrmBatchConvert::RunConvert()
         ui->prbProgress->setValue((i + 1) * 1000);
         QApplication::processEvents();
     }
-    const bool cancelled = FCancel;
+    // A Cancel that came once the last file was done stopped nothing.
+    const bool cancelled = FCancel && i < FQueue.size();
     FCancel = false;
     QString summary = sConverted.arg(converted).arg(ticked).arg(failed).arg(run.elapsed() / 1000);
     if (cancelled)

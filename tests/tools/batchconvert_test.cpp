@@ -366,6 +366,8 @@ TEST_F(BatchConvert, CancelStopsInTheMiddleOfALargeFileAndLeavesNoPartialOutput)
         scanned->ScanFolder(dir.filePath("many"));
         cancel.stop();
         found = scanned->Queue().size();
+        // However late the press came, the report says what the list holds.
+        EXPECT_EQ(scanned->LastResult().endsWith("; cancelled"), found < many.size()) << scanned->LastResult().toStdString();
         if (pressed && found < many.size())
             break;
     }
@@ -407,6 +409,29 @@ TEST_F(BatchConvert, CancelStopsInTheMiddleOfALargeFileAndLeavesNoPartialOutput)
     EXPECT_TRUE(second.Queue()[1].Checked);
     EXPECT_FALSE(second.Queue()[1].Failed);
     EXPECT_TRUE(second.isVisible());
+}
+
+// Cancel pressed once the last file is converted (the bar at its end) stopped nothing: the run
+// reports every file converted, not cancelled.
+TEST_F(BatchConvert, ACancelAfterTheLastFileStopsNothing)
+{
+    TfrmBatchConvert dialog;
+    dialog.show();
+    dialog.PrepareQueueList({Make("in/a.srt", SubRipText(3)), Make("in/b.srt", SubRipText(2))});
+    ASSERT_EQ(dialog.Queue().size(), 2);
+    bool pressed = false;
+    QObject::connect(dialog.Form()->prbProgress, &QProgressBar::valueChanged, [&](int value) {
+        if (!pressed && dialog.Running() && value == 2000 && dialog.Form()->btnCancel->isEnabled()) {
+            pressed = true;
+            dialog.Form()->btnCancel->click();
+        }
+    });
+    Output(dialog, dir.filePath("out"), fmtASS);
+    dialog.btnApplyClick();
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(dialog.LastResult().startsWith("converted 2 of 2; 0 failed")) << dialog.LastResult().toStdString();
+    EXPECT_FALSE(dialog.LastResult().endsWith("; cancelled")) << dialog.LastResult().toStdString();
+    EXPECT_EQ(CueCount(dir.filePath("out/b.ass")), 2);
 }
 
 class BatchJoin : public BatchConvert
