@@ -4,6 +4,7 @@
 #include "captioncore.h"
 #include "cueorder.h"
 #include "encodings.h"
+#include "enginedocument.h"
 #include "enginelog.h"
 #include "fidelity.h"
 #include "foreignmarkup.h"
@@ -23,98 +24,6 @@
 #include <optional>
 
 namespace {
-
-struct TEngineDocument {
-    // The cues' storage; their order is `order` (storage indexes) once cues were inserted, deleted
-    // or moved (`ordered`), so each such call moves 4-byte indexes rather than cues, and only those
-    // between it and the previous change. Compact() puts the storage in order again.
-    std::vector<TEngineSubtitle> subtitles;
-    TCueOrder order;
-    bool ordered = false;
-    int32_t formatIndex = 0;
-    int32_t textsFormat = 0; // the format the texts were read from, for a document made anew
-    int32_t codePage = 0;
-    int32_t extraInfoType = 0;
-    std::u16string formatHeader;
-    int32_t formatHeaderOwner = 0;
-    // Position records of loaded files; pointers handed out stay valid until the document closes.
-    std::vector<std::unique_ptr<unsigned char[]>> extraPool;
-    // Kind of each stored subtitle's record: the loaded file's kind, or 0 for a caller's record.
-    std::vector<uint8_t> extraKinds;
-    // What the texts of loaded files borrow from.
-    TTextPool texts;
-    // The loaded file around its cues, for a save in its format that keeps it.
-    TSourceLayout layout;
-
-    size_t Count() const { return ordered ? order.size() : subtitles.size(); }
-    size_t Stored(size_t i) const { return ordered ? order[i] : i; }
-    TEngineSubtitle& At(size_t i) { return subtitles[Stored(i)]; }
-    uint8_t& KindAt(size_t i)
-    {
-        extraKinds.resize(subtitles.size(), 0);
-        return extraKinds[Stored(i)];
-    }
-    // Stores a cue and returns its storage index.
-    uint32_t Store(TEngineSubtitle&& s)
-    {
-        Ordered();
-        extraKinds.resize(subtitles.size(), 0);
-        subtitles.push_back(std::move(s));
-        extraKinds.push_back(0);
-        return uint32_t(subtitles.size() - 1);
-    }
-    void Ordered()
-    {
-        if (!ordered) {
-            order.Identity(subtitles.size());
-            ordered = true;
-        }
-    }
-    // In place, each cue moved at most once: after a few edits most cues stay where they are, and
-    // no second list of them is made.
-    void Compact()
-    {
-        extraKinds.resize(subtitles.size(), 0);
-        if (!ordered)
-            return;
-        // from[p]: the storage index whose cue goes to place p; the cues out of the order (deleted)
-        // take the places after it, to be dropped.
-        std::vector<uint32_t> from(order.size());
-        from.reserve(subtitles.size());
-        {
-            std::vector<char> listed(subtitles.size(), 0);
-            for (size_t p = 0; p < order.size(); ++p) {
-                from[p] = order[p];
-                listed[from[p]] = 1;
-            }
-            for (size_t i = 0; i < subtitles.size(); ++i)
-                if (!listed[i])
-                    from.push_back(uint32_t(i));
-        }
-        // Each cycle of the permutation is walked once; a place done points at itself.
-        for (size_t start = 0; start < from.size(); ++start) {
-            if (from[start] == start)
-                continue;
-            TEngineSubtitle held = std::move(subtitles[start]);
-            const uint8_t heldKind = extraKinds[start];
-            size_t p = start;
-            while (from[p] != start) {
-                const size_t next = from[p];
-                subtitles[p] = std::move(subtitles[next]);
-                extraKinds[p] = extraKinds[next];
-                from[p] = uint32_t(p);
-                p = next;
-            }
-            subtitles[p] = std::move(held);
-            extraKinds[p] = heldKind;
-            from[p] = uint32_t(p);
-        }
-        subtitles.erase(subtitles.begin() + std::ptrdiff_t(order.size()), subtitles.end());
-        extraKinds.resize(order.size());
-        order.clear();
-        ordered = false;
-    }
-};
 
 std::mutex gLock;
 std::optional<TEngineDocument> gDocument;
@@ -180,42 +89,6 @@ int32_t PutText(std::u16string_view s, char16_t* buffer, int32_t* length)
     return 1;
 }
 
-uint8_t ExtraKindOf(int32_t formatIndex)
-{
-    switch (formatIndex) {
-    case CC_FORMAT_EBUSTL: return CC_EXTRAINFO_EBU;
-    case 26:
-    case CC_FORMAT_ASS: return CC_EXTRAINFO_XY;
-    case CC_FORMAT_TTML: return CC_EXTRAINFO_RECT;
-    default: return 0;
-    }
-}
-
-size_t RecordSizeOf(uint8_t kind)
-{
-    switch (kind) {
-    case CC_EXTRAINFO_EBU: return sizeof(TExtraInfoKind2);
-    case CC_EXTRAINFO_XY: return sizeof(TExtraInfoKind3);
-    case CC_EXTRAINFO_RECT: return sizeof(TExtraInfoKind5);
-    default: return 0;
-    }
-}
-
-// Marks the loaded cues whose position record a caller rewrote in place (KeepExtra keeps the record
-// as loaded right after it).
-void MarkRepositioned(TEngineDocument& doc)
-{
-    doc.extraKinds.resize(doc.subtitles.size(), 0);
-    for (size_t i = 0; i < doc.subtitles.size(); ++i) {
-        TEngineSubtitle& s = doc.subtitles[i];
-        const size_t size = RecordSizeOf(doc.extraKinds[i]);
-        if (s.extra && size) {
-            const auto* record = static_cast<const unsigned char*>(s.extra);
-            s.repositioned = std::memcmp(record, record + size, size) != 0;
-        }
-    }
-}
-
 bool ReadWith(int32_t formatIndex, std::string_view bytes, std::u16string_view text, char16_t* editableText, float fps,
     TReadResult& out)
 {
@@ -257,37 +130,7 @@ void Install(TReadResult&& result, int32_t formatIndex, int32_t codePage, bool a
 {
     if (!append || !gDocument)
         gDocument.emplace();
-    TEngineDocument& doc = *gDocument;
-    doc.Compact();
-    // Joined files have no one layout to keep.
-    doc.layout = append ? TSourceLayout() : std::move(layout);
-    const bool keepHeader = !append || doc.subtitles.empty();
-    doc.formatIndex = formatIndex;
-    doc.codePage = codePage;
-    if (result.extraInfoType)
-        doc.extraInfoType = result.extraInfoType;
-    if (keepHeader || doc.formatHeader.empty()) {
-        doc.formatHeader = std::move(result.formatHeader);
-        doc.formatHeaderOwner = formatIndex;
-    }
-    doc.extraKinds.resize(doc.subtitles.size(), 0);
-    doc.extraKinds.reserve(doc.subtitles.size() + result.subtitles.size());
-    // A file of no position records gives every cue kind 0, without a look at each.
-    if (result.extraInfoType == 0)
-        doc.extraKinds.resize(doc.extraKinds.size() + result.subtitles.size(), 0);
-    else
-        for (const TEngineSubtitle& s : result.subtitles)
-            doc.extraKinds.push_back(s.extra ? uint8_t(result.extraInfoType) : 0);
-    if (doc.subtitles.empty()) {
-        doc.subtitles = std::move(result.subtitles);
-    } else {
-        doc.subtitles.reserve(doc.subtitles.size() + result.subtitles.size());
-        for (TEngineSubtitle& s : result.subtitles)
-            doc.subtitles.push_back(std::move(s));
-    }
-    for (auto& block : result.extraPool)
-        doc.extraPool.push_back(std::move(block));
-    doc.texts.Append(std::move(result.texts));
+    gDocument->Take(std::move(result), formatIndex, codePage, append, std::move(layout));
 }
 
 // A UTF-8 file ReadUtf8File decoded as it read it.
