@@ -16,15 +16,22 @@ protected:
     {
         return WriteBytes(Path(name), text) && LoadFile(Path(name));
     }
-    // One caption of the given code words, shown from 1 s to 3 s, reads as `text`.
-    void ExpectOneCaption(const char* name, const QByteArray& pairs, const char16_t* text)
+    // Code words of one caption, shown from 1 s to 3 s, and the text it reads as.
+    struct TOneCaption {
+        const char* name;
+        QByteArray pairs;
+        const char16_t* text;
+    };
+    void ExpectEachReads(std::initializer_list<TOneCaption> cases)
     {
-        const QByteArray file = "Scenarist_SCC V1.0\r\n\r\n00:00:01;00\t" + pairs + "\r\n\r\n00:00:03;00\t942c 942c\r\n";
-        ASSERT_TRUE(LoadText("caption.scc", file)) << name;
-        const std::vector<TCue> back = EngineCues();
-        ASSERT_EQ(back.size(), 1u) << name;
-        EXPECT_EQ(back[0].text, std::u16string(text)) << name;
-        CloseSubtitleFile();
+        for (const TOneCaption& c : cases) {
+            const QByteArray file = "Scenarist_SCC V1.0\r\n\r\n00:00:01;00\t" + c.pairs + "\r\n\r\n00:00:03;00\t942c 942c\r\n";
+            ASSERT_TRUE(LoadText("caption.scc", file)) << c.name;
+            const std::vector<TCue> back = EngineCues();
+            ASSERT_EQ(back.size(), 1u) << c.name;
+            EXPECT_EQ(back[0].text, std::u16string(c.text)) << c.name;
+            CloseSubtitleFile();
+        }
     }
     QTemporaryDir dir;
 };
@@ -120,39 +127,27 @@ TEST_F(Scc, WordsAndLineEndsAsToolsWriteThem)
 // once or doubled as broadcast encoders send them.
 TEST_F(Scc, SpecialCharactersAmidStandardOnes)
 {
-    const struct {
-        const char* name;
-        QByteArray pairs;
-        const char16_t* text;
-    } cases[] = {
+    ExpectEachReads({
         {"sent once", "9420 91b0 9131 c1c1 9132 91b3 942f", u"\u00ae\u00b0AA\u00bd\u00bf"},
         {"doubled", "9420 9420 91b0 91b0 9131 9131 c1c1 9132 9132 91b3 91b3 942f 942f", u"\u00ae\u00b0AA\u00bd\u00bf"},
         {"after a blank", "9420 2080 91b0 9131 9132 91b3 9134 91b5 91b6 942f",
          u"\u00ae\u00b0\u00bd\u00bf\u2122\u00a2\u00a3"},
         {"note and accents", "9420 9137 9138 91b9 91ba 913b 91bc 913d 913e 91bf 942f",
          u"\u266a\u00e0\u00a0\u00e8\u00e2\u00ea\u00ee\u00f4\u00fb"},
-    };
-    for (const auto& c : cases)
-        ExpectOneCaption(c.name, c.pairs, c.text);
+    });
 }
 
 // A row a file sends wider than the screen's 32 columns is read whole; a blank that a mid-row code
 // left in the last column is taken by the character sent after it, as a decoder shows it.
 TEST_F(Scc, RowsWiderThanTheScreenAreReadWhole)
 {
-    const struct {
-        const char* name;
-        QByteArray pairs;
-        const char16_t* text;
-    } cases[] = {
+    ExpectEachReads({
         {"placed near the right edge", "9420 9420 947a 947a 97a2 97a2 a820 64ef eff2 20e3 f2e5 616b e96e 6720 2980 942f 942f",
          u"( door creaking )"},
         {"a mid-row code in the last column",
          "9420 9420 9470 9470 6ee5 f8f4 20f7 e5e5 6b2c 20ea efe9 6e20 7573 91ae 91ae cd61 f26b e5f4 20c8 ef75 f273 9120 9120 ae80 942f 942f",
          u"next week, join us {I}Market Hours{/I}."},
-    };
-    for (const auto& c : cases)
-        ExpectOneCaption(c.name, c.pairs, c.text);
+    });
 }
 
 // Files as broadcast and live-captioning tools write them: a pop-on caption shows on the frame its
