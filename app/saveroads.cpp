@@ -19,6 +19,8 @@
 #include "util/log.h"
 #include "tools/filedialogs.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QFileDialog>
 #include <QDir>
@@ -91,19 +93,17 @@ bool TSaveRoads::DocumentFitsCodePage(int column, int32_t codePage) const
     // Most saves are in UTF-8: no row needs reading then.
     if (CodePageHoldsAnyText(codePage))
         return true;
-    const bool unicode = IsUtf16Or32CodePage(codePage);
+    const auto textOf = [column](const TSubtitleItem& item) -> const QString& { return column == 1 ? item.Translation : item.Text; };
+    // UTF-16 and UTF-32 fail on a broken sequence's byte alone: each row is looked at as it is.
+    if (IsUtf16Or32CodePage(codePage))
+        return std::all_of(Subtitles->begin(), Subtitles->end(),
+                           [&](const TSubtitleItem& item) { return CodePageCanHold(codePage, textOf(item)); });
     QString all;
     for (const TSubtitleItem& item : *Subtitles) {
-        const QString& text = column == 1 ? item.Translation : item.Text;
-        if (unicode) {
-            if (!CodePageCanHold(codePage, text))
-                return false;
-            continue;
-        }
-        all += text;
+        all += textOf(item);
         all += u'\n';
     }
-    return unicode || CodePageCanHold(codePage, all);
+    return CodePageCanHold(codePage, all);
 }
 
 bool TSaveRoads::HasRows() const
