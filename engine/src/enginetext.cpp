@@ -52,8 +52,6 @@ TEngineText& TEngineText::operator=(std::u16string_view s)
     return *this;
 }
 
-
-
 TTextPool::TTextPool(TTextPool&&) noexcept = default;
 TTextPool& TTextPool::operator=(TTextPool&&) noexcept = default;
 TTextPool::~TTextPool() = default;
